@@ -1,0 +1,45 @@
+// File is an owning handle on a C stdio stream, closed when the handle goes
+// away. Opening rejects a path that names a directory, so a directory counts
+// everywhere as a file that cannot be opened.
+#ifndef BASE_FILE_H_
+#define BASE_FILE_H_
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  // Opens `path` for reading in binary mode. The result is closed (isOpen()
+  // false) when the file cannot be opened or is a directory.
+  static File openForReading(const std::string& path);
+
+  // Creates or truncates `path` for writing in binary mode. The result is
+  // closed when that fails or `path` is a directory.
+  static File openForWriting(const std::string& path);
+
+  bool isOpen() const { return stream_ != nullptr; }
+  std::FILE* get() const { return stream_; }
+
+  // Writes `bytes`; returns false when the stream reports an error.
+  bool write(std::string_view bytes);
+
+  // Flushes and closes; returns false when a write or the close failed.
+  bool close();
+
+ private:
+  explicit File(std::FILE* stream) : stream_(stream) {}
+  std::FILE* stream_ = nullptr;
+};
+
+// True when `path` can be opened for reading as a file (not a directory).
+bool isReadableFile(const std::string& path);
+
+#endif  // BASE_FILE_H_

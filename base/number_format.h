@@ -1,0 +1,23 @@
+// Number formatting for every text file the tool chain writes. Reals use the
+// general format with 6 significant digits (the bytes printf's "%g" gives:
+// fixed notation for decimal exponents -4 to 5, exponent notation otherwise,
+// trailing zeros and a trailing point removed); integers are plain decimal.
+// Both append to a caller-owned string so writers can build whole lines and
+// write them at once.
+#ifndef BASE_NUMBER_FORMAT_H_
+#define BASE_NUMBER_FORMAT_H_
+
+#include <cstdint>
+#include <string>
+
+// Appends `value` in the 6-significant-digit general format. A float argument
+// is widened to double first, as printf does.
+void appendGeneral(std::string& out, double value);
+
+// Appends `value` in decimal.
+void appendInteger(std::string& out, int64_t value);
+
+// Returns `value` in the 6-significant-digit general format.
+std::string formatGeneral(double value);
+
+#endif  // BASE_NUMBER_FORMAT_H_

@@ -1,0 +1,24 @@
+#include "base/program_main.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "base/fatal_error.h"
+
+int runProgramMain(const std::function<int()>& body) {
+  try {
+    int status = body();
+    std::fflush(stdout);
+    return status;
+  } catch (const FatalError& error) {
+    std::fflush(stdout);
+    std::FILE* stream = error.stream() == ConsoleStream::kStdout ? stdout : stderr;
+    std::fwrite(error.message().data(), 1, error.message().size(), stream);
+    std::fflush(stream);
+    return error.status();
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fputs("Error: out of memory\n", stderr);
+    return 1;
+  }
+}

@@ -1,0 +1,29 @@
+// walkCollection visits every readable file below a directory, depth-first,
+// and hands the full path of each to a per-file operation. It is the only
+// way files enter the tool chain: tarnix walks its document directories with
+// it and marlet its query directory.
+//
+// Entries are taken in byte order of their names and joined to the directory
+// with exactly one "/", so two walks of an unchanged tree give the same paths
+// in the same order on every machine. Each entry is classified by its full
+// path: a readable regular file goes to `perFile`; a directory is walked at
+// the point where it stands among its parent's entries, unless it is already
+// on the current descent path (a symbolic-link loop), which is skipped
+// silently; anything else (unreadable file, FIFO, socket, device, dangling
+// link) is never opened and gets the line
+// "Invalid File Handle. GetLastError reports <code>" on standard output, as
+// does a directory that cannot be listed.
+#ifndef INDEX_BUILDER_COLLECTION_WALKER_H_
+#define INDEX_BUILDER_COLLECTION_WALKER_H_
+
+#include <functional>
+#include <string>
+
+using PerFileOperation = std::function<void(const std::string& path)>;
+
+// Walks `directory` (with or without a trailing "/"). Returns when the whole
+// tree has been visited. The walk keeps an explicit stack, so the depth of a
+// tree is bounded only by memory. Exceptions thrown by `perFile` pass through.
+void walkCollection(const std::string& directory, const PerFileOperation& perFile);
+
+#endif  // INDEX_BUILDER_COLLECTION_WALKER_H_

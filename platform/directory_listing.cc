@@ -1,0 +1,58 @@
+#include "platform/directory_listing.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+int listDirectory(const std::string& directory, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return errno;
+  for (;;) {
+    errno = 0;
+    struct dirent* entry = readdir(dir);
+    if (entry == nullptr) break;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names.emplace_back(entry->d_name);
+  }
+  int failure = errno;
+  closedir(dir);
+  // std::string compares as unsigned bytes, which is byte order.
+  std::sort(names.begin(), names.end());
+  if (failure != 0) names.clear();
+  return failure;
+}
+
+EntryInfo classifyEntry(const std::string& path) {
+  EntryInfo info;
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) {
+    info.errorCode = errno;
+    return info;
+  }
+  info.device = static_cast<uint64_t>(status.st_dev);
+  info.inode = static_cast<uint64_t>(status.st_ino);
+  if (S_ISDIR(status.st_mode)) {
+    info.kind = EntryKind::kDirectory;
+    return info;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    info.errorCode = ENOTDIR;
+    return info;
+  }
+  // A regular file never blocks on open; O_NONBLOCK guards against a file
+  // replaced by a FIFO between the stat and the open.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    info.errorCode = errno == ENOENT ? ENOENT : EACCES;
+    return info;
+  }
+  close(fd);
+  info.kind = EntryKind::kReadableFile;
+  return info;
+}

@@ -1,0 +1,37 @@
+#include "platform/file_system.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+bool fileIdentity(const std::string& path, FileIdentity& identity) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return false;
+  identity.device = static_cast<uint64_t>(status.st_dev);
+  identity.inode = static_cast<uint64_t>(status.st_ino);
+  identity.size = static_cast<int64_t>(status.st_size);
+  identity.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+  identity.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+  return true;
+}
+
+bool makeDirectories(const std::string& path) {
+  if (path.empty()) return false;
+  // Create each prefix that ends before a separator, then the whole path.
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    std::string prefix = path.substr(0, i);
+    if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void removeFile(const std::string& path) { std::remove(path.c_str()); }
+
+bool pathExists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}

@@ -1,0 +1,34 @@
+// File-system queries and changes beyond plain reading and writing.
+#ifndef PLATFORM_FILE_SYSTEM_H_
+#define PLATFORM_FILE_SYSTEM_H_
+
+#include <cstdint>
+#include <string>
+
+// What identifies one version of a file: when any field changes, the file
+// may hold other content.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+  int64_t modifiedSeconds = 0;
+  int64_t modifiedNanoseconds = 0;
+
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// Fills `identity` for the file at `path` and returns true; false when the
+// path cannot be examined.
+bool fileIdentity(const std::string& path, FileIdentity& identity);
+
+// Creates `path` and every missing parent, like "mkdir -p". Returns true when
+// the directory exists afterwards.
+bool makeDirectories(const std::string& path);
+
+// Removes the file at `path`; failures are ignored.
+void removeFile(const std::string& path);
+
+// True when `path` names an existing file system entry.
+bool pathExists(const std::string& path);
+
+#endif  // PLATFORM_FILE_SYSTEM_H_

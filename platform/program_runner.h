@@ -1,0 +1,23 @@
+// Starting another program of the tool chain. The program is started
+// directly with an argument vector, never through a shell, so no argument can
+// be taken as a command.
+#ifndef PLATFORM_PROGRAM_RUNNER_H_
+#define PLATFORM_PROGRAM_RUNNER_H_
+
+#include <string>
+#include <vector>
+
+// Directory that holds the running executable, without a trailing
+// separator; empty when it cannot be found.
+std::string executableDirectory();
+
+// Finds the program `name`: first beside the running executable, then on
+// PATH. Returns its path, or an empty string when it is nowhere.
+std::string findProgram(const std::string& name);
+
+// Runs `program` with the arguments `arguments` (argv[0] is `program`),
+// inheriting the working directory and console, and waits for it. Returns its
+// exit status, or -1 when it could not be started or did not exit normally.
+int runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+#endif  // PLATFORM_PROGRAM_RUNNER_H_
