@@ -65,6 +65,26 @@ void makeDir(const std::string& path) { std::filesystem::create_directories(path
 
 std::string programPath(const std::string& name) { return std::string(PROGRAM_DIR) + "/" + name; }
 
+StdoutCapture::StdoutCapture() {
+  std::fflush(stdout);
+  saved_ = dup(1);
+  int fd = open(dir_.file("stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (saved_ < 0 || fd < 0) throw std::runtime_error("cannot capture standard output");
+  dup2(fd, 1);
+  close(fd);
+}
+
+StdoutCapture::~StdoutCapture() { finish(); }
+
+std::string StdoutCapture::finish() {
+  if (saved_ < 0) return std::string();
+  std::fflush(stdout);
+  dup2(saved_, 1);
+  close(saved_);
+  saved_ = -1;
+  return readFile(dir_.file("stdout"));
+}
+
 namespace {
 
 std::string drain(int fd) {

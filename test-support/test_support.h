@@ -32,6 +32,21 @@ bool fileExists(const std::string& path);
 // Creates `path` and its missing parents.
 void makeDir(const std::string& path);
 
+// Captures what this process writes to standard output (C stdio and the file
+// descriptor) from construction until `finish()`, which returns it.
+class StdoutCapture {
+ public:
+  StdoutCapture();
+  StdoutCapture(const StdoutCapture&) = delete;
+  StdoutCapture& operator=(const StdoutCapture&) = delete;
+  ~StdoutCapture();
+  std::string finish();
+
+ private:
+  ScratchDir dir_;
+  int saved_ = -1;
+};
+
 struct RunResult {
   int status = -1;     // exit status, -1 when killed by a signal
   std::string out;     // everything written to standard output

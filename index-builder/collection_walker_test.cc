@@ -1,0 +1,91 @@
+#include "index-builder/collection_walker.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "test-support/test_support.h"
+
+namespace {
+
+struct WalkResult {
+  std::vector<std::string> paths;
+  std::string printed;
+};
+
+WalkResult walk(const std::string& directory) {
+  WalkResult result;
+  StdoutCapture capture;
+  walkCollection(directory, [&](const std::string& path) { result.paths.push_back(path); });
+  result.printed = capture.finish();
+  return result;
+}
+
+TEST(CollectionWalkerTest, VisitsFilesDepthFirstInByteOrder) {
+  ScratchDir dir;
+  writeFile(dir.file("b"), "x");
+  writeFile(dir.file("a/z"), "x");
+  writeFile(dir.file("a/c/d"), "x");
+  writeFile(dir.file("B"), "x");
+  makeDir(dir.file("empty"));
+  std::vector<std::string> expected = {dir.file("B"), dir.file("a/c/d"), dir.file("a/z"),
+                                       dir.file("b")};
+  WalkResult plain = walk(dir.path());
+  EXPECT_EQ(plain.paths, expected);
+  EXPECT_EQ(plain.printed, "");
+  // A trailing separator gives the same paths, and a second walk the same order.
+  EXPECT_EQ(walk(dir.path() + "/").paths, expected);
+}
+
+TEST(CollectionWalkerTest, ReportsWhatItCannotWalk) {
+  ScratchDir dir;
+  writeFile(dir.file("file"), "x");
+  WalkResult missing = walk(dir.file("missing"));
+  EXPECT_TRUE(missing.paths.empty());
+  EXPECT_EQ(missing.printed, "Invalid File Handle. GetLastError reports 2\n");
+  WalkResult notDirectory = walk(dir.file("file"));
+  EXPECT_TRUE(notDirectory.paths.empty());
+  EXPECT_EQ(notDirectory.printed, "Invalid File Handle. GetLastError reports 20\n");
+}
+
+TEST(CollectionWalkerTest, SkipsSpecialEntriesWithoutOpeningThem) {
+  ScratchDir dir;
+  writeFile(dir.file("a-file"), "x");
+  ASSERT_EQ(mkfifo(dir.file("b-fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("nowhere", dir.file("c-dangling").c_str()), 0);
+  ASSERT_EQ(symlink(".", dir.file("d-loop").c_str()), 0);
+  writeFile(dir.file("e-sub/f"), "x");
+  ASSERT_EQ(symlink("..", dir.file("e-sub/up").c_str()), 0);
+  WalkResult result = walk(dir.path());
+  EXPECT_EQ(result.paths, (std::vector<std::string>{dir.file("a-file"), dir.file("e-sub/f")}));
+  // The FIFO (20) and the dangling link (2) each get a line; loops get none.
+  EXPECT_EQ(result.printed,
+            "Invalid File Handle. GetLastError reports 20\n"
+            "Invalid File Handle. GetLastError reports 2\n");
+}
+
+TEST(CollectionWalkerTest, UnreadableFileIsReported) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ScratchDir dir;
+  writeFile(dir.file("secret"), "x");
+  chmod(dir.file("secret").c_str(), 0);
+  WalkResult result = walk(dir.path());
+  EXPECT_TRUE(result.paths.empty());
+  EXPECT_EQ(result.printed, "Invalid File Handle. GetLastError reports 13\n");
+}
+
+TEST(CollectionWalkerTest, DeepTreeWalksWithoutRecursion) {
+  ScratchDir dir;
+  std::string path = dir.path();
+  for (int depth = 0; depth < 1000; ++depth) path += "/d";
+  makeDir(path);
+  writeFile(path + "/leaf", "x");
+  WalkResult result = walk(dir.path());
+  EXPECT_EQ(result.paths, std::vector<std::string>{path + "/leaf"});
+}
+
+}  // namespace
