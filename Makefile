@@ -4,6 +4,7 @@
 
 PACKAGES := flex libfl-dev cmake g++ make libgtest-dev
 BUILD_DIR ?= build
+ASAN_DIR ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
@@ -34,8 +35,14 @@ build: deps
 demo: build
 	bash sample/run_demo.sh $(BUILD_DIR)/bin
 
+# The whole suite, then again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer; any sanitizer report fails the run.
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-* demo-run

@@ -1,0 +1,246 @@
+#include "evaluation/evaluation_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "evaluation/query_scores.h"
+#include "evaluation/trec_qrels.h"
+#include "evaluation/trec_run.h"
+#include "test-support/test_support.h"
+
+namespace {
+
+// A run and judgements whose scores were worked out by hand.
+//
+// q1: by score d2 (.9), the tie at .8 in decreasing docno order d4 then d3,
+//   d1 (.7), d5 (.6), d7 (.1); d1's second line (.2) takes no rank. The rank
+//   column is ignored. Relevant: d3 at 3 (rel 1), d1 at 4 (rel 2), d7 at 6
+//   (rel 3), so R = 3; d5 is judged 0, not relevant.
+//   AP    = (1/3 + 2/4 + 3/6) / 3                           = 0.44444
+//   P@10  = 3/10                                            = 0.3
+//   Rprec = top 3 {d2, d4, d3} holds 1: 1/3                 = 0.33333
+//   DCG   = 1/log2(4) + 2/log2(5) + 3/log2(7) = .5 + .86135 + 1.06862 = 2.42997
+//   IDCG  = 3/log2(2) + 2/log2(3) + 1/log2(4) = 3 + 1.26186 + .5      = 4.76186
+//   nDCG  = 2.42997 / 4.76186                               = 0.51030
+//   (With the tie broken the other way d3 would be at 2 and AP 0.5; with the
+//   repeated d1 taking a rank d7 would be at 7 and AP 0.42063.)
+// q10: b (2.0), c (1.0), a (.5). Relevant b at 1 (rel 2), a at 3 (rel 1).
+//   AP = (1/1 + 2/3) / 2 = 0.83333, P@10 = 0.2, Rprec = top 2 {b, c}: 1/2,
+//   DCG = 2/1 + 1/log2(4) = 2.5, IDCG = 2 + 1/log2(3) = 2.63093,
+//   nDCG = 0.95023.
+// q2: one relevant document, no run line: 0 on every measure.
+// q3: judged, but nothing relevant (0 and -1): ignored. q4: not judged: ignored.
+// Means over the 3 evaluated queries: map 1.27778/3 = 0.42593, P_10 0.5/3 =
+// 0.16667, Rprec 0.83333/3 = 0.27778, ndcg 1.46053/3 = 0.48684.
+const char kRun[] =
+    "q1 Q0 d2 7 0.9 t\n"
+    "q1 Q0 d3 1 0.8 t\n"
+    "q1\tQ0\td4  2\t.8\tt\n"
+    "q10 Q0 a 1 0.5 t\n"
+    "q1 Q0 d1 3 0.7 t\n"
+    "q1 Q0 d1 4 0.2 t\n"
+    "q1 Q0 d5 5 6e-1 t\n"
+    "\n"
+    "q10 Q0 c 2 1 t\n"
+    "q10 Q0 b 3 2.0 t\n"
+    "q3 Q0 a 1 1.0 t\n"
+    "q4 Q0 z 1 1.0 t\n"
+    "q1 Q0 d7 6 0.1 t";
+const char kQrels[] =
+    "q1 0 d1 2\n"
+    "q1 0 d3 1\n"
+    "q1 0 d5 0\n"
+    "q10 0 a 1\n"
+    "q10 0 b 2\n"
+    "q1 0 d7 3\n"
+    "q2 0 x 1\n"
+    "q3 0 a 0\n"
+    "q3 0 b -1\n";
+
+const char kAllLines[] =
+    "map\tall\t0.4259\n"
+    "P_10\tall\t0.1667\n"
+    "Rprec\tall\t0.2778\n"
+    "ndcg_cut_10\tall\t0.4868\n"
+    "num_q\tall\t3\n";
+const char kPerQueryLines[] =
+    "map\tq1\t0.4444\n"
+    "P_10\tq1\t0.3000\n"
+    "Rprec\tq1\t0.3333\n"
+    "ndcg_cut_10\tq1\t0.5103\n"
+    "map\tq10\t0.8333\n"
+    "P_10\tq10\t0.2000\n"
+    "Rprec\tq10\t0.5000\n"
+    "ndcg_cut_10\tq10\t0.9502\n"
+    "map\tq2\t0.0000\n"
+    "P_10\tq2\t0.0000\n"
+    "Rprec\tq2\t0.0000\n"
+    "ndcg_cut_10\tq2\t0.0000\n";
+
+constexpr double kTolerance = 1e-12;
+
+void expectScores(const QueryScores& actual, const QueryScores& expected) {
+  EXPECT_NEAR(actual.averagePrecision, expected.averagePrecision, kTolerance);
+  EXPECT_NEAR(actual.precisionAt10, expected.precisionAt10, kTolerance);
+  EXPECT_NEAR(actual.rPrecision, expected.rPrecision, kTolerance);
+  EXPECT_NEAR(actual.ndcgAt10, expected.ndcgAt10, kTolerance);
+}
+
+TEST(EvaluationReportTest, ScoresTheHandWorkedExample) {
+  ScratchDir dir;
+  writeFile(dir.file("run"), kRun);
+  writeFile(dir.file("qrels"), kQrels);
+  TrecRun run = TrecRun::load(dir.file("run"));
+  TrecQrels qrels = TrecQrels::load(dir.file("qrels"));
+
+  EXPECT_EQ(run.ranking("q1"), (std::vector<std::string_view>{"d2", "d4", "d3", "d1", "d5", "d7"}));
+  EXPECT_TRUE(run.ranking("q2").empty());
+
+  EvaluationReport report = EvaluationReport::compute(run, qrels);
+  ASSERT_EQ(report.queries().size(), 3u);
+  EXPECT_EQ(report.queries()[0].queryId, "q1");
+  EXPECT_EQ(report.queries()[1].queryId, "q10");
+  EXPECT_EQ(report.queries()[2].queryId, "q2");
+  const QueryScores q1{(1.0 / 3 + 2.0 / 4 + 3.0 / 6) / 3, 0.3, 1.0 / 3,
+                       (1 / std::log2(4.0) + 2 / std::log2(5.0) + 3 / std::log2(7.0)) /
+                           (3 + 2 / std::log2(3.0) + 1 / std::log2(4.0))};
+  const QueryScores q10{(1 + 2.0 / 3) / 2, 0.2, 0.5, 2.5 / (2 + 1 / std::log2(3.0))};
+  expectScores(report.queries()[0].scores, q1);
+  expectScores(report.queries()[1].scores, q10);
+  expectScores(report.queries()[2].scores, QueryScores{});
+  expectScores(report.means(),
+               QueryScores{(q1.averagePrecision + q10.averagePrecision) / 3, 0.5 / 3,
+                           (q1.rPrecision + q10.rPrecision) / 3, (q1.ndcgAt10 + q10.ndcgAt10) / 3});
+}
+
+TEST(EvaluationReportTest, CutOffMeasuresStopAtRankTen) {
+  // Twelve relevant documents ranked first, then one that is not: every
+  // measure is 1, so the ideal gain is cut at 10 as the ranking's is, and
+  // R-precision looks past rank 10.
+  QueryJudgments judgments;
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    names.push_back("d" + std::to_string(i));
+    judgments.add(names.back(), 1 + i % 3);
+  }
+  std::vector<std::string_view> ranking;
+  // Best gains first, so the ranking is ideal.
+  for (int gain = 3; gain >= 1; --gain) {
+    for (int i = 0; i < 12; ++i) {
+      if (1 + i % 3 == gain) ranking.push_back(names[i]);
+    }
+  }
+  ranking.push_back("unjudged");
+  expectScores(scoreQuery(ranking, judgments), QueryScores{1.0, 1.0, 1.0, 1.0});
+}
+
+TEST(EvaluationReportTest, FirstJudgementOfADocumentCounts) {
+  QueryJudgments judgments;
+  judgments.add("a", 0);
+  judgments.add("a", 2);
+  judgments.add("b", 1);
+  EXPECT_EQ(judgments.relevance("a"), 0);
+  EXPECT_EQ(judgments.relevance("missing"), std::nullopt);
+  EXPECT_EQ(judgments.relevantCount(), 1);
+}
+
+TEST(EvaluationReportTest, NoEvaluatedQueryGivesZeroMeans) {
+  EXPECT_EQ(EvaluationReport::compute(TrecRun(), TrecQrels()).format(false),
+            "map\tall\t0.0000\nP_10\tall\t0.0000\nRprec\tall\t0.0000\n"
+            "ndcg_cut_10\tall\t0.0000\nnum_q\tall\t0\n");
+}
+
+// The evaluate program, run as a user would.
+
+struct EvaluateFiles {
+  ScratchDir dir;
+  std::string run = dir.file("run");
+  std::string qrels = dir.file("qrels");
+  EvaluateFiles(const std::string& runText, const std::string& qrelsText) {
+    writeFile(run, runText);
+    writeFile(qrels, qrelsText);
+  }
+};
+
+RunResult evaluate(const EvaluateFiles& files, const std::vector<std::string>& arguments) {
+  return runIn(files.dir.path(), programPath("evaluate"), arguments);
+}
+
+TEST(EvaluateProgramTest, PrintsMeansAndPerQueryLines) {
+  EvaluateFiles files(kRun, kQrels);
+  RunResult plain = evaluate(files, {files.run, files.qrels});
+  EXPECT_EQ(plain.status, 0);
+  EXPECT_EQ(plain.out, kAllLines);
+  EXPECT_EQ(plain.err, "");
+  const std::string perQuery = std::string(kPerQueryLines) + kAllLines;
+  for (const auto& arguments :
+       std::vector<std::vector<std::string>>{{"-q", files.run, files.qrels},
+                                             {files.run, "-q", files.qrels},
+                                             {files.run, files.qrels, "-q"}}) {
+    RunResult result = evaluate(files, arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, perQuery) << arguments[0] << " " << arguments[1];
+  }
+}
+
+TEST(EvaluateProgramTest, MalformedLinesStopTheRun) {
+  const std::string goodRun = "q1 Q0 d1 1 0.5 t\n";
+  const std::string goodQrels = "q1 0 d1 1\n";
+  struct Case {
+    const char* run;
+    const char* qrels;
+    const char* message;  // after "Error: <path>"
+  };
+  static const Case kCases[] = {
+      {"q1 Q0 d1 1 0.5\n", nullptr, ":1: malformed run line\n"},
+      {"q1 Q0 d1 1 0.5 t\nq1 Q0 d2 2 0.4 t x\n", nullptr, ":2: malformed run line\n"},
+      {"\nq1 Q0 d1 1 high t\n", nullptr, ":2: malformed run line\n"},
+      {"q1 Q0 d1 1 nan t\n", nullptr, ":1: malformed run line\n"},
+      {"q1 Q0 d1 1 1e t\n", nullptr, ":1: malformed run line\n"},
+      {"q1 Q0 d1 1 0.5x t\n", nullptr, ":1: malformed run line\n"},
+      {nullptr, "q1 0 d1\n", ":1: malformed qrels line\n"},
+      {nullptr, "q1 0 d1 1\nq1 0 d2 1 x\n", ":2: malformed qrels line\n"},
+      {nullptr, "q1 0 d1 1.5\n", ":1: malformed qrels line\n"},
+      {nullptr, "q1 0 d1 yes\n", ":1: malformed qrels line\n"},
+  };
+  for (const Case& c : kCases) {
+    EvaluateFiles files(c.run != nullptr ? c.run : goodRun,
+                        c.qrels != nullptr ? c.qrels : goodQrels);
+    RunResult result = evaluate(files, {files.run, files.qrels});
+    const std::string& badPath = c.run != nullptr ? files.run : files.qrels;
+    EXPECT_EQ(result.status, 1) << c.message;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Error: " + badPath + c.message);
+  }
+}
+
+TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
+  EvaluateFiles files("q1 Q0 d1 1 0.5 t\n", "q1 0 d1 1\n");
+  const std::string missing = files.dir.file("missing");
+  const std::string directory = files.dir.path();
+  const std::string usage = "Usage: evaluate RUN QRELS [-q]\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{missing, files.qrels}, "Error: cannot open '" + missing + "'\n"},
+      {{files.run, directory}, "Error: cannot open '" + directory + "'\n"},
+      {{}, usage},
+      {{"-q"}, usage},
+      {{files.run}, usage},
+      {{files.run, files.qrels, files.qrels}, usage},
+      {{files.run, files.qrels, "-x"}, usage},
+  };
+  for (const Case& c : cases) {
+    RunResult result = evaluate(files, c.arguments);
+    EXPECT_EQ(result.status, 1) << c.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+}  // namespace

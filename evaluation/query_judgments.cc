@@ -1,0 +1,24 @@
+#include "evaluation/query_judgments.h"
+
+#include <algorithm>
+
+void QueryJudgments::add(std::string_view docno, int relevance) {
+  auto [entry, inserted] = relevance_.try_emplace(std::string(docno), relevance);
+  if (inserted && relevance > 0) ++relevant_count_;
+}
+
+std::optional<int> QueryJudgments::relevance(std::string_view docno) const {
+  auto entry = relevance_.find(docno);
+  if (entry == relevance_.end()) return std::nullopt;
+  return entry->second;
+}
+
+std::vector<int> QueryJudgments::idealGains() const {
+  std::vector<int> gains;
+  gains.reserve(static_cast<size_t>(relevant_count_));
+  for (const auto& [docno, relevance] : relevance_) {
+    if (relevance > 0) gains.push_back(relevance);
+  }
+  std::sort(gains.begin(), gains.end(), std::greater<>());
+  return gains;
+}

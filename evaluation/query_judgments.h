@@ -1,0 +1,38 @@
+// QueryJudgments holds the relevance judgements of one query: each judged
+// document with its relevance value. A value above 0 means relevant and is
+// also the document's gain in graded measures; 0 or less means judged not
+// relevant.
+#ifndef EVALUATION_QUERY_JUDGMENTS_H_
+#define EVALUATION_QUERY_JUDGMENTS_H_
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "evaluation/string_hash.h"
+
+class QueryJudgments {
+ public:
+  // Records that `docno` was judged `relevance`. The first judgement of a
+  // document counts; later ones for the same document are ignored.
+  void add(std::string_view docno, int relevance);
+
+  // The relevance value of `docno`, or std::nullopt when it was not judged.
+  std::optional<int> relevance(std::string_view docno) const;
+
+  // How many documents are judged relevant (value above 0).
+  int relevantCount() const { return relevant_count_; }
+
+  // The values above 0, highest first: the gains of an ideal ranking. Sorts
+  // on every call, so callers ask once per query.
+  std::vector<int> idealGains() const;
+
+ private:
+  std::unordered_map<std::string, int, StringHash, std::equal_to<>> relevance_;
+  int relevant_count_ = 0;
+};
+
+#endif  // EVALUATION_QUERY_JUDGMENTS_H_

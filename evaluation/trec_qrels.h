@@ -1,0 +1,37 @@
+// TrecQrels holds the relevance judgements of a TREC qrels file: lines of
+// four white-space separated fields "qid iter docno rel", where iter is not
+// used and rel is an integer (above 0: relevant, and the document's gain).
+// Blank lines are skipped.
+#ifndef EVALUATION_TREC_QRELS_H_
+#define EVALUATION_TREC_QRELS_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "evaluation/query_judgments.h"
+#include "evaluation/string_hash.h"
+
+class TrecQrels {
+ public:
+  using QueryMap = std::unordered_map<std::string, QueryJudgments, StringHash, std::equal_to<>>;
+
+  // Reads the qrels file at `path`. Throws FatalError (standard error, status
+  // 1) with "Error: cannot open '<path>'\n" when the file cannot be opened,
+  // or "Error: <path>:<line>: malformed qrels line\n" at the first line that
+  // has not four fields or whose rel is not an integer.
+  static TrecQrels load(const std::string& path);
+
+  // Records one judgement; the first judgement of a (query, document) pair
+  // counts.
+  void add(std::string_view queryId, std::string_view docno, int relevance);
+
+  // Every judged query by its id.
+  const QueryMap& queries() const { return queries_; }
+
+ private:
+  QueryMap queries_;
+};
+
+#endif  // EVALUATION_TREC_QRELS_H_

@@ -1,0 +1,55 @@
+#include "evaluation/trec_run.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "base/line_reader.h"
+#include "base/number_parse.h"
+#include "evaluation/text_fields.h"
+
+TrecRun TrecRun::load(const std::string& path) {
+  File file = File::openForReading(path);
+  if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
+  TrecRun run;
+  LineReader reader(file.get());
+  std::string_view line;
+  std::vector<std::string_view> fields;
+  for (long lineNumber = 1; reader.next(line); ++lineNumber) {
+    splitFields(line, fields);
+    if (fields.empty()) continue;
+    if (fields.size() != 6 || !isDecimalReal(fields[4])) {
+      failOnStderr("Error: " + path + ":" + std::to_string(lineNumber) + ": malformed run line\n",
+                   1);
+    }
+    run.add(fields[0], fields[2], parseLeadingReal(fields[4]));
+  }
+  return run;
+}
+
+void TrecRun::add(std::string_view queryId, std::string_view docno, double score) {
+  auto entry = queries_.find(queryId);
+  if (entry == queries_.end()) entry = queries_.try_emplace(std::string(queryId)).first;
+  entry->second.push_back(Entry{std::string(docno), score});
+}
+
+std::vector<std::string_view> TrecRun::ranking(std::string_view queryId) const {
+  std::vector<std::string_view> ranked;
+  auto entry = queries_.find(queryId);
+  if (entry == queries_.end()) return ranked;
+  std::vector<const Entry*> order;
+  order.reserve(entry->second.size());
+  for (const Entry& line : entry->second) order.push_back(&line);
+  std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
+    if (a->score != b->score) return a->score > b->score;
+    return a->docno > b->docno;
+  });
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(order.size());
+  ranked.reserve(order.size());
+  for (const Entry* line : order) {
+    if (seen.insert(line->docno).second) ranked.push_back(line->docno);
+  }
+  return ranked;
+}

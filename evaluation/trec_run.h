@@ -1,0 +1,43 @@
+// TrecRun holds the retrieval results of a TREC run file: lines of six white-
+// space separated fields "qid Q0 docno rank score tag". Only qid, docno and
+// score are used: a query's ranking is made from the scores, not from the
+// rank column. Blank lines are skipped.
+#ifndef EVALUATION_TREC_RUN_H_
+#define EVALUATION_TREC_RUN_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "evaluation/string_hash.h"
+
+class TrecRun {
+ public:
+  // Reads the run file at `path`. Throws FatalError (standard error, status
+  // 1) with "Error: cannot open '<path>'\n" when the file cannot be opened,
+  // or "Error: <path>:<line>: malformed run line\n" at the first line that
+  // has not six fields or whose score is not a decimal number.
+  static TrecRun load(const std::string& path);
+
+  // Records that the run retrieved `docno` for `queryId` with `score`.
+  void add(std::string_view queryId, std::string_view docno, double score);
+
+  // The documents retrieved for `queryId`, best first: by score, highest
+  // first, equal scores by docno in decreasing byte order. A docno retrieved
+  // more than once keeps only its best place; its other lines take no rank.
+  // Empty when the run has no line for the query. Sorts on every call; the
+  // views stay valid while the run is not changed.
+  std::vector<std::string_view> ranking(std::string_view queryId) const;
+
+ private:
+  struct Entry {
+    std::string docno;
+    double score;
+  };
+
+  std::unordered_map<std::string, std::vector<Entry>, StringHash, std::equal_to<>> queries_;
+};
+
+#endif  // EVALUATION_TREC_RUN_H_
