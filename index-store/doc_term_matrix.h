@@ -1,0 +1,69 @@
+// DocTermMatrix holds one term vector per document: row r is the
+// SparseVector of the document whose number (its slot in the DocumentIndex)
+// is r. The index builder fills and weights the rows and writes them as a
+// model file; the query builder reads a model file back and uses the number
+// of its lines.
+//
+// Model file: one line per non-empty row, in ascending row order: the row
+// number, then per entry termId, count, weight, auxWeight and phrase (0 or 1)
+// separated as "r t c w a  p  " (one blank after each of the first four items
+// of an entry, two after the weight pair and after the flag). Reals use the
+// 6-significant-digit general format. Readers split at runs of blanks.
+#ifndef INDEX_STORE_DOC_TERM_MATRIX_H_
+#define INDEX_STORE_DOC_TERM_MATRIX_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "index-store/document_index.h"
+#include "index-store/sparse_vector.h"
+
+class DocTermMatrix {
+ public:
+  // One row per document slot.
+  static constexpr int kMatrixRows = DocumentIndex::kDocumentSlots;
+
+  // kMatrixRows empty rows.
+  DocTermMatrix();
+  DocTermMatrix(const DocTermMatrix&) = delete;
+  DocTermMatrix& operator=(const DocTermMatrix&) = delete;
+
+  // Row `r`. Requires 0 <= r < kMatrixRows (std::out_of_range otherwise).
+  SparseVector& row(int r) { return rows_.at(static_cast<size_t>(r)); }
+  const SparseVector& row(int r) const { return rows_.at(static_cast<size_t>(r)); }
+
+  // The SparseVector operation of the same name on row `r`. A row number
+  // outside 0..30010 acts as an empty row that takes no entries: add does
+  // nothing, find/first/next give false, the accessors -1 (-1.0), setWeight
+  // false, maxCount -1.
+  void add(int r, int32_t termId, bool phrase);
+  bool find(int r, int32_t termId);
+  bool first(int r);
+  bool next(int r);
+  int32_t currentCount(int r) const;
+  float currentWeight(int r) const;
+  bool setWeight(int r, float weight);
+  int32_t maxCount(int r);
+
+  // Writes every non-empty row as one model row to `path`, replacing the
+  // file. A file that cannot be opened or written fails with
+  // "Error creating file: <path>\n" on standard output, status -1.
+  void writeMatrix(const std::string& path) const;
+
+  // Reads the model file at `path` into the rows and returns the number of
+  // lines read, whatever they hold. Each line's first token is its row
+  // number; a line whose row number is not in 0..30010 counts but adds
+  // nothing. The entries go to the row as SparseVector::addEntryTokens takes
+  // them, phrase flags included; a carriage return before the newline is
+  // dropped. A file that cannot be opened fails with
+  // "Error openingfile: <path>\n" on standard output, status -1.
+  int32_t readMatrix(const std::string& path);
+
+ private:
+  static bool inRange(int r) { return r >= 0 && r < kMatrixRows; }
+
+  std::vector<SparseVector> rows_;
+};
+
+#endif  // INDEX_STORE_DOC_TERM_MATRIX_H_

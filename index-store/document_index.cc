@@ -1,0 +1,91 @@
+#include "index-store/document_index.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/fatal_error.h"
+#include "base/file.h"
+
+DocumentIndex::DocumentIndex() : slots_(kDocumentSlots) {}
+
+int DocumentIndex::hashPath(std::string_view path) {
+  int h = 0;
+  for (char c : path) {
+    h = (h * 128 + static_cast<signed char>(c)) % kDocumentSlots;
+    if (h < 0) h += kDocumentSlots;
+  }
+  return h;
+}
+
+int DocumentIndex::nextProbe(int slot, int examined) {
+  int64_t step = int64_t{examined} * examined;
+  return static_cast<int>((slot + step) % kDocumentSlots);
+}
+
+int DocumentIndex::insertDocument(std::string_view path) {
+  int slot = hashPath(path);
+  for (int examined = 1; examined <= kMaxProbes; ++examined) {
+    if (slots_[slot].empty()) {
+      slots_[slot] = std::string(path);
+      return slot;
+    }
+    slot = nextProbe(slot, examined);
+  }
+  failOnStderr("Error: Hashing failed in document index insertion ('" + std::string(path) + "')\n",
+               1);
+}
+
+int DocumentIndex::lookupDocument(std::string_view path) const {
+  int slot = hashPath(path);
+  for (int examined = 1; examined <= kMaxProbes; ++examined) {
+    // Compared before the free test, as the slot field holds it: the empty
+    // path matches a free slot.
+    if (slots_[slot] == path) return slot;
+    if (slots_[slot].empty()) return -1;
+    slot = nextProbe(slot, examined);
+  }
+  failOnStderr("Error: Hashing failed in document index lookup ('" + std::string(path) + "')\n", 1);
+}
+
+std::string_view DocumentIndex::slotPath(int slot) const {
+  if (slot < 0 || slot >= kDocumentSlots) return std::string_view();
+  return slots_[slot];
+}
+
+void DocumentIndex::loadDocumentIndex(const std::string& filePath) {
+  File file = File::openForReading(filePath);
+  if (!file.isOpen()) failOnStderr("Error: Unable to open document index file.\n", 1);
+  std::vector<char> image(kImageBytes);
+  size_t got = std::fread(image.data(), 1, image.size(), file.get());
+  file.close();
+  for (int slot = 0; slot < kDocumentSlots; ++slot) {
+    size_t begin = static_cast<size_t>(slot) * kSlotBytes;
+    size_t length = 0;
+    if (begin < got) {
+      size_t available = std::min<size_t>(kSlotBytes, got - begin);
+      const void* zero = std::memchr(image.data() + begin, 0, available);
+      length =
+          zero == nullptr ? available : static_cast<const char*>(zero) - (image.data() + begin);
+    }
+    slots_[slot].assign(image.data() + begin, length);
+  }
+}
+
+void DocumentIndex::writeDocumentIndex(const std::string& filePath) const {
+  for (const std::string& path : slots_) {
+    if (path.size() >= static_cast<size_t>(kSlotBytes)) {
+      failOnStderr("Error: document path longer than 100 bytes ('" + path + "')\n", 1);
+    }
+  }
+  std::string image(kImageBytes, '\0');
+  for (int slot = 0; slot < kDocumentSlots; ++slot) {
+    const std::string& path = slots_[slot];
+    path.copy(image.data() + static_cast<size_t>(slot) * kSlotBytes, path.size());
+  }
+  File file = File::openForWriting(filePath);
+  if (!file.isOpen()) failOnStdout("Error opening file: " + filePath + "\n", -1);
+  bool written = file.write(image);
+  if (!file.close() || !written) failOnStdout("Error opening file: " + filePath + "\n", -1);
+}

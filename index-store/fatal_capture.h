@@ -1,0 +1,28 @@
+// Test helper: checks that an operation ends the program with one exact
+// FatalError (message, console stream and exit status).
+#ifndef INDEX_STORE_FATAL_CAPTURE_H_
+#define INDEX_STORE_FATAL_CAPTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/fatal_error.h"
+
+// Runs `operation` and expects it to throw a FatalError with exactly
+// `message`, `stream` and `status`.
+template <typename Operation>
+void expectFatal(Operation operation, ConsoleStream stream, const std::string& message,
+                 int status) {
+  try {
+    operation();
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.message(), message);
+    EXPECT_EQ(error.stream(), stream);
+    EXPECT_EQ(error.status(), status);
+    return;
+  }
+  ADD_FAILURE() << "expected the fatal error " << message;
+}
+
+#endif  // INDEX_STORE_FATAL_CAPTURE_H_

@@ -1,0 +1,154 @@
+// TermTrie is the vocabulary: it maps every distinct term (a stemmed token or
+// a phrase of several words) to one TermRecord holding the term's number and
+// its collection statistics. The index builder fills it one token at a time
+// and numbers it; the query builder loads it from a vocabulary file.
+//
+// Keys are taken byte by byte through childIndex, which folds the bytes into
+// 42 slots: digits, lower-case letters, '-', '.', '_', blank-or-slash, and one
+// slot for every other byte. So 'a b' and 'a/b' are one key, and so are 'X'
+// and '#'; a record keeps the spelling of its first insertion.
+//
+// Nodes live in one chunked pool and refer to their children by 32-bit pool index
+// (42 x 4 bytes plus a record index), records in a second pool with stable
+// addresses. Nothing is released before the trie goes away. numberTerms also
+// builds an index from term number to record, so the operations keyed by
+// number (termText, setContextLength, setTermWeight, setSelected,
+// recordById) cost one array access.
+#ifndef INDEX_STORE_TERM_TRIE_H_
+#define INDEX_STORE_TERM_TRIE_H_
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index-store/term_record.h"
+
+class TermTrie {
+ public:
+  // Child slots per node; slot 40 is never produced, slot 41 takes every
+  // byte not otherwise listed.
+  static constexpr int kChildSlots = 42;
+  static constexpr int kOtherSlot = 41;
+
+  // An empty trie: no root, termCount() 0.
+  TermTrie() = default;
+  TermTrie(const TermTrie&) = delete;
+  TermTrie& operator=(const TermTrie&) = delete;
+
+  // The child slot of one key byte.
+  static int childIndex(unsigned char byte);
+
+  // Counts one occurrence of `text`, creating its record (occurrences 1,
+  // every other number 0) when the key is new. Returns true when a record was
+  // created.
+  bool insertTerm(std::string_view text);
+
+  // Inserts or updates `text` with document statistics. A new record gets
+  // occurrences 0 when `uncounted` else 1, documentFrequency 1 and
+  // lastDocument `document`. On an existing record an uncounted call only
+  // sets its uncounted flag; a counted call adds one occurrence and, when
+  // `document` differs from lastDocument, one to documentFrequency, takes
+  // `document` as lastDocument and clears the flag. Returns true when a record
+  // was created.
+  bool addOccurrence(std::string_view text, int32_t document, bool uncounted);
+
+  // The record of the key of `text`, or nullptr when there is none. The
+  // record stays valid (and at the same address) for the trie's lifetime.
+  TermRecord* findTerm(std::string_view text);
+  const TermRecord* findTerm(std::string_view text) const;
+
+  // Fields of the record of `text`; -1 (false for isSelected) when absent.
+  int32_t getTermId(std::string_view text) const;
+  int32_t getOccurrences(std::string_view text) const;
+  int32_t getDocumentFrequency(std::string_view text) const;
+  int32_t getContextLength(std::string_view text) const;
+  bool isSelected(std::string_view text) const;
+
+  // Numbers every record from scratch in preorder (a node's record before its
+  // children, children in slot order): termId is the rank, postingOffset the
+  // sum of the occurrences of the records before it. Sets termCount() and
+  // rebuilds the index from term number to record.
+  void numberTerms();
+
+  // Records counted by the last numberTerms (0 before any, and after loading
+  // alone).
+  int32_t termCount() const { return term_count_; }
+
+  // The record numbered `termId`, or nullptr. Term numbers are indexed by
+  // numberTerms and by loadVocabulary (there: the numbers 0 to records-1 the
+  // file gives, the first record in preorder winning); a record inserted after
+  // that is not reachable by number until the next numberTerms.
+  TermRecord* recordById(int32_t termId);
+  const TermRecord* recordById(int32_t termId) const;
+
+  // A copy of the text of the record numbered `termId`, or std::nullopt.
+  std::optional<std::string> termText(int32_t termId) const;
+
+  // Set one field of the record numbered `termId`; false (nothing changed)
+  // when no record has that number.
+  bool setContextLength(int32_t termId, int32_t contextLength);
+  bool setTermWeight(int32_t termId, float weight);
+  bool setSelected(int32_t termId, bool selected);
+
+  // Numbers the terms and writes the term weight file: one line per term in
+  // termId order, the text, one blank and the weight. A file that cannot be
+  // opened or written fails with "Error opening file: <path>\n" on standard
+  // output, status -1.
+  void writeTermWeights(const std::string& path);
+
+  // Numbers the terms and writes the nine-field vocabulary file that
+  // loadVocabulary reads: per term in termId order text, termId,
+  // occurrences, postingOffset, documentFrequency, uncounted, selected,
+  // contextLength and weight, separated by single blanks, flags as 0 or 1.
+  // The file form cannot hold a blank, tab, newline or carriage return inside
+  // a term, so those bytes are written as a byte of the same key ('/' for a
+  // blank, '#' for the others); a record of the empty text has no file form
+  // and is left out. Failures as for writeTermWeights.
+  void writeVocabulary(const std::string& path);
+
+  // Reads a vocabulary file into the trie: each line's nine fields (split at
+  // runs of blanks and tabs, extra fields ignored) overwrite the record of
+  // its first field, which is created when new; a later line for the same key
+  // wins. Lines with fewer than nine fields are skipped and reported in one
+  // warning line on standard error; blank lines are skipped silently. A file
+  // that cannot be opened fails with "Error in opening file\n" on standard
+  // error, status 1. termCount() is not changed.
+  void loadVocabulary(const std::string& path);
+
+ private:
+  struct Node {
+    uint32_t children[kChildSlots];  // pool index; 0 means none (the root is never a child)
+    int32_t record;                  // index into records_, -1 when no term ends here
+  };
+
+  // Nodes per pool chunk (a power of two): the pool grows a chunk at a time,
+  // so it never copies nodes and wastes at most one chunk.
+  static constexpr uint32_t kChunkShift = 12;
+  static constexpr uint32_t kChunkMask = (uint32_t{1} << kChunkShift) - 1;
+
+  Node& node(uint32_t index) { return node_chunks_[index >> kChunkShift][index & kChunkMask]; }
+  const Node& node(uint32_t index) const {
+    return node_chunks_[index >> kChunkShift][index & kChunkMask];
+  }
+  // Index of the record of `text`'s key, or -1.
+  int32_t findRecordIndex(std::string_view text) const;
+  // Walks to `text`'s node, creating missing nodes; returns the node index.
+  uint32_t descendCreating(std::string_view text);
+  uint32_t newNode();
+  // Calls visit(recordIndex) for every record in preorder.
+  template <typename Visit>
+  void visitPreorder(Visit visit) const;
+  void writeNumbered(const std::string& path, bool nineFields);
+
+  std::vector<std::unique_ptr<Node[]>> node_chunks_;  // node 0 is the root once it exists
+  uint32_t node_count_ = 0;
+  std::deque<TermRecord> records_;  // deque: records keep their addresses
+  std::vector<int32_t> id_index_;   // termId -> record index, -1 for none
+  int32_t term_count_ = 0;
+};
+
+#endif  // INDEX_STORE_TERM_TRIE_H_

@@ -1,0 +1,283 @@
+#include "index-store/term_trie.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "index-store/fatal_capture.h"
+#include "test-support/test_support.h"
+
+namespace {
+
+TEST(TermTrieTest, ChildIndexFoldsBytesIntoSlots) {
+  struct SlotCase {
+    unsigned char byte;
+    int slot;
+  };
+  static const SlotCase kCases[] = {
+      {'0', 0},  {'9', 9},  {'a', 10}, {'z', 35}, {'-', 36},  {'.', 37},  {'_', 38},
+      {' ', 39}, {'/', 39}, {'A', 41}, {'#', 41}, {'\t', 41}, {0x80, 41}, {0xff, 41},
+  };
+  for (const SlotCase& c : kCases) EXPECT_EQ(TermTrie::childIndex(c.byte), c.slot) << c.byte;
+  for (int b = 0; b < 256; ++b) EXPECT_NE(TermTrie::childIndex(static_cast<unsigned char>(b)), 40);
+}
+
+TEST(TermTrieTest, NumbersInPreorderBySlot) {
+  TermTrie trie;
+  for (const char* text : {"b", "a-b", "ab", "a1", "a"}) EXPECT_TRUE(trie.insertTerm(text));
+  EXPECT_EQ(trie.termCount(), 0);
+  trie.numberTerms();
+  EXPECT_EQ(trie.termCount(), 5);
+  const std::vector<std::string> kOrder = {"a", "a1", "ab", "a-b", "b"};
+  for (int id = 0; id < 5; ++id) {
+    const TermRecord* record = trie.findTerm(kOrder[id]);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->termId, id);
+    EXPECT_EQ(record->postingOffset, id);
+    EXPECT_EQ(trie.termText(id), kOrder[id]);
+  }
+  EXPECT_EQ(trie.termText(5), std::nullopt);
+}
+
+TEST(TermTrieTest, PostingOffsetsSumEarlierOccurrences) {
+  TermTrie trie;
+  for (const char* text : {"b", "a", "a", "a", "c", "b"}) trie.insertTerm(text);
+  trie.numberTerms();
+  EXPECT_EQ(trie.findTerm("a")->postingOffset, 0);
+  EXPECT_EQ(trie.findTerm("b")->postingOffset, 3);
+  EXPECT_EQ(trie.findTerm("c")->postingOffset, 5);
+}
+
+TEST(TermTrieTest, FoldedKeysShareOneRecordWithTheFirstSpelling) {
+  struct KeyCase {
+    const char* first;
+    const char* second;
+  };
+  static const KeyCase kCases[] = {{"a b", "a/b"}, {"X", "#"}, {"Z", "\xe9"}, {"x-Y", "x-!"}};
+  for (const KeyCase& c : kCases) {
+    TermTrie trie;
+    EXPECT_TRUE(trie.insertTerm(c.first));
+    EXPECT_FALSE(trie.insertTerm(c.second));
+    const TermRecord* record = trie.findTerm(c.second);
+    ASSERT_NE(record, nullptr) << c.first;
+    EXPECT_EQ(record->text, c.first);
+    EXPECT_EQ(record->occurrences, 2);
+  }
+}
+
+TEST(TermTrieTest, DocumentFrequencyComparesOnlyTheLatestDocument) {
+  TermTrie trie;
+  EXPECT_TRUE(trie.addOccurrence("t", 7, false));
+  for (int document : {7, 9, 7}) EXPECT_FALSE(trie.addOccurrence("t", document, false));
+  const TermRecord* record = trie.findTerm("t");
+  EXPECT_EQ(record->occurrences, 4);
+  EXPECT_EQ(record->documentFrequency, 3);
+  EXPECT_EQ(record->lastDocument, 7);
+}
+
+TEST(TermTrieTest, UncountedOccurrencesOnlySetTheFlag) {
+  TermTrie trie;
+  EXPECT_TRUE(trie.addOccurrence("u", 5, true));
+  TermRecord* record = trie.findTerm("u");
+  EXPECT_EQ(record->occurrences, 0);
+  EXPECT_EQ(record->documentFrequency, 1);
+  EXPECT_EQ(record->lastDocument, 5);
+  EXPECT_TRUE(record->uncounted);
+
+  // A counted occurrence in the same document leaves the flag set; only a
+  // document change clears it.
+  trie.addOccurrence("u", 5, false);
+  EXPECT_EQ(record->occurrences, 1);
+  EXPECT_TRUE(record->uncounted);
+  trie.addOccurrence("u", 6, false);
+  EXPECT_EQ(record->documentFrequency, 2);
+  EXPECT_FALSE(record->uncounted);
+
+  trie.addOccurrence("u", 8, true);
+  EXPECT_EQ(record->occurrences, 2);
+  EXPECT_EQ(record->documentFrequency, 2);
+  EXPECT_EQ(record->lastDocument, 6);
+  EXPECT_TRUE(record->uncounted);
+}
+
+TEST(TermTrieTest, AbsentTermsReportAbsence) {
+  TermTrie empty;
+  TermTrie trie;
+  trie.insertTerm("ab");
+  trie.numberTerms();
+  for (const TermTrie* t : {&empty, &trie}) {
+    for (const char* text : {"a", "abc", "b", ""}) {
+      EXPECT_EQ(t->findTerm(text), nullptr) << text;
+      EXPECT_EQ(t->getTermId(text), -1);
+      EXPECT_EQ(t->getOccurrences(text), -1);
+      EXPECT_EQ(t->getDocumentFrequency(text), -1);
+      EXPECT_EQ(t->getContextLength(text), -1);
+      EXPECT_FALSE(t->isSelected(text));
+    }
+  }
+  EXPECT_EQ(trie.termText(1), std::nullopt);
+  EXPECT_EQ(trie.termText(-1), std::nullopt);
+  EXPECT_FALSE(trie.setTermWeight(1, 2.0f));
+  EXPECT_FALSE(trie.setContextLength(-1, 2));
+  EXPECT_FALSE(trie.setSelected(7, true));
+  EXPECT_EQ(trie.findTerm("ab")->weight, 0.0f);
+}
+
+TEST(TermTrieTest, EmptyTextIsTheRootRecordAndNumberedFirst) {
+  TermTrie trie;
+  trie.insertTerm("a");
+  EXPECT_TRUE(trie.insertTerm(""));
+  trie.numberTerms();
+  EXPECT_EQ(trie.getTermId(""), 0);
+  EXPECT_EQ(trie.getTermId("a"), 1);
+}
+
+TEST(TermTrieTest, RenumberingStartsFromScratchAndKeepsFieldsOnTheirRecords) {
+  TermTrie trie;
+  trie.insertTerm("m");
+  trie.insertTerm("n");
+  trie.numberTerms();
+  EXPECT_TRUE(trie.setTermWeight(1, 0.5f));
+  EXPECT_TRUE(trie.setContextLength(1, 12));
+  EXPECT_TRUE(trie.setSelected(1, true));
+
+  trie.insertTerm("0");  // sorts before both in preorder
+  EXPECT_EQ(trie.getTermId("0"), 0);
+  EXPECT_EQ(trie.termCount(), 2);
+  trie.numberTerms();
+  EXPECT_EQ(trie.termCount(), 3);
+  EXPECT_EQ(trie.getTermId("n"), 2);
+  EXPECT_EQ(trie.termText(2), "n");
+  EXPECT_EQ(trie.findTerm("n")->weight, 0.5f);
+  EXPECT_EQ(trie.getContextLength("n"), 12);
+  EXPECT_TRUE(trie.isSelected("n"));
+}
+
+TEST(TermTrieTest, WriteTermWeightsWritesTextAndWeightPerTerm) {
+  ScratchDir dir;
+  const std::string path = dir.file("weights");
+  TermTrie trie;
+  trie.writeTermWeights(path);
+  EXPECT_EQ(readFile(path), "");
+
+  for (const char* text : {"d", "c", "b", "a", "a b"}) trie.insertTerm(text);
+  trie.numberTerms();
+  trie.setTermWeight(0, 0.5f);
+  trie.setTermWeight(2, 58.01669f);
+  trie.setTermWeight(3, std::nanf(""));
+  trie.setTermWeight(4, 1e-5f);
+  trie.writeTermWeights(path);
+  EXPECT_EQ(readFile(path), "a 0.5\na b 0\nb 58.0167\nc 0\nd 1e-05\n");
+
+  expectFatal([&] { trie.writeTermWeights(dir.path()); }, ConsoleStream::kStdout,
+              "Error opening file: " + dir.path() + "\n", -1);
+}
+
+TEST(TermTrieTest, LoadVocabularyReadsNineFieldsPerLine) {
+  ScratchDir dir;
+  const std::string path = dir.file("vocabulary");
+  writeFile(path,
+            "alpha 3 10 7 4 0 1 55 0.25\n"
+            "beta\t1   2 0 2 5 0\t9 1.5 extra fields\r\n"
+            "\n"
+            "   \n"
+            "short 1 2 3\n"
+            "alpha 0 11 8 5 1 0 66 0.75\n"
+            "gamma 2 x 1 1 0 0 3\n"
+            "delta 4 1 1 1 0 0 2 2e-3");
+  testing::internal::CaptureStderr();
+  TermTrie trie;
+  trie.loadVocabulary(path);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Warning: skipped 2 vocabulary lines with fewer than nine fields\n");
+
+  struct Expected {
+    const char* text;
+    int termId, occurrences, postingOffset, documentFrequency;
+    bool uncounted, selected;
+    int contextLength;
+    float weight;
+  };
+  static const Expected kRecords[] = {
+      {"alpha", 0, 11, 8, 5, true, false, 66, 0.75f},  // the later line wins
+      {"beta", 1, 2, 0, 2, true, false, 9, 1.5f},
+      {"delta", 4, 1, 1, 1, false, false, 2, 0.002f},
+  };
+  for (const Expected& e : kRecords) {
+    const TermRecord* record = trie.findTerm(e.text);
+    ASSERT_NE(record, nullptr) << e.text;
+    EXPECT_EQ(record->termId, e.termId) << e.text;
+    EXPECT_EQ(record->occurrences, e.occurrences) << e.text;
+    EXPECT_EQ(record->postingOffset, e.postingOffset) << e.text;
+    EXPECT_EQ(record->documentFrequency, e.documentFrequency) << e.text;
+    EXPECT_EQ(record->uncounted, e.uncounted) << e.text;
+    EXPECT_EQ(record->selected, e.selected) << e.text;
+    EXPECT_EQ(record->contextLength, e.contextLength) << e.text;
+    EXPECT_EQ(record->weight, e.weight) << e.text;
+    EXPECT_EQ(record->postingCursor, 0);
+  }
+  EXPECT_EQ(trie.findTerm("short"), nullptr);
+  EXPECT_EQ(trie.findTerm("gamma"), nullptr);
+  EXPECT_EQ(trie.termCount(), 0);
+  EXPECT_EQ(trie.termText(1), "beta");
+}
+
+TEST(TermTrieTest, LoadVocabularyFailsOnAFileItCannotOpen) {
+  ScratchDir dir;
+  TermTrie trie;
+  for (const std::string& path : {dir.file("missing"), dir.path()}) {
+    expectFatal([&] { trie.loadVocabulary(path); }, ConsoleStream::kStderr,
+                "Error in opening file\n", 1);
+  }
+}
+
+TEST(TermTrieTest, VocabularyRoundTrip) {
+  TermTrie trie;
+  const char* kTokens[] = {"beta", "alpha", "beta gamma", "x1", "alpha", "beta", "Q"};
+  int document = 0;
+  for (const char* token : kTokens) trie.addOccurrence(token, document++ / 3, false);
+  trie.addOccurrence("x1", 4, true);
+  trie.numberTerms();
+  for (int id = 0; id < trie.termCount(); ++id) {
+    trie.setTermWeight(id, 1.0f / static_cast<float>(id + 3));
+    trie.setContextLength(id, 10 * id);
+  }
+  trie.setSelected(1, true);
+
+  ScratchDir dir;
+  const std::string path = dir.file("vocabulary");
+  trie.writeVocabulary(path);
+  const std::string content = readFile(path);
+  EXPECT_EQ(content.substr(0, content.find('\n') + 1), "alpha 0 2 0 2 0 0 0 0.333333\n");
+  EXPECT_NE(content.find("\nbeta 1 2 2 2 0 1 10 0.25\nbeta/gamma 2 1 4 1 0 0 20 0.2\n"),
+            std::string::npos)
+      << content;
+  EXPECT_NE(content.find("\nx1 3 1 5 1 1 0 30 0.166667\n"), std::string::npos) << content;
+
+  TermTrie loaded;
+  loaded.loadVocabulary(path);
+  for (int id = 0; id < trie.termCount(); ++id) {
+    const TermRecord* original = trie.recordById(id);
+    const TermRecord* copy = loaded.findTerm(original->text);
+    ASSERT_NE(copy, nullptr) << original->text;
+    EXPECT_EQ(copy->termId, original->termId);
+    EXPECT_EQ(copy->occurrences, original->occurrences);
+    EXPECT_EQ(copy->postingOffset, original->postingOffset);
+    EXPECT_EQ(copy->documentFrequency, original->documentFrequency);
+    EXPECT_EQ(copy->uncounted, original->uncounted);
+    EXPECT_EQ(copy->selected, original->selected);
+    EXPECT_EQ(copy->contextLength, original->contextLength);
+    EXPECT_NEAR(copy->weight, original->weight, 1e-5f * original->weight);
+  }
+  EXPECT_EQ(loaded.getTermId("beta gamma"), trie.getTermId("beta gamma"));
+
+  loaded.writeVocabulary(dir.file("again"));
+  EXPECT_EQ(readFile(dir.file("again")), content);
+
+  expectFatal([&] { trie.writeVocabulary(dir.path()); }, ConsoleStream::kStdout,
+              "Error opening file: " + dir.path() + "\n", -1);
+}
+
+}  // namespace

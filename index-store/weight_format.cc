@@ -1,0 +1,9 @@
+#include "index-store/weight_format.h"
+
+#include <cmath>
+
+#include "base/number_format.h"
+
+void appendWeight(std::string& out, float weight) {
+  appendGeneral(out, std::isfinite(weight) ? static_cast<double>(weight) : 0.0);
+}
