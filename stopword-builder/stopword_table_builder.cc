@@ -1,0 +1,91 @@
+#include "stopword-builder/stopword_table_builder.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "base/number_format.h"
+#include "text-analysis/stopword_table.h"
+#include "text-analysis/token_list.h"
+
+namespace {
+
+constexpr size_t kReadBytes = 1 << 16;
+// Output is gathered in memory and written whenever this much is pending.
+constexpr size_t kWriteBytes = 1 << 16;
+
+bool isWhiteSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads every word of `input` into its bucket of `buckets`.
+void collectWords(File& input, std::vector<TokenList>& buckets) {
+  const int bucketCount = static_cast<int>(buckets.size());
+  std::vector<char> buffer(kReadBytes);
+  std::string word;  // a word that runs across the end of a read
+  auto addWord = [&](std::string_view text) {
+    buckets[static_cast<size_t>(stopwordHash(text, bucketCount))].append(kCompoundToken, text,
+                                                                         1.0f);
+  };
+  for (;;) {
+    size_t got = std::fread(buffer.data(), 1, buffer.size(), input.get());
+    if (got == 0) break;
+    std::string_view chunk(buffer.data(), got);
+    size_t position = 0;
+    while (position < chunk.size()) {
+      size_t start = position;
+      while (position < chunk.size() && !isWhiteSpace(chunk[position])) ++position;
+      if (position == chunk.size()) {
+        word.append(chunk.substr(start));
+        break;
+      }
+      if (!word.empty()) {
+        word.append(chunk.substr(start, position - start));
+        addWord(word);
+        word.clear();
+      } else if (position > start) {
+        addWord(chunk.substr(start, position - start));
+      }
+      ++position;  // the white-space byte
+    }
+  }
+  if (!word.empty()) addWord(word);
+}
+
+}  // namespace
+
+void buildStopwordTable(int bucketCount, const std::string& inputPath,
+                        const std::string& outputPath) {
+  File input = File::openForReading(inputPath);
+  if (!input.isOpen()) failOnStdout("error open file:" + inputPath + "\n", 1);
+  File output = File::openForWriting(outputPath);
+  if (!output.isOpen()) failOnStdout("error open file:" + outputPath + "\n", 1);
+
+  std::vector<TokenList> buckets(static_cast<size_t>(bucketCount));
+  collectWords(input, buckets);
+  input.close();
+
+  std::string pending;
+  pending.reserve(kWriteBytes * 2);
+  for (int i = 0; i < bucketCount; ++i) {
+    appendInteger(pending, i);
+    TokenList& bucket = buckets[static_cast<size_t>(i)];
+    // A filled bucket's cursor is still on its first token, where the first
+    // append put it.
+    if (!bucket.isEmpty()) {
+      do {
+        pending += ' ';
+        pending += *bucket.currentText();
+      } while (bucket.next());
+    }
+    pending += '\n';
+    if (pending.size() >= kWriteBytes) {
+      output.write(pending);
+      pending.clear();
+    }
+  }
+  output.write(pending);
+  output.close();
+}
