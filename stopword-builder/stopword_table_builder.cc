@@ -67,6 +67,9 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
   collectWords(input, buckets);
   input.close();
 
+  // A write that fails (a full disk) is reported like a file that cannot be
+  // opened: the table on disk is not the one asked for.
+  bool written = true;
   std::string pending;
   pending.reserve(kWriteBytes * 2);
   for (int i = 0; i < bucketCount; ++i) {
@@ -82,10 +85,11 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
     }
     pending += '\n';
     if (pending.size() >= kWriteBytes) {
-      output.write(pending);
+      written = output.write(pending) && written;
       pending.clear();
     }
   }
-  output.write(pending);
-  output.close();
+  written = output.write(pending) && written;
+  written = output.close() && written;
+  if (!written) failOnStdout("error open file:" + outputPath + "\n", 1);
 }

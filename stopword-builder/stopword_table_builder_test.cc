@@ -116,6 +116,8 @@ TEST(StopwordTableBuilderTest, UnopenableFilesAreFatal) {
   EXPECT_EQ(readFile(dir.file("hashed.dat")), "old\n");
   makeDir(dir.file("out"));
   expectOpenError(dir.file("list"), dir.file("out"), dir.file("out"));
+  // A write that fails is no success either.
+  expectOpenError(dir.file("list"), "/dev/full", "/dev/full");
 }
 
 }  // namespace
