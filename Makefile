@@ -1,14 +1,17 @@
 # Set-up and everyday commands. `make demo` and `make test` install what a
 # fresh Debian machine lacks (as root), configure, build, then run the demo or
-# the whole test suite.
+# the whole test suite (and, after it, a short run of every fuzz harness).
 
-PACKAGES := flex libfl-dev cmake g++ make libgtest-dev
+PACKAGES := flex libfl-dev cmake g++ make libgtest-dev clang libclang-rt-14-dev
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+# Seconds each fuzz harness runs in `make fuzz`.
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build demo test clean
+.PHONY: all deps build demo test fuzz fuzz-short clean
 
 all: build
 
@@ -43,6 +46,19 @@ test: build
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz-short
+
+# The libFuzzer harnesses of fuzz/, built with clang, each run for
+# FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,
+# findings and logs stay in $(FUZZ_DIR)/fuzz-work.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_FUZZERS=ON -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	bash fuzz/run_fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+fuzz-short:
+	$(MAKE) fuzz FUZZ_SECONDS=10
 
 clean:
 	rm -rf $(BUILD_DIR) build-* demo-run

@@ -105,6 +105,21 @@ int32_t TermTrie::findRecordIndex(std::string_view text) const {
   return node(current).record;
 }
 
+uint32_t TermTrie::descend(uint32_t position, std::string_view piece) const {
+  if (position == kNoPosition) return kNoPosition;
+  for (unsigned char c : piece) {
+    position = node(position).children[kSlotOfByte[c]];
+    if (position == 0) return kNoPosition;
+  }
+  return position;
+}
+
+const TermRecord* TermTrie::recordAt(uint32_t position) const {
+  if (position == kNoPosition) return nullptr;
+  int32_t index = node(position).record;
+  return index < 0 ? nullptr : &records_[index];
+}
+
 bool TermTrie::insertTerm(std::string_view text) {
   Node& reached = node(descendCreating(text));
   if (reached.record >= 0) {

@@ -68,6 +68,20 @@ class TermTrie {
   int32_t getContextLength(std::string_view text) const;
   bool isSelected(std::string_view text) const;
 
+  // Incremental lookup, for callers that look up many keys made of shared
+  // pieces (the phrase windows of the postings pass): a position stands for
+  // the node that a key prefix reaches. Looking up a key piece by piece from
+  // rootPosition() finds exactly what findTerm finds for the whole key.
+  static constexpr uint32_t kNoPosition = UINT32_MAX;
+  // The position of the empty prefix; kNoPosition when the trie is empty.
+  uint32_t rootPosition() const { return node_count_ == 0 ? kNoPosition : 0; }
+  // The position reached from `position` by the bytes of `piece`, or
+  // kNoPosition when no key continues that way (or `position` is kNoPosition).
+  uint32_t descend(uint32_t position, std::string_view piece) const;
+  // The record whose key ends at `position`, or nullptr (also for
+  // kNoPosition). Valid for the trie's lifetime.
+  const TermRecord* recordAt(uint32_t position) const;
+
   // Numbers every record from scratch in preorder (a node's record before its
   // children, children in slot order): termId is the rank, postingOffset the
   // sum of the occurrences of the records before it. Sets termCount() and
@@ -77,6 +91,10 @@ class TermTrie {
   // Records counted by the last numberTerms (0 before any, and after loading
   // alone).
   int32_t termCount() const { return term_count_; }
+
+  // Number of records (distinct keys) the trie holds, whether numbered or
+  // loaded.
+  int32_t recordCount() const { return static_cast<int32_t>(records_.size()); }
 
   // The record numbered `termId`, or nullptr. Term numbers are indexed by
   // numberTerms and by loadVocabulary (there: the numbers 0 to records-1 the

@@ -125,6 +125,23 @@ TEST(TermTrieTest, AbsentTermsReportAbsence) {
   EXPECT_EQ(trie.findTerm("ab")->weight, 0.0f);
 }
 
+TEST(TermTrieTest, PiecewiseDescentFindsWhatWholeKeysFind) {
+  TermTrie trie;
+  for (const char* text : {"and/or", "ab", "a"}) trie.insertTerm(text);
+  EXPECT_EQ(TermTrie().rootPosition(), TermTrie::kNoPosition);
+  uint32_t root = trie.rootPosition();
+  uint32_t a = trie.descend(root, "a");
+  EXPECT_EQ(trie.recordAt(a), trie.findTerm("a"));
+  EXPECT_EQ(trie.recordAt(root), nullptr);
+  // A blank is the key character of '/', so "and" + " " + "or" is "and/or".
+  uint32_t andOr = trie.descend(trie.descend(trie.descend(root, "and"), " "), "or");
+  EXPECT_EQ(trie.recordAt(andOr), trie.findTerm("and/or"));
+  EXPECT_EQ(trie.recordAt(trie.descend(root, "an")), nullptr);
+  EXPECT_EQ(trie.descend(a, "x"), TermTrie::kNoPosition);
+  EXPECT_EQ(trie.descend(TermTrie::kNoPosition, ""), TermTrie::kNoPosition);
+  EXPECT_EQ(trie.recordAt(TermTrie::kNoPosition), nullptr);
+}
+
 TEST(TermTrieTest, EmptyTextIsTheRootRecordAndNumberedFirst) {
   TermTrie trie;
   trie.insertTerm("a");

@@ -1,0 +1,94 @@
+#include "hardening/output_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "base/number_parse.h"
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The blank-separated fields of `line`.
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t position = 0;
+  while (position < line.size()) {
+    while (position < line.size() && line[position] == ' ') ++position;
+    size_t start = position;
+    while (position < line.size() && line[position] != ' ') ++position;
+    if (position > start) fields.push_back(line.substr(start, position - start));
+  }
+  return fields;
+}
+
+// The lines of `content`, each without its newline; a missing final newline
+// is reported.
+std::vector<std::string_view> linesOf(const std::string& content, const std::string& what) {
+  std::vector<std::string_view> lines;
+  std::string_view rest(content);
+  while (!rest.empty()) {
+    size_t end = rest.find('\n');
+    if (end == std::string_view::npos) {
+      ADD_FAILURE() << what << ": last line has no newline: " << rest;
+      lines.push_back(rest);
+      break;
+    }
+    lines.push_back(rest.substr(0, end));
+    rest.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+}  // namespace
+
+bool isFiniteNumber(std::string_view field) {
+  size_t i = 0;
+  if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+  size_t digits = 0;
+  while (i < field.size() && isDigit(field[i])) ++i, ++digits;
+  if (i < field.size() && field[i] == '.') {
+    ++i;
+    while (i < field.size() && isDigit(field[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < field.size() && field[i] == 'e') {
+    ++i;
+    if (i < field.size() && (field[i] == '-' || field[i] == '+')) ++i;
+    size_t exponentDigits = 0;
+    while (i < field.size() && isDigit(field[i])) ++i, ++exponentDigits;
+    if (exponentDigits == 0) return false;
+  }
+  return i == field.size();
+}
+
+void expectFiniteNumbers(const std::string& content, int textFields, const std::string& what) {
+  for (std::string_view line : linesOf(content, what)) {
+    std::vector<std::string_view> fields = fieldsOf(line);
+    for (size_t i = static_cast<size_t>(textFields); i < fields.size(); ++i) {
+      EXPECT_TRUE(isFiniteNumber(fields[i])) << what << ": field " << i << " is not a finite "
+                                             << "number in the line: " << line;
+    }
+  }
+}
+
+void expectRunLines(const std::string& content) {
+  for (std::string_view line : linesOf(content, "trel-results.txt")) {
+    std::vector<std::string_view> fields = fieldsOf(line);
+    ASSERT_EQ(fields.size(), 6u) << "run line: " << line;
+    EXPECT_EQ(fields[1], "Q0") << line;
+    EXPECT_GT(parseLeadingInt(fields[3]), 0) << line;
+    EXPECT_TRUE(isFiniteNumber(fields[4])) << line;
+    EXPECT_EQ(fields[5], "marlet") << line;
+  }
+}
+
+void expectSameOutcome(const MarletOutcome& actual, const MarletOutcome& expected) {
+  EXPECT_EQ(actual.run.status, expected.run.status);
+  EXPECT_EQ(actual.run.out, expected.run.out);
+  EXPECT_EQ(actual.vectors, expected.vectors);
+  EXPECT_EQ(actual.names, expected.names);
+  EXPECT_EQ(actual.counts, expected.counts);
+  EXPECT_EQ(actual.results, expected.results);
+}

@@ -1,0 +1,50 @@
+// The spine of tarnix: checks the command line, has the stopword program
+// build the hashed stopword file, runs pass 1 (indexing_pass.h), writes the
+// term weight file (which numbers the terms), runs pass 2 (postings_pass.h),
+// writes the matrix to the scratch model file, runs the model pass
+// (model_pass.h), writes the term weight file again with the final weights
+// and removes its scratch files.
+//
+// Command line: [--trace DIR] pathOne pathTwo stopwordFile outPutPath, or
+// --help alone. Either directory may be "none" (exactly that word), which
+// leaves it out of both walks; not both. With --trace DIR the run also
+// writes the index directory that marlet reads (DIR/docs/vocabulary,
+// DIR/docs/docindex, DIR/docs/model) after a complete run; DIR, DIR/docs and
+// DIR/queryvectors are created before pass 1, and document paths longer than
+// 100 bytes are refused.
+//
+// Scratch files, in the working directory: "tempmodel.txt", removed at the
+// end of a complete run, and "hashed.dat", written by the stopword program
+// and removed at the end only when this run started that program. A run
+// that ends early leaves them behind.
+#ifndef INDEX_BUILDER_BUILDER_DRIVER_H_
+#define INDEX_BUILDER_BUILDER_DRIVER_H_
+
+#include <string>
+#include <vector>
+
+// Scratch model file written after pass 2 and read by the model pass.
+inline constexpr char kModelScratchFile[] = "tempmodel.txt";
+// Hashed stopword file the stopword program writes.
+inline constexpr char kHashedStopwordFile[] = "hashed.dat";
+// The directory keyword that leaves a directory argument out.
+inline constexpr char kNoDirectory[] = "none";
+
+// Runs tarnix with `arguments` (the command-line words after the invocation
+// name `invocationName`) and returns the exit status: 0 after a complete run
+// or --help. Fatal conditions are thrown as FatalError with their message,
+// stream and status, among them:
+// - a wrong argument count: "Usage: <invocationName>Orvane.exe pathOne
+//   pathTwo stopwordFile outPutPath\n" on standard error, status 1;
+// - both directories "none": "ERROR : Both paths cannot be none/invalid.
+//   Exiting.\n" on standard output, status 1;
+// - the stopword program cannot be found or started, or exits with a
+//   non-zero status: "Error: the stopword program failed\n" on standard
+//   error, status 1;
+// - a trace directory that cannot be created: "Error: unable to create
+//   directory '<dir>'\n" on standard error, status 1;
+// - a trace file that cannot be written: "Error opening file: <path>\n" on
+//   standard output, status -1.
+int runBuilder(const std::string& invocationName, const std::vector<std::string>& arguments);
+
+#endif  // INDEX_BUILDER_BUILDER_DRIVER_H_

@@ -1,0 +1,44 @@
+// BuilderState is the program-wide state of one tarnix run: the vocabulary,
+// the two document indexes, the document-term matrix and the counters that
+// the passes share, plus the per-run helpers that keep the passes linear
+// (one stem cache, the phrase finder's and the row builder's scratch). The
+// driver creates one for the run and hands it to the per-file operations.
+#ifndef INDEX_BUILDER_BUILDER_STATE_H_
+#define INDEX_BUILDER_BUILDER_STATE_H_
+
+#include <cstdint>
+
+#include "index-builder/phrase_finder.h"
+#include "index-builder/row_builder.h"
+#include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
+#include "index-store/term_trie.h"
+#include "text-analysis/stem_cache.h"
+
+struct BuilderState {
+  // Filled by pass 1, numbered by the first term weight file, read after.
+  TermTrie vocabulary;
+  // Both receive the same paths in the same order, so both give a path the
+  // same slot: the slots of `documents` are the document numbers, pass 2
+  // looks paths up in `lookupDocuments`.
+  DocumentIndex documents;
+  DocumentIndex lookupDocuments;
+  // Row r is the vector of document number r; filled by pass 2.
+  DocTermMatrix matrix;
+  // N: files handed to pass 1.
+  int32_t documentCount = 0;
+  // float(ln N), set after pass 1.
+  float logDocumentCount = 0.0f;
+  // Files handled by pass 2 so far.
+  int32_t documentsDone = 0;
+  // The stopword list could not be read: no stopword removal in either pass.
+  bool skipStopwords = false;
+  // Pass 1 refuses document paths the docindex file cannot hold (--trace).
+  bool limitPathLength = false;
+
+  StemCache stemCache;
+  PhraseFinder phraseFinder;
+  RowBuilder rowBuilder;
+};
+
+#endif  // INDEX_BUILDER_BUILDER_STATE_H_

@@ -1,0 +1,102 @@
+#include "index-builder/row_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+void RowBuilder::reset(int32_t termCount) {
+  size_t size = termCount > 0 ? static_cast<size_t>(termCount) : 0;
+  counts_.assign(size, 0);
+  weights_.assign(size, 0.0f);
+  phrases_.assign(size, 0);
+}
+
+void RowBuilder::ensureScratch(int32_t termId) {
+  size_t needed = static_cast<size_t>(termId) + 1;
+  if (needed > counts_.size()) {
+    counts_.resize(needed, 0);
+    weights_.resize(needed, 0.0f);
+    phrases_.resize(needed, 0);
+  }
+}
+
+float RowBuilder::termWeight(float logDocumentCount, int32_t df, int32_t tf, float maxTf) {
+  double idf = static_cast<double>(logDocumentCount) - std::log(static_cast<double>(df));
+  return static_cast<float>(idf * (static_cast<double>(tf) / static_cast<double>(maxTf)));
+}
+
+void RowBuilder::buildRow(TokenList& list, const TermTrie& vocabulary, float logDocumentCount,
+                          SparseVector& row) {
+  if (list.isEmpty()) return;
+  // One vocabulary lookup per token gives both its term number and its
+  // document frequency. Tokens that are no term change nothing in the row.
+  tokens_.clear();
+  list.rewind();
+  do {
+    const TermRecord* record = vocabulary.findTerm(*list.currentText());
+    if (record == nullptr || record->termId < 0) continue;
+    ensureScratch(record->termId);
+    tokens_.push_back(
+        {record->termId, record->documentFrequency, list.currentType() == kDocumentPhraseToken});
+  } while (list.next());
+  if (row.empty()) {
+    buildEmptyRow(logDocumentCount, row);
+  } else {
+    addToFilledRow(logDocumentCount, row);
+  }
+}
+
+void RowBuilder::buildEmptyRow(float logDocumentCount, SparseVector& row) {
+  touched_.clear();
+  for (const TokenTerm& token : tokens_) {
+    if (counts_[token.termId]++ == 0) {
+      touched_.push_back(token.termId);
+      // A counted entry keeps the flag of the token that created it.
+      phrases_[token.termId] = token.phrase ? 1 : 0;
+    }
+  }
+  if (touched_.empty()) return;
+  std::sort(touched_.begin(), touched_.end());
+  int32_t maxCount = 0;
+  for (int32_t termId : touched_) {
+    VectorEntry& entry = row.addAndSelect(termId, phrases_[termId] != 0);
+    entry.count = counts_[termId];
+    maxCount = std::max(maxCount, entry.count);
+  }
+  const float maxTf = static_cast<float>(maxCount);
+
+  float sumOfSquares = 0.0f;
+  for (const TokenTerm& token : tokens_) {
+    float& weight = weights_[token.termId];
+    if (weight != 0.0f) continue;
+    weight = termWeight(logDocumentCount, token.documentFrequency, counts_[token.termId], maxTf);
+    sumOfSquares = sumOfSquares + weight * weight;
+  }
+  const float norm = static_cast<float>(std::sqrt(static_cast<double>(sumOfSquares)));
+
+  row.first();
+  do {
+    int32_t termId = row.currentTermId();
+    float weight = weights_[termId];
+    row.setWeight(norm == 0.0f ? weight : weight / norm);
+    counts_[termId] = 0;
+    weights_[termId] = 0.0f;
+  } while (row.next());
+}
+
+void RowBuilder::addToFilledRow(float logDocumentCount, SparseVector& row) {
+  for (const TokenTerm& token : tokens_) row.add(token.termId, token.phrase);
+  const float maxTf = static_cast<float>(row.maxCount());
+  float sumOfSquares = 0.0f;
+  for (const TokenTerm& token : tokens_) {
+    row.find(token.termId);
+    if (row.currentWeight() != 0.0f) continue;
+    float weight = termWeight(logDocumentCount, token.documentFrequency, row.currentCount(), maxTf);
+    sumOfSquares = sumOfSquares + weight * weight;
+    row.setWeight(weight);
+  }
+  const float norm = static_cast<float>(std::sqrt(static_cast<double>(sumOfSquares)));
+  if (norm == 0.0f || !row.first()) return;
+  do {
+    row.setWeight(row.currentWeight() / norm);
+  } while (row.next());
+}

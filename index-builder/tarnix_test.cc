@@ -1,0 +1,332 @@
+// End-to-end tests of tarnix, run as a user runs it: in a scratch working
+// directory, with the stopword program beside tarnix in the build's program
+// folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
+#include "index-store/term_trie.h"
+#include "index-store/vector_dump.h"
+#include "test-support/test_support.h"
+
+namespace {
+
+const char kUsage[] = "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n";
+const char kWarning[] = "warning : Invalid Stopword file. Continuing without stopword removal.";
+const char kBothNone[] = "ERROR : Both paths cannot be none/invalid. Exiting.\n";
+
+RunResult tarnix(const std::string& workingDirectory, const std::vector<std::string>& arguments) {
+  return runIn(workingDirectory, programPath("tarnix"), arguments);
+}
+
+// A working directory "work", a stopword list holding "the" and the
+// collection of CollectionTest below, under one scratch directory.
+class TarnixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    makeDir(work());
+    writeFile(stopwords(), "the\n");
+  }
+  std::string work() const { return dir_.file("work"); }
+  std::string stopwords() const { return dir_.file("stopwords.txt"); }
+  std::string weights() const { return dir_.file("weights.txt"); }
+  std::string docs() const { return dir_.file("docs"); }
+  void writeCollection() {
+    writeFile(docs() + "/a", "The cats and/or dogs");
+    writeFile(docs() + "/b", "cat and or dog dog");
+    writeFile(docs() + "/c", "Bird.");
+  }
+  bool scratchFilesGone() const {
+    return !fileExists(work() + "/tempmodel.txt") && !fileExists(work() + "/hashed.dat");
+  }
+
+  ScratchDir dir_;
+};
+
+// The term weight file of the collection above, derived from the formulas.
+//
+// Pass 1 (stopword "the" removed, stems): a = cat and/or dog; b = cat and or
+// dog dog; c = bird. Terms in preorder: and 0, and/or 1, bird 2, cat 3,
+// dog 4, or 5 (termCount 6); occurrences 1, 1, 1, 2, 3, 1.
+//
+// Pass 2: in b the window "and or" has the key of "and/or" and becomes a
+// phrase token; in c the one-token window "bird" is found and appended, so
+// row c holds bird with count 2. Rows (termId x count): a = 1x1 3x1 4x1,
+// length 3; b = 0x1 1x1p 3x1 4x2 5x1, length 6; c = 2x2, length 2.
+//
+// Context lengths: and 6, and/or 9, bird 2, cat 9, dog 9, or 6.
+// Threshold int(6 * 0.15) = 0, so every term is a candidate and the
+// selected terms are or (5), dog (4), cat (3), with p = 6/6 = 1,
+// 9/6 = 1.5, 1.5. Co-occurrences: with or only row b; with dog and with cat
+// rows a and b.
+// - and, or (cl 6): or 1 row, expected 6: (1-6)^2/6 = 4.16667; dog and cat
+//   1 row, expected 9: 64/9 = 7.11111; weight 4.16667 + 2 * 7.11111 -
+//   7.11111 = 11.2778.
+// - and/or, cat, dog (cl 9): or 1 row, expected 9: 7.11111; dog and cat 2
+//   rows, expected 13.5: 11.5^2/13.5 = 9.7963; weight 7.11111 + 9.7963 =
+//   16.9074.
+// - bird shares no row with a selected term: 0.
+const char kCollectionWeights[] =
+    "and 11.2778\n"
+    "and/or 16.9074\n"
+    "bird 0\n"
+    "cat 16.9074\n"
+    "dog 16.9074\n"
+    "or 11.2778\n";
+
+TEST_F(TarnixTest, WritesTheTermWeightsDerivedByHand) {
+  writeCollection();
+  RunResult run = tarnix(work(), {docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(readFile(weights()), kCollectionWeights);
+  EXPECT_TRUE(scratchFilesGone());
+  // "None" differs from the keyword: it is a (missing) directory.
+  RunResult named = tarnix(work(), {"None", docs() + "/", stopwords(), weights()});
+  EXPECT_EQ(named.status, 0);
+  // Each pass walks it and reports it.
+  EXPECT_EQ(named.out,
+            "Invalid File Handle. GetLastError reports 2\n"
+            "Invalid File Handle. GetLastError reports 2\n");
+  EXPECT_EQ(readFile(weights()), kCollectionWeights);
+}
+
+TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
+  writeCollection();
+  std::string trace = dir_.file("index/deeper");
+  RunResult run = tarnix(work(), {"--trace", trace, docs(), "none", stopwords(), weights()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(weights()), kCollectionWeights);
+  EXPECT_TRUE(scratchFilesGone());
+  EXPECT_TRUE(std::filesystem::is_directory(trace + "/queryvectors"));
+
+  auto vocabulary = std::make_unique<TermTrie>();
+  vocabulary->loadVocabulary(trace + "/docs/vocabulary");
+  struct TermCase {
+    const char* text;
+    int32_t termId;
+    int32_t contextLength;
+    bool selected;
+  };
+  static const TermCase kTerms[] = {{"and", 0, 6, false},  {"and/or", 1, 9, false},
+                                    {"bird", 2, 2, false}, {"cat", 3, 9, true},
+                                    {"dog", 4, 9, true},   {"or", 5, 6, true}};
+  for (const TermCase& c : kTerms) {
+    const TermRecord* record = vocabulary->findTerm(c.text);
+    ASSERT_NE(record, nullptr) << c.text;
+    EXPECT_EQ(record->termId, c.termId);
+    EXPECT_EQ(record->contextLength, c.contextLength);
+    EXPECT_EQ(record->selected, c.selected) << c.text;
+  }
+
+  auto documents = std::make_unique<DocumentIndex>();
+  documents->loadDocumentIndex(trace + "/docs/docindex");
+  auto matrix = std::make_unique<DocTermMatrix>();
+  EXPECT_EQ(matrix->readMatrix(trace + "/docs/model"), 3);
+  struct RowCase {
+    const char* name;
+    const char* entries;
+  };
+  static const RowCase kRows[] = {
+      {"a", "1x1 3x1 4x1"}, {"b", "0x1 1x1p 3x1 4x2 5x1"}, {"c", "2x2"}};
+  for (const RowCase& c : kRows) {
+    int slot = documents->lookupDocument(docs() + "/" + c.name);
+    ASSERT_GE(slot, 0) << c.name;
+    EXPECT_EQ(dumpEntries(matrix->row(slot)), c.entries) << c.name;
+  }
+  // Row c holds one term: its weight is normalised to 1.
+  int c = documents->lookupDocument(docs() + "/c");
+  ASSERT_TRUE(matrix->first(c));
+  EXPECT_EQ(matrix->currentWeight(c), 1.0f);
+}
+
+TEST_F(TarnixTest, WrongArgumentCountsPrintTheUsageLine) {
+  static const std::vector<std::string> kCases[] = {
+      {"a", "b", "c"}, {"a", "b", "c", "d", "e"}, {}, {"--trace", "dir", "a", "b", "c"}};
+  for (const std::vector<std::string>& arguments : kCases) {
+    RunResult run = runIn(work(), programPath("tarnix"), arguments, "tx");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("Usage: tx") + kUsage);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(work()));
+}
+
+TEST_F(TarnixTest, HelpMentionsTheTraceOption) {
+  RunResult run = tarnix(work(), {"--help"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("--trace DIR"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(TarnixTest, BothDirectoriesNoneIsAnError) {
+  RunResult run = tarnix(work(), {"none", "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kBothNone);
+  // The stopword list is tested first, so its warning comes before.
+  RunResult warned = tarnix(work(), {"none", "none", dir_.file("missing"), weights()});
+  EXPECT_EQ(warned.status, 1);
+  EXPECT_EQ(warned.out, std::string(kWarning) + kBothNone);
+  EXPECT_TRUE(std::filesystem::is_empty(work()));
+  EXPECT_FALSE(fileExists(weights()));
+}
+
+TEST_F(TarnixTest, UnreadableStopwordListIndexesStopwordsWithoutTheChild) {
+  writeFile(docs() + "/a", "the cat");
+  writeFile(docs() + "/b", "the dog");
+  for (const std::string& list : {dir_.file("missing"), docs()}) {
+    RunResult run = tarnix(work(), {docs(), "none", list, weights()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, kWarning);
+    // "the" is a term: cl 4, the others 2; selected the, dog, cat with
+    // p = 4/3, 2/3, 2/3. cat: (1-8/3)^2/(8/3) = 1.04167 (the) and
+    // (1-4/3)^2/(4/3) = 0.0833333 (cat): weight 0.0833333. the:
+    // (2-16/3)^2/(16/3) = 2.08333, then 1.04167 twice: weight 2.08333. In
+    // single precision cat's sum 1.125 rounds up by one unit, so its weight
+    // prints as 0.0833334.
+    EXPECT_EQ(readFile(weights()), "cat 0.0833334\ndog 0.0833334\nthe 2.08333\n");
+    EXPECT_TRUE(std::filesystem::is_empty(work()));
+  }
+}
+
+TEST_F(TarnixTest, HashedFileThisRunDidNotMakeSurvives) {
+  writeFile(docs() + "/a", "cat");
+  writeFile(work() + "/hashed.dat", "kept");
+  RunResult run = tarnix(work(), {docs(), "none", dir_.file("missing"), weights()});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(readFile(work() + "/hashed.dat"), "kept");
+  EXPECT_FALSE(fileExists(work() + "/tempmodel.txt"));
+}
+
+TEST_F(TarnixTest, EmptyDirectoryGivesAnEmptyTermWeightFile) {
+  makeDir(docs());
+  RunResult run = tarnix(work(), {"none", docs(), stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(fileExists(weights()));
+  EXPECT_EQ(readFile(weights()), "");
+  EXPECT_TRUE(scratchFilesGone());
+}
+
+TEST_F(TarnixTest, OneFileCollectionKeepsZeroRowWeightsWithoutNan) {
+  writeFile(docs() + "/only", "cat dog dog");
+  std::string trace = dir_.file("trace");
+  RunResult run = tarnix(work(), {"--trace", trace, docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Both terms have cl 3 and p 1.5, expected 4.5: (1-4.5)^2/4.5 = 2.72222
+  // for each selected term, so the weight is 2.72222.
+  EXPECT_EQ(readFile(weights()), "cat 2.72222\ndog 2.72222\n");
+  std::string model = readFile(trace + "/docs/model");
+  EXPECT_NE(model.find(" 0 1 0 1  0  1 2 0 1  0  \n"), std::string::npos) << model;
+  EXPECT_EQ(model.find("nan"), std::string::npos);
+}
+
+TEST_F(TarnixTest, SameDirectoryTwiceCountsIntoTheFirstSlot) {
+  writeFile(docs() + "/a", "cat dog");
+  writeFile(docs() + "/b", "cat");
+  std::string trace = dir_.file("trace");
+  RunResult run = tarnix(work(), {"--trace", trace, docs(), docs(), stopwords(), weights()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // b's one token also comes back as a phrase token, so each visit counts
+  // cat twice there. Rows a (cat 2, dog 2) and b (cat 4): cl cat 8, dog 4;
+  // p 4 and 2. cat: (1-16)^2/16 = 14.0625 (dog) and (2-32)^2/32 = 28.125
+  // (cat); dog: (1-8)^2/8 = 6.125 (dog) and (1-16)^2/16 = 14.0625 (cat).
+  EXPECT_EQ(readFile(weights()), "cat 14.0625\ndog 6.125\n");
+  auto documents = std::make_unique<DocumentIndex>();
+  documents->loadDocumentIndex(trace + "/docs/docindex");
+  auto matrix = std::make_unique<DocTermMatrix>();
+  // Four slots are taken, but pass 2 finds the first slot of each path.
+  EXPECT_EQ(matrix->readMatrix(trace + "/docs/model"), 2);
+  EXPECT_EQ(dumpEntries(matrix->row(documents->lookupDocument(docs() + "/a"))), "0x2 1x2");
+  EXPECT_EQ(dumpEntries(matrix->row(documents->lookupDocument(docs() + "/b"))), "0x4");
+  EXPECT_EQ(readFile(trace + "/docs/model").find("nan"), std::string::npos);
+}
+
+TEST_F(TarnixTest, WalksNestedTreesPastFifosAndLinkLoops) {
+  writeFile(docs() + "/top", "cat");
+  writeFile(docs() + "/sub/deeper/leaf", "dog");
+  ASSERT_EQ(mkfifo((docs() + "/sub/pipe").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("..", (docs() + "/sub/loop").c_str()), 0);
+  RunResult run = tarnix(work(), {docs() + "/", "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Invalid File Handle. GetLastError reports 20\n"
+            "Invalid File Handle. GetLastError reports 20\n");
+  // Two one-term documents: each term's only chi-square value is with
+  // itself, and sum less max is 0.
+  EXPECT_EQ(readFile(weights()), "cat 0\ndog 0\n");
+}
+
+TEST_F(TarnixTest, StopwordListPathIsNeverAShellCommand) {
+  writeFile(docs() + "/a", "the cat");
+  writeFile(docs() + "/b", "dog");
+  std::string list = dir_.file("list; touch pwned");
+  writeFile(list, "the\n");
+  RunResult run = tarnix(work(), {docs(), "none", list, weights()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // "the" was removed; cat and dog alone give weight 0 (see the walk test).
+  EXPECT_EQ(readFile(weights()), "cat 0\ndog 0\n");
+  EXPECT_FALSE(fileExists(work() + "/pwned"));
+  EXPECT_FALSE(fileExists(dir_.file("pwned")));
+  EXPECT_TRUE(scratchFilesGone());
+}
+
+TEST_F(TarnixTest, FailingStopwordProgramEndsTheRun) {
+  // A copy of tarnix whose neighbouring "stopword" fails.
+  std::string bin = dir_.file("bin");
+  makeDir(bin);
+  std::filesystem::copy_file(programPath("tarnix"), bin + "/tarnix");
+  writeFile(bin + "/stopword", "#!/bin/sh\nexit 3\n");
+  chmod((bin + "/stopword").c_str(), 0755);
+  writeFile(docs() + "/a", "cat");
+  RunResult run = runIn(work(), bin + "/tarnix", {docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: the stopword program failed\n");
+  EXPECT_FALSE(fileExists(weights()));
+}
+
+TEST_F(TarnixTest, TraceFailures) {
+  writeFile(docs() + "/a", "cat");
+  writeFile(dir_.file("plain"), "x");
+  std::string bad = dir_.file("plain/trace");
+  RunResult run = tarnix(work(), {"--trace", bad, docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: unable to create directory '" + bad + "'\n");
+  EXPECT_TRUE(std::filesystem::is_empty(work()));
+  EXPECT_FALSE(fileExists(weights()));
+
+  // A trace file that cannot be written is reported as the term weight file
+  // is (a directory in its place cannot be opened as a file).
+  std::string blocked = dir_.file("blocked");
+  makeDir(blocked + "/docs/vocabulary");
+  RunResult unwritable =
+      tarnix(work(), {"--trace", blocked, docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(unwritable.status, 255);
+  EXPECT_EQ(unwritable.out, "Error opening file: " + blocked + "/docs/vocabulary\n");
+  std::string longName = docs() + "/" + std::string(101 - docs().size(), 'x');
+  writeFile(longName, "dog");
+  ASSERT_EQ(longName.size(), 102u);
+  RunResult tooLong =
+      tarnix(work(), {"--trace", dir_.file("trace"), docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(tooLong.status, 1);
+  EXPECT_EQ(tooLong.err, "Error: document path longer than 100 bytes ('" + longName + "')\n");
+  // Without the option the same collection is indexed.
+  EXPECT_EQ(tarnix(work(), {docs(), "none", stopwords(), weights()}).status, 0);
+}
+
+TEST_F(TarnixTest, ProgressLineEveryHundredFilesOfPassTwo) {
+  for (int i = 0; i < 250; ++i) writeFile(docs() + "/f" + std::to_string(i), "cat");
+  RunResult run = tarnix(work(), {docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "\r*** 100 documents done ***\r*** 200 documents done ***");
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// DocumentRanker ranks the documents of a loaded model for one query. It
+// turns the model rows into postings once (term number -> the rows that hold
+// the term, with the row's count and weight), so a query costs the postings
+// of its own terms, not a pass over the collection.
+//
+// Two scores are offered:
+// - the dot product of the query vector and a row's weights over the terms
+//   they share, formed in ascending term order in single precision, each
+//   product and each partial sum rounded on its own;
+// - BM25 over the query's processed single-term tokens, in token order, each
+//   occurrence counting: idf * tf * (k1 + 1) / (tf + k1 * (1 - b + b * dl /
+//   avgdl)), idf = ln(1 + (N - df + 0.5) / (df + 0.5)), k1 = 1.2, b = 0.75,
+//   tf the term's count in the row, dl the sum of the row's counts, avgdl the
+//   mean dl over the non-empty rows, N the model's line count; all in double
+//   precision. df is taken from the vocabulary, held to 0 .. N.
+//
+// A ranking lists the rows whose score is positive (and finite), best first,
+// equal scores by lower row number, at most k of them.
+#ifndef QUERY_BUILDER_DOCUMENT_RANKER_H_
+#define QUERY_BUILDER_DOCUMENT_RANKER_H_
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "index-store/doc_term_matrix.h"
+#include "index-store/sparse_vector.h"
+#include "index-store/term_record.h"
+
+class DocumentRanker {
+ public:
+  static constexpr double kBm25K1 = 1.2;
+  static constexpr double kBm25B = 0.75;
+
+  struct RankedDocument {
+    int32_t row;   // model row, the document's slot in the document index
+    double score;  // the single-precision dot product widened, or the BM25 score
+  };
+
+  // Builds the postings of every row of `model`; `documentCount` is the
+  // number of lines the model file had (N). The ranker copies what it needs,
+  // so `model` may be cleared afterwards.
+  DocumentRanker(const DocTermMatrix& model, int32_t documentCount);
+  DocumentRanker(const DocumentRanker&) = delete;
+  DocumentRanker& operator=(const DocumentRanker&) = delete;
+
+  // The at most `k` (positive) best rows by the dot product with `query`.
+  std::vector<RankedDocument> rankByDotProduct(const SparseVector& query, int32_t k);
+
+  // The at most `k` (positive) best rows by BM25 for the query whose
+  // processed tokens that are vocabulary terms are `terms`, in token order.
+  std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k);
+
+  // Mean sum of counts over the non-empty rows (0 without rows).
+  double averageDocumentLength() const { return average_document_length_; }
+
+ private:
+  struct Posting {
+    int32_t row;
+    int32_t count;
+    float weight;
+  };
+
+  const std::vector<Posting>* postingsOf(int32_t termId) const;
+  // Marks `row` as scored by the current query.
+  void touch(int32_t row);
+  // The best `k` of the touched rows by `scoreOf(row)`, and resets them.
+  template <typename Score>
+  std::vector<RankedDocument> takeBest(int32_t k, Score scoreOf);
+
+  std::unordered_map<int32_t, std::vector<Posting>> postings_;
+  std::vector<int64_t> document_lengths_;  // per row
+  double average_document_length_ = 0.0;
+  int32_t document_count_;
+
+  // Accumulators of one query, indexed by row, and the rows they touched.
+  std::vector<float> dot_scores_;
+  std::vector<double> bm25_scores_;
+  std::vector<char> touched_flags_;
+  std::vector<int32_t> touched_;
+};
+
+#endif  // QUERY_BUILDER_DOCUMENT_RANKER_H_

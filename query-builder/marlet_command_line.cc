@@ -1,0 +1,97 @@
+#include "query-builder/marlet_command_line.h"
+
+#include <limits>
+
+#include "base/fatal_error.h"
+#include "base/number_parse.h"
+
+namespace {
+
+constexpr int kPositionalArguments = 5;
+
+// K of "--rank K": decimal digits only, at least 1; 0 when the text is not
+// such a number.
+int32_t parseRankDepth(std::string_view text) {
+  if (text.empty()) return 0;
+  int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
+  MarletCommandLine commandLine;
+  commandLine.programName = argc > 0 ? argv[0] : "marlet";
+  int next = 1;
+  bool scoreGiven = false;
+  while (next < argc) {
+    const std::string_view word = argv[next];
+    if (word == "--help") {
+      commandLine.help = true;
+      return commandLine;
+    }
+    if (word == "--") {
+      ++next;
+      break;
+    }
+    if (word == "--rank") {
+      commandLine.rankDepth = next + 1 < argc ? parseRankDepth(argv[next + 1]) : 0;
+      if (commandLine.rankDepth <= 0) failOnStderr("Error: --rank needs a positive integer\n", 1);
+      next += 2;
+    } else if (word == "--score") {
+      if (next + 1 >= argc || std::string_view(argv[next + 1]) != "bm25") {
+        failOnStderr("Error: --score needs bm25\n", 1);
+      }
+      scoreGiven = true;
+      next += 2;
+    } else {
+      break;
+    }
+  }
+  if (scoreGiven && commandLine.rankDepth == 0) {
+    failOnStderr("Error: --score bm25 needs --rank K\n", 1);
+  }
+  commandLine.bm25 = scoreGiven;
+  if (argc - next != kPositionalArguments) {
+    failOnStderr("Usage: " + commandLine.programName +
+                     " highPath traceName thesaurusFile IrMethod weightMethod\n",
+                 1);
+  }
+  commandLine.highPath = argv[next];
+  commandLine.traceName = argv[next + 1];
+  commandLine.thesaurusFile = argv[next + 2];
+  commandLine.irMethod = parseLeadingInt(argv[next + 3]);
+  commandLine.weightMethod = parseLeadingInt(argv[next + 4]);
+  if (commandLine.weightMethod < 1 || commandLine.weightMethod > 3) {
+    failOnStderr("Error: weightMethod must be 1, 2 or 3\n", 1);
+  }
+  return commandLine;
+}
+
+std::string marletHelpText(std::string_view programName) {
+  std::string text = "Usage: ";
+  text.append(programName);
+  text.append(
+      " [--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod\n"
+      "\n"
+      "Turns every file below highPath into a weighted query vector over the index in\n"
+      "traceName (traceName/docs/vocabulary, docindex and model) and writes\n"
+      "traceName/queryvectors/vector.001, traceName/queryname.txt and\n"
+      "traceName/queryvectors/query_matrix_count.txt. Needs ./hashed.dat and ../tovrin.\n"
+      "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
+      "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
+      "  thesaurusFile  weighted synonym pairs; a missing file means no thesaurus\n"
+      "\n"
+      "Options:\n"
+      "  --rank K       rank the model's documents for every query by the dot product\n"
+      "                 of the vectors and write the K best as TREC run lines to\n"
+      "                 ../tovrin/trel-results.txt\n"
+      "  --score bm25   with --rank: score the documents by BM25 instead\n"
+      "  --help         show this text\n");
+  return text;
+}

@@ -1,0 +1,44 @@
+// MarletCommandLine is marlet's command line taken apart:
+//
+//   marlet [--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod
+//
+// Options stand before the five arguments, in any order; "--" ends them and
+// "--help" asks for the usage text. Without options the five arguments are
+// the whole command line. IrMethod and weightMethod are read by the
+// leading-digits rule.
+#ifndef QUERY_BUILDER_MARLET_COMMAND_LINE_H_
+#define QUERY_BUILDER_MARLET_COMMAND_LINE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct MarletCommandLine {
+  std::string programName;  // the invocation name (argv[0])
+  bool help = false;        // "--help" was given: nothing else is filled in
+  std::string highPath;
+  std::string traceName;
+  std::string thesaurusFile;
+  int32_t irMethod = 0;
+  int32_t weightMethod = 0;
+  int32_t rankDepth = 0;  // K of "--rank K"; 0 when documents are not ranked
+  bool bm25 = false;      // "--score bm25": rank by BM25 instead of the dot product
+};
+
+// Parses `argv` (`argc` words, the first the invocation name). Usage errors
+// are fatal (FatalError, standard error, status 1):
+// - "--rank" without a positive decimal integer after it:
+//   "Error: --rank needs a positive integer\n" (values beyond the 32-bit
+//   range count as the largest one);
+// - "--score" without "bm25" after it: "Error: --score needs bm25\n";
+// - "--score bm25" without "--rank": "Error: --score bm25 needs --rank K\n";
+// - not exactly five arguments after the options: "Usage: " + invocation name
+//   + " highPath traceName thesaurusFile IrMethod weightMethod\n";
+// - a weightMethod other than 1, 2 or 3: "Error: weightMethod must be 1, 2 or 3\n".
+// With "--help" the rest of the command line is not examined.
+MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv);
+
+// The usage text that "--help" prints on standard output.
+std::string marletHelpText(std::string_view programName);
+
+#endif  // QUERY_BUILDER_MARLET_COMMAND_LINE_H_

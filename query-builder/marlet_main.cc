@@ -1,0 +1,21 @@
+// The marlet program: builds a weighted query vector for every file of a
+// query directory over the index of a trace directory, and with --rank ranks
+// the index's documents for each query.
+#include <cstdio>
+#include <utility>
+
+#include "base/program_main.h"
+#include "query-builder/marlet_command_line.h"
+#include "query-builder/query_driver.h"
+
+int main(int argc, char** argv) {
+  return runProgramMain([&] {
+    MarletCommandLine commandLine = parseMarletCommandLine(argc, argv);
+    if (commandLine.help) {
+      std::fputs(marletHelpText(commandLine.programName).c_str(), stdout);
+      return 0;
+    }
+    QueryDriver driver(std::move(commandLine));
+    return driver.run();
+  });
+}

@@ -1,0 +1,361 @@
+// End-to-end tests of marlet: an index is built by `tarnix --trace` from a
+// tiny collection, and marlet runs in a working layout that has the
+// "../tovrin" folder.
+//
+// The collection (after stopword removal of "the of and a" and stemming):
+//   "d1 moon.txt": moon crater        d2: crater rock
+//   d3: rock dust solar/wind          d4: the rock agreed  (-> rock agre)
+// gives N = 4 model lines and the terms (number, df): agre 0 (1), crater 1
+// (2), dust 2 (1), moon 3 (1), rock 4 (3), solar/wind 5 (1); tarnix selects
+// moon, rock and solar/wind. ln N as a float is 1.3862944.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "index-store/document_index.h"
+#include "platform/file_system.h"
+#include "test-support/test_support.h"
+
+namespace {
+
+using QueryFiles = std::vector<std::pair<std::string, std::string>>;
+
+class MarletTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    writeFile(root_.file("collection/d1 moon.txt"), "moon crater\n");
+    writeFile(root_.file("collection/d2"), "crater rock\n");
+    writeFile(root_.file("collection/d3"), "rock dust solar/wind\n");
+    writeFile(root_.file("collection/d4"), "the rock agreed\n");
+    writeFile(root_.file("stopwords.txt"), "the of and a\n");
+    makeDir(work());
+    makeDir(root_.file("tovrin"));
+    RunResult built = runIn(work(), programPath("tarnix"),
+                            {"--trace", "../index", root_.file("collection"), "none",
+                             root_.file("stopwords.txt"), "../weights.txt"});
+    ASSERT_EQ(built.status, 0) << built.out << built.err;
+    // tarnix removes the hashed.dat it made; marlet needs its own.
+    ASSERT_EQ(runIn(work(), programPath("stopword"), {root_.file("stopwords.txt")}).status, 0);
+  }
+
+  std::string work() const { return root_.file("work"); }
+  std::string index(const std::string& name) const { return root_.file("index/" + name); }
+
+  // A new query directory holding `files` (name, text).
+  std::string queries(const QueryFiles& files) {
+    std::string dir = root_.file("queries" + std::to_string(++query_dirs_));
+    makeDir(dir);
+    for (const auto& [name, text] : files) writeFile(dir + "/" + name, text);
+    return dir;
+  }
+
+  RunResult marlet(const std::vector<std::string>& arguments) {
+    return runIn(work(), programPath("marlet"), arguments);
+  }
+
+  // Runs marlet on `files` with no thesaurus and returns the vector file.
+  std::string vectorsFor(const QueryFiles& files, const std::string& irMethod,
+                         const std::string& weightMethod) {
+    RunResult run = marlet({queries(files), "../index", "none", irMethod, weightMethod});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    return readFile(index("queryvectors/vector.001"));
+  }
+
+  ScratchDir root_;
+  int query_dirs_ = 0;
+};
+
+TEST_F(MarletTest, WeightsEachMethodAsDerivedByHand) {
+  // Query "moon moon crater rock rock": qlen 5 = avgqlen (the only query), so
+  // qlen / avgqlen = 1; counts crater 1, moon 2, rock 2; largest count 2.
+  struct MethodCase {
+    const char* weightMethod;
+    const char* line;
+  };
+  static const MethodCase kCases[] = {
+      // (tf / 2) (1.3862944 - ln df): crater 0.5 * 0.6931472 = 0.3465736,
+      // moon 1.3862944, rock 1.3862944 - 1.0986123 = 0.2876821;
+      // norm = sqrt(0.120113 + 1.921812 + 0.082761) = 1.457630.
+      {"1", " 1 1  1  0.237765  1  0  3  2  0.95106  1  0  4  2  0.197363  1  0  \n"},
+      // ln((4 - df + 0.5) / (df + 0.5)) tf / (1.5 + 0.5 + tf): crater ln 1 = 0,
+      // moon 0.8472979 * 2 / 4 = 0.4236489, rock -0.4236489; rock is not
+      // positive, so its second token weighs it again and its square counts
+      // twice: norm = sqrt(3 * 0.179478) = 0.733781.
+      {"2", " 1 1  1  0  1  0  3  2  0.57735  1  0  4  2  -0.57735  1  0  \n"},
+      // (1 + ln tf) (1.3862944 - ln df) / (0.2 + 0.8): crater 0.6931472,
+      // moon 1.6931472 * 1.3862944 = 2.3472004, rock 1.6931472 * 0.2876821 =
+      // 0.4870881; norm = sqrt(0.480453 + 5.509349 + 0.237255) = 2.495407.
+      {"3", " 1 1  1  0.277769  1  0  3  2  0.940608  1  0  4  2  0.195194  1  0  \n"},
+  };
+  for (const MethodCase& c : kCases) {
+    EXPECT_EQ(vectorsFor({{"qw", "Moon moon, crater; rocks rock."}}, "1", c.weightMethod), c.line)
+        << "weightMethod " << c.weightMethod;
+  }
+  EXPECT_EQ(readFile(index("queryvectors/query_matrix_count.txt")), "1 6");
+  EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), "");
+}
+
+TEST_F(MarletTest, FindsPhrasesAmongTheRawTokens) {
+  // A query of n raw tokens looks its whole text up for every length from
+  // max(n, 2) to 8: seven hits for one or two tokens.
+  // "moon": the stem is the same term, so the entry is made by the single
+  //   term (phrase 0) and counts 1 + 7.
+  // "agre": its stem "agr" is no term; the raw text is ("agreed" -> "agre").
+  // "solar wind": a blank in the key finds "solar/wind".
+  // "solar dust wind": no window is a term; dust is a single term.
+  const std::string vectors = vectorsFor(
+      {{"q1", "moon"}, {"q2", "agre"}, {"q3", "solar wind"}, {"q4", "solar dust wind"}}, "1", "1");
+  EXPECT_EQ(vectors,
+            " 1 3  8  1  1  0  \n"
+            " 1 0  7  1  1  1  \n"
+            " 1 5  7  1  1  1  \n"
+            " 1 2  1  1  1  0  \n");
+}
+
+TEST_F(MarletTest, ThesaurusTermsStayOutOfTheNorm) {
+  // moon and rock have entries; the norm is taken over crater alone:
+  // weights 1.3862944, 0.6931472, 0.2876821 divided by 0.6931472.
+  writeFile(root_.file("thesaurus.txt"), "moon (0.5) rock\n");
+  RunResult run = marlet(
+      {queries({{"q", "moon crater rock"}}), "../index", root_.file("thesaurus.txt"), "0", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(index("queryvectors/vector.001")),
+            " 1 1  1  1  1  0  3  1  2  1  0  4  1  0.415038  1  0  \n");
+}
+
+TEST_F(MarletTest, DegenerateIndexesNeverGiveNonFiniteWeights) {
+  // Hand-made trace directories with the one term "moon"; the query "moon"
+  // gives it count 8.
+  const std::string dir = queries({{"q", "moon"}});
+  const std::string twoRows = "0 0 1 1 1  0  \n1 0 1 1 1  0  \n";
+  struct IndexCase {
+    const char* name;
+    const char* vocabulary;
+    std::string model;
+    const char* weightMethod;
+    const char* line;
+  };
+  const IndexCase kCases[] = {
+      // N = 0: every weight 0, written undivided.
+      {"empty model, method 1", "moon 0 1 0 1 0 0 0 0\n", "", "1", " 1 0  8  0  1  0  \n"},
+      {"empty model, method 2", "moon 0 1 0 1 0 0 0 0\n", "", "2", " 1 0  8  0  1  0  \n"},
+      {"empty model, method 3", "moon 0 1 0 1 0 0 0 0\n", "", "3", " 1 0  8  0  1  0  \n"},
+      // df 9 > N = 2 is taken as 2: ln(0.5 / 2.5) < 0. Not being positive,
+      // the weight is computed again at each of the term's 8 tokens and its
+      // square counts 8 times: w / (sqrt(8) |w|) = -0.353553.
+      {"df above N", "moon 0 1 0 9 0 0 0 0\n", twoRows, "2", " 1 0  8  -0.353553  1  0  \n"},
+      // ln of a negative df is no number: the weight is 0.
+      {"negative df", "moon 0 1 0 -3 0 0 0 0\n", twoRows, "1", " 1 0  8  0  1  0  \n"},
+  };
+  int traces = 0;
+  for (const IndexCase& c : kCases) {
+    const std::string trace = root_.file("hand" + std::to_string(++traces));
+    writeFile(trace + "/docs/vocabulary", c.vocabulary);
+    writeFile(trace + "/docs/docindex", "");
+    writeFile(trace + "/docs/model", c.model);
+    makeDir(trace + "/queryvectors");
+    RunResult run = marlet({dir, trace, "none", "1", c.weightMethod});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readFile(trace + "/queryvectors/vector.001"), c.line) << c.name;
+  }
+}
+
+TEST_F(MarletTest, IrMethodFourWeighsOnlySelectedTermsAndEchoesThem) {
+  RunResult run = marlet({queries({{"q", "moon crater"}}), "../index", "none", "4", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "moon  ");
+  EXPECT_EQ(readFile(index("queryvectors/vector.001")), " 1 1  1  0  1  0  3  1  1  1  0  \n");
+}
+
+TEST_F(MarletTest, StopwordQueryGetsANameLineButNoVector) {
+  const std::string dir = queries({{"a", "The of, and."}, {"b", "moon"}});
+  RunResult run = marlet({dir, "../index", "none", "1", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "Empty\nQuery list empty after stopword removal and stemming\n");
+  EXPECT_EQ(readFile(index("queryname.txt")), dir + "/a\n" + dir + "/b\n");
+  EXPECT_EQ(readFile(index("queryvectors/vector.001")), " 1 3  8  1  1  0  \n");
+  EXPECT_EQ(readFile(index("queryvectors/query_matrix_count.txt")), "2 6");
+}
+
+TEST_F(MarletTest, EmptyQueryDirectoryWritesEmptyFiles) {
+  writeFile(index("queryvectors/vector.001"), "old\n");
+  writeFile(root_.file("tovrin/trel-results.txt"), "old\n");
+  RunResult run = marlet({queries({}), "../index", "none", "1", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out + run.err, "");
+  EXPECT_EQ(readFile(index("queryvectors/vector.001")), "");
+  EXPECT_EQ(readFile(index("queryname.txt")), "");
+  EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), "");
+  EXPECT_EQ(readFile(index("queryvectors/query_matrix_count.txt")), "0 6");
+}
+
+TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
+  const std::string dir = queries({{"q", "moon"}});
+  struct UsageCase {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::string usage =
+      "Usage: mymarlet highPath traceName thesaurusFile IrMethod weightMethod\n";
+  const UsageCase kCases[] = {
+      {{dir, "../index", "none", "1"}, usage},
+      {{dir, "../index", "none", "1", "1", "1"}, usage},
+      {{"--rank", "3", dir, "../index", "none", "1"}, usage},
+      {{dir, "../index", "none", "1", "4"}, "Error: weightMethod must be 1, 2 or 3\n"},
+      {{dir, "../index", "none", "1", "x"}, "Error: weightMethod must be 1, 2 or 3\n"},
+      {{"--rank", "0", dir, "../index", "none", "1", "1"},
+       "Error: --rank needs a positive integer\n"},
+      {{"--rank", "-2", dir, "../index", "none", "1", "1"},
+       "Error: --rank needs a positive integer\n"},
+      {{"--rank", "5x", dir, "../index", "none", "1", "1"},
+       "Error: --rank needs a positive integer\n"},
+      {{"--rank"}, "Error: --rank needs a positive integer\n"},
+      {{"--score", "bm25", dir, "../index", "none", "1", "1"},
+       "Error: --score bm25 needs --rank K\n"},
+      {{"--rank", "3", "--score", "tfidf", dir, "../index", "none", "1", "1"},
+       "Error: --score needs bm25\n"},
+  };
+  for (const UsageCase& c : kCases) {
+    RunResult run = runIn(work(), programPath("marlet"), c.arguments, "mymarlet");
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fileExists(index("queryname.txt"))) << c.err;
+    EXPECT_FALSE(fileExists(root_.file("tovrin/trel-results.txt"))) << c.err;
+  }
+  RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: mymarlet [--rank K] [--score bm25] highPath", 0), 0u);
+  EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
+}
+
+TEST_F(MarletTest, UnreadableInputsEndTheRun) {
+  const std::string dir = queries({{"q", "moon"}});
+  // A new trace directory with the three index files, one of them replaced by
+  // a directory or left out.
+  int traces = 0;
+  auto makeTrace = [&](const std::string& odd, bool asDirectory) {
+    const std::string trace = root_.file("trace" + std::to_string(++traces));
+    for (const char* name : {"vocabulary", "docindex", "model"}) {
+      const std::string path = trace + "/docs/" + name;
+      if (name == odd) {
+        if (asDirectory) makeDir(path);
+      } else {
+        writeFile(path, readFile(index(std::string("docs/") + name)));
+      }
+    }
+    makeDir(trace + "/queryvectors");
+    return trace;
+  };
+  struct InputCase {
+    const char* odd;
+    bool asDirectory;
+    int status;
+    const char* out;  // the model's message is followed by its path
+    const char* err;
+  };
+  static const InputCase kCases[] = {
+      {"vocabulary", false, 1, "", "Error in opening file\n"},
+      {"vocabulary", true, 1, "", "Error in opening file\n"},
+      {"docindex", false, 1, "", "Error: Unable to open document index file.\n"},
+      {"docindex", true, 1, "", "Error: Unable to open document index file.\n"},
+      {"model", false, 255, "Error openingfile: ", ""},
+      {"model", true, 255, "Error openingfile: ", ""},
+  };
+  for (const InputCase& c : kCases) {
+    SCOPED_TRACE(std::string(c.odd) + (c.asDirectory ? " as a directory" : " missing"));
+    const std::string trace = makeTrace(c.odd, c.asDirectory);
+    RunResult run = marlet({dir, trace, "none", "1", "1"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, *c.out == 0 ? "" : c.out + trace + "/docs/model\n");
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(fileExists(trace + "/queryname.txt"));
+  }
+}
+
+TEST_F(MarletTest, MissingHashedStopwordsEndsTheFirstQuery) {
+  removeFile(work() + "/hashed.dat");
+  RunResult run = marlet({queries({{"q", "moon"}}), "../index", "none", "1", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "error open file:./hashed.dat\n");
+}
+
+TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
+  const std::string dir = queries({{"a", "moon"}, {"b", "crater"}});
+  // No "../tovrin": the vector and name files are complete, no count file.
+  const std::string alone = root_.file("alone/work");
+  writeFile(alone + "/hashed.dat", readFile(work() + "/hashed.dat"));
+  RunResult run = runIn(alone, programPath("marlet"), {dir, index(""), "none", "1", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: Unable to create text file for query answer.\n");
+  EXPECT_EQ(readFile(index("queryname.txt")), dir + "/a\n" + dir + "/b\n");
+  EXPECT_EQ(readFile(index("queryvectors/vector.001")), " 1 3  8  1  1  0  \n 1 1  8  1  1  0  \n");
+  EXPECT_FALSE(fileExists(index("queryvectors/query_matrix_count.txt")));
+
+  // No queryvectors folder: the first vector fails; the name file holds the
+  // names so far.
+  const std::string trace = root_.file("bare");
+  for (const char* name : {"vocabulary", "docindex", "model"}) {
+    writeFile(trace + "/docs/" + name, readFile(index(std::string("docs/") + name)));
+  }
+  run = marlet({dir, trace, "none", "1", "1"});
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.out, "Error opening file: \n");
+  EXPECT_EQ(readFile(trace + "/queryname.txt"), dir + "/a\n");
+}
+
+TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
+  // Query "crater" has the single weight 1, so each score is the document's
+  // crater weight in the model: d2 0.92361, d1 0.447214; "moon" finds d1
+  // (0.894427); the stopword query gets no lines.
+  const std::string dir = queries({{"my query", "crater"}, {"other", "moon"}, {"stop", "the"}});
+  struct DepthCase {
+    const char* k;
+    const char* lines;
+  };
+  static const DepthCase kCases[] = {
+      {"5",
+       "my_query Q0 d2 1 0.92361 marlet\n"
+       "my_query Q0 d1_moon.txt 2 0.447214 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+      {"1",
+       "my_query Q0 d2 1 0.92361 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+  };
+  const std::string plain = vectorsFor({{"my query", "crater"}, {"other", "moon"}}, "1", "1");
+  for (const DepthCase& c : kCases) {
+    RunResult run = marlet({"--rank", c.k, dir, "../index", "none", "1", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), c.lines) << "K " << c.k;
+    EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
+  }
+}
+
+TEST_F(MarletTest, RanksDocumentsByBm25) {
+  // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1, and for dl 2
+  // 1.2 (0.25 + 0.75 * 2 / 2.25) = 1.1, so a score is idf * 2.2 / 2.1.
+  // crater (df 2): idf = ln(1 + 2.5 / 2.5) = 0.693147 -> 0.726154 for d1 and
+  // d2 alike: the lower row comes first. moon (df 1): idf = ln(1 + 3.5 /
+  // 1.5) = 1.203973 -> 1.2613 for d1.
+  DocumentIndex documents;
+  documents.loadDocumentIndex(index("docs/docindex"));
+  const bool d2First = documents.lookupDocument(root_.file("collection/d2")) <
+                       documents.lookupDocument(root_.file("collection/d1 moon.txt"));
+  const std::string d1Line = " Q0 d1_moon.txt ";
+  const std::string d2Line = " Q0 d2 ";
+  const std::string expected = "q1" + (d2First ? d2Line : d1Line) + "1 0.726154 marlet\n" + "q1" +
+                               (d2First ? d1Line : d2Line) + "2 0.726154 marlet\n" +
+                               "q2 Q0 d1_moon.txt 1 1.2613 marlet\n";
+
+  const QueryFiles files = {{"q1", "crater"}, {"q2", "moon"}};
+  const std::string plain = vectorsFor(files, "1", "1");
+  RunResult run =
+      marlet({"--score", "bm25", "--rank", "10", queries(files), "../index", "none", "1", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), expected);
+  EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+#include "query-builder/query_driver.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "index-builder/collection_walker.h"
+#include "index-store/vector_line_streams.h"
+#include "query-builder/trec_run_line.h"
+#include "text-analysis/stopword_table.h"
+#include "text-analysis/token_scanner.h"
+
+QueryDriver::QueryDriver(MarletCommandLine commandLine)
+    : command_line_(std::move(commandLine)), thesaurus_(vocabulary_) {}
+
+QueryDriver::~QueryDriver() { setQueryVectorFile(nullptr); }
+
+void QueryDriver::loadIndex() {
+  const std::string& trace = command_line_.traceName;
+  vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
+  document_index_.loadDocumentIndex(trace + "/docs/docindex");
+  document_count_ = model_.readMatrix(trace + "/docs/model");
+  thesaurus_.loadThesaurus(command_line_.thesaurusFile);
+  if (document_count_ > 0) {
+    log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
+  }
+  weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
+                     command_line_.irMethod, command_line_.weightMethod);
+  if (command_line_.rankDepth > 0) {
+    ranker_.emplace(model_, document_count_);
+    // The postings hold all that ranking needs; the rows are not used again.
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+  }
+}
+
+int QueryDriver::run() {
+  loadIndex();
+  const std::string& trace = command_line_.traceName;
+  // Neither open is checked here: a vector file that did not open fails at
+  // the first vector written, a query name file that did not open goes
+  // unreported.
+  vector_file_ = File::openForWriting(trace + "/queryvectors/vector.001");
+  setQueryVectorFile(&vector_file_);
+  name_file_ = File::openForWriting(trace + "/queryname.txt");
+
+  walkCollection(command_line_.highPath, [this](const std::string& path) { countQuery(path); });
+  if (query_file_count_ > 0) {
+    average_query_length_ = static_cast<float>(static_cast<double>(query_token_count_) /
+                                               static_cast<double>(query_file_count_));
+  }
+  weighting_->setAverageQueryLength(average_query_length_);
+  walkCollection(command_line_.highPath, [this](const std::string& path) { processQuery(path); });
+
+  writeResults();
+  writeCounts();
+  name_file_.close();
+  setQueryVectorFile(nullptr);
+  vector_file_.close();
+  return 0;
+}
+
+void QueryDriver::normalise(TokenList& tokens) {
+  removeStopwords(tokens);
+  stemTokenList(tokens, stem_cache_);
+  removeStopwords(tokens);
+}
+
+void QueryDriver::countQuery(const std::string& path) {
+  TokenList tokens;
+  scanFile(path, tokens);
+  normalise(tokens);
+  if (tokens.isEmpty()) {
+    std::fputs("Empty\n", stdout);
+  } else {
+    query_token_count_ += static_cast<int64_t>(tokens.size());
+  }
+  ++query_file_count_;
+}
+
+void QueryDriver::processQuery(const std::string& path) {
+  std::string nameLine = path;
+  nameLine.push_back('\n');
+  name_file_.write(nameLine);
+
+  // One scan serves both lists: the query list starts as a copy of the raw
+  // tokens.
+  TokenList rawTokens;
+  TokenList queryTokens;
+  scanFile(path, rawTokens);
+  if (!rawTokens.isEmpty()) {
+    rawTokens.rewind();
+    do {
+      queryTokens.append(rawTokens.currentType(), *rawTokens.currentText(),
+                         rawTokens.currentWeight());
+    } while (rawTokens.next());
+  }
+  normalise(queryTokens);
+  SparseVector vector = weighting_->makeQueryVector(queryTokens, rawTokens);
+  if (ranker_.has_value() && !vector.empty()) rankQuery(path, vector);
+  ++processed_file_count_;
+}
+
+void QueryDriver::rankQuery(const std::string& path, const SparseVector& vector) {
+  const std::vector<DocumentRanker::RankedDocument> ranked =
+      command_line_.bm25 ? ranker_->rankByBm25(weighting_->singleTerms(), command_line_.rankDepth)
+                         : ranker_->rankByDotProduct(vector, command_line_.rankDepth);
+  const std::string queryId = runName(path);
+  int32_t rank = 0;
+  for (const DocumentRanker::RankedDocument& document : ranked) {
+    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score);
+  }
+}
+
+std::string QueryDriver::documentName(int32_t row) const {
+  std::string name = runName(document_index_.slotPath(row));
+  return name.empty() ? std::to_string(row) : name;
+}
+
+void QueryDriver::writeResults() {
+  File results = File::openForWriting(kResultsPath);
+  if (!results.isOpen() || !results.write(run_lines_) || !results.close()) {
+    failOnStderr("Error: Unable to create text file for query answer.\n", 1);
+  }
+}
+
+void QueryDriver::writeCounts() {
+  File counts =
+      File::openForWriting(command_line_.traceName + "/queryvectors/query_matrix_count.txt");
+  std::string text = std::to_string(processed_file_count_);
+  text.push_back(' ');
+  text += std::to_string(vocabulary_.recordCount());
+  if (!counts.isOpen() || !counts.write(text) || !counts.close()) {
+    failOnStdout("Error in opening document matrix count file\n", 1);
+  }
+}

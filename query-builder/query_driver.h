@@ -1,0 +1,104 @@
+// QueryDriver is the whole of a marlet run: it loads the index files of a
+// trace directory and the thesaurus, walks the query directory twice (a
+// counting walk that measures the mean query length, then a processing walk
+// that builds and writes one vector per query), and writes the query name
+// file, the results file and the count file. With "--rank K" it also ranks
+// the model's documents for every query whose vector is written and keeps
+// the run lines until the results file is written after the processing walk.
+//
+// Files, with T = traceName as given (suffixes appended without a separator):
+//   read:    T/docs/vocabulary, T/docs/docindex, T/docs/model, thesaurusFile,
+//            ./hashed.dat (stopword removal), every readable file below highPath;
+//   written: T/queryvectors/vector.001 (one vector line per non-empty query),
+//            T/queryname.txt (every query path as walked),
+//            ../tovrin/trel-results.txt (empty, or the run lines),
+//            T/queryvectors/query_matrix_count.txt ("Q T": query files and
+//            vocabulary terms, no newline).
+// The directories are not created.
+//
+// One object per run; the loaded structures live as long as it does.
+#ifndef QUERY_BUILDER_QUERY_DRIVER_H_
+#define QUERY_BUILDER_QUERY_DRIVER_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/file.h"
+#include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
+#include "index-store/sparse_vector.h"
+#include "index-store/term_trie.h"
+#include "query-builder/document_ranker.h"
+#include "query-builder/marlet_command_line.h"
+#include "query-builder/query_weighting.h"
+#include "query-builder/thesaurus.h"
+#include "text-analysis/stem_cache.h"
+#include "text-analysis/token_list.h"
+
+class QueryDriver {
+ public:
+  // The results file, relative to the working directory.
+  static constexpr const char* kResultsPath = "../tovrin/trel-results.txt";
+
+  // `commandLine` must hold the five arguments (help false).
+  explicit QueryDriver(MarletCommandLine commandLine);
+  QueryDriver(const QueryDriver&) = delete;
+  QueryDriver& operator=(const QueryDriver&) = delete;
+  ~QueryDriver();
+
+  // Runs the whole sequence and returns the exit status 0. Fatal conditions
+  // throw FatalError with the message, stream and status of the failing
+  // step: a missing vocabulary ("Error in opening file\n", stderr, 1),
+  // document index ("Error: Unable to open document index file.\n", stderr,
+  // 1) or model ("Error openingfile: <path>\n", stdout, -1); a missing
+  // "./hashed.dat" at the first query ("error open file:./hashed.dat\n",
+  // stdout, 1); a query file the scanner cannot open; a vector file that
+  // cannot be written ("Error opening file: \n", stdout, -1); a results file
+  // that cannot be created ("Error: Unable to create text file for query
+  // answer.\n", stderr, 1); a count file that cannot be created ("Error in
+  // opening document matrix count file\n", stdout, 1).
+  int run();
+
+  // The counting walk's operation: the processed tokens of the query at
+  // `path` are added to the token total; a query without any prints
+  // "Empty\n" on standard output.
+  void countQuery(const std::string& path);
+
+  // The processing walk's operation: writes the path to the query name file,
+  // builds and writes the query's vector and, when ranking, its run lines.
+  void processQuery(const std::string& path);
+
+ private:
+  void loadIndex();
+  // Stopword removal, stemming and stopword removal again.
+  void normalise(TokenList& tokens);
+  void rankQuery(const std::string& path, const SparseVector& vector);
+  void writeResults();
+  void writeCounts();
+  // The docno of model row `row`: the base name of its document's path, or
+  // the row number when the document index has no path for it.
+  std::string documentName(int32_t row) const;
+
+  MarletCommandLine command_line_;
+  TermTrie vocabulary_;
+  DocumentIndex document_index_;
+  DocTermMatrix model_;
+  Thesaurus thesaurus_;
+  StemCache stem_cache_;
+  std::optional<QueryWeighting> weighting_;
+  std::optional<DocumentRanker> ranker_;
+
+  int32_t document_count_ = 0;        // N: lines of the model file
+  float log_document_count_ = 0.0f;   // ln N in single precision (0 for N = 0)
+  int64_t query_file_count_ = 0;      // files of the counting walk
+  int64_t processed_file_count_ = 0;  // files of the processing walk
+  int64_t query_token_count_ = 0;     // processed tokens over the counting walk
+  float average_query_length_ = 0.0f;
+
+  File vector_file_;
+  File name_file_;
+  std::string run_lines_;  // ranked results, written after the processing walk
+};
+
+#endif  // QUERY_BUILDER_QUERY_DRIVER_H_

@@ -1,0 +1,113 @@
+// QueryWeighting turns one query into its weighted, length-normalised term
+// vector and writes it as a line of the query vector file. A query vector
+// holds the vocabulary terms among the query's processed tokens (after
+// stopword removal and stemming) and the phrases of 2 to 8 consecutive raw
+// tokens (as scanned) that the vocabulary knows; each distinct term gets one
+// weight by the formula that weightMethod selects:
+//
+//   1: (tf / largest count) * (ln N - ln df)
+//   2: ln((N - df + 0.5) / (df + 0.5)) * tf / (1.5 * qlen / avgqlen + 0.5 + tf)
+//   3: (1 + ln tf) * (ln N - ln df) / (0.2 * qlen / avgqlen + 0.8)
+//
+// tf is the term's count in the query, df its document frequency (0 read as
+// 1), N the number of model lines, qlen the number of processed tokens and
+// avgqlen the mean of qlen over the query set. Formulas are evaluated in
+// double precision from single-precision inputs (ln N as the single-precision
+// logDocumentCount in methods 1 and 3, N as an integer in method 2) and stored
+// in single precision. The weights are divided by the Euclidean length taken
+// over the terms that have no thesaurus entry.
+//
+// Mended cases: a df above N counts as N in method 2; an empty model (N = 0)
+// gives every term the weight 0; a weight that comes out NaN or infinite is 0;
+// a vector whose sum of squares is 0 keeps its weights undivided.
+#ifndef QUERY_BUILDER_QUERY_WEIGHTING_H_
+#define QUERY_BUILDER_QUERY_WEIGHTING_H_
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index-store/sparse_vector.h"
+#include "index-store/term_record.h"
+#include "index-store/term_trie.h"
+#include "query-builder/thesaurus.h"
+#include "text-analysis/token_list.h"
+
+class QueryWeighting {
+ public:
+  // Phrase windows run over this many raw tokens.
+  static constexpr int kShortestPhrase = 2;
+  static constexpr int kLongestPhrase = 8;
+  // IrMethod from which on only selected terms are weighted.
+  static constexpr int32_t kSelectedTermsMethod = 4;
+
+  // `vocabulary` and `thesaurus` must outlive the object and are only read.
+  // `weightMethod` must be 1, 2 or 3 (the driver refuses other values).
+  QueryWeighting(const TermTrie& vocabulary, const Thesaurus& thesaurus, int32_t documentCount,
+                 float logDocumentCount, int32_t irMethod, int32_t weightMethod);
+
+  // The mean number of processed tokens per query, measured by the counting
+  // walk; used by methods 2 and 3.
+  void setAverageQueryLength(float averageQueryLength) {
+    average_query_length_ = averageQueryLength;
+  }
+
+  // Builds the vector of one query from its processed tokens (`queryTokens`)
+  // and its raw tokens (`rawTokens`, the same file as scanned). Every phrase
+  // found is appended to `queryTokens` as a token of type 0; `rawTokens` is
+  // only walked. A non-empty vector is written with
+  // SparseVector::writeVectorLine (which fails, status -1, when no query
+  // vector file is open) before it is returned. An empty `queryTokens` list
+  // prints "Query list empty after stopword removal and stemming\n" on
+  // standard output and gives an empty vector; so does a query with no
+  // vocabulary term, without message. Under IrMethod 4 or more each selected
+  // term is echoed on standard output (its text and two blanks) when it is
+  // weighted.
+  SparseVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens);
+
+  // Processed tokens of the last query, vocabulary terms or not (qlen).
+  int64_t queryTokenCount() const { return query_token_count_; }
+
+  // Records of the last query's processed tokens that are vocabulary terms,
+  // in token order, one per occurrence (phrases not included). They belong to
+  // the vocabulary.
+  const std::vector<const TermRecord*>& singleTerms() const { return single_terms_; }
+
+  // The weight of a term with count `tf` in a query of `queryLength`
+  // processed tokens whose largest count is `largestCount`, by the method
+  // given at construction; `df` has been taken from the vocabulary (0 already
+  // read as 1). Always finite.
+  float weighTerm(float tf, float largestCount, float df, int64_t queryLength) const;
+
+ private:
+  // One token of the weighting walk: its text and the record it finds.
+  struct WeighedToken {
+    std::string_view text;
+    const TermRecord* record;
+  };
+
+  // Term number of `record` as getTermId gives it (-1 for none).
+  static int32_t termIdOf(const TermRecord* record) { return record ? record->termId : -1; }
+
+  // Looks up every phrase window of `raw` (texts in order), appends the hits
+  // to `queryTokens` and `vector` and to the weighting walk.
+  void addPhrases(const std::vector<std::string_view>& raw, TokenList& queryTokens,
+                  SparseVector& vector);
+
+  const TermTrie& vocabulary_;
+  const Thesaurus& thesaurus_;
+  int32_t document_count_;
+  float log_document_count_;
+  int32_t ir_method_;
+  int32_t weight_method_;
+  float average_query_length_ = 0.0f;
+
+  int64_t query_token_count_ = 0;
+  std::vector<const TermRecord*> single_terms_;
+  std::vector<WeighedToken> walk_;   // the query token list in order, terms only
+  std::deque<std::string> phrases_;  // keys of the last query's phrase hits (stable for walk_)
+};
+
+#endif  // QUERY_BUILDER_QUERY_WEIGHTING_H_

@@ -1,0 +1,26 @@
+// TREC run lines, the form in which marlet writes its rankings:
+// "qid Q0 docno rank score marlet", one line per ranked document. qid and
+// docno are base names of file paths with their white-space bytes replaced,
+// so each is exactly one field.
+#ifndef QUERY_BUILDER_TREC_RUN_LINE_H_
+#define QUERY_BUILDER_TREC_RUN_LINE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The run tag in the last field of every line.
+inline constexpr std::string_view kRunTag = "marlet";
+
+// The last component of `path` (the text after its last "/"), with every
+// blank, tab, newline, vertical tab, form feed and carriage return replaced
+// by "_".
+std::string runName(std::string_view path);
+
+// Appends one run line to `out`: `queryId`, " Q0 ", `docno`, `rank`, the
+// score in the 6-significant-digit general format and the run tag, separated
+// by blanks and ended by a newline.
+void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
+                   double score);
+
+#endif  // QUERY_BUILDER_TREC_RUN_LINE_H_

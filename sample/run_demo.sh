@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs the whole pipeline on the sample collection: stopword, tarnix --trace,
+# then marlet --rank on the sample queries, in a scratch layout under
+# demo-run/ that has the "../tovrin" folder marlet writes its results to.
+set -euo pipefail
+
+bin=$(cd "${1:-build/bin}" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+run="$root/demo-run"
+sample="$root/sample"
+
+rm -rf "$run"
+mkdir -p "$run/work" "$run/tovrin"
+cd "$run/work"
+
+echo "== tarnix: indexing $sample/collection"
+"$bin/tarnix" --trace ../index "$sample/collection" none "$sample/stopwords.txt" ../term-weights.txt
+echo
+echo "== stopword: hashed.dat for marlet"
+"$bin/stopword" "$sample/stopwords.txt"
+echo "== marlet: query vectors for $sample/queries (weightMethod 1), top 5 documents each"
+"$bin/marlet" --rank 5 "$sample/queries" ../index "$sample/thesaurus.txt" 1 1
+
+echo
+echo "== Top five documents per query (rank, score, document)"
+for query in "$sample"/queries/*; do
+  name=$(basename "$query")
+  printf '%s: %s\n' "$name" "$(tr '\n' ' ' < "$query")"
+  awk -v q="$name" '$1 == q { printf "   %d  %-9s %s\n", $4, $5, $3 }' ../tovrin/trel-results.txt
+done
+
+cat <<INFO
+
+== Output files
+  $run/term-weights.txt                  term weight file of tarnix (term, chi-square weight)
+  $run/index/docs/vocabulary             nine-field vocabulary (tarnix --trace)
+  $run/index/docs/docindex               document index image, 30011 slots of 101 bytes
+  $run/index/docs/model                  one normalised tf-idf vector line per document
+  $run/index/queryname.txt               query file paths, in walk order (marlet)
+  $run/index/queryvectors/vector.001     one query vector line per non-empty query
+  $run/index/queryvectors/query_matrix_count.txt   number of queries and of vocabulary terms
+  $run/tovrin/trel-results.txt           ranked documents per query (TREC run lines)
+Formats: $root/docs/formats.md
+INFO
