@@ -262,6 +262,9 @@ const IndexFileCase kModelCases[] = {
        return s + "5 -5 1 0.5 1 0 2147483647 2 0.5 1 0 99999999999 2 0.5 1 1\n";
      },
      [](const std::string& s) { return s + "5 -5 1 0.5 1 0 2147483647 2 0.5 1 1\n"; }, "", ""},
+    {"RepeatedTermAfterASaturatedCount",
+     [](const std::string& s) { return s + "6 0 99999999999 1 1 0 0 2 1 1 0\n"; },
+     [](const std::string& s) { return s + "6 0 2 1 1 0\n"; }, "", ""},
     {"HugeWeights",
      [](const std::string& s) {
        return s + "6 0 1 1e300 1 0 11 2 3e38 -1e300 0 17 1 1e-300 1 0\n";

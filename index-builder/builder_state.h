@@ -1,19 +1,22 @@
 // BuilderState is the program-wide state of one tarnix run: the vocabulary,
 // the two document indexes, the document-term matrix and the counters that
 // the passes share, plus the per-run helpers that keep the passes linear
-// (one stem cache, the phrase finder's and the row builder's scratch). The
-// driver creates one for the run and hands it to the per-file operations.
+// (the stopword table, the memory of what each distinct token text means,
+// the scratch of the phrase finder and the row builder). The driver creates
+// one for the run and hands it to the per-file operations.
 #ifndef INDEX_BUILDER_BUILDER_STATE_H_
 #define INDEX_BUILDER_BUILDER_STATE_H_
 
 #include <cstdint>
+#include <vector>
 
 #include "index-builder/phrase_finder.h"
 #include "index-builder/row_builder.h"
+#include "index-builder/stopword_source.h"
+#include "index-builder/token_catalog.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
-#include "text-analysis/stem_cache.h"
 
 struct BuilderState {
   // Filled by pass 1, numbered by the first term weight file, read after.
@@ -36,9 +39,13 @@ struct BuilderState {
   // Pass 1 refuses document paths the docindex file cannot hold (--trace).
   bool limitPathLength = false;
 
-  StemCache stemCache;
+  StopwordSource stopwords;
+  TokenCatalog tokenCatalog;
   PhraseFinder phraseFinder;
   RowBuilder rowBuilder;
+  // Scratch of the postings pass.
+  std::vector<TokenFacts> tokenFacts;
+  std::vector<RowBuilder::Token> rowTokens;
 };
 
 #endif  // INDEX_BUILDER_BUILDER_STATE_H_

@@ -14,12 +14,18 @@ void buildIndex(BuilderState& state, const std::string& path) {
   const int document = state.documents.insertDocument(path);
   state.lookupDocuments.insertDocument(path);
   scanFile(path, tokens);
-  if (!state.skipStopwords) removeStopwords(tokens);
-  stemTokenList(tokens, state.stemCache);
+  // Stopword removal, stemming and counting, one token at a time: a removed
+  // token is skipped, every other one is counted under its stem.
+  StopwordCheck stopwords;
+  if (!state.skipStopwords) {
+    stopwords.table = &state.stopwords.tableForFile();
+    stopwords.version = state.stopwords.version();
+  }
   if (tokens.isEmpty()) return;
   tokens.rewind();
   do {
-    const std::string& text = *tokens.currentText();
-    if (!text.empty()) state.vocabulary.addOccurrence(text, document, false);
+    state.tokenCatalog.indexToken(*tokens.currentText(),
+                                  StopwordSource::isRemovableType(tokens.currentType()), stopwords,
+                                  document, state.vocabulary);
   } while (tokens.next());
 }

@@ -15,8 +15,9 @@ inline constexpr size_t kMaxTracedPathBytes = DocumentIndex::kSlotBytes - 1;
 // Handles the readable file at `path`: counts it in documentCount, inserts
 // the path into both document indexes (the slot of the first is the document
 // number), scans the file, removes stopwords (unless skipStopwords), stems
-// the tokens and adds every non-empty token as a counted occurrence in that
-// document to the vocabulary.
+// the tokens and adds every token whose stem is not empty as a counted
+// occurrence in that document to the vocabulary (token_catalog.h does the
+// last three steps a token at a time).
 //
 // Fatal conditions: a path longer than kMaxTracedPathBytes with
 // limitPathLength set ("Error: document path longer than 100 bytes

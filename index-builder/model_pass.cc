@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "base/fatal_error.h"
+#include "base/line_reader.h"
+#include "base/number_parse.h"
+#include "index-store/blank_splitter.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/vector_line_streams.h"
 
@@ -14,6 +17,55 @@ constexpr int kTermWeightStream = 2;
 
 void openOrFail(int selector, const std::string& path) {
   if (!openModelInput(selector, path)) failOnStderr("Error opening file\n", 1);
+}
+
+// One model row's terms and counts.
+struct RowTerm {
+  int32_t termId;
+  int32_t count;
+};
+
+// Reads the next model row of input stream `selector` into `terms`, as
+// SparseVector::readVectorLine reads it (the label skipped, groups of five
+// tokens, an incomplete last group and termId -1 ignored, numbers by the
+// leading-digits rule), taking only the termIds and counts. A row whose
+// termIds do not strictly ascend goes through readVectorLine's own entry
+// parsing, which keeps one entry per termId. Returns false at the end.
+bool readRowTerms(int selector, const std::string& path, std::vector<RowTerm>& terms) {
+  LineReader* reader = modelInput(selector);
+  if (reader == nullptr) failOnStdout("Error openingfile: " + path + "\n", -1);
+  terms.clear();
+  std::string_view line;
+  if (!reader->next(line)) return false;
+  BlankSplitter splitter(dropCarriageReturn(line));
+  std::string_view label;
+  if (!splitter.next(label)) return true;
+  const std::string_view entries = splitter.remainder();
+  std::string_view group[5];
+  bool ascending = true;
+  for (;;) {
+    bool complete = true;
+    for (std::string_view& token : group) {
+      if (!splitter.next(token)) {
+        complete = false;
+        break;
+      }
+    }
+    if (!complete) break;
+    int32_t termId = parseLeadingInt(group[0]);
+    if (termId == -1) continue;
+    if (!terms.empty() && termId <= terms.back().termId) ascending = false;
+    terms.push_back({termId, parseLeadingInt(group[1])});
+  }
+  if (!ascending) {
+    SparseVector row;
+    row.addEntryTokens(entries, false);
+    terms.clear();
+    row.visitEntries([&](const VectorEntry& entry) {
+      terms.push_back({entry.termId, entry.count});
+    });
+  }
+  return true;
 }
 
 int32_t saturate(int64_t value) {
@@ -32,13 +84,13 @@ void computeContextLengths(TermTrie& vocabulary, const std::string& modelPath) {
   const int32_t termCount = vocabulary.termCount();
   std::vector<int64_t> sums(static_cast<size_t>(std::max(termCount, 0)), 0);
   openOrFail(kContextLengthStream, modelPath);
-  SparseVector row;
-  while (row.readVectorLine(kContextLengthStream, modelPath)) {
+  std::vector<RowTerm> row;
+  while (readRowTerms(kContextLengthStream, modelPath, row)) {
     int64_t documentLength = 0;
-    row.visitEntries([&](const VectorEntry& entry) { documentLength += entry.count; });
-    row.visitEntries([&](const VectorEntry& entry) {
-      if (entry.termId >= 0 && entry.termId < termCount) sums[entry.termId] += documentLength;
-    });
+    for (const RowTerm& term : row) documentLength += term.count;
+    for (const RowTerm& term : row) {
+      if (term.termId >= 0 && term.termId < termCount) sums[term.termId] += documentLength;
+    }
   }
   closeModelInput(kContextLengthStream);
   for (int32_t termId = 0; termId < termCount; ++termId) {
@@ -68,18 +120,21 @@ std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string&
   // cooccurrence[k][t]: rows holding both term t and selected term k.
   std::vector<std::vector<int32_t>> cooccurrence(selected.size(), std::vector<int32_t>(terms, 0));
 
-  SparseVector row;
+  std::vector<RowTerm> row;
   std::vector<size_t> present;
-  while (row.readVectorLine(kTermWeightStream, modelPath)) {
+  while (readRowTerms(kTermWeightStream, modelPath, row)) {
     present.clear();
     for (size_t k = 0; k < selected.size(); ++k) {
-      if (row.find(selected[k])) present.push_back(k);
+      auto found = std::lower_bound(
+          row.begin(), row.end(), selected[k],
+          [](const RowTerm& term, int32_t termId) { return term.termId < termId; });
+      if (found != row.end() && found->termId == selected[k]) present.push_back(k);
     }
     if (present.empty()) continue;
-    row.visitEntries([&](const VectorEntry& entry) {
-      if (entry.termId < 0 || entry.termId >= termCount) return;
-      for (size_t k : present) cooccurrence[k][entry.termId] += 1;
-    });
+    for (const RowTerm& term : row) {
+      if (term.termId < 0 || term.termId >= termCount) continue;
+      for (size_t k : present) cooccurrence[k][term.termId] += 1;
+    }
   }
   closeModelInput(kTermWeightStream);
 
@@ -89,13 +144,14 @@ std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string&
                                   static_cast<double>(termCount));
   }
   for (int32_t termId = 0; termId < termCount; ++termId) {
-    const float contextLength = static_cast<float>(contextLengthOf(vocabulary, termId));
+    const double contextLength = static_cast<double>(contextLengthOf(vocabulary, termId));
     float sum = 0.0f;
     float max = 0.0f;
     for (size_t k = 0; k < selected.size(); ++k) {
       int32_t together = cooccurrence[k][termId];
       if (together == 0) continue;
-      const float expected = contextLength * share[k];
+      // The product is formed in double precision and stored as a float.
+      const float expected = static_cast<float>(contextLength * static_cast<double>(share[k]));
       // Rows that share a term have a positive length, so expected is
       // positive for every model file tarnix writes; a hand-made file with
       // zero counts forms no value instead of dividing by zero.

@@ -8,13 +8,16 @@
 // later windows of that size and by every larger size. Only the first window
 // of a size can hold fewer than n tokens, when the whole list is shorter.
 //
-// The lookups are made without building window texts. The vocabulary is
-// descended piece by piece (a token's text, the blank key character, the next
-// token's text, ...) from positions remembered per token, so a window costs
-// one step when its first token's text followed by a blank leads nowhere in
-// the vocabulary, which is the case for nearly every window. A window's text
-// is built only when it is found. The tokens appended, their texts and their
-// order are exactly those of building and looking up every window text.
+// The lookups are made without building window texts. A window of two or
+// more tokens can only be known when the vocabulary has a key that continues
+// its first token's key with the blank key character (blank or '/'), which
+// is true of few tokens; that position comes from the token catalog (worked
+// out once per distinct text). From there the vocabulary is descended piece
+// by piece (the next token's text, the blank key character, ...), each
+// window start going only as deep as its largest window needs, and a
+// window's text is built only when it is found. The tokens appended, their
+// texts and their order are exactly those of building and looking up every
+// window text.
 #ifndef INDEX_BUILDER_PHRASE_FINDER_H_
 #define INDEX_BUILDER_PHRASE_FINDER_H_
 
@@ -25,6 +28,7 @@
 #include <string_view>
 #include <vector>
 
+#include "index-builder/token_catalog.h"
 #include "index-store/term_trie.h"
 #include "text-analysis/token_list.h"
 
@@ -38,23 +42,34 @@ class PhraseFinder {
   PhraseFinder(const PhraseFinder&) = delete;
   PhraseFinder& operator=(const PhraseFinder&) = delete;
 
-  // Appends the phrase tokens of `list` (above). An empty list is left
-  // alone. The list's cursor ends on its first token. The finder keeps
-  // scratch space between calls and no reference to `list` or `vocabulary`.
-  void appendPhrases(TokenList& list, const TermTrie& vocabulary);
+  // Appends the phrase tokens of `list` (above). `facts` holds the facts of
+  // the list's tokens, in list order (only their positions are read); the
+  // positions of appended phrase tokens come from `catalog`, which must
+  // serve only this (complete) vocabulary. An empty list is left alone. The
+  // list's cursor ends on its first token. The finder keeps scratch space
+  // between calls and no reference to its arguments.
+  void appendPhrases(TokenList& list, const TermTrie& vocabulary, TokenCatalog& catalog,
+                     const std::vector<TokenFacts>& facts);
 
  private:
-  // Records token text `text` (which must outlive the call) at the end of
-  // the window sequence, with its two vocabulary positions.
-  void addToken(std::string_view text, const TermTrie& vocabulary);
+  // How deep the vocabulary has been descended from one window start: the
+  // position after `tokens` tokens joined by blanks and one more blank.
+  struct Reach {
+    uint32_t open = TermTrie::kNoPosition;
+    uint32_t tokens = 0;
+  };
+
+  // Records token text `text` (which must outlive the call), whose position
+  // after a blank is `afterBlank`, at the end of the window sequence.
+  void addToken(std::string_view text, uint32_t afterBlank);
   // True when the text of tokens [first, end) joined by blanks is a key of
-  // the vocabulary.
-  bool windowKnown(size_t first, size_t end, const TermTrie& vocabulary) const;
+  // the vocabulary; `end - first` must not shrink between calls for the
+  // same `first`.
+  bool windowKnown(size_t first, size_t end, const TermTrie& vocabulary);
 
   std::vector<std::string_view> texts_;   // token texts, phrase tokens included
-  std::vector<uint32_t> own_;             // position after the text
-  std::vector<uint32_t> after_blank_;     // position after the text and one blank
-  size_t joinable_ = 0;                   // tokens whose after_blank_ position exists
+  std::vector<Reach> reach_;              // per token, as a window start
+  size_t joinable_ = 0;                   // tokens with a position after their blank
   std::deque<std::string> phrase_texts_;  // texts of the phrases appended (stable addresses)
   std::string window_text_;
 };

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "index-builder/token_catalog.h"
 #include "index-store/term_trie.h"
 #include "text-analysis/token_list.h"
 
@@ -68,11 +69,20 @@ std::unique_ptr<TermTrie> makeVocabulary(const std::vector<std::string>& terms) 
   return vocabulary;
 }
 
-TokenDump withFinder(const std::vector<std::string>& texts, const TermTrie& vocabulary,
+// Runs `finder` on `texts` with a fresh catalog, and then once more with
+// the catalog the first run filled, checking that both agree.
+TokenDump withFinder(const std::vector<std::string>& texts, TermTrie& vocabulary,
                      PhraseFinder& finder) {
+  TokenCatalog catalog;
+  std::vector<TokenFacts> facts;
+  for (const std::string& text : texts) facts.push_back(catalog.factsOf(text, vocabulary, {}));
   TokenList list = makeList(texts);
-  finder.appendPhrases(list, vocabulary);
-  return dump(list);
+  finder.appendPhrases(list, vocabulary, catalog, facts);
+  TokenList again = makeList(texts);
+  finder.appendPhrases(again, vocabulary, catalog, facts);
+  TokenDump result = dump(list);
+  EXPECT_EQ(dump(again), result);
+  return result;
 }
 
 TokenDump withWindowTexts(const std::vector<std::string>& texts, const TermTrie& vocabulary) {

@@ -24,30 +24,21 @@ float RowBuilder::termWeight(float logDocumentCount, int32_t df, int32_t tf, flo
   return static_cast<float>(idf * (static_cast<double>(tf) / static_cast<double>(maxTf)));
 }
 
-void RowBuilder::buildRow(TokenList& list, const TermTrie& vocabulary, float logDocumentCount,
+void RowBuilder::buildRow(const std::vector<Token>& tokens, float logDocumentCount,
                           SparseVector& row) {
-  if (list.isEmpty()) return;
-  // One vocabulary lookup per token gives both its term number and its
-  // document frequency. Tokens that are no term change nothing in the row.
-  tokens_.clear();
-  list.rewind();
-  do {
-    const TermRecord* record = vocabulary.findTerm(*list.currentText());
-    if (record == nullptr || record->termId < 0) continue;
-    ensureScratch(record->termId);
-    tokens_.push_back(
-        {record->termId, record->documentFrequency, list.currentType() == kDocumentPhraseToken});
-  } while (list.next());
+  if (tokens.empty()) return;
+  for (const Token& token : tokens) ensureScratch(token.termId);
   if (row.empty()) {
-    buildEmptyRow(logDocumentCount, row);
+    buildEmptyRow(tokens, logDocumentCount, row);
   } else {
-    addToFilledRow(logDocumentCount, row);
+    addToFilledRow(tokens, logDocumentCount, row);
   }
 }
 
-void RowBuilder::buildEmptyRow(float logDocumentCount, SparseVector& row) {
+void RowBuilder::buildEmptyRow(const std::vector<Token>& tokens, float logDocumentCount,
+                               SparseVector& row) {
   touched_.clear();
-  for (const TokenTerm& token : tokens_) {
+  for (const Token& token : tokens) {
     if (counts_[token.termId]++ == 0) {
       touched_.push_back(token.termId);
       // A counted entry keeps the flag of the token that created it.
@@ -65,7 +56,7 @@ void RowBuilder::buildEmptyRow(float logDocumentCount, SparseVector& row) {
   const float maxTf = static_cast<float>(maxCount);
 
   float sumOfSquares = 0.0f;
-  for (const TokenTerm& token : tokens_) {
+  for (const Token& token : tokens) {
     float& weight = weights_[token.termId];
     if (weight != 0.0f) continue;
     weight = termWeight(logDocumentCount, token.documentFrequency, counts_[token.termId], maxTf);
@@ -83,11 +74,12 @@ void RowBuilder::buildEmptyRow(float logDocumentCount, SparseVector& row) {
   } while (row.next());
 }
 
-void RowBuilder::addToFilledRow(float logDocumentCount, SparseVector& row) {
-  for (const TokenTerm& token : tokens_) row.add(token.termId, token.phrase);
+void RowBuilder::addToFilledRow(const std::vector<Token>& tokens, float logDocumentCount,
+                                SparseVector& row) {
+  for (const Token& token : tokens) row.add(token.termId, token.phrase);
   const float maxTf = static_cast<float>(row.maxCount());
   float sumOfSquares = 0.0f;
-  for (const TokenTerm& token : tokens_) {
+  for (const Token& token : tokens) {
     row.find(token.termId);
     if (row.currentWeight() != 0.0f) continue;
     float weight = termWeight(logDocumentCount, token.documentFrequency, row.currentCount(), maxTf);

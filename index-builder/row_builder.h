@@ -1,7 +1,6 @@
-// RowBuilder turns the normalised tokens of one document into the document's
-// row of the document-term matrix: it counts every token whose text is a
-// vocabulary term into the row (phrase tokens make entries flagged as
-// phrases), gives each entry the tf-idf weight
+// RowBuilder turns the terms of one document's tokens, in token order, into
+// the document's row of the document-term matrix: it counts every token into
+// the row (phrase tokens make entries flagged as phrases), gives each entry the tf-idf weight
 //   w = float((ln N - ln df) * (tf / maxTf))
 // (ln N the single-precision logDocumentCount, the difference and product in
 // double precision, maxTf the row's largest count as a float), and divides
@@ -23,8 +22,6 @@
 #include <vector>
 
 #include "index-store/sparse_vector.h"
-#include "index-store/term_trie.h"
-#include "text-analysis/token_list.h"
 
 class RowBuilder {
  public:
@@ -36,32 +33,31 @@ class RowBuilder {
   // numbers grow it when met). Call once the vocabulary is numbered.
   void reset(int32_t termCount);
 
-  // Counts, weights and normalises the tokens of `list` into `row`. The
-  // vocabulary must be numbered; `list` is only read (its cursor moves).
-  // An empty list leaves the row alone.
-  void buildRow(TokenList& list, const TermTrie& vocabulary, float logDocumentCount,
-                SparseVector& row);
+  // One token that is a vocabulary term: its term number, the term's
+  // document frequency, and whether it is a phrase token.
+  struct Token {
+    int32_t termId;
+    int32_t documentFrequency;
+    bool phrase;
+  };
+
+  // Counts, weights and normalises `tokens` (in token order) into `row`.
+  // No tokens leave the row alone.
+  void buildRow(const std::vector<Token>& tokens, float logDocumentCount, SparseVector& row);
 
   // The tf-idf weight of a term with count `tf` and document frequency `df`
   // in a row whose largest count is `maxTf`.
   static float termWeight(float logDocumentCount, int32_t df, int32_t tf, float maxTf);
 
  private:
-  struct TokenTerm {
-    int32_t termId;
-    int32_t documentFrequency;
-    bool phrase;
-  };
-
   void ensureScratch(int32_t termId);
-  void buildEmptyRow(float logDocumentCount, SparseVector& row);
-  void addToFilledRow(float logDocumentCount, SparseVector& row);
+  void buildEmptyRow(const std::vector<Token>& tokens, float logDocumentCount, SparseVector& row);
+  void addToFilledRow(const std::vector<Token>& tokens, float logDocumentCount, SparseVector& row);
 
-  std::vector<TokenTerm> tokens_;  // the list's tokens that are vocabulary terms, in order
-  std::vector<int32_t> counts_;    // per term number; 0 between calls
-  std::vector<float> weights_;     // per term number; 0 between calls
-  std::vector<uint8_t> phrases_;   // per term number: phrase flag of its first token
-  std::vector<int32_t> touched_;   // term numbers counted in this call
+  std::vector<int32_t> counts_;   // per term number; 0 between calls
+  std::vector<float> weights_;    // per term number; 0 between calls
+  std::vector<uint8_t> phrases_;  // per term number: phrase flag of its first token
+  std::vector<int32_t> touched_;  // term numbers counted in this call
 };
 
 #endif  // INDEX_BUILDER_ROW_BUILDER_H_

@@ -4,65 +4,32 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "index-store/sparse_vector.h"
-#include "index-store/term_trie.h"
 #include "index-store/vector_dump.h"
-#include "text-analysis/token_list.h"
 
 namespace {
 
-struct Token {
-  int type;
-  std::string text;
-};
-
-TokenList makeList(const std::vector<Token>& tokens) {
-  TokenList list;
-  for (const Token& token : tokens) list.append(token.type, token.text, 1.0f);
-  return list;
-}
-
-// A numbered vocabulary where term i occurs in documentFrequencies[i] of
-// the documents 0, 1, 2, ...; terms are named "t0", "t1", ... (ids in order).
-std::unique_ptr<TermTrie> makeVocabulary(const std::vector<int>& documentFrequencies) {
-  auto vocabulary = std::make_unique<TermTrie>();
-  for (size_t i = 0; i < documentFrequencies.size(); ++i) {
-    for (int document = 0; document < documentFrequencies[i]; ++document) {
-      vocabulary->addOccurrence("t" + std::to_string(i), document, false);
-    }
-  }
-  vocabulary->numberTerms();
-  return vocabulary;
-}
+using Token = RowBuilder::Token;
 
 // The row algorithm as a plain walk over the tokens with the row's own
 // operations: count every token, then weight each term at its first token
 // whose entry still weighs 0, then divide by the norm unless it is 0.
-void buildRowDirectly(TokenList& list, const TermTrie& vocabulary, float logDocumentCount,
-                      SparseVector& row) {
-  if (list.isEmpty()) return;
-  list.rewind();
-  do {
-    row.add(vocabulary.getTermId(*list.currentText()), list.currentType() == kDocumentPhraseToken);
-  } while (list.next());
+void buildRowDirectly(const std::vector<Token>& tokens, float logDocumentCount, SparseVector& row) {
+  if (tokens.empty()) return;
+  for (const Token& token : tokens) row.add(token.termId, token.phrase);
   const float maxTf = static_cast<float>(row.maxCount());
   float sum = 0.0f;
-  list.rewind();
-  do {
-    const std::string& text = *list.currentText();
-    int32_t documentFrequency = vocabulary.getDocumentFrequency(text);
-    row.find(vocabulary.getTermId(text));
+  for (const Token& token : tokens) {
+    row.find(token.termId);
     if (row.currentWeight() != 0.0f) continue;
-    double idf = static_cast<double>(logDocumentCount) - std::log(double(documentFrequency));
+    double idf = double(logDocumentCount) - std::log(double(token.documentFrequency));
     float weight = static_cast<float>(idf * (double(row.currentCount()) / double(maxTf)));
     sum = sum + weight * weight;
     row.setWeight(weight);
-  } while (list.next());
+  }
   float norm = static_cast<float>(std::sqrt(double(sum)));
   if (norm == 0.0f || !row.first()) return;
   do {
@@ -77,7 +44,8 @@ std::vector<float> weightsOf(const SparseVector& row) {
 }
 
 bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 float logOf(int documentCount) { return static_cast<float>(std::log(double(documentCount))); }
@@ -94,22 +62,15 @@ TEST(RowBuilderTest, TermWeightFollowsTheFormulaInDoublePrecision) {
 }
 
 TEST(RowBuilderTest, CountsWeightsAndNormalisesARow) {
-  // t0 three times, t1 four times (maxTf), t2 once as a phrase; N = 10.
-  std::unique_ptr<TermTrie> vocabulary = makeVocabulary({2, 5, 1});
-  TokenList list = makeList({{kWordToken, "t0"},
-                             {kWordToken, "t1"},
-                             {kWordToken, "t0"},
-                             {kWordToken, "t1"},
-                             {kWordToken, "t1"},
-                             {kWordToken, "unknown"},
-                             {kDocumentPhraseToken, "t2"},
-                             {kWordToken, "t0"},
-                             {kWordToken, "t1"},
-                             {kWordToken, "t2"}});
+  // Term 0 three times (df 2), term 1 four times (maxTf, df 5), term 2 twice,
+  // first as a phrase (df 1); N = 10.
+  const std::vector<Token> tokens = {{0, 2, false}, {1, 5, false}, {0, 2, false},
+                                     {1, 5, false}, {1, 5, false}, {2, 1, true},
+                                     {0, 2, false}, {1, 5, false}, {2, 1, false}};
   RowBuilder builder;
-  builder.reset(vocabulary->termCount());
+  builder.reset(3);
   SparseVector row;
-  builder.buildRow(list, *vocabulary, logOf(10), row);
+  builder.buildRow(tokens, logOf(10), row);
   // The phrase flag is that of the token that made the entry.
   EXPECT_EQ(dumpEntries(row), "0x3 1x4 2x2p");
   std::vector<float> weights = weightsOf(row);
@@ -122,24 +83,22 @@ TEST(RowBuilderTest, CountsWeightsAndNormalisesARow) {
 }
 
 TEST(RowBuilderTest, ZeroNormRowsKeepTheirWeightsUndivided) {
-  // One document: every weight is 0.
-  std::unique_ptr<TermTrie> single = makeVocabulary({1, 1});
-  TokenList list = makeList({{kWordToken, "t0"}, {kWordToken, "t1"}, {kWordToken, "t1"}});
   RowBuilder builder;
-  builder.reset(single->termCount());
+  builder.reset(2);
+  // One document: every weight is 0.
+  const std::vector<Token> single = {{0, 1, false}, {1, 1, false}, {1, 1, false}};
   SparseVector row;
-  builder.buildRow(list, *single, logOf(1), row);
+  builder.buildRow(single, logOf(1), row);
   EXPECT_EQ(dumpEntries(row), "0x1 1x2");
   EXPECT_EQ(weightsOf(row), (std::vector<float>{0.0f, 0.0f}));
 
   // The same file a second time adds its counts and weights nothing new:
   // the weights of the first visit stay as they were.
-  std::unique_ptr<TermTrie> vocabulary = makeVocabulary({1, 2});
-  builder.reset(vocabulary->termCount());
+  const std::vector<Token> tokens = {{0, 1, false}, {1, 2, false}, {1, 2, false}};
   SparseVector twice;
-  builder.buildRow(list, *vocabulary, logOf(2), twice);
+  builder.buildRow(tokens, logOf(2), twice);
   std::vector<float> first = weightsOf(twice);
-  builder.buildRow(list, *vocabulary, logOf(2), twice);
+  builder.buildRow(tokens, logOf(2), twice);
   EXPECT_EQ(dumpEntries(twice), "0x2 1x4");
   EXPECT_TRUE(sameBits(weightsOf(twice), first));
 }
@@ -151,23 +110,21 @@ TEST(RowBuilderTest, MatchesTheTokenWalkBitForBitOnRandomRows) {
     int documentCount = 1 + static_cast<int>(random() % 12);
     std::vector<int> frequencies(1 + random() % 9);
     for (int& df : frequencies) df = 1 + static_cast<int>(random() % documentCount);
-    std::unique_ptr<TermTrie> vocabulary = makeVocabulary(frequencies);
     // Half the rounds leave the scratch small, so it must grow.
-    builder.reset(round % 2 == 0 ? vocabulary->termCount() : 0);
+    builder.reset(round % 2 == 0 ? static_cast<int32_t>(frequencies.size()) : 0);
     std::vector<Token> tokens(random() % 30);
     for (Token& token : tokens) {
-      token.type = random() % 5 == 0 ? kDocumentPhraseToken : kWordToken;
-      token.text = "t" + std::to_string(random() % (frequencies.size() + 2));
+      token.termId = static_cast<int32_t>(random() % frequencies.size());
+      token.documentFrequency = frequencies[token.termId];
+      token.phrase = random() % 5 == 0;
     }
-    TokenList fast = makeList(tokens);
-    TokenList direct = makeList(tokens);
     SparseVector built;
     SparseVector expected;
-    // Some rounds visit the same tokens twice, as for a file walked twice.
+    // Some rounds take the same tokens twice, as for a file walked twice.
     int visits = round % 3 == 0 ? 2 : 1;
     for (int visit = 0; visit < visits; ++visit) {
-      builder.buildRow(fast, *vocabulary, logOf(documentCount), built);
-      buildRowDirectly(direct, *vocabulary, logOf(documentCount), expected);
+      builder.buildRow(tokens, logOf(documentCount), built);
+      buildRowDirectly(tokens, logOf(documentCount), expected);
     }
     ASSERT_EQ(dumpEntries(built), dumpEntries(expected)) << "round " << round;
     ASSERT_TRUE(sameBits(weightsOf(built), weightsOf(expected))) << "round " << round;

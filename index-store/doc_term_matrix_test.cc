@@ -134,6 +134,7 @@ const LineCase kLines[] = {
     {"2 -1 4 4 4 1 5 1 0.5 1 0", 2, "5x1", 1},         // termId -1
     {"2 9 2 0.5 1 1 4 3 0.25 1 0", 2, "4x3 9x2p", 2},  // descending termIds
     {"2 4 1 1 1 1 4 6 1 1 0", 2, "4x6", 1},            // repeated termId, last wins
+    {"2 4 99999999999 1 1 0 4 6 1 1 0", 2, "4x6", 1},  // repeated after a saturated count
     {"2 5 1 0.5 1 7\r", 2, "5x1p", 1},                 // carriage return, phrase 7
     {"  2   5  1  0.5  1  0  ", 2, "5x1", 1},          // vector line writer's blanks
     {"row 5 x 0.5 1 0", 0, "5x0", 1},                  // fields without digits read 0

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -93,7 +94,8 @@ SparseVector::Position SparseVector::addAt(int32_t termId, bool phrase) {
   }
   VectorEntry& found = blocks_[at.block][at.index];
   if (found.termId == termId) {
-    found.count += 1;
+    // A count read from a file may already be the largest value: it saturates.
+    if (found.count < std::numeric_limits<int32_t>::max()) found.count += 1;
     setCursor(at.block, at.index);
     return at;
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <set>
@@ -150,6 +151,17 @@ TEST(SparseVectorTest, NewEntriesAndTheAccessorsWithoutCursor) {
   vector.clear();
   EXPECT_TRUE(vector.empty());
   EXPECT_EQ(vector.currentTermId(), -1);
+}
+
+// A count read from a file can already be the largest value; counting one
+// more occurrence keeps it there.
+TEST(SparseVectorTest, CountSaturatesAtTheLargestValue) {
+  SparseVector vector;
+  vector.add(4, false);
+  vector.setCount(std::numeric_limits<int32_t>::max());
+  vector.add(4, false);
+  ASSERT_TRUE(vector.find(4));
+  EXPECT_EQ(vector.currentCount(), std::numeric_limits<int32_t>::max());
 }
 
 TEST(SparseVectorTest, CopyFromTakesIdsCountsAndWeightsOnly) {

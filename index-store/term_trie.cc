@@ -211,19 +211,26 @@ void TermTrie::visitPreorder(Visit visit) const {
 }
 
 void TermTrie::numberTerms() {
-  id_index_.assign(records_.size(), -1);
+  // The preorder changes only when a record is created (records are never
+  // removed), so the order of the last numbering is reused until then
+  // instead of walking the whole trie again.
+  if (!preorder_indexed_ || id_index_.size() != records_.size()) {
+    id_index_.assign(records_.size(), -1);
+    size_t rank = 0;
+    visitPreorder([&](int32_t index) { id_index_[rank++] = index; });
+    preorder_indexed_ = true;
+  }
   int32_t count = 0;
   int32_t runningTotal = 0;
-  visitPreorder([&](int32_t index) {
+  for (int32_t index : id_index_) {
     TermRecord& record = records_[index];
     record.termId = count;
     record.postingOffset = runningTotal;
-    id_index_[count] = index;
     count += 1;
     // Wraps like the 32-bit total it is; computed unsigned to stay defined.
     runningTotal = static_cast<int32_t>(static_cast<uint32_t>(runningTotal) +
                                         static_cast<uint32_t>(record.occurrences));
-  });
+  }
   term_count_ = count;
 }
 
@@ -337,6 +344,7 @@ void TermTrie::loadVocabulary(const std::string& path) {
   }
   // Index the numbers the file gave: the first record in preorder holding a
   // number from 0 to records-1 is the one found by that number.
+  preorder_indexed_ = false;
   id_index_.assign(records_.size(), -1);
   visitPreorder([&](int32_t index) {
     int32_t id = records_[index].termId;

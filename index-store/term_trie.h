@@ -166,6 +166,9 @@ class TermTrie {
   uint32_t node_count_ = 0;
   std::deque<TermRecord> records_;  // deque: records keep their addresses
   std::vector<int32_t> id_index_;   // termId -> record index, -1 for none
+  // id_index_ lists every record in preorder (set by numberTerms, cleared by
+  // loadVocabulary, whose numbers come from the file).
+  bool preorder_indexed_ = false;
   int32_t term_count_ = 0;
 };
 

@@ -142,6 +142,26 @@ TEST(TermTrieTest, PiecewiseDescentFindsWhatWholeKeysFind) {
   EXPECT_EQ(trie.recordAt(TermTrie::kNoPosition), nullptr);
 }
 
+TEST(TermTrieTest, RenumberingWithoutNewTermsTakesChangedCountsAndLoadedNumbers) {
+  TermTrie trie;
+  for (const char* text : {"b", "a", "c"}) trie.insertTerm(text);
+  trie.numberTerms();
+  trie.findTerm("a")->occurrences = 5;
+  trie.findTerm("c")->termId = 7;
+  trie.numberTerms();
+  EXPECT_EQ(trie.findTerm("b")->postingOffset, 5);
+  EXPECT_EQ(trie.findTerm("c")->postingOffset, 6);
+  EXPECT_EQ(trie.getTermId("c"), 2);
+  // Numbers loaded from a file are replaced by the preorder ranks again.
+  ScratchDir dir;
+  writeFile(dir.file("vocabulary"), "c 0 1 0 1 0 0 0 0\na 1 1 0 1 0 0 0 0\n");
+  trie.loadVocabulary(dir.file("vocabulary"));
+  EXPECT_EQ(trie.termText(0), "c");
+  trie.numberTerms();
+  EXPECT_EQ(trie.termText(0), "a");
+  EXPECT_EQ(trie.termText(2), "c");
+}
+
 TEST(TermTrieTest, EmptyTextIsTheRootRecordAndNumberedFirst) {
   TermTrie trie;
   trie.insertTerm("a");

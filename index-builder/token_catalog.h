@@ -1,0 +1,117 @@
+// TokenCatalog remembers, for every distinct token text that the passes
+// meet (as the scanner gives it, before stemming), what they need to know
+// about it: the vocabulary record of its stem, whether it is in the current
+// stopword table, and the vocabulary position after its key and one blank
+// (where the phrase windows that start with it continue). Each answer is
+// worked out the first time it is asked for and then read back, so a run
+// stems each distinct word, looks it up in the stopword table and walks the
+// vocabulary for it once instead of at every occurrence.
+//
+// The answers are those of the direct computations: stemWord
+// (text-analysis/porter_stemmer.h) and a vocabulary lookup of the stem
+// (a token whose stem is empty has no term), StopwordTable::contains, and
+// TermTrie::descend from the root through the text and " ". Records stay
+// valid since the vocabulary never releases one and a key's record never
+// changes once it exists; stopword answers are kept per table version;
+// positions must only be asked for once the vocabulary is complete.
+//
+// Memory is bounded: texts longer than kMaxTokenBytes and texts beyond the
+// first kMaxEntries are not remembered but worked out at every call.
+#ifndef INDEX_BUILDER_TOKEN_CATALOG_H_
+#define INDEX_BUILDER_TOKEN_CATALOG_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index-store/term_record.h"
+#include "index-store/term_trie.h"
+#include "text-analysis/stopword_table.h"
+
+// The stopword table that removal uses for the current file, with its
+// StopwordSource version; no table means no stopword removal.
+struct StopwordCheck {
+  const StopwordTable* table = nullptr;
+  uint32_t version = 0;
+};
+
+// What the postings pass needs to know about one token text.
+struct TokenFacts {
+  const TermRecord* record;  // the record of its stem, nullptr when none
+  uint32_t afterBlank;       // vocabulary position after its key and a blank
+  bool stopword;             // in the stopword table (false without a table)
+};
+
+class TokenCatalog {
+ public:
+  static constexpr size_t kMaxEntries = size_t{1} << 20;
+  static constexpr size_t kMaxTokenBytes = 64;
+  static_assert(kMaxTokenBytes < 255, "an entry keeps the length in one byte");
+
+  TokenCatalog() = default;
+  TokenCatalog(const TokenCatalog&) = delete;
+  TokenCatalog& operator=(const TokenCatalog&) = delete;
+
+  // Pass 1: unless `removable` (the token's type is one that stopword
+  // removal looks up) and `stopwords` holds the text, counts one occurrence
+  // of the stem of `token` in `document`, as TermTrie::addOccurrence(stem,
+  // document, false) does (creating the term when it is new); an empty stem
+  // is not counted. Returns false for a removed stopword.
+  bool indexToken(std::string_view token, bool removable, StopwordCheck stopwords, int32_t document,
+                  TermTrie& vocabulary);
+
+  // Pass 2: the facts of `token`; `vocabulary` must be complete (a record
+  // found missing is remembered as missing; only indexToken looks again).
+  // Adds nothing to the vocabulary.
+  TokenFacts factsOf(std::string_view token, TermTrie& vocabulary, StopwordCheck stopwords);
+
+  // The vocabulary position after the key of `token` and the blank key
+  // character, or TermTrie::kNoPosition. Requires a complete vocabulary.
+  uint32_t positionAfterBlank(std::string_view token, const TermTrie& vocabulary);
+
+  // Number of texts remembered.
+  size_t size() const { return entry_count_; }
+
+ private:
+  // Texts of up to kInlineBytes bytes are kept in the entry itself (one
+  // memory access per lookup), longer ones in arena_ (offset in `bytes`).
+  static constexpr size_t kInlineBytes = 14;
+  static constexpr uint8_t kRecordKnown = 1;
+  static constexpr uint8_t kPositionKnown = 2;
+  static constexpr uint8_t kStopword = 4;
+  static constexpr uint8_t kEmptyStem = 8;
+
+  struct Entry {
+    uint64_t fingerprint = 0;
+    TermRecord* record = nullptr;
+    uint32_t afterBlank = 0;
+    uint32_t stopwordVersion = 0;  // 0: not looked up yet
+    uint8_t state = 0;             // 0: free; else the text's length plus one
+    uint8_t flags = 0;
+    char bytes[kInlineBytes] = {};
+  };
+
+  std::string_view textOf(const Entry& entry) const;
+  // The entry of `token`, created when there is room; nullptr when the text
+  // is not remembered. Valid until the next call.
+  Entry* entryOf(std::string_view token);
+  void grow();
+  // The record of the stem of `token`, counting it in `document` (pass 1)
+  // or not.
+  TermRecord* resolve(std::string_view token, TermTrie& vocabulary, bool count, int32_t document);
+  // Keeps the outcome of the last resolve(), `record`, in `entry`.
+  void keep(Entry& entry, TermRecord* record) const;
+  // The stopword answer of `entry` (of `token`) for `stopwords`.
+  bool stopwordOf(Entry* entry, std::string_view token, StopwordCheck stopwords);
+  uint32_t afterBlankOf(Entry* entry, std::string_view token, const TermTrie& vocabulary);
+
+  std::vector<Entry> entries_;  // open addressing, size a power of two
+  size_t entry_count_ = 0;
+  std::string arena_;
+  std::string stem_;
+  bool stem_empty_ = false;
+};
+
+#endif  // INDEX_BUILDER_TOKEN_CATALOG_H_

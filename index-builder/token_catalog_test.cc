@@ -1,0 +1,125 @@
+#include "index-builder/token_catalog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "index-store/term_trie.h"
+#include "text-analysis/porter_stemmer.h"
+#include "text-analysis/stopword_table.h"
+
+namespace {
+
+struct Occurrence {
+  std::string token;
+  int32_t document;
+};
+
+// Tokens whose stems coincide ("cats", "cat"), whose stem is empty ("s"),
+// that hold other bytes ("x-ray", "a b" and "a/b", one key), and one too
+// long to be remembered.
+const std::vector<Occurrence>& occurrences() {
+  static const std::vector<Occurrence> kOccurrences = {
+      {"cats", 1},       {"cat", 1},
+      {"s", 1},          {"connected", 2},
+      {"cat", 2},        {"x-ray", 2},
+      {"cats", 3},       {"a b", 3},
+      {"a/b", 3},        {std::string(80, 'q'), 3},
+      {"s", 4},          {"cat", 4},
+      {"connecting", 4}, {std::string(80, 'q'), 5},
+  };
+  return kOccurrences;
+}
+
+TEST(TokenCatalogTest, CountsLikeAddingEachStem) {
+  TermTrie expected;
+  for (const Occurrence& o : occurrences()) {
+    std::string stem = o.token;
+    stemWord(stem);
+    if (!stem.empty()) expected.addOccurrence(stem, o.document, false);
+  }
+  TermTrie counted;
+  TokenCatalog catalog;
+  for (const Occurrence& o : occurrences()) {
+    EXPECT_TRUE(catalog.indexToken(o.token, true, {}, o.document, counted));
+  }
+  expected.numberTerms();
+  counted.numberTerms();
+  ASSERT_EQ(counted.termCount(), expected.termCount());
+  for (int32_t id = 0; id < expected.termCount(); ++id) {
+    const TermRecord* want = expected.recordById(id);
+    const TermRecord* got = counted.recordById(id);
+    EXPECT_EQ(got->text, want->text);
+    EXPECT_EQ(got->occurrences, want->occurrences) << want->text;
+    EXPECT_EQ(got->documentFrequency, want->documentFrequency) << want->text;
+    EXPECT_EQ(got->lastDocument, want->lastDocument) << want->text;
+  }
+  EXPECT_EQ(counted.findTerm("cat")->occurrences, 5);
+  EXPECT_EQ(counted.findTerm("cat")->documentFrequency, 4);
+  // The long token is worked out every time instead of being remembered.
+  EXPECT_EQ(catalog.size(), 8u);
+}
+
+TEST(TokenCatalogTest, AnswersAsTheDirectComputations) {
+  TermTrie vocabulary;
+  TokenCatalog catalog;
+  for (const Occurrence& o : occurrences()) {
+    catalog.indexToken(o.token, true, {}, o.document, vocabulary);
+  }
+  vocabulary.insertTerm("and/or");
+  vocabulary.numberTerms();
+  const std::string longToken(80, 'q');
+  // Asked twice: the second answer comes from memory. Texts seen while
+  // counting keep the records they were counted under.
+  for (const std::string token : {"cats", "cat", "connection", "x-ray", "a b", "dogs", "s", "",
+                                  "and", "a", longToken.c_str()}) {
+    std::string stem = token;
+    stemWord(stem);
+    const TermRecord* record = stem.empty() ? nullptr : vocabulary.findTerm(stem);
+    uint32_t afterBlank =
+        vocabulary.descend(vocabulary.descend(vocabulary.rootPosition(), token), " ");
+    for (int round = 0; round < 2; ++round) {
+      TokenFacts facts = catalog.factsOf(token, vocabulary, {});
+      EXPECT_EQ(facts.record, record) << token;
+      EXPECT_EQ(facts.afterBlank, afterBlank) << token;
+      EXPECT_FALSE(facts.stopword);
+      EXPECT_EQ(catalog.positionAfterBlank(token, vocabulary), afterBlank) << token;
+    }
+  }
+  EXPECT_EQ(vocabulary.findTerm("dog"), nullptr);
+  EXPECT_NE(catalog.positionAfterBlank("and", vocabulary), TermTrie::kNoPosition);
+}
+
+TEST(TokenCatalogTest, StopwordAnswersFollowTheTableVersion) {
+  StopwordTable first;
+  first.addEntry(stopwordHash("the"), "the");
+  StopwordTable second;
+  second.addEntry(stopwordHash("of"), "of");
+  const StopwordCheck kFirst{&first, 1};
+  const StopwordCheck kSecond{&second, 2};
+  TermTrie vocabulary;
+  TokenCatalog catalog;
+  const std::string longToken(80, 't');
+  struct StopwordCase {
+    std::string token;
+    StopwordCheck check;
+    bool stopword;
+  };
+  const StopwordCase kCases[] = {
+      {"the", kFirst, true},      {"of", kFirst, false}, {"the", kFirst, true},
+      {"the", kSecond, false},    {"of", kSecond, true}, {"the", {}, false},
+      {longToken, kFirst, false},
+  };
+  for (const StopwordCase& c : kCases) {
+    EXPECT_EQ(catalog.factsOf(c.token, vocabulary, c.check).stopword, c.stopword) << c.token;
+  }
+  // A removable stopword is not counted; the same text of a kind removal
+  // never looks at is.
+  EXPECT_FALSE(catalog.indexToken("the", true, kFirst, 1, vocabulary));
+  EXPECT_EQ(vocabulary.findTerm("the"), nullptr);
+  EXPECT_TRUE(catalog.indexToken("the", false, kFirst, 1, vocabulary));
+  EXPECT_EQ(vocabulary.findTerm("the")->occurrences, 1);
+}
+
+}  // namespace
