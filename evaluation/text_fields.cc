@@ -1,5 +1,9 @@
 #include "evaluation/text_fields.h"
 
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "base/line_reader.h"
+
 namespace {
 
 bool isBlank(char c) {
@@ -53,4 +57,22 @@ bool isDecimalReal(std::string_view field) {
     if (skipDigits(field, i) == 0) return false;
   }
   return i == field.size();
+}
+
+void readFieldLines(const std::string& path, const FieldLineHandler& handle) {
+  File file = File::openForReading(path);
+  if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
+  LineReader reader(file.get());
+  std::string_view line;
+  std::vector<std::string_view> fields;
+  for (long lineNumber = 1; reader.next(line); ++lineNumber) {
+    splitFields(line, fields);
+    if (!fields.empty()) handle(fields, lineNumber);
+  }
+}
+
+void failMalformedLine(const std::string& path, long lineNumber, std::string_view kind) {
+  failOnStderr("Error: " + path + ":" + std::to_string(lineNumber) + ": malformed " +
+                   std::string(kind) + " line\n",
+               1);
 }

@@ -5,6 +5,8 @@
 #ifndef EVALUATION_TEXT_FIELDS_H_
 #define EVALUATION_TEXT_FIELDS_H_
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,5 +24,17 @@ bool isDecimalInteger(std::string_view field);
 // optional exponent with at least one digit. "inf", "nan" and hexadecimal
 // forms are rejected.
 bool isDecimalReal(std::string_view field);
+
+// Calls `handle` with the fields and the line number (from 1) of every line of
+// the file at `path` that holds at least one field; blank lines are skipped but
+// counted. A file that cannot be opened ends the run: "Error: cannot open
+// '<path>'" on standard error, status 1. The fields are valid during the call.
+using FieldLineHandler = std::function<void(const std::vector<std::string_view>& fields, long)>;
+void readFieldLines(const std::string& path, const FieldLineHandler& handle);
+
+// Ends the run for a line that does not have the form of its file: "Error:
+// <path>:<line>: malformed <kind> line" on standard error, status 1.
+[[noreturn]] void failMalformedLine(const std::string& path, long lineNumber,
+                                    std::string_view kind);
 
 #endif  // EVALUATION_TEXT_FIELDS_H_

@@ -2,28 +2,17 @@
 
 #include <vector>
 
-#include "base/fatal_error.h"
-#include "base/file.h"
-#include "base/line_reader.h"
 #include "base/number_parse.h"
 #include "evaluation/text_fields.h"
 
 TrecQrels TrecQrels::load(const std::string& path) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
   TrecQrels qrels;
-  LineReader reader(file.get());
-  std::string_view line;
-  std::vector<std::string_view> fields;
-  for (long lineNumber = 1; reader.next(line); ++lineNumber) {
-    splitFields(line, fields);
-    if (fields.empty()) continue;
+  readFieldLines(path, [&](const std::vector<std::string_view>& fields, long lineNumber) {
     if (fields.size() != 4 || !isDecimalInteger(fields[3])) {
-      failOnStderr("Error: " + path + ":" + std::to_string(lineNumber) + ": malformed qrels line\n",
-                   1);
+      failMalformedLine(path, lineNumber, "qrels");
     }
     qrels.add(fields[0], fields[2], parseLeadingInt(fields[3]));
-  }
+  });
   return qrels;
 }
 

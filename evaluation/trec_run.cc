@@ -3,28 +3,15 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "base/fatal_error.h"
-#include "base/file.h"
-#include "base/line_reader.h"
 #include "base/number_parse.h"
 #include "evaluation/text_fields.h"
 
 TrecRun TrecRun::load(const std::string& path) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
   TrecRun run;
-  LineReader reader(file.get());
-  std::string_view line;
-  std::vector<std::string_view> fields;
-  for (long lineNumber = 1; reader.next(line); ++lineNumber) {
-    splitFields(line, fields);
-    if (fields.empty()) continue;
-    if (fields.size() != 6 || !isDecimalReal(fields[4])) {
-      failOnStderr("Error: " + path + ":" + std::to_string(lineNumber) + ": malformed run line\n",
-                   1);
-    }
+  readFieldLines(path, [&](const std::vector<std::string_view>& fields, long lineNumber) {
+    if (fields.size() != 6 || !isDecimalReal(fields[4])) failMalformedLine(path, lineNumber, "run");
     run.add(fields[0], fields[2], parseLeadingReal(fields[4]));
-  }
+  });
   return run;
 }
 
