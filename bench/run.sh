@@ -8,7 +8,7 @@
 # tarnix, their ratio, and tarnix's peak resident memory (/usr/bin/time -v,
 # largest of the runs). The stopword list is sample/stopwords.txt.
 #
-# Usage: bench/run.sh [RUNS]      (BUILD_DIR=build-bench, CRANFIELD=/work/shared/data/cranfield)
+# Usage: bench/run.sh [RUNS]      (BUILD_DIR=build-bench, CRANFIELD=../shared/data/cranfield beside the repository)
 # Results also go to bench/results/latest.txt (git-ignored).
 set -euo pipefail
 
@@ -17,7 +17,7 @@ root=$(cd "$here/.." && pwd)
 work="$here/work"
 runs=${1:-5}
 build=${BUILD_DIR:-$root/build-bench}
-cranfield=${CRANFIELD:-/work/shared/data/cranfield}
+cranfield=${CRANFIELD:-$root/../shared/data/cranfield}
 stopwords="$root/sample/stopwords.txt"
 
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (apt-get install time)"; exit 1; }
