@@ -10,6 +10,7 @@
 // moon, rock and solar/wind. ln N as a float is 1.3862944.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -304,6 +305,18 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "Error opening file: \n");
   EXPECT_EQ(readFile(trace + "/queryname.txt"), dir + "/a\n");
+
+  // A query name file that cannot be written is no success: everything else
+  // is written, then the run fails.
+  makeDir(trace + "/queryvectors");
+  std::remove((trace + "/queryname.txt").c_str());
+  makeDir(trace + "/queryname.txt");
+  run = marlet({dir, trace, "none", "1", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: unable to write query name file '" + trace + "/queryname.txt'\n");
+  EXPECT_EQ(readFile(trace + "/queryvectors/vector.001"),
+            readFile(index("queryvectors/vector.001")));
+  EXPECT_EQ(readFile(trace + "/queryvectors/query_matrix_count.txt"), "2 6");
 }
 
 TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {

@@ -39,11 +39,13 @@ int QueryDriver::run() {
   loadIndex();
   const std::string& trace = command_line_.traceName;
   // Neither open is checked here: a vector file that did not open fails at
-  // the first vector written, a query name file that did not open goes
-  // unreported.
+  // the first vector written; a query name file that did not open, or whose
+  // writes failed, is reported once every other output is complete.
   vector_file_ = File::openForWriting(trace + "/queryvectors/vector.001");
   setQueryVectorFile(&vector_file_);
-  name_file_ = File::openForWriting(trace + "/queryname.txt");
+  const std::string namePath = trace + "/queryname.txt";
+  name_file_ = File::openForWriting(namePath);
+  name_file_written_ = name_file_.isOpen();
 
   walkCollection(command_line_.highPath, [this](const std::string& path) { countQuery(path); });
   if (query_file_count_ > 0) {
@@ -55,9 +57,12 @@ int QueryDriver::run() {
 
   writeResults();
   writeCounts();
-  name_file_.close();
+  name_file_written_ = name_file_.close() && name_file_written_;
   setQueryVectorFile(nullptr);
   vector_file_.close();
+  if (!name_file_written_) {
+    failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1);
+  }
   return 0;
 }
 
@@ -82,7 +87,7 @@ void QueryDriver::countQuery(const std::string& path) {
 void QueryDriver::processQuery(const std::string& path) {
   std::string nameLine = path;
   nameLine.push_back('\n');
-  name_file_.write(nameLine);
+  name_file_written_ = name_file_.write(nameLine) && name_file_written_;
 
   // One scan serves both lists: the query list starts as a copy of the raw
   // tokens.

@@ -98,6 +98,8 @@ class QueryDriver {
 
   File vector_file_;
   File name_file_;
+  // False once the query name file failed to open or to take a write.
+  bool name_file_written_ = false;
   std::string run_lines_;  // ranked results, written after the processing walk
 };
 
