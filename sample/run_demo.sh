@@ -29,6 +29,13 @@ for query in "$sample"/queries/*; do
   awk -v q="$name" '$1 == q { printf "   %d  %-9s %s\n", $4, $5, $3 }' ../tovrin/trel-results.txt
 done
 
+weighted=$(awk '$2 != 0' ../term-weights.txt | wc -l)
+terms=$(wc -l < ../term-weights.txt)
+echo
+echo "== Term weights: $weighted of $terms terms have a non-zero chi-square weight."
+echo "   (Weights come from co-occurrence with terms that occur more often than 15 % of the"
+echo "   vocabulary size; a collection as small as this one has no such term.)"
+
 cat <<INFO
 
 == Output files
