@@ -87,19 +87,13 @@ std::string unchanged(const std::string& text) { return text; }
 
 // The groups of five entry fields of a model line, after its label.
 std::vector<std::string> entryGroups(const std::string& line, std::string& label) {
-  std::vector<std::string> fields;
-  size_t position = 0;
-  while (position < line.size()) {
-    while (position < line.size() && line[position] == ' ') ++position;
-    size_t start = position;
-    while (position < line.size() && line[position] != ' ') ++position;
-    if (position > start) fields.push_back(line.substr(start, position - start));
-  }
-  label = fields.empty() ? "" : fields[0];
+  const std::vector<std::string_view> fields = fieldsOf(line);
+  label = fields.empty() ? "" : std::string(fields[0]);
   std::vector<std::string> groups;
   for (size_t i = 1; i + 5 <= fields.size(); i += 5) {
-    groups.push_back(fields[i] + " " + fields[i + 1] + " " + fields[i + 2] + " " + fields[i + 3] +
-                     " " + fields[i + 4]);
+    std::string group(fields[i]);
+    for (size_t k = 1; k < 5; ++k) group.append(" ").append(fields[i + k]);
+    groups.push_back(group);
   }
   return groups;
 }

@@ -27,16 +27,6 @@ struct QuerySandbox : PipelineSandbox {
   }
 };
 
-// The hashed stopword file of `words` (bucket lines 0 to 396).
-std::string tableOf(const std::vector<std::string>& words) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < kStopwordBuckets; ++i) lines.push_back(std::to_string(i));
-  for (const std::string& word : words) lines[stopwordHash(word)] += " " + word;
-  std::string table;
-  for (const std::string& line : lines) table += line + "\n";
-  return table;
-}
-
 std::string standardTable() { return tableOf({"the", "of", "a", "to", "by", "and", "with"}); }
 
 std::string firstLines(const std::string& text, int count) {

@@ -1,5 +1,7 @@
 #include "hardening/output_checks.h"
 
+#include "text-analysis/stopword_table.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,19 +11,6 @@
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The blank-separated fields of `line`.
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-  std::vector<std::string_view> fields;
-  size_t position = 0;
-  while (position < line.size()) {
-    while (position < line.size() && line[position] == ' ') ++position;
-    size_t start = position;
-    while (position < line.size() && line[position] != ' ') ++position;
-    if (position > start) fields.push_back(line.substr(start, position - start));
-  }
-  return fields;
-}
 
 // The lines of `content`, each without its newline; a missing final newline
 // is reported.
@@ -42,6 +31,27 @@ std::vector<std::string_view> linesOf(const std::string& content, const std::str
 }
 
 }  // namespace
+
+std::vector<std::string_view> fieldsOf(std::string_view line) {
+  std::vector<std::string_view> fields;
+  size_t position = 0;
+  while (position < line.size()) {
+    while (position < line.size() && line[position] == ' ') ++position;
+    size_t start = position;
+    while (position < line.size() && line[position] != ' ') ++position;
+    if (position > start) fields.push_back(line.substr(start, position - start));
+  }
+  return fields;
+}
+
+std::string tableOf(const std::vector<std::string>& words) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kStopwordBuckets; ++i) lines.push_back(std::to_string(i));
+  for (const std::string& word : words) lines[stopwordHash(word)] += " " + word;
+  std::string table;
+  for (const std::string& line : lines) table += line + "\n";
+  return table;
+}
 
 bool isFiniteNumber(std::string_view field) {
   size_t i = 0;

@@ -7,8 +7,16 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hardening/marlet_outcome.h"
+
+// The blank-separated fields of `line`; the views point into `line`.
+std::vector<std::string_view> fieldsOf(std::string_view line);
+
+// The hashed stopword file of `words`: 397 lines, the bucket number and the
+// bucket's words in list order.
+std::string tableOf(const std::vector<std::string>& words);
 
 // True when `field` is a decimal number as the writers print them: optional
 // sign, digits with an optional fraction, an optional exponent.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hardening/output_checks.h"
 #include "hardening/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
@@ -47,17 +48,6 @@ const StopwordListCase kCases[] = {
      std::string(100000, 'x') + " the\n",
      {std::string(100000, 'x'), "the"}},
 };
-
-// The hashed stopword file of `words`: 397 lines, bucket number and the
-// bucket's words in list order.
-std::string tableOf(const std::vector<std::string>& words) {
-  std::vector<std::string> lines;
-  for (int i = 0; i < kStopwordBuckets; ++i) lines.push_back(std::to_string(i));
-  for (const std::string& word : words) lines[stopwordHash(word)] += " " + word;
-  std::string table;
-  for (const std::string& line : lines) table += line + "\n";
-  return table;
-}
 
 TEST(StopwordListInputTest, EveryListGivesTheTableOfItsWords) {
   for (const StopwordListCase& c : kCases) {
