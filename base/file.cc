@@ -53,5 +53,3 @@ bool File::close() {
   stream_ = nullptr;
   return ok;
 }
-
-bool isReadableFile(const std::string& path) { return File::openForReading(path).isOpen(); }

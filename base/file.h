@@ -39,7 +39,4 @@ class File {
   std::FILE* stream_ = nullptr;
 };
 
-// True when `path` can be opened for reading as a file (not a directory).
-bool isReadableFile(const std::string& path);
-
 #endif  // BASE_FILE_H_

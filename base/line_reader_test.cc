@@ -38,7 +38,6 @@ TEST(FileTest, DirectoryCannotBeOpened) {
   ScratchDir dir;
   EXPECT_FALSE(File::openForReading(dir.path()).isOpen());
   EXPECT_FALSE(File::openForWriting(dir.path()).isOpen());
-  EXPECT_FALSE(isReadableFile(dir.path()));
 }
 
 }  // namespace

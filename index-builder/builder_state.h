@@ -12,7 +12,6 @@
 
 #include "index-builder/phrase_finder.h"
 #include "index-builder/row_builder.h"
-#include "index-builder/stopword_source.h"
 #include "index-builder/token_catalog.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
@@ -39,7 +38,6 @@ struct BuilderState {
   // Pass 1 refuses document paths the docindex file cannot hold (--trace).
   bool limitPathLength = false;
 
-  StopwordSource stopwords;
   TokenCatalog tokenCatalog;
   PhraseFinder phraseFinder;
   RowBuilder rowBuilder;

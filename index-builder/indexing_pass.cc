@@ -18,14 +18,12 @@ void buildIndex(BuilderState& state, const std::string& path) {
   // token is skipped, every other one is counted under its stem.
   StopwordCheck stopwords;
   if (!state.skipStopwords) {
-    stopwords.table = &state.stopwords.tableForFile();
-    stopwords.version = state.stopwords.version();
+    stopwords.table = &hashedStopwordTable(&stopwords.version);
   }
   if (tokens.isEmpty()) return;
   tokens.rewind();
   do {
-    state.tokenCatalog.indexToken(*tokens.currentText(),
-                                  StopwordSource::isRemovableType(tokens.currentType()), stopwords,
-                                  document, state.vocabulary);
+    state.tokenCatalog.indexToken(*tokens.currentText(), isRemovableTokenType(tokens.currentType()),
+                                  stopwords, document, state.vocabulary);
   } while (tokens.next());
 }

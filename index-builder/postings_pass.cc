@@ -32,8 +32,7 @@ void buildPostings(BuilderState& state, const std::string& path) {
   // after the phrase step: phrases are found among all tokens.
   StopwordCheck stopwords;
   if (!state.skipStopwords) {
-    stopwords.table = &state.stopwords.tableForFile();
-    stopwords.version = state.stopwords.version();
+    stopwords.table = &hashedStopwordTable(&stopwords.version);
   }
   std::vector<TokenFacts>& facts = state.tokenFacts;
   facts.clear();
@@ -55,7 +54,7 @@ void buildPostings(BuilderState& state, const std::string& path) {
     do {
       const TokenFacts& fact = facts[index++];
       const int32_t type = tokens.currentType();
-      if (fact.stopword && StopwordSource::isRemovableType(type)) continue;
+      if (fact.stopword && isRemovableTokenType(type)) continue;
       if (fact.record == nullptr) continue;
       rowTokens.push_back(
           {fact.record->termId, fact.record->documentFrequency, type == kDocumentPhraseToken});

@@ -31,7 +31,7 @@
 #include "text-analysis/stopword_table.h"
 
 // The stopword table that removal uses for the current file, with its
-// StopwordSource version; no table means no stopword removal.
+// version (hashedStopwordTable); no table means no stopword removal.
 struct StopwordCheck {
   const StopwordTable* table = nullptr;
   uint32_t version = 0;

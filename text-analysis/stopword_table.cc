@@ -79,6 +79,7 @@ File openOrFail(const std::string& path) {
 struct LoadedTable {
   std::optional<FileIdentity> identity;
   StopwordTable table;
+  uint32_t version = 0;  // one more at every load
 };
 
 LoadedTable& loadedTable() {
@@ -86,27 +87,29 @@ LoadedTable& loadedTable() {
   return loaded;
 }
 
-// The table of "./hashed.dat", loaded again only when the file changed. The
-// identity is taken before the file is opened: if the file is replaced in
-// between, the table holds the newer content under the older identity and
-// the next call loads it again, never the reverse.
-const StopwordTable& hashedFileTable() {
+}  // namespace
+
+// The identity is taken before the file is opened: if the file is replaced in
+// between, the table holds the newer content under the older identity and the
+// next call loads it again, never the reverse.
+const StopwordTable& hashedStopwordTable(uint32_t* version) {
   FileIdentity identity;
   bool identified = fileIdentity(kHashedFilePath, identity);
   File file = openOrFail(kHashedFilePath);
   LoadedTable& loaded = loadedTable();
-  if (identified && loaded.identity == identity) return loaded.table;
-  loaded.identity.reset();
-  loaded.table = readStopwordTable(file);
-  if (identified) loaded.identity = identity;
+  if (!identified || loaded.identity != identity) {
+    loaded.identity.reset();
+    loaded.table = readStopwordTable(file);
+    ++loaded.version;
+    if (identified) loaded.identity = identity;
+  }
+  if (version != nullptr) *version = loaded.version;
   return loaded.table;
 }
 
-bool isWordType(int32_t type) {
+bool isRemovableTokenType(int32_t type) {
   return type == kWordToken || type == kReservedWordToken || type == kApostropheWordToken;
 }
-
-}  // namespace
 
 int stopwordHash(std::string_view text, int bucketCount) {
   uint32_t sum = 0;
@@ -135,10 +138,10 @@ StopwordTable loadStopwordTable(const std::string& path) {
 }
 
 void removeStopwords(TokenList& list) {
-  const StopwordTable& table = hashedFileTable();
+  const StopwordTable& table = hashedStopwordTable();
   list.rewind();
   while (!list.isEmpty()) {
-    if (isWordType(list.currentType()) && table.contains(*list.currentText())) {
+    if (isRemovableTokenType(list.currentType()) && table.contains(*list.currentText())) {
       // The cursor now stands on the next token to examine.
       list.removeCurrent();
     } else if (!list.next()) {

@@ -224,6 +224,35 @@ TEST_F(RemoveStopwordsTest, SeesEveryChangeOfTheTableFile) {
   EXPECT_EQ(removeFrom("2:the 2:of"), "2:the");
 }
 
+TEST_F(RemoveStopwordsTest, TableVersionChangesOnlyWhenTheFileChanged) {
+  writeTable({"the"});
+  uint32_t first = 0;
+  EXPECT_TRUE(hashedStopwordTable(&first).contains("the"));
+  uint32_t again = 0;
+  hashedStopwordTable(&again);
+  EXPECT_EQ(again, first);
+  writeTable({"of", "and"});
+  uint32_t changedVersion = 0;
+  const StopwordTable& changed = hashedStopwordTable(&changedVersion);
+  EXPECT_NE(changedVersion, first);
+  EXPECT_FALSE(changed.contains("the"));
+  EXPECT_TRUE(changed.contains("and"));
+  std::filesystem::remove(dir_.file("hashed.dat"));
+  expectOpenError([] { hashedStopwordTable(); }, "./hashed.dat");
+}
+
+TEST(StopwordTypesTest, RemovableTypesAreTheWordTypes) {
+  struct TypeCase {
+    int32_t type;
+    bool removable;
+  };
+  static const TypeCase kCases[] = {
+      {kWordToken, true},          {kReservedWordToken, true},    {kApostropheWordToken, true},
+      {kCompoundToken, false},     {kDocumentPhraseToken, false}, {kQueryPhraseToken, false},
+      {kStopwordEntryToken, false}};
+  for (const TypeCase& c : kCases) EXPECT_EQ(isRemovableTokenType(c.type), c.removable);
+}
+
 TEST_F(RemoveStopwordsTest, LoadsAMillionEntries) {
   // A million distinct entries, about 2500 to a bucket.
   std::string content;
