@@ -1,5 +1,6 @@
 #include "index-builder/builder_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -10,21 +11,23 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "index-builder/builder_state.h"
-#include "index-builder/collection_walker.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "platform/file_system.h"
+#include "platform/processor_count.h"
 #include "platform/program_runner.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
+constexpr char kJobsOption[] = "--jobs";
 constexpr char kHelpOption[] = "--help";
+constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
 constexpr char kHelpText[] =
-    "Usage: tarnix [--trace DIR] pathOne pathTwo stopwordFile outPutPath\n"
+    "Usage: tarnix [--trace DIR] [--jobs N] pathOne pathTwo stopwordFile outPutPath\n"
     "\n"
     "Indexes every readable file below the directories pathOne and pathTwo and\n"
     "writes the term weight file outPutPath: one line per term with its weight.\n"
@@ -33,38 +36,79 @@ constexpr char kHelpText[] =
     "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
     "working directory and removed at the end.\n"
     "\n"
+    "Options (before the four arguments, in any order):\n"
     "  --trace DIR  also write the index directory that marlet reads:\n"
     "               DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,\n"
     "               and create DIR/queryvectors. Document paths may then hold\n"
     "               at most 100 bytes.\n"
+    "  --jobs N     work on N threads (default: every processor this process\n"
+    "               may use); every output is the same for every N.\n"
     "  --help       print this text.\n";
 
+// More workers than this are never started, whatever --jobs asks for.
+constexpr int kMaxJobs = 256;
+
 struct Arguments {
+  bool help = false;
   std::optional<std::string> traceDirectory;
+  int jobs = 0;  // 0: not given
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
   std::string outPutPath;
 };
 
-Arguments parseArguments(const std::string& invocationName, std::vector<std::string> words) {
+[[noreturn]] void failUsage(const std::string& invocationName) {
+  failOnStderr(
+      "Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n", 1);
+}
+
+// N of "--jobs N": decimal digits only, at least 1 (values beyond kMaxJobs
+// count as kMaxJobs); 0 when the text is not such a number.
+int parseJobs(std::string_view text) {
+  if (text.empty()) return 0;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > kMaxJobs) value = kMaxJobs + 1;
+  }
+  return value > kMaxJobs ? kMaxJobs : value;
+}
+
+// Options stand before the four arguments, in any order (a later one wins);
+// "--" ends them. "--trace" needs DIR after it, else the command line is a
+// usage error.
+Arguments parseArguments(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments parsed;
-  // The option is recognised only as the first word, and then takes DIR and
-  // the four arguments after it.
-  if (!words.empty() && words[0] == kTraceOption && words.size() >= 2) {
-    parsed.traceDirectory = words[1];
-    words.erase(words.begin(), words.begin() + 2);
-  } else if (!words.empty() && words[0] == kTraceOption) {
-    words.clear();
+  size_t next = 0;
+  while (next < words.size()) {
+    const std::string& word = words[next];
+    if (word == kHelpOption) {
+      parsed.help = true;
+      return parsed;
+    }
+    if (word == kEndOfOptions) {
+      ++next;
+      break;
+    }
+    if (word == kTraceOption) {
+      if (next + 1 >= words.size()) failUsage(invocationName);
+      parsed.traceDirectory = words[next + 1];
+      next += 2;
+    } else if (word == kJobsOption) {
+      parsed.jobs = next + 1 < words.size() ? parseJobs(words[next + 1]) : 0;
+      if (parsed.jobs <= 0) failOnStderr("Error: --jobs needs a positive integer\n", 1);
+      next += 2;
+    } else {
+      break;
+    }
   }
-  if (words.size() != 4) {
-    failOnStderr(
-        "Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n", 1);
-  }
-  parsed.pathOne = words[0];
-  parsed.pathTwo = words[1];
-  parsed.stopwordFile = words[2];
-  parsed.outPutPath = words[3];
+  if (words.size() - next != 4) failUsage(invocationName);
+  parsed.pathOne = words[next];
+  parsed.pathTwo = words[next + 1];
+  parsed.stopwordFile = words[next + 2];
+  parsed.outPutPath = words[next + 3];
   return parsed;
 }
 
@@ -91,9 +135,12 @@ void runStopwordProgram(const std::string& stopwordFile) {
   }
 }
 
-void walkDirectories(const Arguments& arguments, const PerFileOperation& perFile) {
-  if (arguments.pathOne != kNoDirectory) walkCollection(arguments.pathOne, perFile);
-  if (arguments.pathTwo != kNoDirectory) walkCollection(arguments.pathTwo, perFile);
+// The directories both passes walk, in order.
+std::vector<std::string> walkedDirectories(const Arguments& arguments) {
+  std::vector<std::string> directories;
+  if (arguments.pathOne != kNoDirectory) directories.push_back(arguments.pathOne);
+  if (arguments.pathTwo != kNoDirectory) directories.push_back(arguments.pathTwo);
+  return directories;
 }
 
 // Copies the file at `from` to `to` byte for byte.
@@ -125,13 +172,14 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
-  if (words.size() == 1 && words[0] == kHelpOption) {
+  const Arguments arguments = parseArguments(invocationName, words);
+  if (arguments.help) {
     std::fputs(kHelpText, stdout);
     return 0;
   }
-  const Arguments arguments = parseArguments(invocationName, words);
 
   auto state = std::make_unique<BuilderState>();
+  state->jobs = arguments.jobs > 0 ? arguments.jobs : std::min(availableProcessors(), kMaxJobs);
   state->limitPathLength = arguments.traceDirectory.has_value();
   state->skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (state->skipStopwords) {
@@ -149,12 +197,12 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (startedStopword) runStopwordProgram(arguments.stopwordFile);
 
   state->documentCount = 0;
-  walkDirectories(arguments, [&](const std::string& path) { buildIndex(*state, path); });
+  const std::vector<std::string> directories = walkedDirectories(arguments);
+  runIndexingPass(*state, directories);
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
-  state->rowBuilder.reset(state->vocabulary.termCount());
 
-  walkDirectories(arguments, [&](const std::string& path) { buildPostings(*state, path); });
+  runPostingsPass(*state, directories);
   state->matrix.writeMatrix(kModelScratchFile);
 
   computeContextLengths(state->vocabulary, kModelScratchFile);

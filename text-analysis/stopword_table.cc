@@ -1,6 +1,7 @@
 #include "text-analysis/stopword_table.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -78,7 +79,7 @@ File openOrFail(const std::string& path) {
 // it came from.
 struct LoadedTable {
   std::optional<FileIdentity> identity;
-  StopwordTable table;
+  std::shared_ptr<const StopwordTable> table;
   uint32_t version = 0;  // one more at every load
 };
 
@@ -92,19 +93,23 @@ LoadedTable& loadedTable() {
 // The identity is taken before the file is opened: if the file is replaced in
 // between, the table holds the newer content under the older identity and the
 // next call loads it again, never the reverse.
-const StopwordTable& hashedStopwordTable(uint32_t* version) {
+std::shared_ptr<const StopwordTable> sharedHashedStopwordTable(uint32_t* version) {
   FileIdentity identity;
   bool identified = fileIdentity(kHashedFilePath, identity);
   File file = openOrFail(kHashedFilePath);
   LoadedTable& loaded = loadedTable();
-  if (!identified || loaded.identity != identity) {
+  if (!identified || loaded.identity != identity || loaded.table == nullptr) {
     loaded.identity.reset();
-    loaded.table = readStopwordTable(file);
+    loaded.table = std::make_shared<const StopwordTable>(readStopwordTable(file));
     ++loaded.version;
     if (identified) loaded.identity = identity;
   }
   if (version != nullptr) *version = loaded.version;
   return loaded.table;
+}
+
+const StopwordTable& hashedStopwordTable(uint32_t* version) {
+  return *sharedHashedStopwordTable(version);
 }
 
 bool isRemovableTokenType(int32_t type) {
