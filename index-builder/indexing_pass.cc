@@ -2,6 +2,7 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
+#include "base/parallel_for.h"
 #include "index-builder/document_feed.h"
 #include "index-builder/term_counter.h"
 #include "text-analysis/token_scanner.h"
@@ -59,5 +60,6 @@ void runIndexingPass(BuilderState& state, const std::vector<std::string>& direct
   };
   pipeline.run(jobs, window);
 
-  for (const TermCounter& counter : counters) counter.addTo(state.vocabulary);
+  parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
+  TermCounter::addAllTo(counters, state.vocabulary);
 }

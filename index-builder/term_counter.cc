@@ -1,5 +1,6 @@
 #include "index-builder/term_counter.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "text-analysis/porter_stemmer.h"
@@ -53,15 +54,67 @@ void TermCounter::countToken(std::string_view token, bool removable,
   countStem(facts.stem, document);
 }
 
-void TermCounter::addTo(TermTrie& vocabulary) const {
-  constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
+namespace {
+
+// True when `a` comes before `b` in the vocabulary's numbering: byte by byte
+// by key slot, a key before its extensions.
+bool keyBefore(std::string_view a, std::string_view b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    const int slotA = TermTrie::childIndex(static_cast<unsigned char>(a[i]));
+    const int slotB = TermTrie::childIndex(static_cast<unsigned char>(b[i]));
+    if (slotA != slotB) return slotA < slotB;
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+void TermCounter::sortStems() {
+  sorted_.clear();
   for (const StemCount& count : stems_) {
-    // A stem met only as the stem of stopwords was never counted.
-    if (count.occurrences == 0) continue;
-    TermRecord& record = vocabulary.recordFor(count.text);
-    int64_t occurrences = int64_t{record.occurrences} + count.occurrences;
-    record.occurrences = static_cast<int32_t>(occurrences < kMaxCount ? occurrences : kMaxCount);
-    record.documentFrequency += count.documents;
-    record.uncounted = false;
+    if (count.occurrences > 0) sorted_.push_back(&count);
+  }
+  std::sort(sorted_.begin(), sorted_.end(), [](const StemCount* a, const StemCount* b) {
+    return keyBefore(a->text, b->text);
+  });
+}
+
+void TermCounter::addAllTo(const std::vector<TermCounter>& counters, TermTrie& vocabulary) {
+  constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
+  // A k-way merge of the sorted lists: the heap holds the next stem of each
+  // counter, the smallest key on top.
+  struct Head {
+    size_t counter;
+    size_t next;
+  };
+  auto after = [&](const Head& a, const Head& b) {
+    return keyBefore(counters[b.counter].sorted_[b.next]->text,
+                     counters[a.counter].sorted_[a.next]->text);
+  };
+  std::vector<Head> heap;
+  for (size_t c = 0; c < counters.size(); ++c) {
+    if (!counters[c].sorted_.empty()) heap.push_back({c, 0});
+  }
+  std::make_heap(heap.begin(), heap.end(), after);
+  TermRecord* record = nullptr;
+  std::string_view recordText;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    Head& head = heap.back();
+    const StemCount& count = *counters[head.counter].sorted_[head.next];
+    if (record == nullptr || recordText != count.text) {
+      record = &vocabulary.recordFor(count.text);
+      recordText = count.text;
+    }
+    int64_t occurrences = int64_t{record->occurrences} + count.occurrences;
+    record->occurrences = static_cast<int32_t>(occurrences < kMaxCount ? occurrences : kMaxCount);
+    record->documentFrequency += count.documents;
+    record->uncounted = false;
+    if (++head.next < counters[head.counter].sorted_.size()) {
+      std::push_heap(heap.begin(), heap.end(), after);
+    } else {
+      heap.pop_back();
+    }
   }
 }

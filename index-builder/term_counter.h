@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "index-store/term_trie.h"
 #include "text-analysis/stopword_table.h"
@@ -44,10 +45,18 @@ class TermCounter {
   void countToken(std::string_view token, bool removable, const StopwordTable* stopwords,
                   uint32_t stopwordVersion, uint64_t document);
 
-  // Adds every stem's counts to `vocabulary`, creating the terms that are
-  // new there: occurrences add up (saturating at the 32-bit maximum), and so
-  // do document frequencies.
-  void addTo(TermTrie& vocabulary) const;
+  // Puts the counted stems in key order, the order in which the vocabulary
+  // numbers its terms, ready for addAllTo. Stems met only as the stems of
+  // stopwords are dropped. Counting must be over.
+  void sortStems();
+
+  // Adds the counts of every stem of all `counters` (each sorted) to
+  // `vocabulary`, key by key in key order, creating the terms that are new
+  // there: occurrences add up (saturating at the 32-bit maximum), and so do
+  // document frequencies. Stems are made of the bytes a-z, 0-9, '_', '/' and
+  // '-' only, each its own key byte, so equal keys are equal texts and the
+  // term texts do not depend on which counter met a stem first.
+  static void addAllTo(const std::vector<TermCounter>& counters, TermTrie& vocabulary);
 
   // Number of distinct stems counted.
   size_t stemCount() const { return stems_.size(); }
@@ -73,6 +82,7 @@ class TermCounter {
   std::unordered_map<std::string, TextFacts, TextHash, std::equal_to<>> texts_;
   std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> stem_index_;
   std::deque<StemCount> stems_;
+  std::vector<const StemCount*> sorted_;  // set by sortStems
   std::string scratch_;
 };
 
