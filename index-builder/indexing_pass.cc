@@ -60,6 +60,6 @@ void runIndexingPass(BuilderState& state, const std::vector<std::string>& direct
   };
   pipeline.run(jobs, window);
 
-  parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
+parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
   TermCounter::addAllTo(counters, state.vocabulary);
 }

@@ -71,13 +71,23 @@ bool keyBefore(std::string_view a, std::string_view b) {
 }  // namespace
 
 void TermCounter::sortStems() {
-  sorted_.clear();
+  std::vector<const StemCount*> order;
   for (const StemCount& count : stems_) {
-    if (count.occurrences > 0) sorted_.push_back(&count);
+    if (count.occurrences > 0) order.push_back(&count);
   }
-  std::sort(sorted_.begin(), sorted_.end(), [](const StemCount* a, const StemCount* b) {
+  std::sort(order.begin(), order.end(), [](const StemCount* a, const StemCount* b) {
     return keyBefore(a->text, b->text);
   });
+  sorted_.clear();
+  sorted_.reserve(order.size());
+  sorted_text_.clear();
+  for (const StemCount* count : order) {
+    sorted_.push_back({sorted_text_.size(), count->text.size(), count->occurrences, count->documents});
+    sorted_text_.append(count->text);
+  }
+  texts_ = {};
+  stem_index_ = {};
+  stems_ = {};
 }
 
 void TermCounter::addAllTo(const std::vector<TermCounter>& counters, TermTrie& vocabulary) {
@@ -85,16 +95,15 @@ void TermCounter::addAllTo(const std::vector<TermCounter>& counters, TermTrie& v
   // A k-way merge of the sorted lists: the heap holds the next stem of each
   // counter, the smallest key on top.
   struct Head {
+    std::string_view text;
     size_t counter;
     size_t next;
   };
-  auto after = [&](const Head& a, const Head& b) {
-    return keyBefore(counters[b.counter].sorted_[b.next]->text,
-                     counters[a.counter].sorted_[a.next]->text);
-  };
+  auto after = [](const Head& a, const Head& b) { return keyBefore(b.text, a.text); };
   std::vector<Head> heap;
   for (size_t c = 0; c < counters.size(); ++c) {
-    if (!counters[c].sorted_.empty()) heap.push_back({c, 0});
+    const TermCounter& counter = counters[c];
+    if (!counter.sorted_.empty()) heap.push_back({counter.sortedText(counter.sorted_[0]), c, 0});
   }
   std::make_heap(heap.begin(), heap.end(), after);
   TermRecord* record = nullptr;
@@ -102,16 +111,18 @@ void TermCounter::addAllTo(const std::vector<TermCounter>& counters, TermTrie& v
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     Head& head = heap.back();
-    const StemCount& count = *counters[head.counter].sorted_[head.next];
-    if (record == nullptr || recordText != count.text) {
-      record = &vocabulary.recordFor(count.text);
-      recordText = count.text;
+    const TermCounter& counter = counters[head.counter];
+    const SortedStem& stem = counter.sorted_[head.next];
+    if (record == nullptr || recordText != head.text) {
+      record = &vocabulary.recordFor(head.text);
+      recordText = head.text;
     }
-    int64_t occurrences = int64_t{record->occurrences} + count.occurrences;
+    int64_t occurrences = int64_t{record->occurrences} + stem.occurrences;
     record->occurrences = static_cast<int32_t>(occurrences < kMaxCount ? occurrences : kMaxCount);
-    record->documentFrequency += count.documents;
+    record->documentFrequency += stem.documents;
     record->uncounted = false;
-    if (++head.next < counters[head.counter].sorted_.size()) {
+    if (++head.next < counter.sorted_.size()) {
+      head.text = counter.sortedText(counter.sorted_[head.next]);
       std::push_heap(heap.begin(), heap.end(), after);
     } else {
       heap.pop_back();

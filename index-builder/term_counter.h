@@ -46,8 +46,9 @@ class TermCounter {
                   uint32_t stopwordVersion, uint64_t document);
 
   // Puts the counted stems in key order, the order in which the vocabulary
-  // numbers its terms, ready for addAllTo. Stems met only as the stems of
-  // stopwords are dropped. Counting must be over.
+  // numbers its terms, ready for addAllTo, and releases the memory of
+  // counting: the counter takes no more tokens afterwards. Stems met only as
+  // the stems of stopwords are dropped.
   void sortStems();
 
   // Adds the counts of every stem of all `counters` (each sorted) to
@@ -82,7 +83,19 @@ class TermCounter {
   std::unordered_map<std::string, TextFacts, TextHash, std::equal_to<>> texts_;
   std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> stem_index_;
   std::deque<StemCount> stems_;
-  std::vector<const StemCount*> sorted_;  // set by sortStems
+  // Set by sortStems: the stems in key order, their texts one after the
+  // other in sorted_text_.
+  struct SortedStem {
+    size_t offset;
+    size_t length;
+    int64_t occurrences;
+    int32_t documents;
+  };
+  std::vector<SortedStem> sorted_;
+  std::string sorted_text_;
+  std::string_view sortedText(const SortedStem& stem) const {
+    return std::string_view(sorted_text_).substr(stem.offset, stem.length);
+  }
   std::string scratch_;
 };
 
