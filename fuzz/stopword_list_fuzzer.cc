@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/white_space.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
 #include "stopword-builder/stopword_table_builder.h"
@@ -18,10 +19,6 @@
 #include "text-analysis/token_list.h"
 
 namespace {
-
-bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 }  // namespace
 

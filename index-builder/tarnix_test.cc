@@ -13,8 +13,8 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
-#include "index-store/vector_dump.h"
 #include "test-support/test_support.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 

@@ -31,6 +31,7 @@
 #include "index-store/term_trie.h"
 #include "query-builder/document_ranker.h"
 #include "query-builder/marlet_command_line.h"
+#include "query-builder/query_vector.h"
 #include "query-builder/query_weighting.h"
 #include "query-builder/thesaurus.h"
 #include "text-analysis/stem_cache.h"
@@ -45,7 +46,6 @@ class QueryDriver {
   explicit QueryDriver(MarletCommandLine commandLine);
   QueryDriver(const QueryDriver&) = delete;
   QueryDriver& operator=(const QueryDriver&) = delete;
-  ~QueryDriver();
 
   // Runs the whole sequence and returns the exit status 0. Fatal conditions
   // throw FatalError with the message, stream and status of the failing
@@ -73,7 +73,7 @@ class QueryDriver {
   void loadIndex();
   // Stopword removal, stemming and stopword removal again.
   void normalise(TokenList& tokens);
-  void rankQuery(const std::string& path, const SparseVector& vector);
+  void rankQuery(const std::string& path, const QueryVector& query);
   void writeResults();
   void writeCounts();
   // The docno of model row `row`: the base name of its document's path, or

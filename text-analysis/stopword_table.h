@@ -26,7 +26,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text-analysis/text_hash.h"
+#include "base/text_hash.h"
 #include "text-analysis/token_list.h"
 
 inline constexpr int kStopwordBuckets = 397;
