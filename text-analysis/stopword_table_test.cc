@@ -6,12 +6,12 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/fatal_error.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -115,21 +115,9 @@ TEST(StopwordTableTest, LookupSearchesOnlyTheTextsOwnBucket) {
   EXPECT_FALSE(right.contains("The"));
 }
 
-std::optional<FatalError> fatalErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
-
 void expectOpenError(const std::function<void()>& action, const std::string& path) {
-  std::optional<FatalError> error = fatalErrorOf(action);
-  ASSERT_TRUE(error.has_value()) << path;
-  EXPECT_EQ(error->stream(), ConsoleStream::kStdout);
-  EXPECT_EQ(error->status(), 1);
-  EXPECT_EQ(error->message(), "error open file:" + path + "\n");
+  SCOPED_TRACE(path);
+  expectFatal(action, ConsoleStream::kStdout, "error open file:" + path + "\n", 1);
 }
 
 TEST(StopwordTableTest, UnopenableTableIsFatal) {
