@@ -18,10 +18,6 @@
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_list.h"
 
-namespace {
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzInputFile input("stopwords.txt");
   static const std::string tablePath = input.sibling("hashed.dat");

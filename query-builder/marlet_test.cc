@@ -32,9 +32,9 @@ class MarletTest : public ::testing::Test {
     sandbox_.write("collection/d3", "rock dust solar/wind\n");
     sandbox_.write("collection/d4", "the rock agreed\n");
     sandbox_.write("stopwords.txt", "the of and a\n");
-    RunResult built = sandbox_.run("tarnix", {"--trace", "../index", sandbox_.path("collection"),
-                                              "none", sandbox_.path("stopwords.txt"),
-                                              "../weights.txt"});
+    RunResult built =
+        sandbox_.run("tarnix", {"--trace", "../index", sandbox_.path("collection"), "none",
+                                sandbox_.path("stopwords.txt"), "../weights.txt"});
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     // tarnix removes the hashed.dat it made; marlet needs its own.
     ASSERT_EQ(sandbox_.run("stopword", {sandbox_.path("stopwords.txt")}).status, 0);

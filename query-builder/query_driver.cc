@@ -14,7 +14,6 @@
 QueryDriver::QueryDriver(MarletCommandLine commandLine)
     : command_line_(std::move(commandLine)), thesaurus_(vocabulary_) {}
 
-
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
   vocabulary_.loadVocabulary(trace + "/docs/vocabulary");

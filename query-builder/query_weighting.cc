@@ -105,9 +105,9 @@ QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& r
     return result;
   }
   SparseVector& vector = result.vector;
-  int64_t queryTokenCount = 0;            // qlen: processed tokens, terms or not
-  std::vector<WeighedToken> walk;         // the query token list in order, terms only
-  std::deque<std::string> phrases;        // keys of the phrase hits (stable for walk)
+  int64_t queryTokenCount = 0;      // qlen: processed tokens, terms or not
+  std::vector<WeighedToken> walk;   // the query token list in order, terms only
+  std::deque<std::string> phrases;  // keys of the phrase hits (stable for walk)
 
   // Single terms, in list order.
   queryTokens.rewind();

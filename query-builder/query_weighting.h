@@ -68,8 +68,7 @@ class QueryWeighting {
   // vocabulary term, without message. Under IrMethod 4 or more each selected
   // term is echoed on standard output (its text and two blanks) when it is
   // weighted. The result also holds the query's single-term records.
-  QueryVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens,
-                              File& vectorFile) const;
+  QueryVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens, File& vectorFile) const;
 
   // The weight of a term with count `tf` in a query of `queryLength`
   // processed tokens whose largest count is `largestCount`, by the method

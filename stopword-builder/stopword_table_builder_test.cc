@@ -99,8 +99,8 @@ TEST(StopwordTableBuilderTest, MillionWordListRoundTrips) {
 void expectOpenError(const std::string& input, const std::string& output,
                      const std::string& named) {
   SCOPED_TRACE(named);
-  expectFatal([&] { buildStopwordTable(kStopwordBuckets, input, output); },
-              ConsoleStream::kStdout, "error open file:" + named + "\n", 1);
+  expectFatal([&] { buildStopwordTable(kStopwordBuckets, input, output); }, ConsoleStream::kStdout,
+              "error open file:" + named + "\n", 1);
 }
 
 TEST(StopwordTableBuilderTest, UnopenableFilesAreFatal) {

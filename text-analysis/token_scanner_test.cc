@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "base/fatal_error.h"
-#include "test-support/fatal_capture.h"
 #include "base/file.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace {
