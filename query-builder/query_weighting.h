@@ -1,10 +1,11 @@
 // QueryWeighting turns one query into its weighted, length-normalised term
 // vector and writes it as a line of the query vector file it is given. It
-// keeps no state between queries: one object serves every query of a run. A query vector
-// holds the vocabulary terms among the query's processed tokens (after
-// stopword removal and stemming) and the phrases of 2 to 8 consecutive raw
-// tokens (as scanned) that the vocabulary knows; each distinct term gets one
-// weight by the formula that weightMethod selects:
+// keeps no state between queries: one object serves every query of a run.
+//
+// A query vector holds the vocabulary terms among the query's processed
+// tokens (after stopword removal and stemming) and the phrases of 2 to 8
+// consecutive raw tokens (as scanned) that the vocabulary knows; each
+// distinct term gets one weight by the formula that weightMethod selects:
 //
 //   1: (tf / largest count) * (ln N - ln df)
 //   2: ln((N - df + 0.5) / (df + 0.5)) * tf / (1.5 * qlen / avgqlen + 0.5 + tf)
