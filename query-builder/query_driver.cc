@@ -8,7 +8,7 @@
 #include "base/fatal_error.h"
 #include "platform/collection_walker.h"
 #include "query-builder/trec_run_line.h"
-#include "text-analysis/stopword_table.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
 
 QueryDriver::QueryDriver(MarletCommandLine commandLine)
@@ -62,9 +62,9 @@ int QueryDriver::run() {
 }
 
 void QueryDriver::normalise(TokenList& tokens) {
-  removeStopwords(tokens);
+  removeStopwords(tokens, stopwords_);
   stemTokenList(tokens, stem_cache_);
-  removeStopwords(tokens);
+  removeStopwords(tokens, stopwords_);
 }
 
 void QueryDriver::countQuery(const std::string& path) {

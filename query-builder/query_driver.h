@@ -34,6 +34,7 @@
 #include "query-builder/query_vector.h"
 #include "query-builder/query_weighting.h"
 #include "query-builder/thesaurus.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
 
@@ -85,6 +86,7 @@ class QueryDriver {
   DocumentIndex document_index_;
   DocTermMatrix model_;
   Thesaurus thesaurus_;
+  HashedStopwordFile stopwords_;  // "./hashed.dat", read at every query
   StemCache stem_cache_;
   std::optional<QueryWeighting> weighting_;
   std::optional<DocumentRanker> ranker_;
