@@ -19,7 +19,7 @@ bool DocumentFeed::next(Document& document) {
   document.stopwordFailure = nullptr;
   if (document.step.isFile && remove_stopwords_) {
     try {
-      document.stopwords = sharedHashedStopwordTable(&document.stopwordVersion);
+      document.stopwords = hashed_stopwords_.sharedTable(&document.stopwordVersion);
     } catch (...) {
       document.stopwordFailure = std::current_exception();
     }

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "index-builder/collection_walker.h"
+#include "platform/collection_walker.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stopword_table.h"
 
 class DocumentFeed {
@@ -48,6 +49,7 @@ class DocumentFeed {
   size_t next_directory_ = 0;
   std::unique_ptr<CollectionWalker> walker_;
   bool remove_stopwords_;
+  HashedStopwordFile hashed_stopwords_;
 };
 
 // How many documents a pass keeps in flight with `jobs` workers.
