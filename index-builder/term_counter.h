@@ -25,7 +25,7 @@
 
 #include "index-store/term_trie.h"
 #include "text-analysis/stopword_table.h"
-#include "text-analysis/text_hash.h"
+#include "base/text_hash.h"
 
 class TermCounter {
  public:
