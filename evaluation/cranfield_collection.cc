@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/fatal_error.h"
+#include "base/atomic_file.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
@@ -100,8 +101,7 @@ bool readInt(std::string_view field, int& value) {
 }
 
 void writeOutput(const std::string& path, std::string_view content) {
-  File file = File::openForWriting(path);
-  if (!file.isOpen() || !file.write(content) || !file.close()) {
+  if (!writeFileAtomically(path, content)) {
     failOnStderr("Error: cannot write '" + path + "'\n", 1);
   }
 }

@@ -1,6 +1,7 @@
 #include "index-store/doc_term_matrix.h"
 
 #include "base/fatal_error.h"
+#include "base/atomic_file.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
@@ -36,7 +37,7 @@ bool DocTermMatrix::setWeight(int r, float weight) {
 int32_t DocTermMatrix::maxCount(int r) { return inRange(r) ? rows_[r].maxCount() : -1; }
 
 void DocTermMatrix::writeMatrix(const std::string& path) const {
-  File file = File::openForWriting(path);
+  AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) failOnStdout("Error creating file: " + path + "\n", -1);
   ChunkWriter writer(file);
   std::string& out = writer.text();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/fatal_error.h"
+#include "base/atomic_file.h"
 #include "base/file.h"
 
 DocumentIndex::DocumentIndex() : slots_(kDocumentSlots) {}
@@ -84,8 +85,7 @@ void DocumentIndex::writeDocumentIndex(const std::string& filePath) const {
     const std::string& path = slots_[slot];
     path.copy(image.data() + static_cast<size_t>(slot) * kSlotBytes, path.size());
   }
-  File file = File::openForWriting(filePath);
+  AtomicFile file = AtomicFile::create(filePath);
   if (!file.isOpen()) failOnStdout("Error opening file: " + filePath + "\n", -1);
-  bool written = file.write(image);
-  if (!file.close() || !written) failOnStdout("Error opening file: " + filePath + "\n", -1);
+  if (!file.write(image) || !file.commit()) failOnStdout("Error opening file: " + filePath + "\n", -1);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/fatal_error.h"
+#include "base/atomic_file.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
@@ -274,7 +275,7 @@ bool TermTrie::setSelected(int32_t termId, bool selected) {
 }
 
 void TermTrie::writeNumbered(const std::string& path, bool nineFields) {
-  File file = File::openForWriting(path);
+  AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
   numberTerms();
   ChunkWriter writer(file);

@@ -9,7 +9,7 @@
 #include "query-builder/query_driver.h"
 
 int main(int argc, char** argv) {
-  return runProgramMain([&] {
+  return runProgramMain("marlet", [&] {
     MarletCommandLine commandLine = parseMarletCommandLine(argc, argv);
     if (commandLine.help) {
       std::fputs(marletHelpText(commandLine.programName).c_str(), stdout);

@@ -8,7 +8,7 @@
 #include "text-analysis/stopword_table.h"
 
 int main(int argc, char** argv) {
-  return runProgramMain([&] {
+  return runProgramMain("stopword", [&] {
     if (argc != 2) {
       std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
       failOnStderr("Usage: " + name + " <Stopword File Name>\n", 1);
