@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/document_index.h"
 #include "platform/file_system.h"
 #include "test-support/test_support.h"
 
@@ -322,7 +321,8 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
 TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
   // Query "crater" has the single weight 1, so each score is the document's
   // crater weight in the model: d2 0.92361, d1 0.447214; "moon" finds d1
-  // (0.894427); the stopword query gets no lines.
+  // (0.894427); the stopword query gets no lines. Scores carry 9 significant
+  // digits, enough to read back the single-precision value ranked.
   const std::string dir = queries({{"my query", "crater"}, {"other", "moon"}, {"stop", "the"}});
   struct DepthCase {
     const char* k;
@@ -330,12 +330,12 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
   };
   static const DepthCase kCases[] = {
       {"5",
-       "my_query Q0 d2 1 0.92361 marlet\n"
-       "my_query Q0 d1_moon.txt 2 0.447214 marlet\n"
-       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+       "my_query Q0 d2 1 0.923609972 marlet\n"
+       "my_query Q0 d1_moon.txt 2 0.447214007 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427001 marlet\n"},
       {"1",
-       "my_query Q0 d2 1 0.92361 marlet\n"
-       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+       "my_query Q0 d2 1 0.923609972 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427001 marlet\n"},
   };
   const std::string plain = vectorsFor({{"my query", "crater"}, {"other", "moon"}}, "1", "1");
   for (const DepthCase& c : kCases) {
@@ -350,17 +350,13 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1, and for dl 2
   // 1.2 (0.25 + 0.75 * 2 / 2.25) = 1.1, so a score is idf * 2.2 / 2.1.
   // crater (df 2): idf = ln(1 + 2.5 / 2.5) = 0.693147 -> 0.726154 for d1 and
-  // d2 alike: the lower row comes first. moon (df 1): idf = ln(1 + 3.5 /
-  // 1.5) = 1.203973 -> 1.2613 for d1.
-  DocumentIndex documents;
-  documents.loadDocumentIndex(index("docs/docindex"));
-  const bool d2First = documents.lookupDocument(root_.file("collection/d2")) <
-                       documents.lookupDocument(root_.file("collection/d1 moon.txt"));
-  const std::string d1Line = " Q0 d1_moon.txt ";
-  const std::string d2Line = " Q0 d2 ";
-  const std::string expected = "q1" + (d2First ? d2Line : d1Line) + "1 0.726154 marlet\n" + "q1" +
-                               (d2First ? d1Line : d2Line) + "2 0.726154 marlet\n" +
-                               "q2 Q0 d1_moon.txt 1 1.2613 marlet\n";
+  // d2 alike: the tie goes to the docno that is greater in byte order, d2.
+  // moon (df 1): idf = ln(1 + 3.5 / 1.5) = 1.203973 -> 1.2613 for d1. Scores
+  // carry the 17 significant digits of a double.
+  const std::string expected =
+      "q1 Q0 d2 1 0.72615418915803809 marlet\n"
+      "q1 Q0 d1_moon.txt 2 0.72615418915803809 marlet\n"
+      "q2 Q0 d1_moon.txt 1 1.2613048426271714 marlet\n";
 
   const QueryFiles files = {{"q1", "crater"}, {"q2", "moon"}};
   const std::string plain = vectorsFor(files, "1", "1");
