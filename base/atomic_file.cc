@@ -20,7 +20,7 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
     : path_(std::move(other.path_)),
       rename_target_(std::move(other.rename_target_)),
       temporary_(std::move(other.temporary_)),
-      stream_(std::exchange(other.stream_, nullptr)),
+      file_(std::move(other.file_)),
       error_code_(other.error_code_) {
   other.temporary_.clear();
 }
@@ -32,7 +32,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     rename_target_ = std::move(other.rename_target_);
     temporary_ = std::move(other.temporary_);
     other.temporary_.clear();
-    stream_ = std::exchange(other.stream_, nullptr);
+    file_ = std::move(other.file_);
     error_code_ = other.error_code_;
   }
   return *this;
@@ -50,8 +50,8 @@ AtomicFile AtomicFile::create(const std::string& path) {
     return file;
   }
   if (targetExists && !S_ISREG(target.st_mode)) {
-    file.stream_ = std::fopen(path.c_str(), "wb");
-    if (file.stream_ == nullptr) file.error_code_ = errno;
+    file.file_ = File::adopt(std::fopen(path.c_str(), "wb"));
+    if (!file.isOpen()) file.error_code_ = errno;
     return file;
   }
   file.rename_target_ = path;
@@ -76,8 +76,8 @@ AtomicFile AtomicFile::create(const std::string& path) {
     return file;
   }
   if (targetExists) ::fchmod(descriptor, target.st_mode & 07777);
-  file.stream_ = ::fdopen(descriptor, "wb");
-  if (file.stream_ == nullptr) {
+  file.file_ = File::adopt(::fdopen(descriptor, "wb"));
+  if (!file.isOpen()) {
     file.error_code_ = errno;
     ::close(descriptor);
     ::unlink(file.temporary_.c_str());
@@ -87,31 +87,30 @@ AtomicFile AtomicFile::create(const std::string& path) {
 }
 
 bool AtomicFile::write(std::string_view bytes) {
-  if (stream_ == nullptr) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) == bytes.size()) return true;
+  if (!isOpen()) return false;
+  if (file_.write(bytes)) return true;
   if (error_code_ == 0) error_code_ = errno != 0 ? errno : EIO;
   return false;
 }
 
 bool AtomicFile::commit() {
-  if (stream_ == nullptr) return false;
-  bool ok = std::fflush(stream_) == 0 && std::ferror(stream_) == 0;
+  if (!isOpen()) return false;
+  std::FILE* stream = file_.get();
+  bool ok = std::fflush(stream) == 0 && std::ferror(stream) == 0;
   if (!ok && error_code_ == 0) error_code_ = errno != 0 ? errno : EIO;
   if (temporary_.empty()) {
     // Written directly: there is nothing to rename.
-    const bool closed = std::fclose(stream_) == 0;
-    stream_ = nullptr;
+    const bool closed = file_.close();
     if (!closed && error_code_ == 0) error_code_ = errno;
     return ok && closed;
   }
   // The data must be on the disk before the name points at it, or a crash
   // could leave the target empty.
-  if (ok && ::fsync(::fileno(stream_)) != 0) {
+  if (ok && ::fsync(::fileno(stream)) != 0) {
     ok = false;
     if (error_code_ == 0) error_code_ = errno;
   }
-  const bool closed = std::fclose(stream_) == 0;
-  stream_ = nullptr;
+  const bool closed = file_.close();
   if (!closed && error_code_ == 0) error_code_ = errno;
   ok = ok && closed && ::rename(temporary_.c_str(), rename_target_.c_str()) == 0;
   if (!ok) {
@@ -123,10 +122,7 @@ bool AtomicFile::commit() {
 }
 
 void AtomicFile::discard() {
-  if (stream_ != nullptr) {
-    std::fclose(stream_);
-    stream_ = nullptr;
-  }
+  file_.close();
   if (!temporary_.empty()) {
     ::unlink(temporary_.c_str());
     temporary_.clear();

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/file.h"
+
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -36,9 +38,11 @@ class AtomicFile {
   // carry over to the new file.
   static AtomicFile create(const std::string& path);
 
-  bool isOpen() const { return stream_ != nullptr; }
-  // The stream of the temporary, for writers that print into it.
-  std::FILE* get() const { return stream_; }
+  bool isOpen() const { return file_.isOpen(); }
+  // The temporary, for writers that take a File; it must not be closed
+  // through this reference.
+  File& file() { return file_; }
+  std::FILE* get() const { return file_.get(); }
   const std::string& path() const { return path_; }
   // The errno code of the first failure (0 while none happened).
   int errorCode() const { return error_code_; }
@@ -60,7 +64,7 @@ class AtomicFile {
   // when the target is written directly.
   std::string rename_target_;
   std::string temporary_;
-  std::FILE* stream_ = nullptr;
+  File file_;
   int error_code_ = 0;
 };
 

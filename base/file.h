@@ -25,6 +25,9 @@ class File {
   // closed when that fails or `path` is a directory.
   static File openForWriting(const std::string& path);
 
+  // Takes ownership of the open `stream` (null gives a closed File).
+  static File adopt(std::FILE* stream) { return File(stream); }
+
   bool isOpen() const { return stream_ != nullptr; }
   std::FILE* get() const { return stream_; }
 
