@@ -54,12 +54,14 @@ std::string ProgressMeter::describe(std::string_view label, std::string_view uni
                                     int64_t totalItems, int64_t bytes, int64_t totalBytes,
                                     double seconds) {
   std::string text(label);
-  text += ": ";
-  text += std::to_string(items);
-  if (totalItems > 0) text += "/" + std::to_string(totalItems);
-  text += ' ';
-  text += unit;
-  if (seconds > 0.0) text += ", " + fixed(static_cast<double>(bytes) / kMegabyte / seconds, 1) + " MB/s";
+  if (!unit.empty()) {
+    text += ": ";
+    text += std::to_string(items);
+    if (totalItems > 0) text += "/" + std::to_string(totalItems);
+    text += ' ';
+    text += unit;
+  }
+  if (seconds > 0.0 && bytes > 0) text += ", " + fixed(static_cast<double>(bytes) / kMegabyte / seconds, 1) + " MB/s";
   text += ", " + fixed(seconds, 1) + " s";
   // The share done, by bytes when their total is known, else by items.
   double done = 0.0;

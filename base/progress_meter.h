@@ -46,9 +46,10 @@ class ProgressMeter {
   // Seconds since the meter was made.
   double secondsSinceStart() const;
 
-  // The line for a pass state: "<label>: <done>[/<total>] <unit>, <MB/s>
-  // MB/s, <elapsed> s[, <left> s left]". The time left is estimated from the
-  // bytes when their total is known, else from the items.
+  // The line for a pass state: "<label>: <done>[/<total>] <unit>[, <MB/s>
+  // MB/s], <elapsed> s[, <left> s left]". Without a unit the items are not
+  // shown; without bytes no rate. The time left is estimated from the bytes
+  // when their total is known, else from the items.
   static std::string describe(std::string_view label, std::string_view unit, int64_t items,
                               int64_t totalItems, int64_t bytes, int64_t totalBytes,
                               double seconds);

@@ -21,7 +21,7 @@ TEST(ProgressMeterTest, DescribesAPass) {
       {1000, 4000, 10'000'000, 20'000'000, 3.0,
        "pass 1: 1000/4000 documents, 3.3 MB/s, 3.0 s, 3 s left"},
       // ... else from the items.
-      {1000, 4000, 0, 0, 3.0, "pass 1: 1000/4000 documents, 0.0 MB/s, 3.0 s, 9 s left"},
+      {1000, 4000, 0, 0, 3.0, "pass 1: 1000/4000 documents, 3.0 s, 9 s left"},
       // Nothing timed yet.
       {0, 4000, 0, 0, 0.0, "pass 1: 0/4000 documents, 0.0 s"},
   };
@@ -50,7 +50,7 @@ TEST(ProgressMeterTest, DrawsInPlaceAndErasesItsLine) {
   // The first drawing, cut to 29 columns, then the erasure that keeps the
   // prefix.
   EXPECT_EQ(text.substr(0, 1), "\r");
-  EXPECT_EQ(text.substr(1, 26), "pass 2: 0/3 documents, 0.0");
+  EXPECT_EQ(text.substr(1, 26), "pass 2: 0/3 documents, 0.0 ");
   EXPECT_EQ(text.substr(text.size() - 15), "\r*** 100 ***\x1b[K");
 
   ProgressMeter silent;
