@@ -50,7 +50,7 @@ TEST(ProgressMeterTest, DrawsInPlaceAndErasesItsLine) {
   // The first drawing, cut to 29 columns, then the erasure that keeps the
   // prefix.
   EXPECT_EQ(text.substr(0, 1), "\r");
-  EXPECT_EQ(text.substr(1, 26), "pass 2: 0/3 documents, 0.0 ");
+  EXPECT_EQ(text.substr(1, 28), "pass 2: 0/3 documents, 0.0 s");
   EXPECT_EQ(text.substr(text.size() - 15), "\r*** 100 ***\x1b[K");
 
   ProgressMeter silent;
