@@ -32,3 +32,12 @@ std::string errorText(int code) {
   char buffer[256];
   return std::string(strerror_r(code, buffer, sizeof buffer));
 }
+
+std::string failureDetail(std::string_view what, std::string_view path, int code) {
+  std::string text(what);
+  text += " '";
+  text += path;
+  text += "': ";
+  text += errorText(code);
+  return text;
+}

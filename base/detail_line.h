@@ -20,4 +20,9 @@ void printDetailLine(std::string_view text);
 // The system's text for the errno code `code` ("No such file or directory").
 std::string errorText(int code);
 
+// "<what> '<path>': <reason of code>", the usual detail of a file that
+// failed: failureDetail("cannot open", "x", ENOENT) is "cannot open 'x': No
+// such file or directory".
+std::string failureDetail(std::string_view what, std::string_view path, int code);
+
 #endif  // BASE_DETAIL_LINE_H_

@@ -18,7 +18,8 @@ class File {
   ~File();
 
   // Opens `path` for reading in binary mode. The result is closed (isOpen()
-  // false) when the file cannot be opened or is a directory.
+  // false) when the file cannot be opened or is a directory; errno then
+  // tells why (EISDIR for a directory).
   static File openForReading(const std::string& path);
 
   // Creates or truncates `path` for writing in binary mode. The result is

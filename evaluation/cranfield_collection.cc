@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/fatal_error.h"
 #include "base/atomic_file.h"
+#include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"

@@ -1,7 +1,10 @@
 #include "index-store/doc_term_matrix.h"
 
-#include "base/fatal_error.h"
+#include <cerrno>
+
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
@@ -64,7 +67,9 @@ void DocTermMatrix::writeMatrix(const std::string& path) const {
 
 int32_t DocTermMatrix::readMatrix(const std::string& path) {
   File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStdout("Error openingfile: " + path + "\n", -1);
+  if (!file.isOpen()) {
+    failOnStdout("Error openingfile: " + path + "\n", -1, failureDetail("cannot open", path, errno));
+  }
   LineReader reader(file.get());
   std::string_view line;
   int32_t lines = 0;

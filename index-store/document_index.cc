@@ -1,12 +1,14 @@
 #include "index-store/document_index.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "base/fatal_error.h"
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
 #include "base/file.h"
 
 DocumentIndex::DocumentIndex() : slots_(kDocumentSlots) {}
@@ -57,7 +59,10 @@ std::string_view DocumentIndex::slotPath(int slot) const {
 
 void DocumentIndex::loadDocumentIndex(const std::string& filePath) {
   File file = File::openForReading(filePath);
-  if (!file.isOpen()) failOnStderr("Error: Unable to open document index file.\n", 1);
+  if (!file.isOpen()) {
+    failOnStderr("Error: Unable to open document index file.\n", 1,
+                 failureDetail("cannot open", filePath, errno));
+  }
   std::vector<char> image(kImageBytes);
   size_t got = std::fread(image.data(), 1, image.size(), file.get());
   file.close();

@@ -1,10 +1,12 @@
 #include "index-store/term_trie.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
-#include "base/fatal_error.h"
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
@@ -311,7 +313,7 @@ void TermTrie::writeVocabulary(const std::string& path) { writeNumbered(path, tr
 
 void TermTrie::loadVocabulary(const std::string& path) {
   File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error in opening file\n", 1);
+  if (!file.isOpen()) failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
   LineReader reader(file.get());
   std::string_view line;
   std::array<std::string_view, 9> fields;

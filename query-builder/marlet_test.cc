@@ -254,7 +254,7 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
     bool asDirectory;
     int status;
     const char* out;  // the model's message is followed by its path
-    const char* err;
+    const char* err;  // followed by the detail line
   };
   static const InputCase kCases[] = {
       {"vocabulary", false, 1, "", "Error in opening file\n"},
@@ -270,7 +270,8 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
     RunResult run = marlet({dir, trace, "none", "1", "1"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, *c.out == 0 ? "" : c.out + trace + "/docs/model\n");
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, c.err + ("marlet: cannot open '" + trace + "/docs/" + c.odd + "': ") +
+                           (c.asDirectory ? "Is a directory\n" : "No such file or directory\n"));
     EXPECT_FALSE(fileExists(trace + "/queryname.txt"));
   }
 }

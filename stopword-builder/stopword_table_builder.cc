@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/fatal_error.h"
 #include "base/atomic_file.h"
+#include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/number_format.h"
 #include "text-analysis/stopword_table.h"

@@ -1,9 +1,11 @@
 #include "text-analysis/stopword_table.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -70,7 +72,11 @@ StopwordTable readStopwordTable(File& file) {
 
 File openOrFail(const std::string& path) {
   File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStdout("error open file:" + path + "\n", 1);
+  if (!file.isOpen()) {
+    failOnStdout("error open file:" + path + "\n", 1,
+                 failureDetail("cannot open", path, errno) +
+                     " (stopword writes it into the working directory)");
+  }
   return file;
 }
 
