@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/program_help.h"
 #include "base/program_main.h"
 #include "query-builder/marlet_command_line.h"
 #include "query-builder/query_driver.h"
@@ -12,7 +13,11 @@ int main(int argc, char** argv) {
   return runProgramMain("marlet", [&] {
     MarletCommandLine commandLine = parseMarletCommandLine(argc, argv);
     if (commandLine.help) {
-      std::fputs(marletHelpText(commandLine.programName).c_str(), stdout);
+      std::fputs(marletHelpText().c_str(), stdout);
+      return 0;
+    }
+    if (commandLine.version) {
+      std::fputs(formatVersion("marlet").c_str(), stdout);
       return 0;
     }
     QueryDriver driver(std::move(commandLine));

@@ -198,7 +198,8 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
     std::string err;
   };
   const std::string usage =
-      "Usage: mymarlet highPath traceName thesaurusFile IrMethod weightMethod\n";
+      "Usage: mymarlet highPath traceName thesaurusFile IrMethod weightMethod\n"
+      "Try 'mymarlet --help'.\n";
   const UsageCase kCases[] = {
       {{dir, "../index", "none", "1"}, usage},
       {{dir, "../index", "none", "1", "1", "1"}, usage},
@@ -227,7 +228,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: mymarlet [--rank K] [--score bm25] highPath", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] highPath", 0), 0u);
   EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
 }
 
