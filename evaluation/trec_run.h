@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "evaluation/string_hash.h"
+#include "base/text_hash.h"
 
 class TrecRun {
  public:
@@ -57,10 +57,10 @@ class TrecRun {
   };
   struct Query {
     std::vector<Entry> entries;
-    std::unordered_set<std::string, StringHash, std::equal_to<>> docnos;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> docnos;
   };
 
-  std::unordered_map<std::string, Query, StringHash, std::equal_to<>> queries_;
+  std::unordered_map<std::string, Query, TextHash, std::equal_to<>> queries_;
   std::vector<Repeat> repeats_;
   std::string tag_;
 };
