@@ -1,6 +1,5 @@
 #include "index-builder/builder_driver.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,50 +7,62 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/job_count.h"
 #include "base/file.h"
+#include "base/program_help.h"
+#include "base/progress_meter.h"
 #include "index-builder/builder_state.h"
 #include "index-builder/indexing_pass.h"
+#include "index-builder/kept_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
+#include "platform/terminal.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
 constexpr char kJobsOption[] = "--jobs";
-constexpr char kHelpOption[] = "--help";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
-constexpr char kHelpText[] =
-    "Usage: tarnix [--trace DIR] [--jobs N] pathOne pathTwo stopwordFile outPutPath\n"
-    "\n"
-    "Indexes every readable file below the directories pathOne and pathTwo and\n"
-    "writes the term weight file outPutPath: one line per term with its weight.\n"
-    "Either directory may be the word none, which leaves it out; not both.\n"
-    "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
-    "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
-    "working directory and removed at the end.\n"
-    "\n"
-    "Options (before the four arguments, in any order):\n"
-    "  --trace DIR  also write the index directory that marlet reads:\n"
-    "               DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,\n"
-    "               and create DIR/queryvectors. Document paths may then hold\n"
-    "               at most 100 bytes.\n"
-    "  --jobs N     work on N threads (default: every processor this process\n"
-    "               may use); every output is the same for every N.\n"
-    "  --help       print this text.\n";
-
-// More workers than this are never started, whatever --jobs asks for.
-constexpr int kMaxJobs = 256;
+// The --help text; each option is one entry of the table.
+ProgramHelp tarnixHelp() {
+  return ProgramHelp{
+      "tarnix",
+      "[--trace DIR] [--jobs N] pathOne pathTwo stopwordFile outPutPath",
+      "Indexes every readable file below the directories pathOne and pathTwo and\n"
+      "writes the term weight file outPutPath: one line per term with its weight.\n"
+      "Either directory may be the word none, which leaves it out; not both.\n"
+      "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
+      "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
+      "working directory and removed at the end (a hashed.dat that was there\n"
+      "before is put back). Capacity: 30011 documents.\n",
+      {
+          {"--trace DIR",
+           "also write the index directory that marlet reads:\n"
+           "DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model, and\n"
+           "create DIR/queryvectors; document paths may then hold 100 bytes"},
+          {"--jobs N",
+           "work on N threads (default: every processor this process may\n"
+           "use); every output is the same for every N"},
+      },
+      "  mkdir -p work ../tovrin && cd work\n"
+      "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
+      "  stopword ../stopwords.txt && marlet --rank 10 ../queries ../index none 1 1\n",
+  };
+}
 
 struct Arguments {
-  bool help = false;
+  InfoRequest info = InfoRequest::kNone;  // --help or --version was given
+  int jobs = 0;                           // N of --jobs N; 0 when not given
   std::optional<std::string> traceDirectory;
-  int jobs = 0;  // 0: not given
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -59,33 +70,21 @@ struct Arguments {
 };
 
 [[noreturn]] void failUsage(const std::string& invocationName) {
-  failOnStderr(
-      "Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n", 1);
-}
-
-// N of "--jobs N": decimal digits only, at least 1 (values beyond kMaxJobs
-// count as kMaxJobs); 0 when the text is not such a number.
-int parseJobs(std::string_view text) {
-  if (text.empty()) return 0;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > kMaxJobs) value = kMaxJobs + 1;
-  }
-  return value > kMaxJobs ? kMaxJobs : value;
+  failOnStderr("Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n" +
+                   tryHelpLine(invocationName),
+               1);
 }
 
 // Options stand before the four arguments, in any order (a later one wins);
 // "--" ends them. "--trace" needs DIR after it, else the command line is a
-// usage error.
+// usage error; --help and --version among the options answer at once.
 Arguments parseArguments(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments parsed;
   size_t next = 0;
   while (next < words.size()) {
     const std::string& word = words[next];
-    if (word == kHelpOption) {
-      parsed.help = true;
+    if (infoRequest(word) != InfoRequest::kNone) {
+      parsed.info = infoRequest(word);
       return parsed;
     }
     if (word == kEndOfOptions) {
@@ -97,8 +96,8 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       parsed.traceDirectory = words[next + 1];
       next += 2;
     } else if (word == kJobsOption) {
-      parsed.jobs = next + 1 < words.size() ? parseJobs(words[next + 1]) : 0;
-      if (parsed.jobs <= 0) failOnStderr("Error: --jobs needs a positive integer\n", 1);
+      parsed.jobs = next + 1 < words.size() ? parseJobCount(words[next + 1]) : 0;
+      if (parsed.jobs <= 0) failOnStderr(kJobsUsageError, 1);
       next += 2;
     } else {
       break;
@@ -135,6 +134,18 @@ void runStopwordProgram(const std::string& stopwordFile) {
   }
 }
 
+// A directory argument that is not "none" but cannot be listed gets the
+// walker's line and a detail line, and is left out like "none": both
+// arguments are checked before anything is written.
+void leaveOutUnlistable(std::string& directory) {
+  if (directory == kNoDirectory) return;
+  const int failure = checkDirectory(directory);
+  if (failure == 0) return;
+  std::printf("Invalid File Handle. GetLastError reports %d\n", failure);
+  printDetailLine("cannot read directory '" + directory + "': " + errorText(failure));
+  directory = kNoDirectory;
+}
+
 // The directories both passes walk, in order.
 std::vector<std::string> walkedDirectories(const Arguments& arguments) {
   std::vector<std::string> directories;
@@ -147,7 +158,7 @@ std::vector<std::string> walkedDirectories(const Arguments& arguments) {
 void copyFileOrFail(const std::string& from, const std::string& to) {
   File source = File::openForReading(from);
   if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
-  File target = File::openForWriting(to);
+  AtomicFile target = AtomicFile::create(to);
   if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1);
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
@@ -157,7 +168,7 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
     if (got < buffer.size()) break;
   }
   if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
-  if (!target.close() || !ok) failOnStdout("Error opening file: " + to + "\n", -1);
+  if (!ok || !target.commit()) failOnStdout("Error opening file: " + to + "\n", -1);
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
@@ -169,22 +180,42 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
 }
 
+// "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
+// standard error.
+void printSummary(const BuilderState& state, int64_t bytes, double seconds,
+                  const std::string& where) {
+  char figures[128];
+  std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
+                state.documentCount, static_cast<double>(bytes) / 1e6,
+                state.vocabulary.termCount(), seconds);
+  std::fflush(stdout);
+  std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
+}
+
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
-  const Arguments arguments = parseArguments(invocationName, words);
-  if (arguments.help) {
-    std::fputs(kHelpText, stdout);
-    return 0;
+  Arguments arguments = parseArguments(invocationName, words);
+  switch (arguments.info) {
+    case InfoRequest::kHelp:
+      std::fputs(formatHelp(tarnixHelp()).c_str(), stdout);
+      return 0;
+    case InfoRequest::kVersion:
+      std::fputs(formatVersion("tarnix").c_str(), stdout);
+      return 0;
+    case InfoRequest::kNone:
+      break;
   }
 
   auto state = std::make_unique<BuilderState>();
-  state->jobs = arguments.jobs > 0 ? arguments.jobs : std::min(availableProcessors(), kMaxJobs);
+  state->jobs = jobCountOf(arguments.jobs, availableProcessors());
   state->limitPathLength = arguments.traceDirectory.has_value();
   state->skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (state->skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
   }
+  leaveOutUnlistable(arguments.pathOne);
+  leaveOutUnlistable(arguments.pathTwo);
   if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
     failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
   }
@@ -194,23 +225,55 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     makeDirectoryOrFail(childPath(*arguments.traceDirectory, "queryvectors"));
   }
   const bool startedStopword = !state->skipStopwords;
-  if (startedStopword) runStopwordProgram(arguments.stopwordFile);
+  // The stopword program overwrites "hashed.dat"; one the user had is put
+  // back when the run ends, however it ends.
+  std::optional<KeptFile> userTable;
+  if (startedStopword) {
+    userTable.emplace(kHashedStopwordFile);
+    runStopwordProgram(arguments.stopwordFile);
+  }
+
+  // Live progress and the closing summary, on a terminal only.
+  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  const bool stdoutIsTerminal = isTerminal(stdout);
+  auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
 
   state->documentCount = 0;
   const std::vector<std::string> directories = walkedDirectories(arguments);
-  runIndexingPass(*state, directories);
+  meter.startPass("pass 1/3 indexing", "documents", 0, 0);
+  runIndexingPass(*state, directories,
+                  [&](const std::string& path) { meter.advance(sizeOf(path)); });
+  meter.finishPass();
+  const int64_t collectionBytes = meter.bytes();
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
 
-  runPostingsPass(*state, directories);
+  meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
+  runPostingsPass(*state, directories, [&](const std::string& path) {
+    if (stdoutIsTerminal && state->documentsDone % kProgressInterval == 0) {
+      meter.setPrefix("*** " + std::to_string(state->documentsDone) + " documents done ***");
+    }
+    meter.advance(sizeOf(path));
+  });
+  meter.finishPass();
+  // On a terminal the counter line of pass 2 ends with its own newline.
+  if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
   state->matrix.writeMatrix(kModelScratchFile);
 
+  meter.startPass("pass 3/3 model (chi-square weights)", "", 0, 0);
   computeContextLengths(state->vocabulary, kModelScratchFile);
   const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
+  meter.finishPass();
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   if (arguments.traceDirectory.has_value()) writeTrace(*state, *arguments.traceDirectory, selected);
 
   removeFile(kModelScratchFile);
-  if (startedStopword) removeFile(kHashedStopwordFile);
+  if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
+  if (meter.active()) {
+    printSummary(*state, collectionBytes, meter.secondsSinceStart(),
+                 arguments.traceDirectory.has_value()
+                     ? "index in " + *arguments.traceDirectory
+                     : "term weights in " + arguments.outPutPath);
+  }
   return 0;
 }

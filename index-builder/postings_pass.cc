@@ -77,7 +77,8 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
 
 }  // namespace
 
-void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories) {
+void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories,
+                     const std::function<void(const std::string& path)>& afterDocument) {
   const int jobs = state.jobs;
   const size_t window = documentWindow(jobs);
   // One scratch per worker and the last one for the calling thread.
@@ -102,7 +103,7 @@ void runPostingsPass(BuilderState& state, const std::vector<std::string>& direct
     PostingsItem& item = items[slot];
     const DocumentFeed::Document& document = item.document;
     if (!document.step.isFile) {
-      reportInvalidHandle(document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode);
       return;
     }
     if (failure) std::rethrow_exception(failure);
@@ -126,6 +127,7 @@ void runPostingsPass(BuilderState& state, const std::vector<std::string>& direct
       std::printf("\r*** %d documents done ***", state.documentsDone);
       std::fflush(stdout);
     }
+    if (afterDocument) afterDocument(path);
   };
   pipeline.run(jobs, window);
 }
