@@ -147,12 +147,29 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
 
 TEST_F(TarnixTest, WrongArgumentCountsPrintTheUsageLine) {
   static const std::vector<std::string> kCases[] = {
-      {"a", "b", "c"}, {"a", "b", "c", "d", "e"}, {}, {"--trace", "dir", "a", "b", "c"}};
+      {"a", "b", "c"},
+      {"a", "b", "c", "d", "e"},
+      {},
+      {"--trace", "dir", "a", "b", "c"},
+      {"--jobs", "2", "--trace", "dir", "a", "b", "c"},
+      {"a", "b", "c", "d", "--jobs", "2"},
+      {"--trace"}};
   for (const std::vector<std::string>& arguments : kCases) {
     RunResult run = runIn(work(), programPath("tarnix"), arguments, "tx");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, std::string("Usage: tx") + kUsage + "Try 'tx --help'.\n");
+  }
+  // --jobs needs a count from 1 on.
+  static const std::vector<std::string> kJobCases[] = {
+      {"--jobs", "0", "a", "b", "c", "d"},
+      {"--trace", "dir", "--jobs", "x2", "a", "b", "c", "d"},
+      {"--jobs"}};
+  for (const std::vector<std::string>& arguments : kJobCases) {
+    RunResult run = runIn(work(), programPath("tarnix"), arguments, "tx");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Error: --jobs needs a positive integer\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(work()));
 }
@@ -161,7 +178,10 @@ TEST_F(TarnixTest, HelpMentionsTheTraceOption) {
   RunResult run = tarnix(work(), {"--help"});
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("--trace DIR"), std::string::npos);
+  EXPECT_NE(run.out.find("--jobs N"), std::string::npos);
   EXPECT_EQ(run.err, "");
+  // --help among the options answers too.
+  EXPECT_EQ(tarnix(work(), {"--jobs", "3", "--help"}).out, run.out);
 }
 
 TEST_F(TarnixTest, BothDirectoriesNoneIsAnError) {

@@ -58,7 +58,11 @@ class DocTermMatrix {
   // them, phrase flags included; a carriage return before the newline is
   // dropped. A file that cannot be opened fails with
   // "Error openingfile: <path>\n" on standard output, status -1.
-  int32_t readMatrix(const std::string& path);
+  //
+  // The file is read a block of lines at a time; the lines of a block are
+  // parsed on `jobs` threads, each into a row of its own, and then put in
+  // place in line order, so the rows are the same for every `jobs`.
+  int32_t readMatrix(const std::string& path, int jobs = 1);
 
  private:
   static bool inRange(int r) { return r >= 0 && r < kMatrixRows; }

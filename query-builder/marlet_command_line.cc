@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "base/fatal_error.h"
+#include "base/job_count.h"
 #include "base/number_parse.h"
 #include "base/program_help.h"
 
@@ -46,6 +47,10 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       commandLine.rankDepth = next + 1 < argc ? parseRankDepth(argv[next + 1]) : 0;
       if (commandLine.rankDepth <= 0) failOnStderr("Error: --rank needs a positive integer\n", 1);
       next += 2;
+    } else if (word == "--jobs") {
+      commandLine.jobs = next + 1 < argc ? parseJobCount(argv[next + 1]) : 0;
+      if (commandLine.jobs <= 0) failOnStderr(kJobsUsageError, 1);
+      next += 2;
     } else if (word == "--score") {
       if (next + 1 >= argc || std::string_view(argv[next + 1]) != "bm25") {
         failOnStderr("Error: --score needs bm25\n", 1);
@@ -80,7 +85,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
 std::string marletHelpText() {
   return formatHelp(ProgramHelp{
       "marlet",
-      "[--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod",
+      "[--rank K] [--score bm25] [--jobs N] highPath traceName thesaurusFile IrMethod weightMethod",
       "Turns every file below highPath into a weighted query vector over the index\n"
       "in traceName (traceName/docs/vocabulary, docindex and model, as tarnix\n"
       "--trace writes them) and writes traceName/queryvectors/vector.001,\n"
@@ -97,6 +102,9 @@ std::string marletHelpText() {
            "of the vectors and write the K best as TREC run lines to\n"
            "../tovrin/trel-results.txt"},
           {"--score bm25", "with --rank: score the documents by BM25 instead"},
+          {"--jobs N",
+           "work on N threads (default: every processor this process may\n"
+           "use); every output is the same for every N"},
       },
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"

@@ -1,6 +1,6 @@
 // MarletCommandLine is marlet's command line taken apart:
 //
-//   marlet [--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod
+//   marlet [--rank K] [--score bm25] [--jobs N] highPath traceName thesaurusFile IrMethod weightMethod
 //
 // Options stand before the five arguments, in any order; "--" ends them,
 // "--help" or "-h" asks for the help text and "--version" for the version. Without options the five arguments are
@@ -24,6 +24,7 @@ struct MarletCommandLine {
   int32_t weightMethod = 0;
   int32_t rankDepth = 0;  // K of "--rank K"; 0 when documents are not ranked
   bool bm25 = false;      // "--score bm25": rank by BM25 instead of the dot product
+  int jobs = 0;           // N of "--jobs N": threads of the run; 0 when not given
 };
 
 // Parses `argv` (`argc` words, the first the invocation name). Usage errors
@@ -32,6 +33,8 @@ struct MarletCommandLine {
 //   "Error: --rank needs a positive integer\n" (values beyond the 32-bit
 //   range count as the largest one);
 // - "--score" without "bm25" after it: "Error: --score needs bm25\n";
+// - "--jobs" without a positive decimal integer after it: "Error: --jobs
+//   needs a positive integer\n" (values beyond 256 count as 256);
 // - "--score bm25" without "--rank": "Error: --score bm25 needs --rank K\n";
 // - not exactly five arguments after the options: "Usage: " + invocation name
 //   + " highPath traceName thesaurusFile IrMethod weightMethod\n", then

@@ -216,6 +216,9 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
        "Error: --score bm25 needs --rank K\n"},
       {{"--rank", "3", "--score", "tfidf", dir, "../index", "none", "1", "1"},
        "Error: --score needs bm25\n"},
+      {{"--jobs", "0", dir, "../index", "none", "1", "1"},
+       "Error: --jobs needs a positive integer\n"},
+      {{"--rank", "3", "--jobs"}, "Error: --jobs needs a positive integer\n"},
   };
   for (const UsageCase& c : kCases) {
     RunResult run = runIn(work(), programPath("marlet"), c.arguments, "mymarlet");
@@ -227,7 +230,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] highPath", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] [--jobs N] highPath", 0), 0u);
   EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
 }
 

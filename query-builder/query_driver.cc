@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/job_count.h"
 #include "platform/collection_walker.h"
+#include "platform/processor_count.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
@@ -18,7 +20,8 @@ void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
   vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
   document_index_.loadDocumentIndex(trace + "/docs/docindex");
-  document_count_ = model_.readMatrix(trace + "/docs/model");
+  document_count_ = model_.readMatrix(trace + "/docs/model",
+                                     jobCountOf(command_line_.jobs, availableProcessors()));
   thesaurus_.loadThesaurus(command_line_.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));

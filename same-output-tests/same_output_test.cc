@@ -76,7 +76,9 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
       {{"--rank", "50", "--score", "bm25"}, "1", "1"}};
   for (size_t q = 0; q < queries.size(); ++q) {
     const std::string name = "marlet" + std::to_string(q);
-    std::vector<std::string> marletArguments = queries[q].options;
+    std::vector<std::string> marletArguments = {"--jobs", std::to_string(jobs)};
+    marletArguments.insert(marletArguments.end(), queries[q].options.begin(),
+                           queries[q].options.end());
     for (const std::string& word : {collection.queries, std::string("../trace"),
                                     collection.thesaurus, queries[q].irMethod,
                                     queries[q].weightMethod}) {
