@@ -221,7 +221,9 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
   EvaluateFiles files("q1 Q0 d1 1 0.5 t\n", "q1 0 d1 1\n");
   const std::string missing = files.dir.file("missing");
   const std::string directory = files.dir.path();
-  const std::string usage = "Usage: evaluate RUN QRELS [-q]\n";
+  const std::string usage =
+      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--pr] [--plot FILE.svg] [--plot-queries "
+      "FILE.svg]\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -232,7 +234,8 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
       {{}, usage},
       {{"-q"}, usage},
       {{files.run}, usage},
-      {{files.run, files.qrels, files.qrels}, usage},
+      // A third path is a second run, read as one.
+      {{files.run, files.qrels, files.qrels}, "Error: " + files.qrels + ":1: malformed run line\n"},
       {{files.run, files.qrels, "-x"}, usage},
   };
   for (const Case& c : cases) {
