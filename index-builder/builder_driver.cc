@@ -10,10 +10,10 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "index-builder/builder_state.h"
-#include "index-builder/collection_walker.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "platform/collection_walker.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
 
