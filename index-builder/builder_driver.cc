@@ -33,9 +33,9 @@ constexpr char kHelpText[] =
     "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
     "working directory and removed at the end.\n"
     "\n"
-    "  --trace DIR  also write the index directory that marlet reads:\n"
-    "               DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,\n"
-    "               and create DIR/queryvectors. Document paths may then hold\n"
+    "  --trace DIR  also write the index directory that marlet and search read:\n"
+    "               DIR/docs/vocabulary, docindex, model and hashed.dat (the\n"
+    "               stopword table), and create DIR/queryvectors. Document paths may then hold\n"
     "               at most 100 bytes.\n"
     "  --help       print this text.\n";
 
@@ -120,6 +120,15 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
+  // The stopword table the run indexed with, so that a query program needs
+  // no hashed.dat of its own; an empty table when no stopwords were removed.
+  const std::string stopwords = childPath(docs, kHashedStopwordFile);
+  if (!state.skipStopwords) {
+    copyFileOrFail(kHashedStopwordFile, stopwords);
+  } else {
+    File empty = File::openForWriting(stopwords);
+    if (!empty.isOpen() || !empty.close()) failOnStdout("Error opening file: " + stopwords + "\n", -1);
+  }
 }
 
 }  // namespace

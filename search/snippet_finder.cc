@@ -82,8 +82,12 @@ Snippet cut(const std::string& text, size_t termBegin, size_t termEnd) {
   const size_t trail = snippet.after.find_last_not_of(' ');
   snippet.after.erase(trail == std::string::npos ? 0 : trail + 1);
   if (snippet.term.empty()) {
-    const size_t last = snippet.before.find_last_not_of(' ');
-    snippet.before.erase(last == std::string::npos ? 0 : last + 1);
+    // No term: the whole window is one text.
+    std::string text = snippet.before + snippet.after;
+    const size_t first = text.find_first_not_of(' ');
+    const size_t last = text.find_last_not_of(' ');
+    snippet.before = first == std::string::npos ? "" : text.substr(first, last - first + 1);
+    snippet.after.clear();
   }
   return snippet;
 }
