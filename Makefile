@@ -2,7 +2,8 @@
 # fresh Debian machine lacks (as root), configure, build, then run the demo or
 # the whole test suite (and, after it, a short run of every fuzz harness).
 
-PACKAGES := flex libfl-dev cmake g++ make libgtest-dev clang libclang-rt-14-dev
+PACKAGES := flex libfl-dev cmake g++ make libgtest-dev clang libclang-rt-14-dev \
+  libcpp-httplib-dev pkg-config python3
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz

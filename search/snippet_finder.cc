@@ -68,7 +68,20 @@ Snippet cut(const std::string& text, size_t termBegin, size_t termEnd) {
       if (!isContinuationByte(text[begin])) ++lead;
     }
     begin = characterStart(text, begin);
+    // Start and end on word boundaries when one is near (text without
+    // blanks, as in many scripts, keeps its cut).
+    constexpr size_t kSnapBytes = 16;
+    if (begin > 0 && text[begin - 1] != ' ') {
+      const size_t blank = text.find(' ', begin);
+      if (blank != std::string::npos && blank < termBegin && blank - begin <= kSnapBytes) {
+        begin = blank + 1;
+      }
+    }
     end = advanceCharacters(text, begin, kSnippetCharacters);
+    if (end < text.size() && text[end] != ' ') {
+      const size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank >= termEnd && end - blank <= kSnapBytes) end = blank;
+    }
     // A long term is cut at the window's end.
     termEnd = std::min(termEnd, end);
     termBegin = std::min(termBegin, termEnd);

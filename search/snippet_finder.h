@@ -27,7 +27,8 @@ class SnippetFinder {
 
   // The snippet of the document at `path`: the first line holding a match,
   // with control bytes shown as blanks and cut to at most kSnippetCharacters
-  // characters (UTF-8 sequences are never split) so that the term is inside;
+  // characters (UTF-8 sequences are never split, and the cut falls between
+  // words where the window allows) so that the term is inside;
   // when no line matches, the document's first non-blank line, cut the same
   // way, without a term. A document that cannot be read gives an empty
   // snippet.

@@ -22,6 +22,9 @@ std::vector<std::string> stems(const std::vector<std::string>& words) {
 
 TEST(SnippetFinderTest, FirstLineHoldingATerm) {
   const std::string longLine = std::string(150, 'x') + " the pressure rises " + std::string(150, 'y');
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string wordLine = words + "pressure " + words;
   struct Case {
     const char* name;
     std::string document;
@@ -41,6 +44,10 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
        "Opening words here."},
       {"long line cut around the term", longLine, {"pressure"},
        std::string(25, 'x') + " the [pressure] rises " + std::string(55, 'y')},
+      // Cut between words: starts after a blank, ends before one.
+      {"long line cut between words", wordLine, {"pressure"},
+       "word16 word17 word18 word19 [pressure] word0 word1 word2 word3 word4 word5 word6 word7 word8 "
+       "word9"},
       {"empty document", "", {"any"}, ""},
   };
   ScratchDir dir;
