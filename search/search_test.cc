@@ -4,7 +4,7 @@
 #include <httplib.h>
 
 #include <map>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,12 +65,26 @@ struct Hit {
 
 std::string baseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-// The hits of search's console output.
+// The lines of `text`, without their newlines.
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// The hits of search's console output: "rank score path", then the snippet
+// indented by four blanks.
 std::vector<Hit> parseSearch(const std::string& out) {
   std::vector<Hit> hits;
-  static const std::regex kHit(R"((\d+) (\S+) (.*)\n    (.*)\n)");
-  for (std::sregex_iterator i(out.begin(), out.end(), kHit), end; i != end; ++i) {
-    hits.push_back(Hit{(*i)[1], (*i)[2], baseName((*i)[3]), (*i)[4]});
+  const std::vector<std::string> all = lines(out);
+  for (size_t i = 0; i + 1 < all.size(); ++i) {
+    const std::string& line = all[i];
+    if (line.empty() || line[0] < '0' || line[0] > '9' || all[i + 1].rfind("    ", 0) != 0) continue;
+    const size_t first = line.find(' ');
+    const size_t second = line.find(' ', first + 1);
+    hits.push_back(Hit{line.substr(0, first), line.substr(first + 1, second - first - 1),
+                       baseName(line.substr(second + 1)), all[i + 1].substr(4)});
   }
   return hits;
 }
@@ -78,11 +92,38 @@ std::vector<Hit> parseSearch(const std::string& out) {
 // The run lines of marlet's results file, by query id.
 std::map<std::string, std::vector<Hit>> parseRun(const std::string& run) {
   std::map<std::string, std::vector<Hit>> queries;
-  static const std::regex kLine(R"((\S+) Q0 (\S+) (\d+) (\S+) \S+\n)");
-  for (std::sregex_iterator i(run.begin(), run.end(), kLine), end; i != end; ++i) {
-    queries[(*i)[1]].push_back(Hit{(*i)[3], (*i)[4], (*i)[2], ""});
+  for (const std::string& line : lines(run)) {
+    std::istringstream fields(line);
+    std::string qid, q0, docno, rank, score;
+    fields >> qid >> q0 >> docno >> rank >> score;
+    queries[qid].push_back(Hit{rank, score, docno, ""});
   }
   return queries;
+}
+
+// The value of attribute `name` in the element text `element`.
+std::string attribute(const std::string& element, const std::string& name) {
+  const std::string key = name + "=\"";
+  const size_t start = element.find(key);
+  if (start == std::string::npos) return "";
+  const size_t end = element.find('"', start + key.size());
+  return element.substr(start + key.size(), end - start - key.size());
+}
+
+// The hits of a served page, in the console's terms; `links` (optional)
+// receives each document's link target by base name.
+std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::string>* links) {
+  std::vector<Hit> hits;
+  for (size_t at = html.find("<li data-rank="); at != std::string::npos;
+       at = html.find("<li data-rank=", at + 1)) {
+    const std::string item = html.substr(at, html.find("</a>", at) - at);
+    const size_t anchor = item.find("<a href=");
+    const std::string path = item.substr(item.find('>', anchor) + 1);
+    hits.push_back(Hit{attribute(item, "data-rank"), attribute(item, "data-score"), baseName(path), ""});
+    EXPECT_EQ(attribute(item.substr(anchor), "href"), "/doc/" + attribute(item, "data-document"));
+    if (links != nullptr) (*links)[baseName(path)] = attribute(item.substr(anchor), "href");
+  }
+  return hits;
 }
 
 const char* const kQueries[] = {"q1", "q2", "q3", "q4", "q5", "q6", "q7"};
@@ -168,28 +209,15 @@ TEST(SearchTest, SnippetsMarkTheTermAndNeedNoHashedFileInTheWorkingDirectory) {
   EXPECT_EQ(none.err, "search: no document matches 'zzzz'\n");
 }
 
-// The hits of a served page, in the console's terms.
-std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::string>* links) {
-  std::vector<Hit> hits;
-  static const std::regex kItem(
-      R"re(<li data-rank="(\d+)" data-score="([^"]+)" data-document="(\d+)"><span class="score">[^<]*</span><a href="/doc/(\d+)">([^<]*)</a>)re");
-  for (std::sregex_iterator i(html.begin(), html.end(), kItem), end; i != end; ++i) {
-    hits.push_back(Hit{(*i)[1], (*i)[2], baseName((*i)[5]), ""});
-    if (links != nullptr) (*links)[baseName((*i)[5])] = (*i)[4];
-  }
-  return hits;
-}
-
 TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   const SearchIndex& index = SearchIndex::get();
   BackgroundProgram server(index.path("work"), programPath("search"),
                            {"--serve", "--port", "0", "../index"});
   const std::string banner = server.readLine(20000);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_match(banner, match,
-                               std::regex(R"(search: serving \.\./index at http://127\.0\.0\.1:(\d+)/)")))
-      << banner;
-  httplib::Client client("127.0.0.1", std::stoi(match[1]));
+  const std::string prefix = "search: serving ../index at http://127.0.0.1:";
+  ASSERT_EQ(banner.substr(0, prefix.size()), prefix) << banner;
+  ASSERT_EQ(banner.back(), '/') << banner;
+  httplib::Client client("127.0.0.1", std::stoi(banner.substr(prefix.size())));
   client.set_read_timeout(20, 0);
 
   struct Query {
@@ -222,7 +250,7 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   EXPECT_EQ(page->body.find("<script"), std::string::npos);
   EXPECT_NE(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt; <mark>rocket</mark>"),
             std::string::npos);
-  const auto document = client.Get(("/doc/" + links["script.txt"]).c_str());
+  const auto document = client.Get(links["script.txt"].c_str());
   ASSERT_TRUE(document);
   EXPECT_EQ(document->status, 200);
   EXPECT_EQ(document->body.find("<script"), std::string::npos);
