@@ -1,15 +1,17 @@
 // The evaluate program: scores TREC run files against TREC qrels. One run
 // prints MAP, P@10, R-precision and nDCG@10 averaged over the judged queries
-// (with -q also per query); several runs print the same figures side by side
-// with each later run's difference to the first and its significance. --pr
-// adds the 11-point interpolated precisions, --plot and --plot-queries write
-// SVG plots.
+// (with -q also per query; --trec in trec_eval's layout); several runs print
+// the same figures side by side with each later run's difference to the
+// first and its significance. --pr adds the 11-point interpolated
+// precisions, --plot and --plot-queries write SVG plots.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "base/program_help.h"
 #include "base/program_main.h"
 #include "evaluation/evaluation_report.h"
 #include "evaluation/run_comparison.h"
@@ -19,51 +21,88 @@
 
 namespace {
 
-constexpr const char kUsage[] =
-    "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--pr] [--plot FILE.svg] [--plot-queries FILE.svg]\n";
+constexpr char kUsage[] =
+    "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
+    "[--plot-queries FILE.svg]\n";
+
+ProgramHelp evaluateHelp() {
+  return ProgramHelp{
+      "evaluate",
+      "[-q] [--trec] [--pr] [--plot FILE.svg] [--plot-queries FILE.svg] RUN QRELS [RUN2 ...]",
+      "Scores the TREC run RUN (lines \"qid Q0 docno rank score tag\", as marlet --rank\n"
+      "writes them) against the relevance judgements QRELS (lines \"qid 0 docno rel\")\n"
+      "and prints MAP, P@10, R-precision and nDCG@10 averaged over the judged queries.\n"
+      "A judged query with relevant documents but no run line counts 0 (as\n"
+      "trec_eval -c); a docno repeated within a query counts at its best place only,\n"
+      "with a warning on standard error. With more runs after QRELS, prints one\n"
+      "column per run, each later run's difference to RUN, and the two-sided p of a\n"
+      "paired randomization test over the queries (100000 permutations, fixed seed).\n",
+      {
+          {"-q", "also print the measures of every query"},
+          {"--trec", "one run: print in trec_eval's layout (padded measure name, id, value)"},
+          {"--pr", "also print the 11-point interpolated precision-recall curve"},
+          {"--plot FILE.svg", "write the precision-recall curves of the runs as SVG"},
+          {"--plot-queries FILE.svg", "write the AP difference per query of RUN2 and RUN as SVG"},
+      },
+      "  marlet --rank 1000 queries ../index thesaurus.txt 1 1\n"
+      "  evaluate ../tovrin/trel-results.txt qrels.txt\n"
+      "  evaluate tfidf.run qrels.txt bm25.run --plot pr.svg --plot-queries ap.svg\n",
+  };
+}
 
 struct EvaluateCommandLine {
   std::vector<std::string> runPaths;
   std::string qrelsPath;
   bool perQuery = false;
+  bool trecLayout = false;
   bool curves = false;
-  std::string plotPath;         // --plot: precision-recall curves
-  std::string queryPlotPath;    // --plot-queries: AP difference per query
+  std::string plotPath;       // --plot: precision-recall curves
+  std::string queryPlotPath;  // --plot-queries: AP difference per query
 };
+
+void failUsage() { failOnStderr(std::string(kUsage) + tryHelpLine("evaluate"), 1); }
 
 // Options may stand anywhere; the other arguments are the first run, the
 // qrels and any further runs, in order. An unknown option, an option without
-// its file, or fewer than two paths is a usage error.
-EvaluateCommandLine parseCommandLine(int argc, char** argv) {
-  EvaluateCommandLine command;
+// its file, or fewer than two paths is a usage error. Returns false when
+// --help or --version was answered.
+bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
   std::vector<std::string> paths;
-  bool usageError = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
+    switch (infoRequest(argument)) {
+      case InfoRequest::kHelp:
+        std::fputs(formatHelp(evaluateHelp()).c_str(), stdout);
+        return false;
+      case InfoRequest::kVersion:
+        std::fputs(formatVersion("evaluate").c_str(), stdout);
+        return false;
+      case InfoRequest::kNone:
+        break;
+    }
     if (argument == "-q") {
       command.perQuery = true;
+    } else if (argument == "--trec") {
+      command.trecLayout = true;
     } else if (argument == "--pr") {
       command.curves = true;
     } else if (argument == "--plot" || argument == "--plot-queries") {
-      if (i + 1 >= argc) {
-        usageError = true;
-        break;
-      }
+      if (i + 1 >= argc) failUsage();
       (argument == "--plot" ? command.plotPath : command.queryPlotPath) = argv[++i];
     } else if (argument.size() > 1 && argument[0] == '-') {
-      usageError = true;
+      failUsage();
     } else {
       paths.push_back(argument);
     }
   }
-  if (usageError || paths.size() < 2) failOnStderr(kUsage, 1);
+  if (paths.size() < 2) failUsage();
   command.runPaths.push_back(paths[0]);
   command.qrelsPath = paths[1];
   command.runPaths.insert(command.runPaths.end(), paths.begin() + 2, paths.end());
   if (!command.queryPlotPath.empty() && command.runPaths.size() < 2) {
     failOnStderr("Error: --plot-queries needs two runs\n", 1);
   }
-  return command;
+  return true;
 }
 
 std::string baseName(const std::string& path) {
@@ -84,6 +123,16 @@ std::vector<std::string> runLabels(const std::vector<std::string>& paths) {
   return labels;
 }
 
+TrecRun loadRun(const std::string& path) {
+  TrecRun run = TrecRun::load(path);
+  for (const TrecRun::Repeat& repeat : run.repeats()) {
+    printDetailLine("warning: " + path + ":" + std::to_string(repeat.lineNumber) +
+                    ": document '" + repeat.docno + "' is listed again for query '" +
+                    repeat.queryId + "'; only its first place counts");
+  }
+  return run;
+}
+
 void writePlot(const std::string& path, const std::string& svg) {
   File file = File::openForWriting(path);
   if (!file.isOpen() || !file.write(svg) || !file.close()) {
@@ -94,20 +143,22 @@ void writePlot(const std::string& path, const std::string& svg) {
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 int evaluateMain(int argc, char** argv) {
-  const EvaluateCommandLine command = parseCommandLine(argc, argv);
+  EvaluateCommandLine command;
+  if (!parseCommandLine(argc, argv, command)) return 0;
   std::vector<TrecRun> runs;
-  for (const std::string& path : command.runPaths) runs.push_back(TrecRun::load(path));
+  for (const std::string& path : command.runPaths) runs.push_back(loadRun(path));
   const TrecQrels qrels = TrecQrels::load(command.qrelsPath);
 
   const bool single = runs.size() == 1;
-  if (single && !command.curves && command.plotPath.empty()) {
-    print(EvaluationReport::compute(runs[0], qrels).format(command.perQuery));
-    return 0;
+  if (single) {
+    const EvaluationReport report = EvaluationReport::compute(runs[0], qrels);
+    print(command.trecLayout ? report.formatTrec(command.perQuery, runs[0].tag())
+                             : report.format(command.perQuery));
+    if (!command.curves && command.plotPath.empty()) return 0;
   }
   const RunComparison comparison =
       RunComparison::compute(runLabels(command.runPaths), runs, qrels);
   if (single) {
-    print(EvaluationReport::compute(runs[0], qrels).format(command.perQuery));
     if (command.curves) print(comparison.formatFirstRunCurves(command.perQuery));
   } else {
     print(comparison.format(command.perQuery, command.curves));
@@ -129,5 +180,5 @@ int evaluateMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return runProgramMain([&] { return evaluateMain(argc, argv); });
+  return runProgramMain("evaluate", [&] { return evaluateMain(argc, argv); });
 }

@@ -142,8 +142,8 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
     std::string err;
   };
   const std::string usage =
-      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--pr] [--plot FILE.svg] [--plot-queries "
-      "FILE.svg]\n";
+      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
+      "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
   const Case cases[] = {
       {{"a.run", "qrels", "--plot-queries", "q.svg"}, "Error: --plot-queries needs two runs\n"},
       {{"a.run", "qrels", "--plot"}, usage},

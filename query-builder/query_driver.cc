@@ -27,7 +27,10 @@ void QueryDriver::loadIndex() {
   weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
                      command_line_.irMethod, command_line_.weightMethod);
   if (command_line_.rankDepth > 0) {
-    ranker_.emplace(model_, document_count_);
+    std::vector<std::string> docnos;
+    docnos.reserve(DocTermMatrix::kMatrixRows);
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
+    ranker_.emplace(model_, document_count_, std::move(docnos));
     // The postings hold all that ranking needs; the rows are not used again.
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   }
@@ -100,9 +103,10 @@ void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
       command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, command_line_.rankDepth)
                          : ranker_->rankByDotProduct(query.vector, command_line_.rankDepth);
   const std::string queryId = runName(path);
+  const int digits = command_line_.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score);
+    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, digits);
   }
 }
 

@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "base/fatal_error.h"
+#include "base/program_help.h"
 
 namespace {
 
 constexpr const char kUsage[] =
     "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] DIR [word ...]\n"
-    "       search --serve [--port P] [--listen ADDR] [options] DIR\n"
-    "Try 'search --help'.\n";
+    "       search --serve [--port P] [--listen ADDR] [options] DIR\n";
 
 // A decimal number from `low` to `high`, or -1.
 int64_t boundedNumber(std::string_view text, int64_t low, int64_t high) {
@@ -39,12 +39,8 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       optionsEnded = true;
       continue;
     }
-    if (word == "--help" || word == "-h") {
-      command.help = true;
-      return command;
-    }
-    if (word == "--version") {
-      command.version = true;
+    if (const InfoRequest request = infoRequest(word); request != InfoRequest::kNone) {
+      (request == InfoRequest::kHelp ? command.help : command.version) = true;
       return command;
     }
     if (word == "--serve") {
@@ -74,42 +70,44 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       if (!hasValue || value.empty()) failOnStderr("Error: --listen needs an address\n", 1);
       command.listenAddress = std::string(value);
     } else {
-      failOnStderr("Error: unknown option '" + std::string(word) + "'\n" + kUsage, 1);
+      failOnStderr("Error: unknown option '" + std::string(word) + "'\n" + kUsage +
+                       tryHelpLine("search"),
+                   1);
     }
     ++i;
   }
-  if (positional.empty() || (command.serve && positional.size() > 1)) failOnStderr(kUsage, 1);
+  if (positional.empty() || (command.serve && positional.size() > 1)) {
+    failOnStderr(std::string(kUsage) + tryHelpLine("search"), 1);
+  }
   command.indexDirectory = positional[0];
   command.words.assign(positional.begin() + 1, positional.end());
   return command;
 }
 
-std::string searchHelpText() {
-  return "Usage: search [options] DIR [word ...]\n"
-         "       search --serve [--port P] [--listen ADDR] [options] DIR\n"
-         "\n"
-         "Searches the index that `tarnix --trace DIR` wrote: analyses the words as marlet\n"
-         "analyses a query file (scanner, stopwords of DIR/docs/hashed.dat, stemming,\n"
-         "phrases) and ranks the documents as `marlet --rank` does, with the same scores.\n"
-         "Without words it reads one query per line from standard input. Each hit shows\n"
-         "rank, score, path and the first line of the document holding a query term.\n"
-         "\n"
-         "Options:\n"
-         "  -k N            show the N best documents (default 10)\n"
-         "  --score bm25    score by BM25 instead of the dot product of the vectors\n"
-         "  --weight M      query weighting as marlet's weightMethod: 1 tf-idf (default),\n"
-         "                  2 BM25 term weight, 3 log count with pivoted length\n"
-         "  --jobs N        threads for scoring (default 1; results do not depend on it)\n"
-         "  --serve         serve a search page over HTTP instead; by default on\n"
-         "                  127.0.0.1 only, so only this machine can reach it\n"
-         "  --port P        port of --serve (default 8080; 0 picks a free one)\n"
-         "  --listen ADDR   address of --serve (default 127.0.0.1); another address\n"
-         "                  lets other machines read every document of the index\n"
-         "  -h, --help      show this text\n"
-         "  --version       show the version\n"
-         "\n"
-         "Example:\n"
-         "  tarnix --trace index docs none stopwords.txt weights.txt\n"
-         "  search index boundary layer\n"
-         "  search --serve index    # then open http://127.0.0.1:8080/\n";
+ProgramHelp searchHelp() {
+  return ProgramHelp{
+      "search",
+      "[options] DIR [word ...]\n       search --serve [--port P] [--listen ADDR] [options] DIR",
+      "Searches the index that tarnix --trace DIR wrote: analyses the words as marlet\n"
+      "analyses a query file (scanner, the stopwords of DIR/docs/hashed.dat, stemming,\n"
+      "phrases) and ranks the documents as marlet --rank does, with the same scores.\n"
+      "Without words it reads one query per line from standard input. Each hit shows\n"
+      "rank, score, path and the first line of the document holding a query term.\n"
+      "Document paths are those tarnix was given: run search where tarnix ran.\n",
+      {
+          {"-k N", "show the N best documents (default 10)"},
+          {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
+          {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
+                         "2 BM25 term weight, 3 log count with pivoted length"},
+          {"--jobs N", "threads for scoring (default 1; the hits do not depend on it)"},
+          {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
+                      "only, so that only this machine can reach it"},
+          {"--port P", "port of --serve (default 8080; 0 picks a free one)"},
+          {"--listen ADDR", "address of --serve (default 127.0.0.1); another address lets\n"
+                            "other machines read every document of the index"},
+      },
+      "  tarnix --trace ../index ../docs none ../stopwords.txt ../weights.txt\n"
+      "  search ../index boundary layer flow\n"
+      "  search --serve ../index        # then open http://127.0.0.1:8080/\n",
+  };
 }

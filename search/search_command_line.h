@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/program_help.h"
 #include "search/search_options.h"
 
 struct SearchCommandLine {
@@ -30,10 +31,11 @@ struct SearchCommandLine {
 // Parses `argv`. Usage errors are fatal (FatalError, standard error, status
 // 1): an unknown option, an option without its value or with a value out of
 // range ("Error: <option> needs <what>\n"), words with --serve, or no DIR
-// ("Usage: ..." and "Try 'search --help'.").
+// ("Usage: ..." and "Try 'search --help'."). -h, --help and --version are
+// answered when they come first among the options.
 SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv);
 
-// The text --help prints.
-std::string searchHelpText();
+// What --help prints.
+ProgramHelp searchHelp();
 
 #endif  // SEARCH_SEARCH_COMMAND_LINE_H_

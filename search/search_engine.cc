@@ -1,11 +1,13 @@
 #include "search/search_engine.h"
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "query-builder/query_tokens.h"
+#include "query-builder/trec_run_line.h"
 #include "search/snippet_finder.h"
 #include "text-analysis/token_scanner.h"
 
@@ -17,12 +19,10 @@ SearchEngine::SearchEngine(const std::string& indexDirectory) : thesaurus_(vocab
   const std::string stopwordPath = docs + "hashed.dat";
   File stopwords = File::openForReading(stopwordPath);
   if (!stopwords.isOpen()) {
-    std::fflush(stdout);
-    std::fprintf(stderr,
-                 "search: %s is missing; index the collection again with this version of "
-                 "tarnix --trace, which keeps its stopword table there\n",
-                 stopwordPath.c_str());
-    failOnStdout("error open file:" + stopwordPath + "\n", 1);
+    failOnStdout("error open file:" + stopwordPath + "\n", 1,
+                 failureDetail("cannot open", stopwordPath, errno) +
+                     " (tarnix --trace keeps its stopword table there; index the collection "
+                     "again)");
   }
   stopwords_ = readStopwordTable(stopwords);
 
@@ -35,7 +35,15 @@ SearchEngine::SearchEngine(const std::string& indexDirectory) : thesaurus_(vocab
     weightings_[static_cast<size_t>(method - 1)].emplace(vocabulary_, thesaurus_, document_count_,
                                                          logDocumentCount, 1, method);
   }
-  ranker_.emplace(model_, document_count_);
+  // Equal scores go by docno as in marlet's run lines: the base name of the
+  // path, or the row number for a row without one.
+  std::vector<std::string> docnos;
+  docnos.reserve(DocTermMatrix::kMatrixRows);
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
+    std::string name = runName(document_index_.slotPath(r));
+    docnos.push_back(name.empty() ? std::to_string(r) : std::move(name));
+  }
+  ranker_.emplace(model_, document_count_, std::move(docnos));
   // The postings hold all that ranking needs; the rows are not used again.
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
 }
@@ -74,6 +82,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     hit.rank = ++rank;
     hit.document = document.row;
     hit.score = document.score;
+    hit.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
     hit.path = documentPath(document.row);
     hit.snippet = snippets.find(hit.path);
     response.hits.push_back(std::move(hit));

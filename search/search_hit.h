@@ -12,6 +12,7 @@ struct SearchHit {
   int32_t rank = 0;      // 1 for the best document
   int32_t document = 0;  // the document's number in the index (its model row)
   double score = 0.0;    // exactly the score marlet --rank gives the document
+  int scoreDigits = 9;   // significant digits marlet writes this score with
   std::string path;      // the document's path as the index holds it
   Snippet snippet;
 };

@@ -5,7 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/program_help.h"
 #include "base/program_main.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
@@ -20,17 +22,16 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options) {
   const SearchResponse response = engine.search(query, options);
   if (response.noTerms) {
-    std::fprintf(stderr, "search: the query '%s' has no terms after stopword removal and stemming\n",
-                 query.c_str());
+    printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
     return;
   }
   if (response.hits.empty()) {
-    std::fprintf(stderr, "search: no document matches '%s'\n", query.c_str());
+    printDetailLine("no document matches '" + query + "'");
     return;
   }
   std::string out;
   for (const SearchHit& hit : response.hits) {
-    out += std::to_string(hit.rank) + " " + formatHitScore(hit.score) + " " + hit.path + "\n    " +
+    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " + hit.path + "\n    " +
            hit.snippet.marked() + "\n";
   }
   print(out);
@@ -39,11 +40,11 @@ void answer(SearchEngine& engine, const std::string& query, const SearchOptions&
 int searchMain(int argc, char** argv) {
   const SearchCommandLine command = parseSearchCommandLine(argc, argv);
   if (command.help) {
-    print(searchHelpText());
+    print(formatHelp(searchHelp()));
     return 0;
   }
   if (command.version) {
-    print("search (text retrieval tool chain) " TOOLCHAIN_VERSION "\n");
+    print(formatVersion("search"));
     return 0;
   }
   SearchEngine engine(command.indexDirectory);
@@ -80,5 +81,5 @@ int searchMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return runProgramMain([&] { return searchMain(argc, argv); });
+  return runProgramMain("search", [&] { return searchMain(argc, argv); });
 }

@@ -54,7 +54,11 @@ void appendForm(std::string& out, const SearchPageContent& content) {
 
 }  // namespace
 
-std::string formatHitScore(double score) { return formatGeneral(score); }
+std::string formatHitScore(const SearchHit& hit) {
+  std::string text;
+  appendGeneral(text, hit.score, hit.scoreDigits);
+  return text;
+}
 
 std::string renderSearchPage(const SearchPageContent& content) {
   std::string out = pageStart(content.searched ? content.query + " - search" : "search");
@@ -72,7 +76,7 @@ std::string renderSearchPage(const SearchPageContent& content) {
     out += content.hits.size() == 1 ? " document" : " documents";
     out += "</p>\n<ol class=\"hits\">\n";
     for (const SearchHit& hit : content.hits) {
-      const std::string score = formatHitScore(hit.score);
+      const std::string score = formatHitScore(hit);
       const std::string document = std::to_string(hit.document);
       out += "<li data-rank=\"" + std::to_string(hit.rank) + "\" data-score=\"" + score +
              "\" data-document=\"" + document + "\"><span class=\"score\">" + score +

@@ -39,7 +39,8 @@ std::string renderDocumentPage(int32_t document, std::string_view path, std::str
 // A page with `title` and `message`, for 400 and 404 answers.
 std::string renderMessagePage(std::string_view title, std::string_view message);
 
-// The score as the hits show it (the digits marlet writes in its run lines).
-std::string formatHitScore(double score);
+// The score of `hit` as the hits show it: the digits marlet writes in its
+// run lines.
+std::string formatHitScore(const SearchHit& hit);
 
 #endif  // SEARCH_SEARCH_PAGE_H_

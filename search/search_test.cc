@@ -110,6 +110,47 @@ std::string attribute(const std::string& element, const std::string& name) {
   return element.substr(start + key.size(), end - start - key.size());
 }
 
+TEST(SearchTest, CommandLineMistakes) {
+  const std::string usage =
+      "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] DIR [word ...]\n"
+      "       search --serve [--port P] [--listen ADDR] [options] DIR\n"
+      "Try 'search --help'.\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, usage},
+      {{"--serve", "../index", "extra"}, usage},
+      {{"-k", "0", "../index", "a"}, "Error: -k needs a number from 1 to 30011\n"},
+      {{"--weight", "4", "../index", "a"}, "Error: --weight needs 1, 2 or 3\n"},
+      {{"--score", "dot", "../index", "a"}, "Error: --score needs bm25\n"},
+      {{"--port"}, "Error: --port needs a port number from 0 to 65535\n"},
+      {{"--fast", "../index"}, "Error: unknown option '--fast'\n" + usage},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    const RunResult result = runIn(dir.path(), programPath("search"), c.arguments);
+    EXPECT_EQ(result.status, 1) << c.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+  const RunResult help = runIn(dir.path(), programPath("search"), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, 39), "Usage: search [options] DIR [word ...]\n");
+  // An index of an older tarnix, without its stopword table.
+  for (const char* file : {"vocabulary", "docindex", "model"}) {
+    writeFile(dir.file(std::string("old/docs/") + file),
+              readFile(SearchIndex::get().path(std::string("index/docs/") + file)));
+  }
+  const RunResult old = runIn(dir.path(), programPath("search"), {"old", "rocket"});
+  EXPECT_EQ(old.status, 1);
+  EXPECT_EQ(old.out, "error open file:old/docs/hashed.dat\n");
+  EXPECT_EQ(old.err,
+            "search: cannot open 'old/docs/hashed.dat': No such file or directory (tarnix --trace "
+            "keeps its stopword table there; index the collection again)\n");
+}
+
 // The hits of a served page, in the console's terms; `links` (optional)
 // receives each document's link target by base name.
 std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::string>* links) {
