@@ -5,10 +5,10 @@
 # every fuzz harness).
 
 # What building the programs needs.
-DEMO_PACKAGES := flex libfl-dev cmake g++ make
+DEMO_PACKAGES := flex libfl-dev cmake g++ make libcpp-httplib-dev pkg-config
 # What the test suite, the sanitizer build and the fuzzers need besides.
-TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev
-PROGRAMS := stopword tarnix marlet evaluate
+TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev python3
+PROGRAMS := stopword tarnix marlet evaluate search
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
