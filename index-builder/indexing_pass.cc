@@ -3,7 +3,7 @@
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
 #include "base/parallel_for.h"
-#include "index-builder/document_feed.h"
+#include "text-analysis/document_feed.h"
 #include "index-builder/term_counter.h"
 #include "text-analysis/token_scanner.h"
 

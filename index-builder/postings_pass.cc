@@ -5,7 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
-#include "index-builder/document_feed.h"
+#include "text-analysis/document_feed.h"
 #include "index-builder/phrase_finder.h"
 #include "index-builder/row_builder.h"
 #include "index-builder/token_catalog.h"

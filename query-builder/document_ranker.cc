@@ -8,10 +8,7 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
                                std::vector<std::string> docnos)
     : document_lengths_(DocTermMatrix::kMatrixRows, 0),
       document_count_(documentCount),
-      docnos_(std::move(docnos)),
-      dot_scores_(DocTermMatrix::kMatrixRows, 0.0f),
-      bm25_scores_(DocTermMatrix::kMatrixRows, 0.0),
-      touched_flags_(DocTermMatrix::kMatrixRows, 0) {
+      docnos_(std::move(docnos)) {
   // Rows are taken in ascending order, so every posting list is sorted by
   // row.
   int64_t nonEmptyRows = 0;
@@ -42,25 +39,33 @@ const std::string& DocumentRanker::docnoOf(int32_t row) const {
   return index < docnos_.size() ? docnos_[index] : kNone;
 }
 
-void DocumentRanker::touch(int32_t row) {
-  char& flag = touched_flags_[static_cast<size_t>(row)];
+void DocumentRanker::prepare(Scratch& scratch) {
+  if (!scratch.touched_flags.empty()) return;
+  scratch.dot_scores.assign(DocTermMatrix::kMatrixRows, 0.0f);
+  scratch.bm25_scores.assign(DocTermMatrix::kMatrixRows, 0.0);
+  scratch.touched_flags.assign(DocTermMatrix::kMatrixRows, 0);
+}
+
+void DocumentRanker::touch(Scratch& scratch, int32_t row) {
+  char& flag = scratch.touched_flags[static_cast<size_t>(row)];
   if (flag == 0) {
     flag = 1;
-    touched_.push_back(row);
+    scratch.touched.push_back(row);
   }
 }
 
 template <typename Score>
-std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, Score scoreOf) {
+std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, Scratch& scratch,
+                                                                     Score scoreOf) const {
   std::vector<RankedDocument> ranked;
-  for (int32_t row : touched_) {
+  for (int32_t row : scratch.touched) {
     const double score = scoreOf(row);
     if (score > 0.0 && std::isfinite(score)) ranked.push_back(RankedDocument{row, score});
-    touched_flags_[static_cast<size_t>(row)] = 0;
-    dot_scores_[static_cast<size_t>(row)] = 0.0f;
-    bm25_scores_[static_cast<size_t>(row)] = 0.0;
+    scratch.touched_flags[static_cast<size_t>(row)] = 0;
+    scratch.dot_scores[static_cast<size_t>(row)] = 0.0f;
+    scratch.bm25_scores[static_cast<size_t>(row)] = 0.0;
   }
-  touched_.clear();
+  scratch.touched.clear();
   auto better = [this](const RankedDocument& a, const RankedDocument& b) {
     if (a.score != b.score) return a.score > b.score;
     const int order = docnoOf(a.row).compare(docnoOf(b.row));
@@ -75,24 +80,37 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, 
 
 std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByDotProduct(
     const SparseVector& query, int32_t k) {
+  return rankByDotProduct(query, k, scratch_);
+}
+
+std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByDotProduct(
+    const SparseVector& query, int32_t k, Scratch& scratch) const {
+  prepare(scratch);
   // Query entries come in ascending term order, so each row's sum is formed
   // in the order a per-row dot product would form it.
   query.visitEntries([&](const VectorEntry& entry) {
     const std::vector<Posting>* postings = postingsOf(entry.termId);
     if (postings == nullptr) return;
     for (const Posting& posting : *postings) {
-      float& score = dot_scores_[static_cast<size_t>(posting.row)];
+      float& score = scratch.dot_scores[static_cast<size_t>(posting.row)];
       const float product = entry.weight * posting.weight;
       score = score + product;
-      touch(posting.row);
+      touch(scratch, posting.row);
     }
   });
-  return takeBest(
-      k, [&](int32_t row) { return static_cast<double>(dot_scores_[static_cast<size_t>(row)]); });
+  return takeBest(k, scratch, [&](int32_t row) {
+    return static_cast<double>(scratch.dot_scores[static_cast<size_t>(row)]);
+  });
 }
 
 std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
     const std::vector<const TermRecord*>& terms, int32_t k) {
+  return rankByBm25(terms, k, scratch_);
+}
+
+std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
+    const std::vector<const TermRecord*>& terms, int32_t k, Scratch& scratch) const {
+  prepare(scratch);
   const double n = static_cast<double>(document_count_);
   for (const TermRecord* term : terms) {
     const std::vector<Posting>* postings = postingsOf(term->termId);
@@ -104,9 +122,10 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
       const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
       const double part = idf * tf * (kBm25K1 + 1.0) /
                           (tf + kBm25K1 * (1.0 - kBm25B + kBm25B * dl / average_document_length_));
-      bm25_scores_[static_cast<size_t>(posting.row)] += part;
-      touch(posting.row);
+      scratch.bm25_scores[static_cast<size_t>(posting.row)] += part;
+      touch(scratch, posting.row);
     }
   }
-  return takeBest(k, [&](int32_t row) { return bm25_scores_[static_cast<size_t>(row)]; });
+  return takeBest(k, scratch,
+                  [&](int32_t row) { return scratch.bm25_scores[static_cast<size_t>(row)]; });
 }

@@ -49,12 +49,31 @@ class DocumentRanker {
   DocumentRanker(const DocumentRanker&) = delete;
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
+  // The accumulators of one query at a time, indexed by row, and the rows
+  // they touched. Each thread that ranks keeps one; ranking with different
+  // scratch objects may run at the same time.
+  class Scratch {
+   public:
+    Scratch() = default;
+
+   private:
+    friend class DocumentRanker;
+    std::vector<float> dot_scores;
+    std::vector<double> bm25_scores;
+    std::vector<char> touched_flags;
+    std::vector<int32_t> touched;
+  };
+
   // The at most `k` (positive) best rows by the dot product with `query`.
   std::vector<RankedDocument> rankByDotProduct(const SparseVector& query, int32_t k);
+  std::vector<RankedDocument> rankByDotProduct(const SparseVector& query, int32_t k,
+                                               Scratch& scratch) const;
 
   // The at most `k` (positive) best rows by BM25 for the query whose
   // processed tokens that are vocabulary terms are `terms`, in token order.
   std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k);
+  std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k,
+                                         Scratch& scratch) const;
 
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
@@ -69,11 +88,13 @@ class DocumentRanker {
   const std::vector<Posting>* postingsOf(int32_t termId) const;
   // The docno of `row`, "" when it has none.
   const std::string& docnoOf(int32_t row) const;
+  // Sizes `scratch` for the rows, when it is new.
+  static void prepare(Scratch& scratch);
   // Marks `row` as scored by the current query.
-  void touch(int32_t row);
+  static void touch(Scratch& scratch, int32_t row);
   // The best `k` of the touched rows by `scoreOf(row)`, and resets them.
   template <typename Score>
-  std::vector<RankedDocument> takeBest(int32_t k, Score scoreOf);
+  std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, Score scoreOf) const;
 
   std::unordered_map<int32_t, std::vector<Posting>> postings_;
   std::vector<int64_t> document_lengths_;  // per row
@@ -81,11 +102,8 @@ class DocumentRanker {
   int32_t document_count_;
   std::vector<std::string> docnos_;
 
-  // Accumulators of one query, indexed by row, and the rows they touched.
-  std::vector<float> dot_scores_;
-  std::vector<double> bm25_scores_;
-  std::vector<char> touched_flags_;
-  std::vector<int32_t> touched_;
+  // The scratch of the calls without one.
+  Scratch scratch_;
 };
 
 #endif  // QUERY_BUILDER_DOCUMENT_RANKER_H_

@@ -7,22 +7,34 @@
 
 #include "base/fatal_error.h"
 #include "base/job_count.h"
+#include "base/ordered_pipeline.h"
 #include "platform/collection_walker.h"
 #include "platform/processor_count.h"
 #include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
+#include "text-analysis/document_feed.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
 
+struct QueryDriver::QueryItem {
+  DocumentFeed::Document document;
+  size_t tokens = 0;        // counting walk: processed tokens
+  std::string console;      // processing walk: messages and echoes
+  QueryVector query;        // processing walk: the vector, written when not empty
+  std::string runLines;     // processing walk: ranked results
+};
+
 QueryDriver::QueryDriver(MarletCommandLine commandLine)
-    : command_line_(std::move(commandLine)), thesaurus_(vocabulary_) {}
+    : command_line_(std::move(commandLine)),
+      thesaurus_(vocabulary_),
+      jobs_(jobCountOf(command_line_.jobs, availableProcessors())),
+      scratch_(static_cast<size_t>(jobs_)) {}
 
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
   vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
   document_index_.loadDocumentIndex(trace + "/docs/docindex");
-  document_count_ = model_.readMatrix(trace + "/docs/model",
-                                     jobCountOf(command_line_.jobs, availableProcessors()));
+  document_count_ = model_.readMatrix(trace + "/docs/model", jobs_);
   thesaurus_.loadThesaurus(command_line_.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
@@ -50,13 +62,13 @@ int QueryDriver::run() {
   name_file_ = File::openForWriting(namePath);
   name_file_written_ = name_file_.isOpen();
 
-  walkCollection(command_line_.highPath, [this](const std::string& path) { countQuery(path); });
+  countWalk();
   if (query_file_count_ > 0) {
     average_query_length_ = static_cast<float>(static_cast<double>(query_token_count_) /
                                                static_cast<double>(query_file_count_));
   }
   weighting_->setAverageQueryLength(average_query_length_);
-  walkCollection(command_line_.highPath, [this](const std::string& path) { processQuery(path); });
+  processingWalk();
 
   writeResults();
   writeCounts();
@@ -68,48 +80,97 @@ int QueryDriver::run() {
   return 0;
 }
 
-void QueryDriver::normalise(TokenList& tokens) {
-  normaliseQueryTokens(tokens, stopwords_.table(), stem_cache_);
+void QueryDriver::countWalk() {
+  const size_t window = documentWindow(jobs_);
+  std::vector<QueryItem> items(window);
+  DocumentFeed feed({command_line_.highPath}, true);
+  OrderedPipeline pipeline;
+  pipeline.produce = [&](size_t slot) { return feed.next(items[slot].document); };
+  pipeline.work = [&](size_t slot, int worker) {
+    QueryItem& item = items[slot];
+    item.tokens = 0;
+    if (!item.document.step.isFile) return;
+    TokenList tokens;
+    scanFile(item.document.step.path, tokens);
+    if (item.document.stopwords == nullptr) return;  // the check failed
+    normaliseQueryTokens(tokens, *item.document.stopwords,
+                         scratch_[static_cast<size_t>(worker)].stems);
+    item.tokens = tokens.size();
+  };
+  pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
+    const QueryItem& item = items[slot];
+    if (!item.document.step.isFile) {
+      reportSkipped(item.document.step.path, item.document.step.invalidHandleCode);
+      return;
+    }
+    if (failure) std::rethrow_exception(failure);
+    item.document.throwStopwordFailure();
+    if (item.tokens == 0) {
+      std::fputs("Empty\n", stdout);
+    } else {
+      query_token_count_ += static_cast<int64_t>(item.tokens);
+    }
+    ++query_file_count_;
+  };
+  pipeline.run(jobs_, window);
 }
 
-void QueryDriver::countQuery(const std::string& path) {
-  TokenList tokens;
-  scanFile(path, tokens);
-  normalise(tokens);
-  if (tokens.isEmpty()) {
-    std::fputs("Empty\n", stdout);
-  } else {
-    query_token_count_ += static_cast<int64_t>(tokens.size());
-  }
-  ++query_file_count_;
+void QueryDriver::processingWalk() {
+  const size_t window = documentWindow(jobs_);
+  std::vector<QueryItem> items(window);
+  DocumentFeed feed({command_line_.highPath}, true);
+  OrderedPipeline pipeline;
+  pipeline.produce = [&](size_t slot) { return feed.next(items[slot].document); };
+  pipeline.work = [&](size_t slot, int worker) {
+    QueryItem& item = items[slot];
+    item.console.clear();
+    item.query = QueryVector();
+    item.runLines.clear();
+    if (!item.document.step.isFile) return;
+    WorkerScratch& scratch = scratch_[static_cast<size_t>(worker)];
+    // One scan serves both lists: the query list starts as a copy of the
+    // raw tokens.
+    TokenList rawTokens;
+    TokenList queryTokens;
+    scanFile(item.document.step.path, rawTokens);
+    if (item.document.stopwords == nullptr) return;  // the check failed
+    copyTokens(rawTokens, queryTokens);
+    normaliseQueryTokens(queryTokens, *item.document.stopwords, scratch.stems);
+    item.query = weighting_->buildQueryVector(queryTokens, rawTokens, item.console);
+    if (ranker_.has_value() && !item.query.vector.empty()) {
+      rankQuery(item.document.step.path, item.query, scratch.ranking, item.runLines);
+    }
+  };
+  pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
+    QueryItem& item = items[slot];
+    if (!item.document.step.isFile) {
+      reportSkipped(item.document.step.path, item.document.step.invalidHandleCode);
+      return;
+    }
+    std::string nameLine = item.document.step.path;
+    nameLine.push_back('\n');
+    name_file_written_ = name_file_.write(nameLine) && name_file_written_;
+    if (failure) std::rethrow_exception(failure);
+    item.document.throwStopwordFailure();
+    std::fwrite(item.console.data(), 1, item.console.size(), stdout);
+    if (!item.query.vector.empty()) item.query.vector.writeVectorLine(vector_file_);
+    run_lines_ += item.runLines;
+    ++processed_file_count_;
+  };
+  pipeline.run(jobs_, window);
 }
 
-void QueryDriver::processQuery(const std::string& path) {
-  std::string nameLine = path;
-  nameLine.push_back('\n');
-  name_file_written_ = name_file_.write(nameLine) && name_file_written_;
-
-  // One scan serves both lists: the query list starts as a copy of the raw
-  // tokens.
-  TokenList rawTokens;
-  TokenList queryTokens;
-  scanFile(path, rawTokens);
-  copyTokens(rawTokens, queryTokens);
-  normalise(queryTokens);
-  const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_);
-  if (ranker_.has_value() && !query.vector.empty()) rankQuery(path, query);
-  ++processed_file_count_;
-}
-
-void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
+void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,
+                            DocumentRanker::Scratch& scratch, std::string& lines) const {
   const std::vector<DocumentRanker::RankedDocument> ranked =
-      command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, command_line_.rankDepth)
-                         : ranker_->rankByDotProduct(query.vector, command_line_.rankDepth);
+      command_line_.bm25
+          ? ranker_->rankByBm25(query.singleTerms, command_line_.rankDepth, scratch)
+          : ranker_->rankByDotProduct(query.vector, command_line_.rankDepth, scratch);
   const std::string queryId = runName(path);
   const int digits = command_line_.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, digits);
+    appendRunLine(lines, queryId, documentName(document.row), ++rank, document.score, digits);
   }
 }
 

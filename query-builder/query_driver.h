@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/file.h"
 #include "index-store/doc_term_matrix.h"
@@ -61,20 +62,25 @@ class QueryDriver {
   // opening document matrix count file\n", stdout, 1).
   int run();
 
-  // The counting walk's operation: the processed tokens of the query at
-  // `path` are added to the token total; a query without any prints
-  // "Empty\n" on standard output.
-  void countQuery(const std::string& path);
-
-  // The processing walk's operation: writes the path to the query name file,
-  // builds and writes the query's vector and, when ranking, its run lines.
-  void processQuery(const std::string& path);
+  // One query of a walk and what working on it gave.
+  struct QueryItem;
+  // What one worker keeps between queries.
+  struct WorkerScratch {
+    StemCache stems;
+    DocumentRanker::Scratch ranking;
+  };
 
  private:
   void loadIndex();
-  // Stopword removal, stemming and stopword removal again.
-  void normalise(TokenList& tokens);
-  void rankQuery(const std::string& path, const QueryVector& query);
+  // The counting walk: the processed tokens of every query are added to the
+  // token total; a query without any prints "Empty\n" on standard output.
+  void countWalk();
+  // The processing walk: per query, its path goes to the query name file,
+  // its vector is built and written and, when ranking, its run lines kept.
+  void processingWalk();
+  // The run lines of `query` (of the file at `path`), appended to `lines`.
+  void rankQuery(const std::string& path, const QueryVector& query,
+                 DocumentRanker::Scratch& scratch, std::string& lines) const;
   void writeResults();
   void writeCounts();
   // The docno of model row `row`: the base name of its document's path, or
@@ -86,8 +92,10 @@ class QueryDriver {
   DocumentIndex document_index_;
   DocTermMatrix model_;
   Thesaurus thesaurus_;
-  HashedStopwordFile stopwords_;  // "./hashed.dat", read at every query
-  StemCache stem_cache_;
+  // Threads of the run; both walks work on that many queries at once and
+  // write in walk order.
+  int jobs_ = 1;
+  std::vector<WorkerScratch> scratch_;  // one per worker
   std::optional<QueryWeighting> weighting_;
   std::optional<DocumentRanker> ranker_;
 

@@ -105,9 +105,17 @@ QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& r
 }
 
 QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const {
+  std::string console;
+  QueryVector result = buildQueryVector(queryTokens, rawTokens, console);
+  std::fwrite(console.data(), 1, console.size(), stdout);
+  return result;
+}
+
+QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens,
+                                             std::string& console) const {
   QueryVector result;
   if (queryTokens.isEmpty()) {
-    std::fputs("Query list empty after stopword removal and stemming\n", stdout);
+    console += "Query list empty after stopword removal and stemming\n";
     return result;
   }
   SparseVector& vector = result.vector;
@@ -155,8 +163,8 @@ QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& 
     if (!selectedOnly) {
       w = weighTerm(tf, largestCount, df, queryTokenCount);
     } else if (token.record->selected) {
-      std::fwrite(token.text.data(), 1, token.text.size(), stdout);
-      std::fputs("  ", stdout);
+      console += token.text;
+      console += "  ";
       w = weighTerm(tf, largestCount, df, queryTokenCount);
     }
     if (!thesaurus_.hasSynonyms(id)) sumOfSquares = static_cast<float>(sumOfSquares + w * w);

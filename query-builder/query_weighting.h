@@ -75,6 +75,13 @@ class QueryWeighting {
   // echoes, for a program that ranks a query without keeping its vector.
   QueryVector buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const;
 
+  // buildQueryVector that appends its messages and echoes to `console`
+  // instead of printing them, so that queries can be weighted on several
+  // threads and their console text printed in walk order. The weighting
+  // only reads the vocabulary and the thesaurus.
+  QueryVector buildQueryVector(TokenList& queryTokens, TokenList& rawTokens,
+                               std::string& console) const;
+
   // The weight of a term with count `tf` in a query of `queryLength`
   // processed tokens whose largest count is `largestCount`, by the method
   // given at construction; `df` has been taken from the vocabulary (0 already

@@ -1,12 +1,13 @@
-// DocumentFeed hands out the steps of one pass of tarnix over its document
-// directories: the walk of each directory in turn (collection_walker.h), and
+// DocumentFeed hands out the steps of one pass over the files of one or more
+// directories (tarnix's documents, marlet's queries): the walk of each
+// directory in turn (platform/collection_walker.h), and
 // with each file the stopword table that stopword removal uses for it. The
 // table is checked at every file, as removal checks it, so a stopword file
 // that vanished or changed is noticed at the file where it did; a check that
 // fails is kept with the file and thrown when the file's turn comes
 // (throwStopwordFailure), after the file's own failures.
-#ifndef INDEX_BUILDER_DOCUMENT_FEED_H_
-#define INDEX_BUILDER_DOCUMENT_FEED_H_
+#ifndef TEXT_ANALYSIS_DOCUMENT_FEED_H_
+#define TEXT_ANALYSIS_DOCUMENT_FEED_H_
 
 #include <cstdint>
 #include <exception>
@@ -52,7 +53,7 @@ class DocumentFeed {
   HashedStopwordFile hashed_stopwords_;
 };
 
-// How many documents a pass keeps in flight with `jobs` workers.
+// How many files a pass keeps in flight with `jobs` workers.
 size_t documentWindow(int jobs);
 
-#endif  // INDEX_BUILDER_DOCUMENT_FEED_H_
+#endif  // TEXT_ANALYSIS_DOCUMENT_FEED_H_

@@ -1,4 +1,4 @@
-#include "index-builder/document_feed.h"
+#include "text-analysis/document_feed.h"
 
 #include <utility>
 
