@@ -11,7 +11,7 @@
 #include "base/line_reader.h"
 #include "base/number_format.h"
 #include "base/number_parse.h"
-#include "base/parallel_for.h"
+#include "base/line_blocks.h"
 #include "index-store/blank_splitter.h"
 #include "index-store/chunk_writer.h"
 #include "index-store/vector_entry_format.h"
@@ -61,14 +61,11 @@ void DocTermMatrix::writeMatrix(const std::string& path) const {
 
 namespace {
 
-// Bytes of model lines parsed together.
-constexpr size_t kBlockBytes = size_t{8} << 20;
-
-// One line of a block, parsed on its own.
+// One model line, parsed on its own.
 struct ParsedLine {
-  int32_t row = -1;           // -1: adds nothing
-  std::string_view entries;   // the line after its label
-  SparseVector vector;        // the entries applied to an empty row
+  int32_t row = -1;          // -1: adds nothing
+  std::string_view entries;  // the line after its label
+  SparseVector vector;       // the entries applied to an empty row
 };
 
 }  // namespace
@@ -79,34 +76,25 @@ int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
     failOnStdout("Error openingfile: " + path + "\n", -1, failureDetail("cannot open", path, errno));
   }
   LineReader reader(file.get());
-  int32_t lines = 0;
-  std::string block;
-  std::vector<size_t> ends;  // end of each line of the block in `block`
   std::vector<ParsedLine> parsed;
-  // Parses the lines of the block, `jobs` pieces at a time, then puts them
-  // in place in line order. A row already holding entries (a row number met
-  // on an earlier line) takes the line's entries as the one-by-one reading
-  // does.
-  auto flush = [&] {
+  LineBlockStages stages;
+  stages.begin = [&](size_t lines) {
     parsed.clear();
-    parsed.resize(ends.size());
-    const size_t pieces = static_cast<size_t>(jobs > 1 ? jobs : 1) * 4;
-    parallelFor(jobs, pieces, [&](size_t piece) {
-      const size_t first = ends.size() * piece / pieces;
-      const size_t last = ends.size() * (piece + 1) / pieces;
-      for (size_t i = first; i < last; ++i) {
-        const size_t begin = i == 0 ? 0 : ends[i - 1];
-        const std::string_view line(block.data() + begin, ends[i] - begin);
-        BlankSplitter splitter(line);
-        std::string_view label;
-        if (!splitter.next(label)) continue;
-        const int32_t r = parseLeadingInt(label);
-        if (!inRange(r)) continue;
-        parsed[i].row = r;
-        parsed[i].entries = splitter.remainder();
-        parsed[i].vector.addEntryTokens(parsed[i].entries, true);
-      }
-    });
+    parsed.resize(lines);
+  };
+  stages.parse = [&](size_t index, std::string_view line) {
+    BlankSplitter splitter(line);
+    std::string_view label;
+    if (!splitter.next(label)) return;
+    const int32_t r = parseLeadingInt(label);
+    if (!inRange(r)) return;
+    parsed[index].row = r;
+    parsed[index].entries = splitter.remainder();
+    parsed[index].vector.addEntryTokens(parsed[index].entries, true);
+  };
+  // A row already holding entries (its number met on an earlier line) takes
+  // the line's entries as reading line by line does.
+  stages.end = [&](size_t) {
     for (ParsedLine& line : parsed) {
       if (line.row < 0) continue;
       SparseVector& row = rows_[static_cast<size_t>(line.row)];
@@ -117,16 +105,6 @@ int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
       }
     }
     parsed.clear();
-    block.clear();
-    ends.clear();
   };
-  std::string_view line;
-  while (reader.next(line)) {
-    ++lines;
-    block.append(dropCarriageReturn(line));
-    ends.push_back(block.size());
-    if (block.size() >= kBlockBytes) flush();
-  }
-  flush();
-  return lines;
+  return static_cast<int32_t>(readLineBlocks(reader, jobs, stages));
 }

@@ -8,6 +8,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "base/line_blocks.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
 #include "base/number_parse.h"
@@ -320,25 +321,35 @@ void TermTrie::writeTermWeights(const std::string& path) { writeNumbered(path, f
 
 void TermTrie::writeVocabulary(const std::string& path) { writeNumbered(path, true); }
 
-void TermTrie::loadVocabulary(const std::string& path) {
+namespace {
+
+// One vocabulary line, parsed on its own.
+struct VocabularyLine {
+  size_t fieldCount = 0;  // fields found, at most nine
+  std::string_view key;
+  TermRecord numbers;  // the eight numbers (text left empty)
+};
+
+}  // namespace
+
+void TermTrie::loadVocabulary(const std::string& path, int jobs) {
   File file = File::openForReading(path);
   if (!file.isOpen()) failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
   LineReader reader(file.get());
-  std::string_view line;
-  std::array<std::string_view, 9> fields;
   int64_t skipped = 0;
-  while (reader.next(line)) {
-    size_t count = splitFields(dropCarriageReturn(line), fields);
-    if (count < fields.size()) {
-      if (count > 0) ++skipped;
-      continue;
-    }
-    Node& reached = node(descendCreating(fields[0]));
-    if (reached.record < 0) {
-      reached.record = static_cast<int32_t>(records_.size());
-      records_.emplace_back().text = std::string(fields[0]);
-    }
-    TermRecord& record = records_[reached.record];
+  std::vector<VocabularyLine> parsed;
+  LineBlockStages stages;
+  stages.begin = [&](size_t lines) {
+    parsed.clear();
+    parsed.resize(lines);
+  };
+  stages.parse = [&](size_t index, std::string_view line) {
+    std::array<std::string_view, 9> fields;
+    VocabularyLine& out = parsed[index];
+    out.fieldCount = splitFields(line, fields);
+    if (out.fieldCount < fields.size()) return;
+    out.key = fields[0];
+    TermRecord& record = out.numbers;
     record.termId = parseLeadingInt(fields[1]);
     record.occurrences = parseLeadingInt(fields[2]);
     record.postingOffset = parseLeadingInt(fields[3]);
@@ -347,8 +358,33 @@ void TermTrie::loadVocabulary(const std::string& path) {
     record.selected = parseLeadingInt(fields[6]) != 0;
     record.contextLength = parseLeadingInt(fields[7]);
     record.weight = parseLeadingFloat(fields[8]);
-    record.postingCursor = 0;
-  }
+  };
+  // The lines take effect in file order: a later line for a key wins.
+  stages.end = [&](size_t) {
+    for (const VocabularyLine& line : parsed) {
+      if (line.fieldCount < 9) {
+        if (line.fieldCount > 0) ++skipped;
+        continue;
+      }
+      Node& reached = node(descendCreating(line.key));
+      if (reached.record < 0) {
+        reached.record = static_cast<int32_t>(records_.size());
+        records_.emplace_back().text = std::string(line.key);
+      }
+      TermRecord& record = records_[reached.record];
+      record.termId = line.numbers.termId;
+      record.occurrences = line.numbers.occurrences;
+      record.postingOffset = line.numbers.postingOffset;
+      record.documentFrequency = line.numbers.documentFrequency;
+      record.uncounted = line.numbers.uncounted;
+      record.selected = line.numbers.selected;
+      record.contextLength = line.numbers.contextLength;
+      record.weight = line.numbers.weight;
+      record.postingCursor = 0;
+    }
+    parsed.clear();
+  };
+  readLineBlocks(reader, jobs, stages);
   file.close();
   if (skipped > 0) {
     std::fprintf(stderr, "Warning: skipped %lld vocabulary lines with fewer than nine fields\n",

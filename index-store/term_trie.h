@@ -140,7 +140,10 @@ class TermTrie {
   // warning line on standard error; blank lines are skipped silently. A file
   // that cannot be opened fails with "Error in opening file\n" on standard
   // error, status 1. termCount() is not changed.
-  void loadVocabulary(const std::string& path);
+  //
+  // The lines are parsed a block at a time on `jobs` threads and then take
+  // effect in file order, so the trie is the same for every `jobs`.
+  void loadVocabulary(const std::string& path, int jobs = 1);
 
  private:
   struct Node {

@@ -9,8 +9,46 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
     : document_lengths_(DocTermMatrix::kMatrixRows, 0),
       document_count_(documentCount),
       docnos_(std::move(docnos)) {
-  // Rows are taken in ascending order, so every posting list is sorted by
-  // row.
+  // Two walks over the rows: the first counts each term's postings, the
+  // second puts them in place in one array. Rows are taken in ascending
+  // order, so every posting list is sorted by row.
+  int32_t largestTermId = -1;
+  size_t entries = 0;
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
+    model.row(r).visitEntries([&](const VectorEntry& entry) {
+      largestTermId = std::max(largestTermId, entry.termId);
+      ++entries;
+    });
+  }
+  // Term numbers index a table directly unless a (malformed) model uses
+  // numbers far beyond its size; those go through a hash map.
+  const size_t denseLimit = 4 * entries + 1024;
+  if (largestTermId >= 0 && static_cast<size_t>(largestTermId) < denseLimit) {
+    dense_slots_.assign(static_cast<size_t>(largestTermId) + 1, kNoSlot);
+  }
+  std::vector<size_t> counts;
+  auto slotFor = [&](int32_t termId) {
+    uint32_t* slot = nullptr;
+    if (termId >= 0 && static_cast<size_t>(termId) < dense_slots_.size()) {
+      slot = &dense_slots_[static_cast<size_t>(termId)];
+    } else {
+      slot = &other_slots_.try_emplace(termId, kNoSlot).first->second;
+    }
+    if (*slot == kNoSlot) {
+      *slot = static_cast<uint32_t>(counts.size());
+      counts.push_back(0);
+    }
+    return *slot;
+  };
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
+    model.row(r).visitEntries([&](const VectorEntry& entry) { ++counts[slotFor(entry.termId)]; });
+  }
+  starts_.assign(counts.size() + 1, 0);
+  for (size_t slot = 0; slot < counts.size(); ++slot) starts_[slot + 1] = starts_[slot] + counts[slot];
+  postings_.resize(entries);
+  std::vector<size_t>& next = counts;
+  for (size_t slot = 0; slot < counts.size(); ++slot) next[slot] = starts_[slot];
+
   int64_t nonEmptyRows = 0;
   double lengthSum = 0.0;
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
@@ -18,7 +56,7 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
     if (row.empty()) continue;
     int64_t length = 0;
     row.visitEntries([&](const VectorEntry& entry) {
-      postings_[entry.termId].push_back(Posting{r, entry.count, entry.weight});
+      postings_[next[slotFor(entry.termId)]++] = Posting{r, entry.count, entry.weight};
       length += entry.count;
     });
     document_lengths_[static_cast<size_t>(r)] = length;
@@ -28,9 +66,15 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
   if (nonEmptyRows > 0) average_document_length_ = lengthSum / static_cast<double>(nonEmptyRows);
 }
 
-const std::vector<DocumentRanker::Posting>* DocumentRanker::postingsOf(int32_t termId) const {
-  auto found = postings_.find(termId);
-  return found == postings_.end() ? nullptr : &found->second;
+std::span<const DocumentRanker::Posting> DocumentRanker::postingsOf(int32_t termId) const {
+  uint32_t slot = kNoSlot;
+  if (termId >= 0 && static_cast<size_t>(termId) < dense_slots_.size()) {
+    slot = dense_slots_[static_cast<size_t>(termId)];
+  } else if (auto found = other_slots_.find(termId); found != other_slots_.end()) {
+    slot = found->second;
+  }
+  if (slot == kNoSlot) return {};
+  return std::span<const Posting>(postings_.data() + starts_[slot], starts_[slot + 1] - starts_[slot]);
 }
 
 const std::string& DocumentRanker::docnoOf(int32_t row) const {
@@ -89,9 +133,7 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByDotProduct(
   // Query entries come in ascending term order, so each row's sum is formed
   // in the order a per-row dot product would form it.
   query.visitEntries([&](const VectorEntry& entry) {
-    const std::vector<Posting>* postings = postingsOf(entry.termId);
-    if (postings == nullptr) return;
-    for (const Posting& posting : *postings) {
+    for (const Posting& posting : postingsOf(entry.termId)) {
       float& score = scratch.dot_scores[static_cast<size_t>(posting.row)];
       const float product = entry.weight * posting.weight;
       score = score + product;
@@ -113,11 +155,11 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
   prepare(scratch);
   const double n = static_cast<double>(document_count_);
   for (const TermRecord* term : terms) {
-    const std::vector<Posting>* postings = postingsOf(term->termId);
-    if (postings == nullptr) continue;
+    const std::span<const Posting> postings = postingsOf(term->termId);
+    if (postings.empty()) continue;
     const double df = std::clamp(static_cast<double>(term->documentFrequency), 0.0, n);
     const double idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
-    for (const Posting& posting : *postings) {
+    for (const Posting& posting : postings) {
       const double tf = static_cast<double>(posting.count);
       const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
       const double part = idf * tf * (kBm25K1 + 1.0) /

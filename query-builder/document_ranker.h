@@ -22,6 +22,7 @@
 #define QUERY_BUILDER_DOCUMENT_RANKER_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -85,7 +86,8 @@ class DocumentRanker {
     float weight;
   };
 
-  const std::vector<Posting>* postingsOf(int32_t termId) const;
+  // The postings of `termId` (empty when it has none), sorted by row.
+  std::span<const Posting> postingsOf(int32_t termId) const;
   // The docno of `row`, "" when it has none.
   const std::string& docnoOf(int32_t row) const;
   // Sizes `scratch` for the rows, when it is new.
@@ -96,7 +98,14 @@ class DocumentRanker {
   template <typename Score>
   std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, Score scoreOf) const;
 
-  std::unordered_map<int32_t, std::vector<Posting>> postings_;
+  // The postings of all terms, term after term; a term's slot s holds
+  // postings_[starts_[s] .. starts_[s + 1]). Slots are found by term
+  // number through dense_slots_, or other_slots_ for numbers beyond it.
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  std::vector<Posting> postings_;
+  std::vector<size_t> starts_;
+  std::vector<uint32_t> dense_slots_;
+  std::unordered_map<int32_t, uint32_t> other_slots_;
   std::vector<int64_t> document_lengths_;  // per row
   double average_document_length_ = 0.0;
   int32_t document_count_;

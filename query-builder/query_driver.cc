@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,9 +34,36 @@ QueryDriver::QueryDriver(MarletCommandLine commandLine)
 
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
-  vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
-  document_index_.loadDocumentIndex(trace + "/docs/docindex");
-  document_count_ = model_.readMatrix(trace + "/docs/model", jobs_);
+  // The vocabulary and the document index load on a thread of their own
+  // while the model is read; failures are reported in the one-thread order
+  // (vocabulary, document index, model), and only the first of them.
+  std::exception_ptr vocabularyFailure;
+  std::exception_ptr modelFailure;
+  auto loadVocabularyAndIndex = [&] {
+    try {
+      vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
+      document_index_.loadDocumentIndex(trace + "/docs/docindex");
+    } catch (...) {
+      vocabularyFailure = std::current_exception();
+    }
+  };
+  auto loadModel = [&] {
+    try {
+      document_count_ = model_.readMatrix(trace + "/docs/model", jobs_);
+    } catch (...) {
+      modelFailure = std::current_exception();
+    }
+  };
+  if (jobs_ > 1) {
+    std::thread helper(loadVocabularyAndIndex);
+    loadModel();
+    helper.join();
+  } else {
+    loadVocabularyAndIndex();
+    if (!vocabularyFailure) loadModel();
+  }
+  if (vocabularyFailure) std::rethrow_exception(vocabularyFailure);
+  if (modelFailure) std::rethrow_exception(modelFailure);
   thesaurus_.loadThesaurus(command_line_.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
