@@ -175,7 +175,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected) {
   const std::string docs = childPath(traceDirectory, "docs");
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-  state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
+  state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"), state.jobs);
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
   // The stopword table the run indexed with, so that a query program needs
@@ -253,7 +253,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
                   [&](const std::string& path) { meter.advance(sizeOf(path)); });
   meter.finishPass();
   const int64_t collectionBytes = meter.bytes();
-  state->vocabulary.writeTermWeights(arguments.outPutPath);
+  state->vocabulary.writeTermWeights(arguments.outPutPath, state->jobs);
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
 
   meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
@@ -266,13 +266,13 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   meter.finishPass();
   // On a terminal the counter line of pass 2 ends with its own newline.
   if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
-  state->matrix.writeMatrix(kModelScratchFile);
+  state->matrix.writeMatrix(kModelScratchFile, state->jobs);
 
   meter.startPass("pass 3/3 model (chi-square weights)", "", 0, 0);
   computeContextLengths(state->vocabulary, kModelScratchFile);
   const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
   meter.finishPass();
-  state->vocabulary.writeTermWeights(arguments.outPutPath);
+  state->vocabulary.writeTermWeights(arguments.outPutPath, state->jobs);
   if (arguments.traceDirectory.has_value()) writeTrace(*state, *arguments.traceDirectory, selected);
 
   removeFile(kModelScratchFile);

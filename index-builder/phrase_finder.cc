@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-void PhraseFinder::addToken(std::string_view text, uint32_t afterBlank) {
+void PhraseFinder::addToken(uint32_t afterBlank) {
   Reach reach;
   reach.open = afterBlank;
   reach.tokens = 1;
-  texts_.push_back(text);
   reach_.push_back(reach);
   if (reach.open != TermTrie::kNoPosition) ++joinable_;
 }
 
-bool PhraseFinder::windowKnown(size_t first, size_t end, const TermTrie& vocabulary) {
+bool PhraseFinder::windowKnown(const DocumentTokens& tokens, size_t first, size_t end,
+                               const TermTrie& vocabulary) {
   if (end - first == 1) {
-    return vocabulary.recordAt(vocabulary.descend(vocabulary.rootPosition(), texts_[first])) !=
+    return vocabulary.recordAt(vocabulary.descend(vocabulary.rootPosition(), tokens.text(first))) !=
            nullptr;
   }
   // Go on from where the largest window so far from this start stopped: the
@@ -21,50 +21,43 @@ bool PhraseFinder::windowKnown(size_t first, size_t end, const TermTrie& vocabul
   Reach& reach = reach_[first];
   const uint32_t allButLast = static_cast<uint32_t>(end - first - 1);
   while (reach.tokens < allButLast && reach.open != TermTrie::kNoPosition) {
-    uint32_t closed = vocabulary.descend(reach.open, texts_[first + reach.tokens]);
+    uint32_t closed = vocabulary.descend(reach.open, tokens.text(first + reach.tokens));
     reach.open = vocabulary.descend(closed, " ");
     reach.tokens += 1;
   }
   if (reach.open == TermTrie::kNoPosition) return false;
-  return vocabulary.recordAt(vocabulary.descend(reach.open, texts_[end - 1])) != nullptr;
+  return vocabulary.recordAt(vocabulary.descend(reach.open, tokens.text(end - 1))) != nullptr;
 }
 
-void PhraseFinder::appendPhrases(TokenList& list, const TermTrie& vocabulary, TokenCatalog& catalog,
-                                 const std::vector<TokenFacts>& facts) {
-  texts_.clear();
+void PhraseFinder::appendPhrases(DocumentTokens& tokens, TermTrie& vocabulary,
+                                 TokenCatalog& catalog) {
   reach_.clear();
   joinable_ = 0;
-  phrase_texts_.clear();
-  if (list.isEmpty()) return;
-  list.rewind();
-  size_t index = 0;
-  do {
-    addToken(*list.currentText(), facts[index++].afterBlank);
-  } while (list.next());
-  list.rewind();
+  if (tokens.size() == 0) return;
+  for (size_t i = 0; i < tokens.size(); ++i) addToken(tokens.facts(i).afterBlank);
 
   for (size_t n = kSmallestWindow; n <= kLargestWindow; ++n) {
     // Every window now holds at least two tokens; none can be known while no
     // token's key continues with a blank in the vocabulary, and then none is
     // appended for this or any larger size.
-    if (joinable_ == 0 && texts_.size() >= 2) break;
+    if (joinable_ == 0 && tokens.size() >= 2) break;
     for (size_t first = 0;; ++first) {
       // The window takes tokens from `first` on, n of them or up to the last
       // token; taking the last token ends this size (phrases appended by the
       // window itself come after it).
-      size_t size = texts_.size();
+      size_t size = tokens.size();
       size_t end = std::min(first + n, size);
       bool lastWindow = first + n >= size;
       if ((end - first == 1 || reach_[first].open != TermTrie::kNoPosition) &&
-          windowKnown(first, end, vocabulary)) {
+          windowKnown(tokens, first, end, vocabulary)) {
         window_text_.clear();
         for (size_t i = first; i < end; ++i) {
           if (i > first) window_text_.push_back(' ');
-          window_text_.append(texts_[i]);
+          window_text_.append(tokens.text(i));
         }
-        list.append(kDocumentPhraseToken, window_text_, 1.0f);
-        const std::string& phrase = phrase_texts_.emplace_back(window_text_);
-        addToken(phrase, catalog.positionAfterBlank(phrase, vocabulary));
+        const TokenFacts facts = catalog.factsOf(window_text_, vocabulary, StopwordCheck{});
+        tokens.appendPhrase(window_text_, facts);
+        addToken(facts.afterBlank);
       }
       if (lastWindow) break;
     }

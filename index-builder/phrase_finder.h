@@ -1,12 +1,13 @@
 // PhraseFinder adds the phrases of a document that the vocabulary knows. For
 // each window size n from 2 to 8 it slides a window of n consecutive tokens
-// over the document's token list, from the first token until a window takes
+// over the document's tokens (document_tokens.h), from the first token until a window takes
 // in the list's last token, and looks the window's token texts joined by
 // single blanks up in the vocabulary; every known window is appended to the
-// list as a phrase token (type 11, weight 1.0, the joined text). The list
-// grows while it is scanned: a phrase appended for one size is met by the
+// tokens as a phrase token (the joined text). The tokens
+// grow while they are scanned: a phrase appended for one size is met by the
 // later windows of that size and by every larger size. Only the first window
-// of a size can hold fewer than n tokens, when the whole list is shorter.
+// of a size can hold fewer than n tokens, when the whole document is
+// shorter.
 //
 // The lookups are made without building window texts. A window of two or
 // more tokens can only be known when the vocabulary has a key that continues
@@ -23,14 +24,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "index-builder/token_catalog.h"
+#include "index-builder/document_tokens.h"
 #include "index-store/term_trie.h"
-#include "text-analysis/token_list.h"
 
 class PhraseFinder {
  public:
@@ -42,14 +42,13 @@ class PhraseFinder {
   PhraseFinder(const PhraseFinder&) = delete;
   PhraseFinder& operator=(const PhraseFinder&) = delete;
 
-  // Appends the phrase tokens of `list` (above). `facts` holds the facts of
-  // the list's tokens, in list order (only their positions are read); the
-  // positions of appended phrase tokens come from `catalog`, which must
-  // serve only this (complete) vocabulary. An empty list is left alone. The
-  // list's cursor ends on its first token. The finder keeps scratch space
-  // between calls and no reference to its arguments.
-  void appendPhrases(TokenList& list, const TermTrie& vocabulary, TokenCatalog& catalog,
-                     const std::vector<TokenFacts>& facts);
+  // Appends the phrase tokens of `tokens` (above). The facts of the tokens
+  // must be set (only their positions after a blank are read); the facts of
+  // appended phrase tokens come from `catalog` (without stopword table),
+  // which must serve only this (complete) vocabulary. No tokens are left
+  // alone. The finder keeps scratch space between calls and no reference to
+  // its arguments.
+  void appendPhrases(DocumentTokens& tokens, TermTrie& vocabulary, TokenCatalog& catalog);
 
  private:
   // How deep the vocabulary has been descended from one window start: the
@@ -59,18 +58,17 @@ class PhraseFinder {
     uint32_t tokens = 0;
   };
 
-  // Records token text `text` (which must outlive the call), whose position
-  // after a blank is `afterBlank`, at the end of the window sequence.
-  void addToken(std::string_view text, uint32_t afterBlank);
+  // Records a token whose position after a blank is `afterBlank` at the end
+  // of the window sequence.
+  void addToken(uint32_t afterBlank);
   // True when the text of tokens [first, end) joined by blanks is a key of
   // the vocabulary; `end - first` must not shrink between calls for the
   // same `first`.
-  bool windowKnown(size_t first, size_t end, const TermTrie& vocabulary);
+  bool windowKnown(const DocumentTokens& tokens, size_t first, size_t end,
+                   const TermTrie& vocabulary);
 
-  std::vector<std::string_view> texts_;   // token texts, phrase tokens included
-  std::vector<Reach> reach_;              // per token, as a window start
-  size_t joinable_ = 0;                   // tokens with a position after their blank
-  std::deque<std::string> phrase_texts_;  // texts of the phrases appended (stable addresses)
+  std::vector<Reach> reach_;  // per token, as a window start
+  size_t joinable_ = 0;       // tokens with a position after their blank
   std::string window_text_;
 };
 

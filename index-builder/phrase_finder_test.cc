@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "index-builder/document_tokens.h"
 #include "index-builder/token_catalog.h"
 #include "index-store/term_trie.h"
 #include "text-analysis/token_list.h"
@@ -69,18 +70,36 @@ std::unique_ptr<TermTrie> makeVocabulary(const std::vector<std::string>& terms) 
   return vocabulary;
 }
 
+// The tokens of `tokens`, phrase tokens with type 11 and the others with
+// type 2, as a list dump.
+TokenDump dump(const DocumentTokens& tokens) {
+  TokenDump out;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    out.emplace_back(tokens.isPhrase(i) ? kDocumentPhraseToken : kWordToken,
+                     std::string(tokens.text(i)));
+  }
+  return out;
+}
+
 // Runs `finder` on `texts` with a fresh catalog, and then once more with
 // the catalog the first run filled, checking that both agree.
 TokenDump withFinder(const std::vector<std::string>& texts, TermTrie& vocabulary,
                      PhraseFinder& finder) {
   TokenCatalog catalog;
-  std::vector<TokenFacts> facts;
-  for (const std::string& text : texts) facts.push_back(catalog.factsOf(text, vocabulary, {}));
-  TokenList list = makeList(texts);
-  finder.appendPhrases(list, vocabulary, catalog, facts);
-  TokenList again = makeList(texts);
-  finder.appendPhrases(again, vocabulary, catalog, facts);
-  TokenDump result = dump(list);
+  auto fill = [&](DocumentTokens& tokens) {
+    for (const std::string& text : texts) {
+      bool isNew = false;
+      const uint32_t number = tokens.appendScanned(text, isNew);
+      if (isNew) tokens.setFacts(number, catalog.factsOf(text, vocabulary, {}));
+    }
+  };
+  DocumentTokens tokens;
+  fill(tokens);
+  finder.appendPhrases(tokens, vocabulary, catalog);
+  DocumentTokens again;
+  fill(again);
+  finder.appendPhrases(again, vocabulary, catalog);
+  TokenDump result = dump(tokens);
   EXPECT_EQ(dump(again), result);
   return result;
 }

@@ -6,11 +6,11 @@
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
 #include "text-analysis/document_feed.h"
+#include "index-builder/document_tokens.h"
 #include "index-builder/phrase_finder.h"
 #include "index-builder/row_builder.h"
 #include "index-builder/token_catalog.h"
 #include "text-analysis/stopword_table.h"
-#include "text-analysis/token_list.h"
 #include "text-analysis/token_scanner.h"
 
 namespace {
@@ -20,8 +20,7 @@ struct PostingsScratch {
   TokenCatalog tokenCatalog;
   PhraseFinder phraseFinder;
   RowBuilder rowBuilder;
-  std::vector<TokenFacts> tokenFacts;
-  std::vector<RowBuilder::Token> rowTokens;
+  DocumentTokens tokens;
 };
 
 struct PostingsItem {
@@ -29,50 +28,37 @@ struct PostingsItem {
   SparseVector row;  // built as if the matrix row were empty
 };
 
-// Appends to `facts` the facts of the tokens of `list` from position
-// `facts.size()` on.
-void addFacts(TokenCatalog& catalog, TermTrie& vocabulary, TokenList& list,
-              StopwordCheck stopwords, std::vector<TokenFacts>& facts) {
-  if (list.isEmpty()) return;
-  list.rewind();
-  size_t skip = facts.size();
-  for (size_t i = 0; i < skip; ++i) list.next();
-  if (skip == list.size()) return;
-  do {
-    facts.push_back(catalog.factsOf(*list.currentText(), vocabulary, stopwords));
-  } while (list.next());
-}
-
-// Scans the document, finds its phrases, removes stopwords and stems, and
-// leaves in scratch.rowTokens the tokens that count in its row, in order.
+// Scans the document, finds its phrases, and hands the tokens that count in
+// its row (stopwords removed, stems that are vocabulary terms) to `take`,
+// in order.
+template <typename Take>
 void analyse(BuilderState& state, const DocumentFeed::Document& document,
-             PostingsScratch& scratch) {
-  TokenList tokens;
-  scanFile(document.step.path, tokens);
+             PostingsScratch& scratch, Take take) {
   // The stopword answers are those of the table of this file, applied after
   // the phrase step: phrases are found among all tokens.
   StopwordCheck stopwords;
   stopwords.table = document.stopwords.get();
   stopwords.version = document.stopwordVersion;
-  std::vector<TokenFacts>& facts = scratch.tokenFacts;
-  facts.clear();
-  addFacts(scratch.tokenCatalog, state.vocabulary, tokens, stopwords, facts);
-  scratch.phraseFinder.appendPhrases(tokens, state.vocabulary, scratch.tokenCatalog, facts);
-  addFacts(scratch.tokenCatalog, state.vocabulary, tokens, stopwords, facts);
-
-  std::vector<RowBuilder::Token>& rowTokens = scratch.rowTokens;
-  rowTokens.clear();
-  if (tokens.isEmpty()) return;
-  tokens.rewind();
-  size_t index = 0;
-  do {
-    const TokenFacts& fact = facts[index++];
-    const int32_t type = tokens.currentType();
-    if (fact.stopword && isRemovableTokenType(type)) continue;
+  DocumentTokens& tokens = scratch.tokens;
+  tokens.clear();
+  scanFile(document.step.path, [&](int32_t, std::string_view text) {
+    bool isNew = false;
+    const uint32_t number = tokens.appendScanned(text, isNew);
+    if (isNew) {
+      tokens.setFacts(number, scratch.tokenCatalog.factsOf(text, state.vocabulary, stopwords));
+    }
+  });
+  scratch.phraseFinder.appendPhrases(tokens, state.vocabulary, scratch.tokenCatalog);
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const TokenFacts& fact = tokens.facts(i);
+    const bool phrase = tokens.isPhrase(i);
+    // Stopword removal looks at words only: a compound (its text holds a
+    // hyphen, which no word holds) and a phrase token are never removed.
+    if (fact.stopword && !phrase && tokens.text(i).find('-') == std::string_view::npos) continue;
     if (fact.record == nullptr) continue;
-    rowTokens.push_back(
-        {fact.record->termId, fact.record->documentFrequency, type == kDocumentPhraseToken});
-  } while (tokens.next());
+    take(RowBuilder::Token{fact.record->termId, fact.record->documentFrequency, phrase});
+  }
+  tokens.clear();
 }
 
 }  // namespace
@@ -96,8 +82,9 @@ void runPostingsPass(BuilderState& state, const std::vector<std::string>& direct
     PostingsItem& item = items[slot];
     if (!item.document.step.isFile) return;
     PostingsScratch& mine = scratch[static_cast<size_t>(worker)];
-    analyse(state, item.document, mine);
-    mine.rowBuilder.buildRow(mine.rowTokens, state.logDocumentCount, item.row);
+    analyse(state, item.document, mine,
+            [&](const RowBuilder::Token& token) { mine.rowBuilder.countToken(token); });
+    mine.rowBuilder.finishEmptyRow(state.logDocumentCount, item.row);
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     PostingsItem& item = items[slot];
@@ -118,8 +105,10 @@ void runPostingsPass(BuilderState& state, const std::vector<std::string>& direct
       row = std::move(item.row);
     } else {
       PostingsScratch& mine = scratch.back();
-      analyse(state, document, mine);
-      mine.rowBuilder.buildRow(mine.rowTokens, state.logDocumentCount, row);
+      std::vector<RowBuilder::Token> rowTokens;
+      analyse(state, document, mine,
+              [&](const RowBuilder::Token& token) { rowTokens.push_back(token); });
+      mine.rowBuilder.buildRow(rowTokens, state.logDocumentCount, row);
     }
     item.row.clear();
     state.documentsDone += 1;

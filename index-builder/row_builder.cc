@@ -8,6 +8,7 @@ void RowBuilder::reset(int32_t termCount) {
   counts_.assign(size, 0);
   weights_.assign(size, 0.0f);
   phrases_.assign(size, 0);
+  frequencies_.assign(size, 0);
 }
 
 void RowBuilder::ensureScratch(int32_t termId) {
@@ -16,6 +17,7 @@ void RowBuilder::ensureScratch(int32_t termId) {
     counts_.resize(needed, 0);
     weights_.resize(needed, 0.0f);
     phrases_.resize(needed, 0);
+    frequencies_.resize(needed, 0);
   }
 }
 
@@ -35,31 +37,36 @@ void RowBuilder::buildRow(const std::vector<Token>& tokens, float logDocumentCou
   }
 }
 
-void RowBuilder::buildEmptyRow(const std::vector<Token>& tokens, float logDocumentCount,
-                               SparseVector& row) {
-  touched_.clear();
-  for (const Token& token : tokens) {
-    if (counts_[token.termId]++ == 0) {
-      touched_.push_back(token.termId);
-      // A counted entry keeps the flag of the token that created it.
-      phrases_[token.termId] = token.phrase ? 1 : 0;
-    }
+void RowBuilder::countToken(const Token& token) {
+  ensureScratch(token.termId);
+  if (counts_[token.termId]++ == 0) {
+    touched_.push_back(token.termId);
+    // A counted entry keeps the flag of the token that created it.
+    phrases_[token.termId] = token.phrase ? 1 : 0;
+    frequencies_[token.termId] = token.documentFrequency;
   }
+}
+
+void RowBuilder::finishEmptyRow(float logDocumentCount, SparseVector& row) {
   if (touched_.empty()) return;
-  std::sort(touched_.begin(), touched_.end());
+  sorted_.assign(touched_.begin(), touched_.end());
+  std::sort(sorted_.begin(), sorted_.end());
   int32_t maxCount = 0;
-  for (int32_t termId : touched_) {
+  for (int32_t termId : sorted_) {
     VectorEntry& entry = row.addAndSelect(termId, phrases_[termId] != 0);
     entry.count = counts_[termId];
     maxCount = std::max(maxCount, entry.count);
   }
   const float maxTf = static_cast<float>(maxCount);
 
+  // Each term is weighted at its first token, in token order; a weight of 0
+  // would be formed again at the term's later tokens with the same result,
+  // adding nothing to the sum.
   float sumOfSquares = 0.0f;
-  for (const Token& token : tokens) {
-    float& weight = weights_[token.termId];
-    if (weight != 0.0f) continue;
-    weight = termWeight(logDocumentCount, token.documentFrequency, counts_[token.termId], maxTf);
+  for (int32_t termId : touched_) {
+    const float weight =
+        termWeight(logDocumentCount, frequencies_[termId], counts_[termId], maxTf);
+    weights_[termId] = weight;
     sumOfSquares = sumOfSquares + weight * weight;
   }
   const float norm = static_cast<float>(std::sqrt(static_cast<double>(sumOfSquares)));
@@ -72,6 +79,14 @@ void RowBuilder::buildEmptyRow(const std::vector<Token>& tokens, float logDocume
     counts_[termId] = 0;
     weights_[termId] = 0.0f;
   } while (row.next());
+  touched_.clear();
+}
+
+void RowBuilder::buildEmptyRow(const std::vector<Token>& tokens, float logDocumentCount,
+                               SparseVector& row) {
+  touched_.clear();
+  for (const Token& token : tokens) countToken(token);
+  finishEmptyRow(logDocumentCount, row);
 }
 
 void RowBuilder::addToFilledRow(const std::vector<Token>& tokens, float logDocumentCount,

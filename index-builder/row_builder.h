@@ -45,6 +45,13 @@ class RowBuilder {
   // No tokens leave the row alone.
   void buildRow(const std::vector<Token>& tokens, float logDocumentCount, SparseVector& row);
 
+  // The same for an empty row, a token at a time, so the tokens need not be
+  // kept: countToken for each token in order, then finishEmptyRow, which
+  // fills `row` (which must be empty) and makes the builder ready for the
+  // next row. Memory grows with the distinct terms only.
+  void countToken(const Token& token);
+  void finishEmptyRow(float logDocumentCount, SparseVector& row);
+
   // The tf-idf weight of a term with count `tf` and document frequency `df`
   // in a row whose largest count is `maxTf`.
   static float termWeight(float logDocumentCount, int32_t df, int32_t tf, float maxTf);
@@ -57,7 +64,9 @@ class RowBuilder {
   std::vector<int32_t> counts_;   // per term number; 0 between calls
   std::vector<float> weights_;    // per term number; 0 between calls
   std::vector<uint8_t> phrases_;  // per term number: phrase flag of its first token
-  std::vector<int32_t> touched_;  // term numbers counted in this call
+  std::vector<int32_t> frequencies_;  // per term number: its document frequency
+  std::vector<int32_t> touched_;  // term numbers counted in this row, first tokens' order
+  std::vector<int32_t> sorted_;   // the same, ascending
 };
 
 #endif  // INDEX_BUILDER_ROW_BUILDER_H_

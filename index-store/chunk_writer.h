@@ -6,6 +6,7 @@
 #define INDEX_STORE_CHUNK_WRITER_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "base/atomic_file.h"
@@ -27,6 +28,14 @@ class ChunkWriter {
   void flushIfFull() {
     if (pending_.size() >= kChunkBytes) flush();
   }
+
+  // Formats the pieces 0 .. count - 1 of a file's text with format(piece,
+  // text), which appends piece `piece` to `text`, on up to `jobs` threads,
+  // a window of pieces at a time, and passes their texts on in piece order:
+  // the file gets the same bytes for every `jobs`. Calls of format must only
+  // read what they share.
+  void appendPieces(int jobs, size_t count,
+                    const std::function<void(size_t piece, std::string& text)>& format);
 
   // Writes the rest and commits the file, which then replaces its target.
   // Returns false when any write or the commit failed; the target is then

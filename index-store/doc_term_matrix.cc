@@ -1,5 +1,6 @@
 #include "index-store/doc_term_matrix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 #include <vector>
@@ -42,20 +43,25 @@ bool DocTermMatrix::setWeight(int r, float weight) {
 
 int32_t DocTermMatrix::maxCount(int r) { return inRange(r) ? rows_[r].maxCount() : -1; }
 
-void DocTermMatrix::writeMatrix(const std::string& path) const {
+void DocTermMatrix::writeMatrix(const std::string& path, int jobs) const {
   AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) failOnStdout("Error creating file: " + path + "\n", -1);
   ChunkWriter writer(file);
-  std::string& out = writer.text();
-  for (int r = 0; r < kMatrixRows; ++r) {
-    const SparseVector& row = rows_[r];
-    if (row.empty()) continue;
-    appendInteger(out, r);
-    out.push_back(' ');
-    row.visitEntries([&](const VectorEntry& entry) { appendVectorEntry(out, entry, " "); });
-    out.push_back('\n');
-    writer.flushIfFull();
-  }
+  // Rows are formatted kRowsPerPiece at a time.
+  constexpr int kRowsPerPiece = 64;
+  const size_t pieces = (kMatrixRows + kRowsPerPiece - 1) / kRowsPerPiece;
+  writer.appendPieces(jobs, pieces, [&](size_t piece, std::string& out) {
+    const int first = static_cast<int>(piece) * kRowsPerPiece;
+    const int last = std::min(kMatrixRows, first + kRowsPerPiece);
+    for (int r = first; r < last; ++r) {
+      const SparseVector& row = rows_[r];
+      if (row.empty()) continue;
+      appendInteger(out, r);
+      out.push_back(' ');
+      row.visitEntries([&](const VectorEntry& entry) { appendVectorEntry(out, entry, " "); });
+      out.push_back('\n');
+    }
+  });
   if (!writer.finish()) failOnStdout("Error creating file: " + path + "\n", -1);
 }
 

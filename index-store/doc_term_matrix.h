@@ -49,7 +49,8 @@ class DocTermMatrix {
   // Writes every non-empty row as one model row to `path`, replacing the
   // file. A file that cannot be opened or written fails with
   // "Error creating file: <path>\n" on standard output, status -1.
-  void writeMatrix(const std::string& path) const;
+  // The rows are formatted on `jobs` threads and written in row order.
+  void writeMatrix(const std::string& path, int jobs = 1) const;
 
   // Reads the model file at `path` into the rows and returns the number of
   // lines read, whatever they hold. Each line's first token is its row

@@ -1,5 +1,6 @@
 #include "index-store/term_trie.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -286,40 +287,51 @@ bool TermTrie::setSelected(int32_t termId, bool selected) {
   return true;
 }
 
-void TermTrie::writeNumbered(const std::string& path, bool nineFields) {
+void TermTrie::writeNumbered(const std::string& path, bool nineFields, int jobs) {
   AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
   numberTerms();
   ChunkWriter writer(file);
-  std::string& out = writer.text();
-  for (int32_t index : id_index_) {
-    const TermRecord& record = records_[index];
-    if (!nineFields) {
-      out += record.text;
-      out.push_back(' ');
-      appendWeight(out, record.weight);
-      out.push_back('\n');
-    } else if (!record.text.empty()) {
-      appendVocabularyText(out, record.text);
-      for (int64_t number :
-           {int64_t{record.termId}, int64_t{record.occurrences}, int64_t{record.postingOffset},
-            int64_t{record.documentFrequency}, int64_t{record.uncounted}, int64_t{record.selected},
-            int64_t{record.contextLength}}) {
-        out.push_back(' ');
-        appendInteger(out, number);
-      }
-      out.push_back(' ');
-      appendWeight(out, record.weight);
-      out.push_back('\n');
-    }
-    writer.flushIfFull();
-  }
+  // Terms are formatted kTermsPerPiece at a time.
+  constexpr size_t kTermsPerPiece = 4096;
+  const size_t pieces = (id_index_.size() + kTermsPerPiece - 1) / kTermsPerPiece;
+  writer.appendPieces(jobs, pieces, [&](size_t piece, std::string& out) {
+    const size_t first = piece * kTermsPerPiece;
+    const size_t last = std::min(id_index_.size(), first + kTermsPerPiece);
+    for (size_t rank = first; rank < last; ++rank) appendNumbered(out, rank, nineFields);
+  });
   if (!writer.finish()) failOnStdout("Error opening file: " + path + "\n", -1);
 }
 
-void TermTrie::writeTermWeights(const std::string& path) { writeNumbered(path, false); }
+void TermTrie::appendNumbered(std::string& out, size_t rank, bool nineFields) const {
+  const TermRecord& record = records_[id_index_[rank]];
+  if (!nineFields) {
+    out += record.text;
+    out.push_back(' ');
+    appendWeight(out, record.weight);
+    out.push_back('\n');
+  } else if (!record.text.empty()) {
+    appendVocabularyText(out, record.text);
+    for (int64_t number :
+         {int64_t{record.termId}, int64_t{record.occurrences}, int64_t{record.postingOffset},
+          int64_t{record.documentFrequency}, int64_t{record.uncounted}, int64_t{record.selected},
+          int64_t{record.contextLength}}) {
+      out.push_back(' ');
+      appendInteger(out, number);
+    }
+    out.push_back(' ');
+    appendWeight(out, record.weight);
+    out.push_back('\n');
+  }
+}
 
-void TermTrie::writeVocabulary(const std::string& path) { writeNumbered(path, true); }
+void TermTrie::writeTermWeights(const std::string& path, int jobs) {
+  writeNumbered(path, false, jobs);
+}
+
+void TermTrie::writeVocabulary(const std::string& path, int jobs) {
+  writeNumbered(path, true, jobs);
+}
 
 namespace {
 

@@ -121,7 +121,8 @@ class TermTrie {
   // termId order, the text, one blank and the weight. A file that cannot be
   // opened or written fails with "Error opening file: <path>\n" on standard
   // output, status -1.
-  void writeTermWeights(const std::string& path);
+  // The lines are formatted on `jobs` threads and written in termId order.
+  void writeTermWeights(const std::string& path, int jobs = 1);
 
   // Numbers the terms and writes the nine-field vocabulary file that
   // loadVocabulary reads: per term in termId order text, termId,
@@ -131,7 +132,7 @@ class TermTrie {
   // a term, so those bytes are written as a byte of the same key ('/' for a
   // blank, '#' for the others); a record of the empty text has no file form
   // and is left out. Failures as for writeTermWeights.
-  void writeVocabulary(const std::string& path);
+  void writeVocabulary(const std::string& path, int jobs = 1);
 
   // Reads a vocabulary file into the trie: each line's nine fields (split at
   // runs of blanks and tabs, extra fields ignored) overwrite the record of
@@ -168,7 +169,9 @@ class TermTrie {
   // Calls visit(recordIndex) for every record in preorder.
   template <typename Visit>
   void visitPreorder(Visit visit) const;
-  void writeNumbered(const std::string& path, bool nineFields);
+  void writeNumbered(const std::string& path, bool nineFields, int jobs);
+  // Appends the line of the term ranked `rank` in the numbering.
+  void appendNumbered(std::string& out, size_t rank, bool nineFields) const;
 
   std::vector<std::unique_ptr<Node[]>> node_chunks_;  // node 0 is the root once it exists
   uint32_t node_count_ = 0;
