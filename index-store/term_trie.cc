@@ -84,18 +84,41 @@ uint32_t TermTrie::newNode() {
   }
   uint32_t index = node_count_++;
   Node& fresh = node(index);
-  for (uint32_t& child : fresh.children) child = 0;
   fresh.record = -1;
+  fresh.child = 0;
+  fresh.childSlot = kNoChild;
   return index;
+}
+
+void TermTrie::setChild(uint32_t parent, uint8_t slot, uint32_t child) {
+  Node& n = node(parent);
+  if (n.childSlot == kNoChild) {
+    n.childSlot = slot;
+    n.child = child;
+  } else if (n.childSlot == kWide) {
+    wide_[n.child][slot] = child;
+  } else {
+    // A second child: the node gets a table of all its slots.
+    std::array<uint32_t, kChildSlots> table{};
+    table[n.childSlot] = n.child;
+    table[slot] = child;
+    wide_.push_back(table);
+    n.child = static_cast<uint32_t>(wide_.size() - 1);
+    n.childSlot = kWide;
+  }
 }
 
 uint32_t TermTrie::descendCreating(std::string_view text) {
   if (node_count_ == 0) newNode();
   uint32_t current = 0;
   for (unsigned char c : text) {
-    uint32_t& child = node(current).children[kSlotOfByte[c]];
-    if (child == 0) child = newNode();  // chunks never move: `child` stays valid
-    current = child;
+    const uint8_t slot = static_cast<uint8_t>(kSlotOfByte[c]);
+    uint32_t next = childOf(current, slot);
+    if (next == 0) {
+      next = newNode();
+      setChild(current, slot, next);
+    }
+    current = next;
   }
   return current;
 }
@@ -104,7 +127,7 @@ int32_t TermTrie::findRecordIndex(std::string_view text) const {
   if (node_count_ == 0) return -1;
   uint32_t current = 0;
   for (unsigned char c : text) {
-    current = node(current).children[kSlotOfByte[c]];
+    current = childOf(current, static_cast<uint8_t>(kSlotOfByte[c]));
     if (current == 0) return -1;
   }
   return node(current).record;
@@ -113,7 +136,7 @@ int32_t TermTrie::findRecordIndex(std::string_view text) const {
 uint32_t TermTrie::descend(uint32_t position, std::string_view piece) const {
   if (position == kNoPosition) return kNoPosition;
   for (unsigned char c : piece) {
-    position = node(position).children[kSlotOfByte[c]];
+    position = childOf(position, static_cast<uint8_t>(kSlotOfByte[c]));
     if (position == 0) return kNoPosition;
   }
   return position;
@@ -218,8 +241,13 @@ void TermTrie::visitPreorder(Visit visit) const {
     const Node& visited = node(stack.back());
     stack.pop_back();
     if (visited.record >= 0) visit(visited.record);
-    for (int slot = kChildSlots - 1; slot >= 0; --slot) {
-      if (visited.children[slot] != 0) stack.push_back(visited.children[slot]);
+    if (visited.childSlot == kWide) {
+      const std::array<uint32_t, kChildSlots>& table = wide_[visited.child];
+      for (int slot = kChildSlots - 1; slot >= 0; --slot) {
+        if (table[slot] != 0) stack.push_back(table[slot]);
+      }
+    } else if (visited.childSlot != kNoChild) {
+      stack.push_back(visited.child);
     }
   }
 }

@@ -8,15 +8,16 @@
 // slot for every other byte. So 'a b' and 'a/b' are one key, and so are 'X'
 // and '#'; a record keeps the spelling of its first insertion.
 //
-// Nodes live in one chunked pool and refer to their children by 32-bit pool index
-// (42 x 4 bytes plus a record index), records in a second pool with stable
-// addresses. Nothing is released before the trie goes away. numberTerms also
+// Nodes live in one chunked pool and refer to their children by 32-bit pool
+// index (one child inline, or a table of 42 for a node that branches),
+// records in a second pool with stable addresses. Nothing is released before the trie goes away. numberTerms also
 // builds an index from term number to record, so the operations keyed by
 // number (termText, setContextLength, setTermWeight, setSelected,
 // recordById) cost one array access.
 #ifndef INDEX_STORE_TERM_TRIE_H_
 #define INDEX_STORE_TERM_TRIE_H_
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -147,9 +148,16 @@ class TermTrie {
   void loadVocabulary(const std::string& path, int jobs = 1);
 
  private:
+  // A node holds its only child inline; a node with two or more children
+  // holds the index of a table of all its child slots in wide_ instead. Most
+  // nodes of a vocabulary (the tails of its terms) have one child or none,
+  // so a node costs 12 bytes and only branching nodes a table.
+  static constexpr uint8_t kNoChild = 0xff;
+  static constexpr uint8_t kWide = 0xfe;
   struct Node {
-    uint32_t children[kChildSlots];  // pool index; 0 means none (the root is never a child)
-    int32_t record;                  // index into records_, -1 when no term ends here
+    int32_t record;     // index into records_, -1 when no term ends here
+    uint32_t child;     // pool index of the only child, or index into wide_
+    uint8_t childSlot;  // slot of the only child, kNoChild or kWide
   };
 
   // Nodes per pool chunk (a power of two): the pool grows a chunk at a time,
@@ -163,6 +171,14 @@ class TermTrie {
   }
   // Index of the record of `text`'s key, or -1.
   int32_t findRecordIndex(std::string_view text) const;
+  // The child of node `parent` in `slot` (pool index; 0 means none, the root
+  // is never a child).
+  uint32_t childOf(uint32_t parent, uint8_t slot) const {
+    const Node& n = node(parent);
+    if (n.childSlot == kWide) return wide_[n.child][slot];
+    return n.childSlot == slot ? n.child : 0;
+  }
+  void setChild(uint32_t parent, uint8_t slot, uint32_t child);
   // Walks to `text`'s node, creating missing nodes; returns the node index.
   uint32_t descendCreating(std::string_view text);
   uint32_t newNode();
@@ -175,6 +191,7 @@ class TermTrie {
 
   std::vector<std::unique_ptr<Node[]>> node_chunks_;  // node 0 is the root once it exists
   uint32_t node_count_ = 0;
+  std::vector<std::array<uint32_t, kChildSlots>> wide_;  // child tables of branching nodes
   std::deque<TermRecord> records_;  // deque: records keep their addresses
   std::vector<int32_t> id_index_;   // termId -> record index, -1 for none
   // id_index_ lists every record in preorder (set by numberTerms, cleared by
