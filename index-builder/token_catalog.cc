@@ -10,17 +10,6 @@ namespace {
 
 constexpr size_t kFirstCapacity = 1024;
 
-// Counts one occurrence in `document` on an existing record, as a counted
-// TermTrie::addOccurrence call does.
-void countOn(TermRecord& record, int32_t document) {
-  countOccurrence(record);
-  if (record.lastDocument != document) {
-    record.documentFrequency += 1;
-    record.lastDocument = document;
-    record.uncounted = false;
-  }
-}
-
 }  // namespace
 
 std::string_view TokenCatalog::textOf(const Entry& entry) const {
@@ -79,13 +68,10 @@ TokenCatalog::Entry* TokenCatalog::entryOf(std::string_view token) {
   return &entry;
 }
 
-TermRecord* TokenCatalog::resolve(std::string_view token, TermTrie& vocabulary, bool count,
-                                  int32_t document) {
+TermRecord* TokenCatalog::resolve(std::string_view token, TermTrie& vocabulary) {
   stem_.assign(token);
   stemWord(stem_);
-  stem_empty_ = stem_.empty();
-  if (stem_empty_) return nullptr;
-  if (count) vocabulary.addOccurrence(stem_, document, false);
+  if (stem_.empty()) return nullptr;
   return vocabulary.findTerm(stem_);
 }
 
@@ -115,24 +101,6 @@ uint32_t TokenCatalog::afterBlankOf(Entry* entry, std::string_view token,
 void TokenCatalog::keep(Entry& entry, TermRecord* record) const {
   entry.record = record;
   entry.flags |= kRecordKnown;
-  if (stem_empty_) entry.flags |= kEmptyStem;
-}
-
-bool TokenCatalog::indexToken(std::string_view token, bool removable, StopwordCheck stopwords,
-                              int32_t document, TermTrie& vocabulary) {
-  Entry* entry = entryOf(token);
-  if (removable && stopwordOf(entry, token, stopwords)) return false;
-  // A record looked up before counting (no term then) is looked up again.
-  if (entry != nullptr && (entry->flags & kRecordKnown) != 0 &&
-      (entry->record != nullptr || (entry->flags & kEmptyStem) != 0)) {
-    if (entry->record != nullptr) countOn(*entry->record, document);
-    return true;
-  }
-  // resolve() adds to the vocabulary, never to the catalog, so `entry` stays
-  // valid.
-  TermRecord* record = resolve(token, vocabulary, true, document);
-  if (entry != nullptr) keep(*entry, record);
-  return true;
 }
 
 TokenFacts TokenCatalog::factsOf(std::string_view token, TermTrie& vocabulary,
@@ -142,14 +110,10 @@ TokenFacts TokenCatalog::factsOf(std::string_view token, TermTrie& vocabulary,
   facts.stopword = stopwordOf(entry, token, stopwords);
   facts.afterBlank = afterBlankOf(entry, token, vocabulary);
   if (entry == nullptr) {
-    facts.record = resolve(token, vocabulary, false, 0);
+    facts.record = resolve(token, vocabulary);
   } else {
-    if ((entry->flags & kRecordKnown) == 0) keep(*entry, resolve(token, vocabulary, false, 0));
+    if ((entry->flags & kRecordKnown) == 0) keep(*entry, resolve(token, vocabulary));
     facts.record = entry->record;
   }
   return facts;
-}
-
-uint32_t TokenCatalog::positionAfterBlank(std::string_view token, const TermTrie& vocabulary) {
-  return afterBlankOf(entryOf(token), token, vocabulary);
 }

@@ -1,5 +1,5 @@
-// TokenCatalog remembers, for every distinct token text that the passes
-// meet (as the scanner gives it, before stemming), what they need to know
+// TokenCatalog remembers, for every distinct token text that the postings
+// pass meets (as the scanner gives it, before stemming), what they need to know
 // about it: the vocabulary record of its stem, whether it is in the current
 // stopword table, and the vocabulary position after its key and one blank
 // (where the phrase windows that start with it continue). Each answer is
@@ -54,22 +54,9 @@ class TokenCatalog {
   TokenCatalog(const TokenCatalog&) = delete;
   TokenCatalog& operator=(const TokenCatalog&) = delete;
 
-  // Pass 1: unless `removable` (the token's type is one that stopword
-  // removal looks up) and `stopwords` holds the text, counts one occurrence
-  // of the stem of `token` in `document`, as TermTrie::addOccurrence(stem,
-  // document, false) does (creating the term when it is new); an empty stem
-  // is not counted. Returns false for a removed stopword.
-  bool indexToken(std::string_view token, bool removable, StopwordCheck stopwords, int32_t document,
-                  TermTrie& vocabulary);
-
-  // Pass 2: the facts of `token`; `vocabulary` must be complete (a record
-  // found missing is remembered as missing; only indexToken looks again).
-  // Adds nothing to the vocabulary.
+  // The facts of `token`; `vocabulary` must be complete (a record found
+  // missing is remembered as missing). Adds nothing to the vocabulary.
   TokenFacts factsOf(std::string_view token, TermTrie& vocabulary, StopwordCheck stopwords);
-
-  // The vocabulary position after the key of `token` and the blank key
-  // character, or TermTrie::kNoPosition. Requires a complete vocabulary.
-  uint32_t positionAfterBlank(std::string_view token, const TermTrie& vocabulary);
 
   // Number of texts remembered.
   size_t size() const { return entry_count_; }
@@ -81,7 +68,6 @@ class TokenCatalog {
   static constexpr uint8_t kRecordKnown = 1;
   static constexpr uint8_t kPositionKnown = 2;
   static constexpr uint8_t kStopword = 4;
-  static constexpr uint8_t kEmptyStem = 8;
 
   struct Entry {
     uint64_t fingerprint = 0;
@@ -98,9 +84,8 @@ class TokenCatalog {
   // is not remembered. Valid until the next call.
   Entry* entryOf(std::string_view token);
   void grow();
-  // The record of the stem of `token`, counting it in `document` (pass 1)
-  // or not.
-  TermRecord* resolve(std::string_view token, TermTrie& vocabulary, bool count, int32_t document);
+  // The record of the stem of `token`.
+  TermRecord* resolve(std::string_view token, TermTrie& vocabulary);
   // Keeps the outcome of the last resolve(), `record`, in `entry`.
   void keep(Entry& entry, TermRecord* record) const;
   // The stopword answer of `entry` (of `token`) for `stopwords`.
@@ -111,7 +96,6 @@ class TokenCatalog {
   size_t entry_count_ = 0;
   std::string arena_;
   std::string stem_;
-  bool stem_empty_ = false;
 };
 
 #endif  // INDEX_BUILDER_TOKEN_CATALOG_H_

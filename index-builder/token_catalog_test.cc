@@ -32,46 +32,18 @@ const std::vector<Occurrence>& occurrences() {
   return kOccurrences;
 }
 
-TEST(TokenCatalogTest, CountsLikeAddingEachStem) {
-  TermTrie expected;
-  for (const Occurrence& o : occurrences()) {
-    std::string stem = o.token;
-    stemWord(stem);
-    if (!stem.empty()) expected.addOccurrence(stem, o.document, false);
-  }
-  TermTrie counted;
-  TokenCatalog catalog;
-  for (const Occurrence& o : occurrences()) {
-    EXPECT_TRUE(catalog.indexToken(o.token, true, {}, o.document, counted));
-  }
-  expected.numberTerms();
-  counted.numberTerms();
-  ASSERT_EQ(counted.termCount(), expected.termCount());
-  for (int32_t id = 0; id < expected.termCount(); ++id) {
-    const TermRecord* want = expected.recordById(id);
-    const TermRecord* got = counted.recordById(id);
-    EXPECT_EQ(got->text, want->text);
-    EXPECT_EQ(got->occurrences, want->occurrences) << want->text;
-    EXPECT_EQ(got->documentFrequency, want->documentFrequency) << want->text;
-    EXPECT_EQ(got->lastDocument, want->lastDocument) << want->text;
-  }
-  EXPECT_EQ(counted.findTerm("cat")->occurrences, 5);
-  EXPECT_EQ(counted.findTerm("cat")->documentFrequency, 4);
-  // The long token is worked out every time instead of being remembered.
-  EXPECT_EQ(catalog.size(), 8u);
-}
-
 TEST(TokenCatalogTest, AnswersAsTheDirectComputations) {
   TermTrie vocabulary;
   TokenCatalog catalog;
   for (const Occurrence& o : occurrences()) {
-    catalog.indexToken(o.token, true, {}, o.document, vocabulary);
+    std::string stem = o.token;
+    stemWord(stem);
+    if (!stem.empty()) vocabulary.addOccurrence(stem, o.document, false);
   }
   vocabulary.insertTerm("and/or");
   vocabulary.numberTerms();
   const std::string longToken(80, 'q');
-  // Asked twice: the second answer comes from memory. Texts seen while
-  // counting keep the records they were counted under.
+  // Asked twice: the second answer comes from memory.
   for (const std::string token : {"cats", "cat", "connection", "x-ray", "a b", "dogs", "s", "",
                                   "and", "a", longToken.c_str()}) {
     std::string stem = token;
@@ -84,11 +56,10 @@ TEST(TokenCatalogTest, AnswersAsTheDirectComputations) {
       EXPECT_EQ(facts.record, record) << token;
       EXPECT_EQ(facts.afterBlank, afterBlank) << token;
       EXPECT_FALSE(facts.stopword);
-      EXPECT_EQ(catalog.positionAfterBlank(token, vocabulary), afterBlank) << token;
     }
   }
   EXPECT_EQ(vocabulary.findTerm("dog"), nullptr);
-  EXPECT_NE(catalog.positionAfterBlank("and", vocabulary), TermTrie::kNoPosition);
+  EXPECT_NE(catalog.factsOf("and", vocabulary, {}).afterBlank, TermTrie::kNoPosition);
 }
 
 TEST(TokenCatalogTest, StopwordAnswersFollowTheTableVersion) {
@@ -114,12 +85,6 @@ TEST(TokenCatalogTest, StopwordAnswersFollowTheTableVersion) {
   for (const StopwordCase& c : kCases) {
     EXPECT_EQ(catalog.factsOf(c.token, vocabulary, c.check).stopword, c.stopword) << c.token;
   }
-  // A removable stopword is not counted; the same text of a kind removal
-  // never looks at is.
-  EXPECT_FALSE(catalog.indexToken("the", true, kFirst, 1, vocabulary));
-  EXPECT_EQ(vocabulary.findTerm("the"), nullptr);
-  EXPECT_TRUE(catalog.indexToken("the", false, kFirst, 1, vocabulary));
-  EXPECT_EQ(vocabulary.findTerm("the")->occurrences, 1);
 }
 
 }  // namespace
