@@ -217,7 +217,15 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   });
   meter.finishPass();
   const int64_t collectionBytes = meter.bytes();
-  state->vocabulary.writeTermWeights(arguments.outPutPath);
+  // Pass 1's term weight file (every weight still 0) would only number the
+  // terms; a run that died later would leave it in place of the user's file.
+  // The terms are numbered and outPutPath is tried for writing, as that
+  // write would, but the file is replaced only by the final weights.
+  {
+    AtomicFile firstWeights = AtomicFile::create(arguments.outPutPath);
+    if (!firstWeights.isOpen()) failOnStdout("Error opening file: " + arguments.outPutPath + "\n", -1);
+  }
+  state->vocabulary.numberTerms();
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
   state->rowBuilder.reset(state->vocabulary.termCount());
 
