@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,10 +100,9 @@ std::string drain(int fd) {
   return content;
 }
 
-}  // namespace
-
-RunResult runIn(const std::string& workingDirectory, const std::string& program,
-                const std::vector<std::string>& arguments, const std::string& argv0) {
+RunResult runProgram(const std::string& workingDirectory, const std::string& program,
+                     const std::vector<std::string>& arguments, const std::string& argv0,
+                     const std::function<bool()>* killNow) {
   // Output goes to temporary files rather than pipes, so a child that writes
   // a lot can never block on a full pipe.
   ScratchDir capture;
@@ -130,7 +130,22 @@ RunResult runIn(const std::string& workingDirectory, const std::string& program,
     _exit(127);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (killNow != nullptr) {
+    for (;;) {
+      const pid_t done = waitpid(child, &status, WNOHANG);
+      if (done == child) break;
+      if (done < 0 && errno != EINTR) break;
+      if ((*killNow)()) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      usleep(1000);
+    }
+  } else {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -141,4 +156,17 @@ RunResult runIn(const std::string& workingDirectory, const std::string& program,
   close(outFd);
   close(errFd);
   return result;
+}
+
+}  // namespace
+
+RunResult runIn(const std::string& workingDirectory, const std::string& program,
+                const std::vector<std::string>& arguments, const std::string& argv0) {
+  return runProgram(workingDirectory, program, arguments, argv0, nullptr);
+}
+
+RunResult runInUntil(const std::string& workingDirectory, const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const std::function<bool()>& killNow) {
+  return runProgram(workingDirectory, program, arguments, "", &killNow);
 }
