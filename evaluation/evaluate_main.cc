@@ -47,16 +47,7 @@ int evaluateMain(int argc, char** argv) {
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     std::string argument = argv[i];
-    switch (infoRequest(argument)) {
-      case InfoRequest::kHelp:
-        std::fputs(formatHelp(evaluateHelp()).c_str(), stdout);
-        return 0;
-      case InfoRequest::kVersion:
-        std::fputs(formatVersion("evaluate").c_str(), stdout);
-        return 0;
-      case InfoRequest::kNone:
-        break;
-    }
+    if (answerInfoRequest(argument, evaluateHelp())) return 0;
     if (argument == "-q") {
       perQuery = true;
     } else if (argument == "--trec") {

@@ -165,18 +165,7 @@ void printSummary(const BuilderState& state, int64_t bytes, double seconds,
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
-  if (!words.empty()) {
-    switch (infoRequest(words[0])) {
-      case InfoRequest::kHelp:
-        std::fputs(formatHelp(tarnixHelp()).c_str(), stdout);
-        return 0;
-      case InfoRequest::kVersion:
-        std::fputs(formatVersion("tarnix").c_str(), stdout);
-        return 0;
-      case InfoRequest::kNone:
-        break;
-    }
-  }
+  if (!words.empty() && answerInfoRequest(words[0], tarnixHelp())) return 0;
   Arguments arguments = parseArguments(invocationName, words);
 
   auto state = std::make_unique<BuilderState>();
