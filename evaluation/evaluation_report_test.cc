@@ -259,7 +259,8 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
   const std::string missing = files.dir.file("missing");
   const std::string directory = files.dir.path();
   const std::string usage =
-      "Usage: evaluate RUN QRELS [-q] [--trec]\nTry 'evaluate --help'.\n";
+      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
+      "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -270,7 +271,8 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
       {{}, usage},
       {{"-q"}, usage},
       {{files.run}, usage},
-      {{files.run, files.qrels, files.qrels}, usage},
+      // A third path is a second run, read as one.
+      {{files.run, files.qrels, files.qrels}, "Error: " + files.qrels + ":1: malformed run line\n"},
       {{files.run, files.qrels, "-x"}, usage},
   };
   for (const Case& c : cases) {

@@ -10,10 +10,11 @@
 // that word), which leaves it out of both walks; not both. A directory that
 // cannot be listed gets the walker's "Invalid File Handle" line and a detail
 // line on standard error at the start, and is then left out like "none". With --trace DIR the run also
-// writes the index directory that marlet reads (DIR/docs/vocabulary,
-// DIR/docs/docindex, DIR/docs/model) after a complete run; DIR, DIR/docs and
-// DIR/queryvectors are created before pass 1, and document paths longer than
-// 100 bytes are refused.
+// writes the index directory that marlet and search read (DIR/docs/vocabulary,
+// DIR/docs/docindex, DIR/docs/model, and DIR/docs/hashed.dat: the stopword
+// table indexed with, empty without stopword removal) after a complete run;
+// DIR, DIR/docs and DIR/queryvectors are created before pass 1, and document
+// paths longer than 100 bytes are refused.
 //
 // Scratch files, in the working directory: "tempmodel.txt", removed at the
 // end of a complete run, and "hashed.dat", written by the stopword program

@@ -13,6 +13,7 @@
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/terminal.h"
+#include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
@@ -107,9 +108,7 @@ int QueryDriver::run() {
 }
 
 void QueryDriver::normalise(TokenList& tokens) {
-  removeStopwords(tokens, stopwords_);
-  stemTokenList(tokens, stem_cache_);
-  removeStopwords(tokens, stopwords_);
+  normaliseQueryTokens(tokens, stopwords_.table(), stem_cache_);
 }
 
 void QueryDriver::countQuery(const std::string& path) {
@@ -135,13 +134,7 @@ void QueryDriver::processQuery(const std::string& path) {
   TokenList rawTokens;
   TokenList queryTokens;
   scanFile(path, rawTokens);
-  if (!rawTokens.isEmpty()) {
-    rawTokens.rewind();
-    do {
-      queryTokens.append(rawTokens.currentType(), *rawTokens.currentText(),
-                         rawTokens.currentWeight());
-    } while (rawTokens.next());
-  }
+  copyTokens(rawTokens, queryTokens);
   normalise(queryTokens);
   const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_.file());
   if (!query.vector.empty()) ++vector_lines_;

@@ -100,9 +100,12 @@ std::string drain(int fd) {
   return content;
 }
 
+// Runs `program` as runIn says, with standard input read from `inputPath`;
+// with `killNow`, asks it about every millisecond and kills the program with
+// SIGKILL once it answers true.
 RunResult runProgram(const std::string& workingDirectory, const std::string& program,
                      const std::vector<std::string>& arguments, const std::string& argv0,
-                     const std::function<bool()>* killNow) {
+                     const std::string& inputPath, const std::function<bool()>* killNow) {
   // Output goes to temporary files rather than pipes, so a child that writes
   // a lot can never block on a full pipe.
   ScratchDir capture;
@@ -119,7 +122,7 @@ RunResult runProgram(const std::string& workingDirectory, const std::string& pro
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(inputPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(workingDirectory.c_str()) != 0) _exit(127);
@@ -162,11 +165,18 @@ RunResult runProgram(const std::string& workingDirectory, const std::string& pro
 
 RunResult runIn(const std::string& workingDirectory, const std::string& program,
                 const std::vector<std::string>& arguments, const std::string& argv0) {
-  return runProgram(workingDirectory, program, arguments, argv0, nullptr);
+  return runProgram(workingDirectory, program, arguments, argv0, "/dev/null", nullptr);
+}
+
+RunResult runInWithInput(const std::string& workingDirectory, const std::string& program,
+                         const std::vector<std::string>& arguments, const std::string& input) {
+  ScratchDir dir;
+  writeFile(dir.file("stdin"), input);
+  return runProgram(workingDirectory, program, arguments, "", dir.file("stdin"), nullptr);
 }
 
 RunResult runInUntil(const std::string& workingDirectory, const std::string& program,
                      const std::vector<std::string>& arguments,
                      const std::function<bool()>& killNow) {
-  return runProgram(workingDirectory, program, arguments, "", &killNow);
+  return runProgram(workingDirectory, program, arguments, "", "/dev/null", &killNow);
 }

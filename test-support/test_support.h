@@ -71,4 +71,8 @@ RunResult runInUntil(const std::string& workingDirectory, const std::string& pro
                      const std::vector<std::string>& arguments,
                      const std::function<bool()>& killNow);
 
+// runIn with `input` as the whole of standard input.
+RunResult runInWithInput(const std::string& workingDirectory, const std::string& program,
+                         const std::vector<std::string>& arguments, const std::string& input);
+
 #endif  // TEST_SUPPORT_TEST_SUPPORT_H_

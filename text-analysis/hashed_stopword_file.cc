@@ -29,14 +29,5 @@ const StopwordTable& HashedStopwordFile::table(uint32_t* version) {
 }
 
 void removeStopwords(TokenList& list, HashedStopwordFile& stopwords) {
-  const StopwordTable& table = stopwords.table();
-  list.rewind();
-  while (!list.isEmpty()) {
-    if (isRemovableTokenType(list.currentType()) && table.contains(*list.currentText())) {
-      // The cursor now stands on the next token to examine.
-      list.removeCurrent();
-    } else if (!list.next()) {
-      break;
-    }
-  }
+  removeStopwords(list, stopwords.table());
 }
