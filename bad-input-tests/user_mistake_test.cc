@@ -233,7 +233,7 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
   };
   const ProgramCase programs[] = {
       {"stopword", {}},
-      {"tarnix", {"--trace DIR"}},
+      {"tarnix", {"--trace DIR", "--jobs N"}},
       {"marlet", {"--rank K", "--score bm25"}},
       {"evaluate", {"-q", "--trec"}},
   };

@@ -13,10 +13,11 @@
 # P@10, separated by blanks), and whether BM25 meets its target (MAP of at
 # least 0.30 and above every weightMethod). Then the runs side by side as
 # `evaluate` compares them (each against weightMethod1, with the p of a
-# paired randomization test), also kept in bench/results/cranfield-runs.txt,
-# and two plots: bench/results/cranfield-precision-recall.svg (the 11-point
-# curves of every run) and bench/results/cranfield-ap-per-query.svg (AP of
-# bm25 minus AP of weightMethod1, query by query).
+# paired randomization test), also kept in bench/figures/cranfield-runs.txt,
+# and two plots: bench/figures/cranfield-precision-recall.svg (the 11-point
+# curves of every run) and bench/figures/cranfield-ap-per-query.svg (AP of
+# bm25 minus AP of weightMethod1, query by query). The README shows the
+# figures of bench/figures, which are committed.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -67,7 +68,7 @@ echo "$table" | awk '
                (bm25 >= 0.30 && bm25 > best) ? "met" : "NOT met" }'
 
 # The runs side by side, and the plots the README shows.
-results="$root/bench/results"
+results="$root/bench/figures"
 mkdir -p "$results"
 runs=(../runs/weightMethod1 ../runs/weightMethod2 ../runs/weightMethod3 ../runs/bm25)
 echo
