@@ -99,7 +99,8 @@ ProgramHelp searchHelp() {
           {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
           {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
                          "2 BM25 term weight, 3 log count with pivoted length"},
-          {"--jobs N", "threads for scoring (default 1; the hits do not depend on it)"},
+          {"--jobs N", "threads that read the hits' snippets (default 1; the hits do\n"
+                       "not depend on it)"},
           {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
                       "only, so that only this machine can reach it"},
           {"--port P", "port of --serve (default 8080; 0 picks a free one)"},

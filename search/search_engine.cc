@@ -5,13 +5,15 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/parallel_for.h"
 #include "base/file.h"
 #include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
 #include "search/snippet_finder.h"
 #include "text-analysis/token_scanner.h"
 
-SearchEngine::SearchEngine(const std::string& indexDirectory) : thesaurus_(vocabulary_) {
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs)
+    : thesaurus_(vocabulary_), jobs_(jobs) {
   const std::string docs = indexDirectory + "/docs/";
   vocabulary_.loadVocabulary(docs + "vocabulary");
   document_index_.loadDocumentIndex(docs + "docindex");
@@ -75,7 +77,6 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
       options.bm25 ? ranker_->rankByBm25(vector.singleTerms, options.k)
                    : ranker_->rankByDotProduct(vector.vector, options.k);
 
-  SnippetFinder snippets(terms);
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
     SearchHit hit;
@@ -84,9 +85,14 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     hit.score = document.score;
     hit.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
     hit.path = documentPath(document.row);
-    hit.snippet = snippets.find(hit.path);
     response.hits.push_back(std::move(hit));
   }
+  // Each hit's snippet reads its own document: the reads run on the jobs'
+  // threads, each with a finder of its own, and land in the hit's place.
+  parallelFor(jobs_, response.hits.size(), [&](size_t i) {
+    SnippetFinder snippets(terms);
+    response.hits[i].snippet = snippets.find(response.hits[i].path);
+  });
   return response;
 }
 

@@ -43,8 +43,9 @@ class SearchEngine {
   // Loads the index directory `indexDirectory`. Fatal conditions are those
   // of marlet's loads (the same messages and statuses), and a missing
   // DIR/docs/hashed.dat: "error open file:<path>\n" on standard output,
-  // status 1, then a hint on standard error.
-  explicit SearchEngine(const std::string& indexDirectory);
+  // status 1, then a hint on standard error. The snippets of a search are
+  // read on `jobs` threads (at least 1); the hits do not depend on it.
+  SearchEngine(const std::string& indexDirectory, int jobs);
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
@@ -66,6 +67,7 @@ class SearchEngine {
   Thesaurus thesaurus_;
   StopwordTable stopwords_;
   StemCache stem_cache_;
+  int jobs_;
   int32_t document_count_ = 0;
   std::optional<DocumentRanker> ranker_;
   // One weighting per weightMethod 1, 2, 3.
