@@ -1,5 +1,6 @@
 #include "query-builder/query_driver.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -7,11 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/job_count.h"
 #include "base/ordered_pipeline.h"
+#include "base/progress_meter.h"
 #include "platform/collection_walker.h"
+#include "platform/directory_listing.h"
 #include "platform/processor_count.h"
+#include "platform/terminal.h"
 #include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/document_feed.h"
@@ -81,35 +87,65 @@ void QueryDriver::loadIndex() {
 }
 
 int QueryDriver::run() {
+  // A query directory that cannot be listed ends the run before anything is
+  // loaded or written.
+  const int listing = checkDirectory(command_line_.highPath);
+  if (listing != 0) {
+    failOnStdout("Invalid File Handle. GetLastError reports " + std::to_string(listing) + "\n", 1,
+                 failureDetail("cannot read directory", command_line_.highPath, listing));
+  }
   loadIndex();
   const std::string& trace = command_line_.traceName;
-  // Neither open is checked here: a vector file that did not open fails at
-  // the first vector written; a query name file that did not open, or whose
-  // writes failed, is reported once every other output is complete.
-  vector_file_ = File::openForWriting(trace + "/queryvectors/vector.001");
+  // Each output goes to a temporary beside it and replaces the file only
+  // when complete. Neither open is checked here: a vector file that did not
+  // open fails at the first vector written; a query name file that did not
+  // open, or whose writes failed, is reported once every other output is
+  // complete.
+  vector_file_ = AtomicFile::create(trace + "/queryvectors/vector.001");
   const std::string namePath = trace + "/queryname.txt";
-  name_file_ = File::openForWriting(namePath);
+  name_file_ = AtomicFile::create(namePath);
   name_file_written_ = name_file_.isOpen();
 
-  countWalk();
+  // Live progress and the closing summary, on a terminal only.
+  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  meter.startPass("counting walk", "queries", 0, 0);
+  countWalk(meter);
+  meter.finishPass();
   if (query_file_count_ > 0) {
     average_query_length_ = static_cast<float>(static_cast<double>(query_token_count_) /
                                                static_cast<double>(query_file_count_));
   }
   weighting_->setAverageQueryLength(average_query_length_);
-  processingWalk();
+  meter.startPass("query vectors", "queries", query_file_count_, 0);
+  processingWalk(meter);
+  meter.finishPass();
 
+  // The vector and query name files are complete before the results file is
+  // tried, as they were when they were written in place.
+  name_file_written_ = name_file_.commit() && name_file_written_;
+  if (!vector_file_.commit() && vector_lines_ > 0) {
+    failOnStdout("Error opening file: \n", -1,
+                 failureDetail("cannot write", trace + "/queryvectors/vector.001",
+                               vector_file_.errorCode()));
+  }
   writeResults();
   writeCounts();
-  name_file_written_ = name_file_.close() && name_file_written_;
-  vector_file_.close();
   if (!name_file_written_) {
     failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1);
+  }
+  if (meter.active()) {
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%lld queries, %lld vectors, %.1f s; ",
+                  static_cast<long long>(processed_file_count_),
+                  static_cast<long long>(vector_lines_), meter.secondsSinceStart());
+    std::fprintf(stderr, "marlet: %s%s\n", figures,
+                 ranker_.has_value() ? "results in ../tovrin/trel-results.txt"
+                                     : ("vectors in " + trace + "/queryvectors/vector.001").c_str());
   }
   return 0;
 }
 
-void QueryDriver::countWalk() {
+void QueryDriver::countWalk(ProgressMeter& meter) {
   const size_t window = documentWindow(jobs_);
   std::vector<QueryItem> items(window);
   DocumentFeed feed({command_line_.highPath}, true);
@@ -136,15 +172,18 @@ void QueryDriver::countWalk() {
     item.document.throwStopwordFailure();
     if (item.tokens == 0) {
       std::fputs("Empty\n", stdout);
+      printDetailLine("query '" + item.document.step.path +
+                      "' has no terms after stopword removal and stemming");
     } else {
       query_token_count_ += static_cast<int64_t>(item.tokens);
     }
     ++query_file_count_;
+    meter.advance(0);
   };
   pipeline.run(jobs_, window);
 }
 
-void QueryDriver::processingWalk() {
+void QueryDriver::processingWalk(ProgressMeter& meter) {
   const size_t window = documentWindow(jobs_);
   std::vector<QueryItem> items(window);
   DocumentFeed feed({command_line_.highPath}, true);
@@ -182,9 +221,13 @@ void QueryDriver::processingWalk() {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
     std::fwrite(item.console.data(), 1, item.console.size(), stdout);
-    if (!item.query.vector.empty()) item.query.vector.writeVectorLine(vector_file_);
+    if (!item.query.vector.empty()) {
+      item.query.vector.writeVectorLine(vector_file_.file());
+      ++vector_lines_;
+    }
     run_lines_ += item.runLines;
     ++processed_file_count_;
+    meter.advance(0);
   };
   pipeline.run(jobs_, window);
 }
@@ -209,19 +252,22 @@ std::string QueryDriver::documentName(int32_t row) const {
 }
 
 void QueryDriver::writeResults() {
-  File results = File::openForWriting(kResultsPath);
-  if (!results.isOpen() || !results.write(run_lines_) || !results.close()) {
-    failOnStderr("Error: Unable to create text file for query answer.\n", 1);
+  int failure = 0;
+  if (!writeFileAtomically(kResultsPath, run_lines_, &failure)) {
+    std::string detail = failureDetail("cannot create", kResultsPath, failure);
+    if (failure == ENOENT) detail += " (the folder ../tovrin beside the working directory must exist)";
+    failOnStderr("Error: Unable to create text file for query answer.\n", 1, std::move(detail));
   }
 }
 
 void QueryDriver::writeCounts() {
-  File counts =
-      File::openForWriting(command_line_.traceName + "/queryvectors/query_matrix_count.txt");
+  const std::string path = command_line_.traceName + "/queryvectors/query_matrix_count.txt";
   std::string text = std::to_string(processed_file_count_);
   text.push_back(' ');
   text += std::to_string(vocabulary_.recordCount());
-  if (!counts.isOpen() || !counts.write(text) || !counts.close()) {
-    failOnStdout("Error in opening document matrix count file\n", 1);
+  int failure = 0;
+  if (!writeFileAtomically(path, text, &failure)) {
+    failOnStdout("Error in opening document matrix count file\n", 1,
+                 failureDetail("cannot create", path, failure));
   }
 }
