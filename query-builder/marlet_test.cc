@@ -217,6 +217,25 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
        "Error: --score bm25 needs --rank K\n"},
       {{"--rank", "3", "--score", "tfidf", dir, "../index", "none", "1", "1"},
        "Error: --score needs bm25\n"},
+      {{"--rank", "3", "--feedback", "rm4", dir, "../index", "none", "1", "1"},
+       "Error: --feedback needs rm3 or bo1\n"},
+      {{"--feedback", "rm3", dir, "../index", "none", "1", "1"},
+       "Error: --feedback needs --rank K\n"},
+      {{"--rank", "3", "--feedback", "bo1", "--fb-docs", "0", dir, "../index", "none", "1", "1"},
+       "Error: --fb-docs needs a positive integer\n"},
+      {{"--rank", "3", "--feedback", "rm3", "--fb-terms"},
+       "Error: --fb-terms needs a positive integer\n"},
+      {{"--rank", "3", "--feedback", "rm3", "--fb-weight", "1.5", dir, "../index", "none", "1",
+        "1"},
+       "Error: --fb-weight needs a number from 0 to 1\n"},
+      {{"--rank", "3", "--fb-terms", "5", dir, "../index", "none", "1", "1"},
+       "Error: --fb-terms needs --feedback\n"},
+      {{"--rank", "3", "--score", "bm25", "--k1", "-1", dir, "../index", "none", "1", "1"},
+       "Error: --k1 needs a number of at least 0\n"},
+      {{"--rank", "3", "--score", "bm25", "--b", "1e-1", dir, "../index", "none", "1", "1"},
+       "Error: --b needs a number from 0 to 1\n"},
+      {{"--rank", "3", "--b", "0.5", dir, "../index", "none", "1", "1"},
+       "Error: --b needs --score bm25 or --feedback\n"},
   };
   for (const UsageCase& c : kCases) {
     RunResult run = runIn(work(), programPath("marlet"), c.arguments, "mymarlet");
@@ -228,7 +247,8 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: mymarlet [--rank K] [--score bm25] highPath", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: mymarlet [--rank K] [--score bm25] [--feedback rm3|bo1]", 0),
+            0u);
   EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
 }
 

@@ -29,8 +29,13 @@ void QueryDriver::loadIndex() {
   weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
                      command_line_.irMethod, command_line_.weightMethod);
   if (command_line_.rankDepth > 0) {
-    ranker_.emplace(model_, document_count_);
-    // The postings hold all that ranking needs; the rows are not used again.
+    ranker_.emplace(model_, document_count_, command_line_.bm25Parameters);
+    if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
+      rows_.emplace(model_);
+      feedback_.emplace(*rows_, *ranker_, vocabulary_, command_line_.feedback);
+    }
+    // The postings (and the kept rows) hold all that ranking needs; the
+    // model's rows are not used again.
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   }
 }
@@ -108,13 +113,24 @@ void QueryDriver::processQuery(const std::string& path) {
 }
 
 void QueryDriver::rankQuery(const std::string& path, const SparseVector& vector) {
-  const std::vector<DocumentRanker::RankedDocument> ranked =
-      command_line_.bm25 ? ranker_->rankByBm25(weighting_->singleTerms(), command_line_.rankDepth)
-                         : ranker_->rankByDotProduct(vector, command_line_.rankDepth);
+  // With feedback the first ranking only has to find the feedback documents.
+  const int32_t depth =
+      feedback_.has_value() ? command_line_.feedback.documents : command_line_.rankDepth;
+  std::vector<DocumentRanker::RankedDocument> ranked =
+      command_line_.bm25 ? ranker_->rankByBm25(weighting_->singleTerms(), depth)
+                         : ranker_->rankByDotProduct(vector, depth);
+  std::string_view tag = kRunTag;
+  if (feedback_.has_value()) {
+    const std::vector<DocumentRanker::WeightedTerm> expanded =
+        feedback_->expandQuery(weighting_->singleTerms(), ranked);
+    ranked = ranker_->rankByWeightedBm25(expanded, command_line_.rankDepth);
+    tag = command_line_.feedback.method == FeedbackSettings::Method::kBo1 ? kBo1RunTag
+                                                                          : kRm3RunTag;
+  }
   const std::string queryId = runName(path);
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score);
+    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, tag);
   }
 }
 
