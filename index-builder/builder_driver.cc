@@ -14,17 +14,20 @@
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "index-store/index_analysis.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
+#include "text-analysis/token_scanner.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
+constexpr char kSplitHyphensOption[] = "--split-hyphens";
 constexpr char kHelpOption[] = "--help";
 constexpr char kStopwordProgram[] = "stopword";
 
 constexpr char kHelpText[] =
-    "Usage: tarnix [--trace DIR] pathOne pathTwo stopwordFile outPutPath\n"
+    "Usage: tarnix [--trace DIR] [--split-hyphens] pathOne pathTwo stopwordFile outPutPath\n"
     "\n"
     "Indexes every readable file below the directories pathOne and pathTwo and\n"
     "writes the term weight file outPutPath: one line per term with its weight.\n"
@@ -37,10 +40,14 @@ constexpr char kHelpText[] =
     "               DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,\n"
     "               and create DIR/queryvectors. Document paths may then hold\n"
     "               at most 100 bytes.\n"
+    "  --split-hyphens  a hyphen inside a word separates two words (without it\n"
+    "               words joined by hyphens are one term); recorded in\n"
+    "               DIR/docs/analysis, so marlet analyses queries the same way.\n"
     "  --help       print this text.\n";
 
 struct Arguments {
   std::optional<std::string> traceDirectory;
+  IndexAnalysis analysis;
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -49,13 +56,20 @@ struct Arguments {
 
 Arguments parseArguments(const std::string& invocationName, std::vector<std::string> words) {
   Arguments parsed;
-  // The option is recognised only as the first word, and then takes DIR and
-  // the four arguments after it.
-  if (!words.empty() && words[0] == kTraceOption && words.size() >= 2) {
-    parsed.traceDirectory = words[1];
-    words.erase(words.begin(), words.begin() + 2);
-  } else if (!words.empty() && words[0] == kTraceOption) {
-    words.clear();
+  // The options stand before the four arguments, in any order; "--trace"
+  // takes DIR after it.
+  for (;;) {
+    if (!words.empty() && words[0] == kSplitHyphensOption) {
+      parsed.analysis.splitHyphens = true;
+      words.erase(words.begin());
+    } else if (!words.empty() && words[0] == kTraceOption && words.size() >= 2) {
+      parsed.traceDirectory = words[1];
+      words.erase(words.begin(), words.begin() + 2);
+    } else if (!words.empty() && words[0] == kTraceOption) {
+      words.clear();
+    } else {
+      break;
+    }
   }
   if (words.size() != 4) {
     failOnStderr(
@@ -114,8 +128,9 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected) {
+                const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
   const std::string docs = childPath(traceDirectory, "docs");
+  if (!analysis.isDefault()) analysis.write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
@@ -131,6 +146,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
   const Arguments arguments = parseArguments(invocationName, words);
 
+  setHyphenSplitting(arguments.analysis.splitHyphens);
   auto state = std::make_unique<BuilderState>();
   state->limitPathLength = arguments.traceDirectory.has_value();
   state->skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
@@ -160,7 +176,9 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   computeContextLengths(state->vocabulary, kModelScratchFile);
   const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
   state->vocabulary.writeTermWeights(arguments.outPutPath);
-  if (arguments.traceDirectory.has_value()) writeTrace(*state, *arguments.traceDirectory, selected);
+  if (arguments.traceDirectory.has_value()) {
+    writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
+  }
 
   removeFile(kModelScratchFile);
   if (startedStopword) removeFile(kHashedStopwordFile);

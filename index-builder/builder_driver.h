@@ -5,13 +5,15 @@
 // (model_pass.h), writes the term weight file again with the final weights
 // and removes its scratch files.
 //
-// Command line: [--trace DIR] pathOne pathTwo stopwordFile outPutPath, or
-// --help alone. Either directory may be "none" (exactly that word), which
+// Command line: [--trace DIR] [--split-hyphens] pathOne pathTwo stopwordFile
+// outPutPath (the options in any order), or --help alone. Either directory may be "none" (exactly that word), which
 // leaves it out of both walks; not both. With --trace DIR the run also
 // writes the index directory that marlet reads (DIR/docs/vocabulary,
 // DIR/docs/docindex, DIR/docs/model) after a complete run; DIR, DIR/docs and
 // DIR/queryvectors are created before pass 1, and document paths longer than
-// 100 bytes are refused.
+// 100 bytes are refused. With --split-hyphens a hyphen inside a word
+// separates two words in both passes, and the trace directory records it in
+// DIR/docs/analysis (index_analysis.h).
 //
 // Scratch files, in the working directory: "tempmodel.txt", removed at the
 // end of a complete run, and "hashed.dat", written by the stopword program

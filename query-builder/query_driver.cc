@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "index-builder/collection_walker.h"
+#include "index-store/index_analysis.h"
 #include "index-store/vector_line_streams.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/stopword_table.h"
@@ -19,6 +20,8 @@ QueryDriver::~QueryDriver() { setQueryVectorFile(nullptr); }
 
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
+  // Queries are analysed as the index's documents were.
+  setHyphenSplitting(IndexAnalysis::read(trace).splitHyphens);
   vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
   document_index_.loadDocumentIndex(trace + "/docs/docindex");
   document_count_ = model_.readMatrix(trace + "/docs/model");

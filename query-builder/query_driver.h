@@ -9,7 +9,8 @@
 // best documents of the first ranking.
 //
 // Files, with T = traceName as given (suffixes appended without a separator):
-//   read:    T/docs/vocabulary, T/docs/docindex, T/docs/model, thesaurusFile,
+//   read:    T/docs/vocabulary, T/docs/docindex, T/docs/model, T/docs/analysis
+//            (when present: how the documents were analysed), thesaurusFile,
 //            ./hashed.dat (stopword removal), every readable file below highPath;
 //   written: T/queryvectors/vector.001 (one vector line per non-empty query),
 //            T/queryname.txt (every query path as walked),
