@@ -7,15 +7,14 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
+#include "base/white_space.h"
 #include "evaluation/text_fields.h"
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
 std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -55,7 +54,7 @@ std::vector<TaggedRecord> readTaggedRecords(const std::string& path,
   std::string_view line;
   for (long lineNumber = 1; reader.next(line); ++lineNumber) {
     line = dropCarriageReturn(line);
-    if (line.starts_with(".I") && (line.size() == 2 || isBlank(line[2]))) {
+    if (line.starts_with(".I") && (line.size() == 2 || isWhiteSpace(line[2]))) {
       records.push_back(TaggedRecord{lineNumber, std::string(trimBlanks(line.substr(2))), {}, {}});
       field = Field::kNone;
       continue;

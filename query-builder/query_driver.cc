@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "index-builder/collection_walker.h"
 #include "index-store/index_analysis.h"
-#include "index-store/vector_line_streams.h"
+#include "platform/collection_walker.h"
 #include "query-builder/trec_run_line.h"
-#include "text-analysis/stopword_table.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
 
 QueryDriver::QueryDriver(MarletCommandLine commandLine)
     : command_line_(std::move(commandLine)), thesaurus_(vocabulary_) {}
-
-QueryDriver::~QueryDriver() { setQueryVectorFile(nullptr); }
 
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
@@ -50,7 +47,6 @@ int QueryDriver::run() {
   // the first vector written; a query name file that did not open, or whose
   // writes failed, is reported once every other output is complete.
   vector_file_ = File::openForWriting(trace + "/queryvectors/vector.001");
-  setQueryVectorFile(&vector_file_);
   const std::string namePath = trace + "/queryname.txt";
   name_file_ = File::openForWriting(namePath);
   name_file_written_ = name_file_.isOpen();
@@ -66,7 +62,6 @@ int QueryDriver::run() {
   writeResults();
   writeCounts();
   name_file_written_ = name_file_.close() && name_file_written_;
-  setQueryVectorFile(nullptr);
   vector_file_.close();
   if (!name_file_written_) {
     failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1);
@@ -75,9 +70,9 @@ int QueryDriver::run() {
 }
 
 void QueryDriver::normalise(TokenList& tokens) {
-  removeStopwords(tokens);
+  removeStopwords(tokens, stopwords_);
   stemTokenList(tokens, stem_cache_);
-  removeStopwords(tokens);
+  removeStopwords(tokens, stopwords_);
 }
 
 void QueryDriver::countQuery(const std::string& path) {
@@ -110,22 +105,22 @@ void QueryDriver::processQuery(const std::string& path) {
     } while (rawTokens.next());
   }
   normalise(queryTokens);
-  SparseVector vector = weighting_->makeQueryVector(queryTokens, rawTokens);
-  if (ranker_.has_value() && !vector.empty()) rankQuery(path, vector);
+  const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_);
+  if (ranker_.has_value() && !query.vector.empty()) rankQuery(path, query);
   ++processed_file_count_;
 }
 
-void QueryDriver::rankQuery(const std::string& path, const SparseVector& vector) {
+void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
   // With feedback the first ranking only has to find the feedback documents.
   const int32_t depth =
       feedback_.has_value() ? command_line_.feedback.documents : command_line_.rankDepth;
   std::vector<DocumentRanker::RankedDocument> ranked =
-      command_line_.bm25 ? ranker_->rankByBm25(weighting_->singleTerms(), depth)
-                         : ranker_->rankByDotProduct(vector, depth);
+      command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, depth)
+                         : ranker_->rankByDotProduct(query.vector, depth);
   std::string_view tag = kRunTag;
   if (feedback_.has_value()) {
     const std::vector<DocumentRanker::WeightedTerm> expanded =
-        feedback_->expandQuery(weighting_->singleTerms(), ranked);
+        feedback_->expandQuery(query.singleTerms, ranked);
     ranked = ranker_->rankByWeightedBm25(expanded, command_line_.rankDepth);
     tag = command_line_.feedback.method == FeedbackSettings::Method::kBo1 ? kBo1RunTag
                                                                           : kRm3RunTag;

@@ -35,9 +35,11 @@
 #include "query-builder/document_ranker.h"
 #include "query-builder/document_rows.h"
 #include "query-builder/marlet_command_line.h"
+#include "query-builder/query_vector.h"
 #include "query-builder/query_weighting.h"
 #include "query-builder/relevance_feedback.h"
 #include "query-builder/thesaurus.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
 
@@ -50,7 +52,6 @@ class QueryDriver {
   explicit QueryDriver(MarletCommandLine commandLine);
   QueryDriver(const QueryDriver&) = delete;
   QueryDriver& operator=(const QueryDriver&) = delete;
-  ~QueryDriver();
 
   // Runs the whole sequence and returns the exit status 0. Fatal conditions
   // throw FatalError with the message, stream and status of the failing
@@ -78,7 +79,7 @@ class QueryDriver {
   void loadIndex();
   // Stopword removal, stemming and stopword removal again.
   void normalise(TokenList& tokens);
-  void rankQuery(const std::string& path, const SparseVector& vector);
+  void rankQuery(const std::string& path, const QueryVector& query);
   void writeResults();
   void writeCounts();
   // The docno of model row `row`: the base name of its document's path, or
@@ -90,6 +91,7 @@ class QueryDriver {
   DocumentIndex document_index_;
   DocTermMatrix model_;
   Thesaurus thesaurus_;
+  HashedStopwordFile stopwords_;  // "./hashed.dat", read at every query
   StemCache stem_cache_;
   std::optional<QueryWeighting> weighting_;
   std::optional<DocumentRanker> ranker_;

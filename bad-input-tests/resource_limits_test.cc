@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "hardening/output_checks.h"
-#include "hardening/pipeline_sandbox.h"
 #include "index-store/document_index.h"
+#include "test-support/output_checks.h"
+#include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
 namespace {
