@@ -15,7 +15,7 @@ struct FeedbackSettings {
 
   Method method = Method::kNone;
   int32_t documents = 10;       // feedback documents: the first ranking's best
-  int32_t terms = 10;           // expansion terms kept
+  int32_t terms = 20;           // expansion terms kept
   double originalWeight = 0.5;  // the original query's share of the expanded query (0 .. 1)
 };
 

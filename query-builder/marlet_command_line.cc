@@ -178,9 +178,9 @@ std::string marletHelpText(std::string_view programName) {
       "                 term weights) and rank again by BM25 over the expanded query;\n"
       "                 the run lines end in marlet-rm3 or marlet-bo1\n"
       "  --fb-docs N    feedback documents (default 10)\n"
-      "  --fb-terms N   expansion terms (default 10)\n"
+      "  --fb-terms N   expansion terms (default 20)\n"
       "  --fb-weight W  the original query's share of the expanded query (default 0.5)\n"
-      "  --k1 K1        BM25 term count saturation, at least 0 (default 1.2)\n"
+      "  --k1 K1        BM25 term count saturation, at least 0 (default 1.6)\n"
       "  --b B          BM25 document length normalisation, 0 to 1 (default 0.75)\n"
       "  --help         show this text\n");
   return text;

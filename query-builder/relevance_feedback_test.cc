@@ -59,7 +59,7 @@ class RelevanceFeedbackTest : public ::testing::Test {
 };
 
 TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
-  DocumentRanker ranker(model_, lines_);
+  DocumentRanker ranker(model_, lines_, Bm25Parameters{1.2, 0.75});
   DocumentRows rows(model_);
   FeedbackSettings settings;
   settings.method = FeedbackSettings::Method::kRm3;
@@ -84,7 +84,7 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
   EXPECT_EQ(expanded[1].term, term("b"));
   EXPECT_DOUBLE_EQ(expanded[1].weight, 3.0 / 13.0);
 
-  // BM25 parts (N 5, avgdl 7, idf a = ln(12/7), idf b = ln 2.4):
+  // BM25 parts (k1 1.2, b 0.75, N 5, avgdl 7, idf a = ln(12/7), idf b = ln 2.4):
   //   row 0: a tf 2 dl 4 0.842695, b tf 2 dl 4 1.368753
   //   row 1: a tf 1 dl 4 0.653586;  row 2: b tf 2 dl 2 1.506393
   //   row 4: a tf 1 dl 21 0.296448
