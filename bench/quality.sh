@@ -1,26 +1,42 @@
 #!/usr/bin/env bash
-# Retrieval quality on the Cranfield collection: builds the index with
-# `tarnix --trace`, ranks the 1000 best documents of every query with
-# `marlet --rank 1000` for weightMethod 1, 2 and 3 and with `--score bm25`,
-# and prints MAP and P@10 of each run as scored by `evaluate`.
+# Retrieval quality on Cranfield and CISI: splits each collection into files
+# (cranfield_split, cisi_split), indexes it twice with `tarnix --trace`
+# (plain, and with --split-hyphens), ranks the 1000 best documents of every
+# query with `marlet --rank 1000` for weightMethod 1, 2 and 3, `--score
+# bm25`, and `--score bm25 --feedback rm3` and `bo1` (all at their default
+# settings), and prints MAP, P@10, R-precision and nDCG@10 of each run as
+# `evaluate` scores it. Then, for the feedback runs on the --split-hyphens
+# index, a paired randomization test against `--score bm25` on the same index
+# (two-sided, on the per-query AP, 20000 random sign flips), and whether the
+# targets are met.
 #
-#   bench/quality.sh [BINDIR [CRANDIR]]
+#   bench/quality.sh [BINDIR [DATADIR]]
 #
-# BINDIR holds the programs (default: build/bin of the repository); CRANDIR
-# the collection in its traditional form (default: ../shared/data/cranfield
-# beside the repository). The stopword list is sample/stopwords.txt; no
-# thesaurus is used. Output: a header line, one line per run (name, MAP,
-# P@10, separated by blanks), and whether BM25 meets its target (MAP of at
-# least 0.30 and above every weightMethod).
+# BINDIR holds the programs (default: build/bin of the repository); DATADIR
+# the collections in their traditional form, cranfield/ and cisi/ (default:
+# ../shared/data beside the repository); a collection that is absent is left
+# out. The stop list is ../shared/bench/stopwords-318.txt (sample/stopwords.txt
+# when that is absent); no thesaurus is used. Output: one line per
+# collection, index and run: "collection index run MAP P@10 R-prec nDCG@10",
+# separated by blanks.
+#
+# Figures of other systems on the same collections and judgements (title and
+# text of the documents, every relevance code 1 to 4 of Cranfield relevant),
+# measured elsewhere and quoted here for comparison; MAP:
+#   Cranfield: a scikit-learn tf-idf pipeline with a Porter stemmer 0.307,
+#              a plain BM25 0.318, Lucene's BM25 0.295 (as reported);
+#   CISI (76 judged queries): the tf-idf pipeline 0.233, the plain BM25 0.228.
 set -euo pipefail
 shopt -s inherit_errexit
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build/bin}" && pwd)
-cran=$(cd "${2:-$root/../shared/data/cranfield}" && pwd)
-stopwords="$root/sample/stopwords.txt"
+data=$(cd "${2:-$root/../shared/data}" && pwd)
+stopwords="$root/../shared/bench/stopwords-318.txt"
+[[ -f "$stopwords" ]] || stopwords="$root/sample/stopwords.txt"
+stopwords=$(cd "$(dirname "$stopwords")" && pwd)/$(basename "$stopwords")
 
-for program in cranfield_split tarnix stopword marlet evaluate; do
+for program in cranfield_split cisi_split tarnix stopword marlet evaluate; do
   if [[ ! -x "$bin/$program" ]]; then
     echo "quality.sh: $bin/$program is missing; build it first" >&2
     exit 2
@@ -29,34 +45,91 @@ done
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-"$bin/cranfield_split" "$cran" "$scratch/cran"
-# marlet writes its ranking to ../tovrin relative to its working directory.
-mkdir -p "$scratch/work" "$scratch/tovrin" "$scratch/runs"
-cd "$scratch/work"
-"$bin/tarnix" --trace ../index "$scratch/cran/docs" none "$stopwords" ../term-weights.txt > /dev/null
-"$bin/stopword" "$stopwords"
+# shellcheck source=bench/collections.sh
+source "$root/bench/collections.sh"
+mkdir -p "$scratch/runs"
 
-# Prints the table line of the run file $2, named $1.
+# The runs of the table: name, weightMethod, marlet options.
+runs=(
+  "weightMethod1|1|"
+  "weightMethod2|2|"
+  "weightMethod3|3|"
+  "bm25|1|--score bm25"
+  "bm25+rm3|1|--score bm25 --feedback rm3"
+  "bm25+bo1|1|--score bm25 --feedback bo1"
+)
+
+# The table line of run file $4: collection $1, index $2, run $3.
 score() {
-  "$bin/evaluate" "$2" "$scratch/cran/qrels" |
-    awk -v name="$1" -F'\t' '$1 == "map" { map = $3 } $1 == "P_10" { p10 = $3 }
-                             END { printf "%-14s %-7s %s\n", name, map, p10 }'
+  "$bin/evaluate" "$4" "$scratch/$1/qrels" |
+    awk -F'\t' -v c="$1" -v i="$2" -v r="$3" '
+      { value[$1] = $3 }
+      END { printf "%-10s %-14s %-14s %-7s %-7s %-7s %s\n", c, i, r, value["map"],
+                   value["P_10"], value["Rprec"], value["ndcg_cut_10"] }'
 }
 
-table=$(
-  printf '%-14s %-7s %s\n' run MAP P@10
-  for method in 1 2 3; do
-    "$bin/marlet" --rank 1000 "$scratch/cran/queries" ../index none 1 "$method" > /dev/null
-    cp ../tovrin/trel-results.txt "../runs/weightMethod$method"
-    score "weightMethod$method" "../runs/weightMethod$method"
+# The two-sided p-value of a paired randomization test of the per-query AP
+# of run $2 against run $1 on collection $3 (queries missing from a run
+# count 0).
+paired_p() {
+  { "$bin/evaluate" -q "$1" "$scratch/$3/qrels" | sed 's/^/a\t/'
+    "$bin/evaluate" -q "$2" "$scratch/$3/qrels" | sed 's/^/b\t/'; } |
+    awk -F'\t' '
+      $2 == "map" && $3 != "all" { ap[$1, $3] = $4; queries[$3] = 1 }
+      END {
+        n = 0
+        for (q in queries) d[++n] = ap["b", q] - ap["a", q]
+        observed = 0
+        for (i = 1; i <= n; ++i) observed += d[i]
+        observed = observed < 0 ? -observed : observed
+        srand(1); trials = 20000; extreme = 0
+        for (t = 0; t < trials; ++t) {
+          s = 0
+          for (i = 1; i <= n; ++i) s += rand() < 0.5 ? -d[i] : d[i]
+          if ((s < 0 ? -s : s) >= observed - 1e-12) ++extreme
+        }
+        printf "%.5f\n", (extreme + 1) / (trials + 1)
+      }'
+}
+
+printf '%-10s %-14s %-14s %-7s %-7s %-7s %s\n' collection index run MAP P@10 R-prec nDCG@10
+for name in "${collections[@]}"; do
+  split_collection "$name"
+  index_collection "$name" plain
+  index_collection "$name" split-hyphens --split-hyphens
+  for index in plain split-hyphens; do
+    for entry in "${runs[@]}"; do
+      IFS='|' read -r run method options <<< "$entry"
+      file="$scratch/runs/$name.$index.$run"
+      # shellcheck disable=SC2086  # the options are a list of words
+      marlet_run "$name" "$index" "$file" "$method" $options
+      score "$name" "$index" "$run" "$file"
+    done
   done
-  "$bin/marlet" --rank 1000 --score bm25 "$scratch/cran/queries" ../index none 1 1 > /dev/null
-  cp ../tovrin/trel-results.txt ../runs/bm25
-  score bm25 ../runs/bm25
-)
-echo "$table"
-echo "$table" | awk '
-  $1 ~ /^weightMethod/ { if ($2 > best) best = $2 }
-  $1 == "bm25" { bm25 = $2 }
-  END { printf "Target for bm25 (MAP >= 0.30 and above every weightMethod): %s\n",
-               (bm25 >= 0.30 && bm25 > best) ? "met" : "NOT met" }'
+done | tee "$scratch/table"
+
+echo
+echo "Paired randomization test against bm25 (split-hyphens index), and the targets:"
+for name in "${collections[@]}"; do
+  for run in bm25+rm3 bm25+bo1; do
+    p=$(paired_p "$scratch/runs/$name.split-hyphens.bm25" "$scratch/runs/$name.split-hyphens.$run" \
+      "$name")
+    printf '%-10s %-14s p = %s\n' "$name" "$run" "$p"
+  done
+done | tee "$scratch/tests"
+awk '
+  FNR == NR { if ($3 == "bm25+rm3" && $2 == "split-hyphens") map[$1] = $4; next }
+  $2 == "bm25+rm3" { p[$1] = $5 }
+  END {
+    # Target MAP of bm25+rm3 and the best figure of the other systems.
+    target["cranfield"] = 0.34; peer["cranfield"] = 0.318
+    target["cisi"] = 0.25; peer["cisi"] = 0.233
+    split("cranfield cisi", names, " ")
+    for (i = 1; i <= 2; ++i) {
+      c = names[i]
+      if (!(c in map)) continue
+      met = map[c] >= target[c] && map[c] > peer[c] && p[c] < 0.05
+      printf "Target for bm25+rm3 on %s (MAP >= %s, above %s, p < 0.05): %s\n", c, target[c],
+             peer[c], met ? "met" : "NOT met"
+    }
+  }' "$scratch/table" "$scratch/tests"

@@ -53,7 +53,10 @@ if [[ ${#collections[@]} -ne 2 ]]; then
   echo "tune.sh: needs both $data/cranfield and $data/cisi" >&2
   exit 2
 fi
-for name in "${collections[@]}"; do prepare_collection "$name" --split-hyphens; done
+for name in "${collections[@]}"; do
+  split_collection "$name"
+  index_collection "$name" index --split-hyphens
+done
 
 # The grid: one setting per line, as marlet options. Plain BM25 for each k1
 # and b comes first; the feedback settings follow.
@@ -89,7 +92,7 @@ one_setting() {
   local name=$1 setting=$2 run
   run=$(mktemp "$scratch/run.XXXXXX")
   # shellcheck disable=SC2086  # the setting is a list of options
-  marlet_run "$name" "$run" $setting
+  marlet_run "$name" index "$run" 1 $setting
   "$bin/evaluate" -q "$run" "$scratch/$name/qrels" |
     awk -F'\t' -v c="$name" -v s="$setting" '$1 == "map" && $2 != "all" { printf "%s\t%s\t%s\t%s\n", c, s, $2, $3 }'
   rm -f "$run"
