@@ -1,9 +1,25 @@
-# Shared by bench/quality.sh and bench/tune.sh (sourced, not run): the test
+# Shared by the retrieval benchmarks of bench/ (sourced, not run): the test
 # collections as files and indexes, and one marlet run over them.
 #
-# Before sourcing, set: bin (the programs), scratch (an empty scratch
-# folder), data (the folder holding cranfield/ and cisi/ in their
-# traditional form) and stopwords (the stop list).
+# Before sourcing, set: root (the repository), bin (the programs) and data
+# (the folder holding cranfield/ and cisi/ in their traditional form).
+# Sourcing checks that the programs are built, sets stopwords (the stop list:
+# ../shared/bench/stopwords-318.txt beside the repository, or
+# sample/stopwords.txt when that is absent) and scratch (a new scratch
+# folder, removed at exit).
+
+for program in cranfield_split cisi_split tarnix stopword marlet evaluate; do
+  if [[ ! -x "$bin/$program" ]]; then
+    echo "$(basename "$0"): $bin/$program is missing; build it first" >&2
+    exit 2
+  fi
+done
+stopwords="$root/../shared/bench/stopwords-318.txt"
+[[ -f "$stopwords" ]] || stopwords="$root/sample/stopwords.txt"
+stopwords=$(cd "$(dirname "$stopwords")" && pwd)/$(basename "$stopwords")
+scratch=$(mktemp -d)
+# shellcheck disable=SC2064  # the folder is known now
+trap "rm -rf '$scratch'" EXIT
 
 # The collections the data folder holds, by the names used in the tables.
 collections=()

@@ -26,13 +26,8 @@ bin=$(cd "${1:-$root/build/bin}" && pwd)
 corpus=$(cd "${2:-/work/corpus/big29k/docs}" && pwd)
 runs=${3:-5}
 data=$(cd "$root/../shared/data" && pwd)
-stopwords="$root/../shared/bench/stopwords-318.txt"
-[[ -f "$stopwords" ]] || stopwords="$root/sample/stopwords.txt"
-stopwords=$(cd "$(dirname "$stopwords")" && pwd)/$(basename "$stopwords")
 [[ -x /usr/bin/time ]] || { echo "feedback_cost.sh: needs /usr/bin/time (apt-get install time)" >&2; exit 2; }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=bench/collections.sh
 source "$root/bench/collections.sh"
 mkdir -p "$scratch/queries" "$scratch/one" "$scratch/work" "$scratch/tovrin"

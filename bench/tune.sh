@@ -33,20 +33,9 @@ shopt -s inherit_errexit
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build/bin}" && pwd)
 data=$(cd "${2:-$root/../shared/data}" && pwd)
-stopwords="$root/../shared/bench/stopwords-318.txt"
-[[ -f "$stopwords" ]] || stopwords="$root/sample/stopwords.txt"
-stopwords=$(cd "$(dirname "$stopwords")" && pwd)/$(basename "$stopwords")
 jobs=${JOBS:-4}
 
-for program in cranfield_split cisi_split tarnix stopword marlet evaluate; do
-  if [[ ! -x "$bin/$program" ]]; then
-    echo "tune.sh: $bin/$program is missing; build it first" >&2
-    exit 2
-  fi
-done
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 # shellcheck source=bench/collections.sh
 source "$root/bench/collections.sh"
 if [[ ${#collections[@]} -ne 2 ]]; then

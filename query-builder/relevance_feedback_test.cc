@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,16 @@ class RelevanceFeedbackTest : public ::testing::Test {
   void SetUp() override {
     writeFile(dir_.file("model"), kModel);
     writeFile(dir_.file("vocabulary"), kVocabulary);
-    lines_ = model_.readMatrix(dir_.file("model"));
+    const int32_t lines = model_.readMatrix(dir_.file("model"));
     vocabulary_.loadVocabulary(dir_.file("vocabulary"));
+    ranker_.emplace(model_, lines, Bm25Parameters{1.2, 0.75});
+    rows_.emplace(model_);
+  }
+
+  RelevanceFeedback feedback(FeedbackSettings::Method method, int32_t documents, int32_t terms,
+                             double originalWeight) const {
+    return RelevanceFeedback(*rows_, *ranker_, vocabulary_,
+                             FeedbackSettings{method, documents, terms, originalWeight});
   }
 
   const TermRecord* term(const char* text) const { return vocabulary_.findTerm(text); }
@@ -55,18 +64,12 @@ class RelevanceFeedbackTest : public ::testing::Test {
   ScratchDir dir_;
   DocTermMatrix model_;
   TermTrie vocabulary_;
-  int32_t lines_ = 0;
+  std::optional<DocumentRanker> ranker_;
+  std::optional<DocumentRows> rows_;
 };
 
 TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
-  DocumentRanker ranker(model_, lines_, Bm25Parameters{1.2, 0.75});
-  DocumentRows rows(model_);
-  FeedbackSettings settings;
-  settings.method = FeedbackSettings::Method::kRm3;
-  settings.documents = 2;
-  settings.terms = 2;
-  settings.originalWeight = 0.5;
-  RelevanceFeedback feedback(rows, ranker, vocabulary_, settings);
+  const RelevanceFeedback rm3 = feedback(FeedbackSettings::Method::kRm3, 2, 2, 0.5);
 
   // A first ranking of rows 0 (score 3), 1 (1) and 4 (0.5): only the first
   // two are feedback documents, with shares 3/4 and 1/4.
@@ -77,7 +80,7 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
   // original query (a alone, share 1/2): a 1/2 + 7/26 = 10/13, b 3/13.
   const std::vector<DocumentRanker::RankedDocument> first = {{0, 3.0}, {1, 1.0}, {4, 0.5}};
   const std::vector<DocumentRanker::WeightedTerm> expanded =
-      feedback.expandQuery({term("a")}, first);
+      rm3.expandQuery({term("a")}, first);
   ASSERT_EQ(expanded.size(), 2u);
   EXPECT_EQ(expanded[0].term, term("a"));
   EXPECT_DOUBLE_EQ(expanded[0].weight, 10.0 / 13.0);
@@ -91,7 +94,7 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
   // Expanded: row 0 10/13 * 0.842695 + 3/13 * 1.368753 = 0.964093, row 1
   // 0.502759, row 2 0.347629, row 4 0.228037: row 2, which lacks the query
   // term, now ranks above row 4.
-  const std::vector<DocumentRanker::RankedDocument> ranked = ranker.rankByWeightedBm25(expanded, 10);
+  const std::vector<DocumentRanker::RankedDocument> ranked = ranker_->rankByWeightedBm25(expanded, 10);
   ASSERT_EQ(ranked.size(), 4u);
   const int32_t order[] = {0, 1, 2, 4};
   const double scores[] = {0.9640930634797659, 0.5027586984423612, 0.34762918492264877,
@@ -103,28 +106,19 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
 }
 
 TEST_F(RelevanceFeedbackTest, EdgesOfTheExpansion) {
-  DocumentRanker ranker(model_, lines_);
-  DocumentRows rows(model_);
-  FeedbackSettings settings;
-  settings.method = FeedbackSettings::Method::kRm3;
-  settings.documents = 10;
-  settings.terms = 10;
-  settings.originalWeight = 0.25;
-  RelevanceFeedback feedback(rows, ranker, vocabulary_, settings);
+  const RelevanceFeedback rm3 = feedback(FeedbackSettings::Method::kRm3, 10, 10, 0.25);
 
   // Without feedback documents the original query keeps its whole weight,
   // each occurrence counting.
-  EXPECT_EQ(dump(feedback.expandQuery({term("a"), term("c"), term("a")}, {})),
+  EXPECT_EQ(dump(rm3.expandQuery({term("a"), term("c"), term("a")}, {})),
             "a:0.666667 c:0.333333");
   // One feedback document: its own distribution, b 2/2, takes 3/4.
-  EXPECT_EQ(dump(feedback.expandQuery({term("a")}, {{2, 7.0}})), "a:0.250000 b:0.750000");
+  EXPECT_EQ(dump(rm3.expandQuery({term("a")}, {{2, 7.0}})), "a:0.250000 b:0.750000");
 
   // Bo1 over row 3 (d, tfx 4, F 4, Pn 4/5) and row 2 (b, tfx 2, F 4):
   // d 4 log2(2.25) + log2(1.8) = 5.528, b 2 log2(2.25) + log2(1.8) = 3.188;
   // with one term kept only d enters, taking the share 3/4.
-  settings.method = FeedbackSettings::Method::kBo1;
-  settings.terms = 1;
-  RelevanceFeedback bo1(rows, ranker, vocabulary_, settings);
+  const RelevanceFeedback bo1 = feedback(FeedbackSettings::Method::kBo1, 10, 1, 0.25);
   EXPECT_EQ(dump(bo1.expandQuery({term("a")}, {{3, 2.0}, {2, 1.0}})), "a:0.250000 d:0.750000");
 }
 
