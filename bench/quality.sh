@@ -5,10 +5,14 @@
 # query with `marlet --rank 1000` for weightMethod 1, 2 and 3, `--score
 # bm25`, and `--score bm25 --feedback rm3` and `bo1` (all at their default
 # settings), and prints MAP, P@10, R-precision and nDCG@10 of each run as
-# `evaluate` scores it. Then, for the feedback runs on the --split-hyphens
-# index, a paired randomization test against `--score bm25` on the same index
-# (two-sided, on the per-query AP, 20000 random sign flips), and whether the
-# targets are met.
+# `evaluate` scores it. Then, per collection, the runs of the --split-hyphens
+# index side by side as `evaluate` compares them: the feedback runs against
+# `--score bm25` (with the p of its paired randomization test), and whether
+# the targets are met; and the runs of the plain index each against
+# weightMethod1, also kept in bench/results/<collection>-runs.txt, with two
+# plots: bench/results/<collection>-precision-recall.svg (the 11-point
+# curves of every run) and bench/results/<collection>-ap-per-query.svg (AP
+# of bm25 minus AP of weightMethod1, query by query).
 #
 #   bench/quality.sh [BINDIR [DATADIR]]
 #
@@ -57,30 +61,6 @@ score() {
                    value["P_10"], value["Rprec"], value["ndcg_cut_10"] }'
 }
 
-# The two-sided p-value of a paired randomization test of the per-query AP
-# of run $2 against run $1 on collection $3 (queries missing from a run
-# count 0).
-paired_p() {
-  { "$bin/evaluate" -q "$1" "$scratch/$3/qrels" | sed 's/^/a\t/'
-    "$bin/evaluate" -q "$2" "$scratch/$3/qrels" | sed 's/^/b\t/'; } |
-    awk -F'\t' '
-      $2 == "map" && $3 != "all" { ap[$1, $3] = $4; queries[$3] = 1 }
-      END {
-        n = 0
-        for (q in queries) d[++n] = ap["b", q] - ap["a", q]
-        observed = 0
-        for (i = 1; i <= n; ++i) observed += d[i]
-        observed = observed < 0 ? -observed : observed
-        srand(1); trials = 20000; extreme = 0
-        for (t = 0; t < trials; ++t) {
-          s = 0
-          for (i = 1; i <= n; ++i) s += rand() < 0.5 ? -d[i] : d[i]
-          if ((s < 0 ? -s : s) >= observed - 1e-12) ++extreme
-        }
-        printf "%.5f\n", (extreme + 1) / (trials + 1)
-      }'
-}
-
 printf '%-10s %-14s %-14s %-7s %-7s %-7s %s\n' collection index run MAP P@10 R-prec nDCG@10
 for name in "${collections[@]}"; do
   split_collection "$name"
@@ -97,28 +77,37 @@ for name in "${collections[@]}"; do
   done
 done | tee "$scratch/table"
 
-echo
-echo "Paired randomization test against bm25 (split-hyphens index), and the targets:"
+results="$root/bench/results"
+mkdir -p "$results"
 for name in "${collections[@]}"; do
-  for run in bm25+rm3 bm25+bo1; do
-    p=$(paired_p "$scratch/runs/$name.split-hyphens.bm25" "$scratch/runs/$name.split-hyphens.$run" \
-      "$name")
-    printf '%-10s %-14s p = %s\n' "$name" "$run" "$p"
-  done
-done | tee "$scratch/tests"
-awk '
-  FNR == NR { if ($3 == "bm25+rm3" && $2 == "split-hyphens") map[$1] = $4; next }
-  $2 == "bm25+rm3" { p[$1] = $5 }
-  END {
-    # Target MAP of bm25+rm3 and the best figure of the other systems.
-    target["cranfield"] = 0.34; peer["cranfield"] = 0.318
-    target["cisi"] = 0.25; peer["cisi"] = 0.233
-    split("cranfield cisi", names, " ")
-    for (i = 1; i <= 2; ++i) {
-      c = names[i]
-      if (!(c in map)) continue
-      met = map[c] >= target[c] && map[c] > peer[c] && p[c] < 0.05
-      printf "Target for bm25+rm3 on %s (MAP >= %s, above %s, p < 0.05): %s\n", c, target[c],
-             peer[c], met ? "met" : "NOT met"
-    }
-  }' "$scratch/table" "$scratch/tests"
+  runs="$scratch/runs/$name"
+  echo
+  echo "$name, split-hyphens index: feedback against bm25"
+  "$bin/evaluate" "$runs.split-hyphens.bm25" "$scratch/$name/qrels" "$runs.split-hyphens.bm25+rm3" \
+    "$runs.split-hyphens.bm25+bo1" | tee "$scratch/$name.feedback"
+  echo
+  echo "$name, plain index: every run against weightMethod1"
+  "$bin/evaluate" "$runs.plain.weightMethod1" "$scratch/$name/qrels" "$runs.plain.weightMethod2" \
+    "$runs.plain.weightMethod3" "$runs.plain.bm25" "$runs.plain.bm25+rm3" "$runs.plain.bm25+bo1" \
+    --pr --plot "$results/$name-precision-recall.svg" | tee "$results/$name-runs.txt"
+  "$bin/evaluate" "$runs.plain.weightMethod1" "$scratch/$name/qrels" "$runs.plain.bm25" \
+    --plot-queries "$results/$name-ap-per-query.svg" > /dev/null
+done
+echo
+echo "Plots: $results/<collection>-precision-recall.svg and -ap-per-query.svg"
+
+# Target MAP of bm25+rm3 (split-hyphens index, default settings), the best
+# figure of the other systems, and the p of its gain over bm25.
+for name in "${collections[@]}"; do
+  awk -v c="$name" -v feedback="$scratch/$name.feedback" '
+    BEGIN { target["cranfield"] = 0.34; peer["cranfield"] = 0.318
+            target["cisi"] = 0.25; peer["cisi"] = 0.233
+            FS = "\t"
+            while ((getline line < feedback) > 0) {
+              split(line, f, "\t")
+              if (f[1] == "map" && f[2] == "all") { map = f[4]; p = f[7]; sub(/\*$/, "", p) }
+            }
+            met = map + 0 >= target[c] && map + 0 > peer[c] && p + 0 < 0.05
+            printf "Target for bm25+rm3 on %s (MAP >= %s, above %s, p < 0.05): %s (MAP %s, p %s)\n",
+                   c, target[c], peer[c], met ? "met" : "NOT met", map, p }'
+done

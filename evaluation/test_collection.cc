@@ -2,16 +2,15 @@
 
 #include <string_view>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/number_format.h"
 #include "platform/file_system.h"
 
 namespace {
 
 void writeOutput(const std::string& path, std::string_view content) {
-  File file = File::openForWriting(path);
-  if (!file.isOpen() || !file.write(content) || !file.close()) {
+  if (!writeFileAtomically(path, content)) {
     failOnStderr("Error: cannot write '" + path + "'\n", 1);
   }
 }

@@ -7,43 +7,54 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "base/program_help.h"
+#include "base/progress_meter.h"
 #include "index-builder/builder_state.h"
 #include "index-builder/indexing_pass.h"
+#include "index-builder/kept_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-store/index_analysis.h"
 #include "platform/collection_walker.h"
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
+#include "platform/terminal.h"
 #include "text-analysis/token_scanner.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
 constexpr char kSplitHyphensOption[] = "--split-hyphens";
-constexpr char kHelpOption[] = "--help";
 constexpr char kStopwordProgram[] = "stopword";
 
-constexpr char kHelpText[] =
-    "Usage: tarnix [--trace DIR] [--split-hyphens] pathOne pathTwo stopwordFile outPutPath\n"
-    "\n"
-    "Indexes every readable file below the directories pathOne and pathTwo and\n"
-    "writes the term weight file outPutPath: one line per term with its weight.\n"
-    "Either directory may be the word none, which leaves it out; not both.\n"
-    "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
-    "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
-    "working directory and removed at the end.\n"
-    "\n"
-    "  --trace DIR  also write the index directory that marlet reads:\n"
-    "               DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,\n"
-    "               and create DIR/queryvectors. Document paths may then hold\n"
-    "               at most 100 bytes.\n"
-    "  --split-hyphens  a hyphen inside a word separates two words (without it\n"
-    "               words joined by hyphens are one term); recorded in\n"
-    "               DIR/docs/analysis, so marlet analyses queries the same way.\n"
-    "  --help       print this text.\n";
+// The --help text; each option is one entry of the table.
+ProgramHelp tarnixHelp() {
+  return ProgramHelp{
+      "tarnix",
+      "[--trace DIR] [--split-hyphens] pathOne pathTwo stopwordFile outPutPath",
+      "Indexes every readable file below the directories pathOne and pathTwo and\n"
+      "writes the term weight file outPutPath: one line per term with its weight.\n"
+      "Either directory may be the word none, which leaves it out; not both.\n"
+      "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
+      "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
+      "working directory and removed at the end (a hashed.dat that was there\n"
+      "before is put back). Capacity: 30011 documents.\n",
+      {
+          {"--trace DIR",
+           "also write the index directory that marlet reads:\n"
+           "DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model, and\n"
+           "create DIR/queryvectors; document paths may then hold 100 bytes"},
+      },
+      "  mkdir -p work ../tovrin && cd work\n"
+      "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
+      "  stopword ../stopwords.txt && marlet --rank 10 ../queries ../index none 1 1\n",
+  };
+}
 
 struct Arguments {
   std::optional<std::string> traceDirectory;
@@ -72,8 +83,10 @@ Arguments parseArguments(const std::string& invocationName, std::vector<std::str
     }
   }
   if (words.size() != 4) {
-    failOnStderr(
-        "Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n", 1);
+    failOnStderr("Usage: " + invocationName +
+                     "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n" +
+                     tryHelpLine(invocationName),
+                 1);
   }
   parsed.pathOne = words[0];
   parsed.pathTwo = words[1];
@@ -105,6 +118,18 @@ void runStopwordProgram(const std::string& stopwordFile) {
   }
 }
 
+// A directory argument that is not "none" but cannot be listed gets the
+// walker's line and a detail line, and is left out like "none": both
+// arguments are checked before anything is written.
+void leaveOutUnlistable(std::string& directory) {
+  if (directory == kNoDirectory) return;
+  const int failure = checkDirectory(directory);
+  if (failure == 0) return;
+  std::printf("Invalid File Handle. GetLastError reports %d\n", failure);
+  printDetailLine("cannot read directory '" + directory + "': " + errorText(failure));
+  directory = kNoDirectory;
+}
+
 void walkDirectories(const Arguments& arguments, const PerFileOperation& perFile) {
   if (arguments.pathOne != kNoDirectory) walkCollection(arguments.pathOne, perFile);
   if (arguments.pathTwo != kNoDirectory) walkCollection(arguments.pathTwo, perFile);
@@ -114,7 +139,7 @@ void walkDirectories(const Arguments& arguments, const PerFileOperation& perFile
 void copyFileOrFail(const std::string& from, const std::string& to) {
   File source = File::openForReading(from);
   if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
-  File target = File::openForWriting(to);
+  AtomicFile target = AtomicFile::create(to);
   if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1);
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
@@ -124,7 +149,7 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
     if (got < buffer.size()) break;
   }
   if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
-  if (!target.close() || !ok) failOnStdout("Error opening file: " + to + "\n", -1);
+  if (!ok || !target.commit()) failOnStdout("Error opening file: " + to + "\n", -1);
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
@@ -135,16 +160,44 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
+  // The stopword table the run indexed with, so that a query program needs
+  // no hashed.dat of its own; an empty table when no stopwords were removed.
+  const std::string stopwords = childPath(docs, kHashedStopwordFile);
+  if (!state.skipStopwords) {
+    copyFileOrFail(kHashedStopwordFile, stopwords);
+  } else if (!writeFileAtomically(stopwords, "")) {
+    failOnStdout("Error opening file: " + stopwords + "\n", -1);
+  }
+}
+
+// "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
+// standard error.
+void printSummary(const BuilderState& state, int64_t bytes, double seconds,
+                  const std::string& where) {
+  char figures[128];
+  std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
+                state.documentCount, static_cast<double>(bytes) / 1e6,
+                state.vocabulary.termCount(), seconds);
+  std::fflush(stdout);
+  std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
 }
 
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
-  if (words.size() == 1 && words[0] == kHelpOption) {
-    std::fputs(kHelpText, stdout);
-    return 0;
+  if (!words.empty()) {
+    switch (infoRequest(words[0])) {
+      case InfoRequest::kHelp:
+        std::fputs(formatHelp(tarnixHelp()).c_str(), stdout);
+        return 0;
+      case InfoRequest::kVersion:
+        std::fputs(formatVersion("tarnix").c_str(), stdout);
+        return 0;
+      case InfoRequest::kNone:
+        break;
+    }
   }
-  const Arguments arguments = parseArguments(invocationName, words);
+  Arguments arguments = parseArguments(invocationName, words);
 
   setHyphenSplitting(arguments.analysis.splitHyphens);
   auto state = std::make_unique<BuilderState>();
@@ -153,6 +206,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (state->skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
   }
+  leaveOutUnlistable(arguments.pathOne);
+  leaveOutUnlistable(arguments.pathTwo);
   if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
     failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
   }
@@ -162,25 +217,60 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     makeDirectoryOrFail(childPath(*arguments.traceDirectory, "queryvectors"));
   }
   const bool startedStopword = !state->skipStopwords;
-  if (startedStopword) runStopwordProgram(arguments.stopwordFile);
+  // The stopword program overwrites "hashed.dat"; one the user had is put
+  // back when the run ends, however it ends.
+  std::optional<KeptFile> userTable;
+  if (startedStopword) {
+    userTable.emplace(kHashedStopwordFile);
+    runStopwordProgram(arguments.stopwordFile);
+  }
+
+  // Live progress and the closing summary, on a terminal only.
+  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  const bool stdoutIsTerminal = isTerminal(stdout);
+  auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
 
   state->documentCount = 0;
-  walkDirectories(arguments, [&](const std::string& path) { buildIndex(*state, path); });
+  meter.startPass("pass 1/3 indexing", "documents", 0, 0);
+  walkDirectories(arguments, [&](const std::string& path) {
+    buildIndex(*state, path);
+    meter.advance(sizeOf(path));
+  });
+  meter.finishPass();
+  const int64_t collectionBytes = meter.bytes();
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
   state->rowBuilder.reset(state->vocabulary.termCount());
 
-  walkDirectories(arguments, [&](const std::string& path) { buildPostings(*state, path); });
+  meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
+  walkDirectories(arguments, [&](const std::string& path) {
+    buildPostings(*state, path);
+    if (stdoutIsTerminal && state->documentsDone % kProgressInterval == 0) {
+      meter.setPrefix("*** " + std::to_string(state->documentsDone) + " documents done ***");
+    }
+    meter.advance(sizeOf(path));
+  });
+  meter.finishPass();
+  // On a terminal the counter line of pass 2 ends with its own newline.
+  if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
   state->matrix.writeMatrix(kModelScratchFile);
 
+  meter.startPass("pass 3/3 model (chi-square weights)", "", 0, 0);
   computeContextLengths(state->vocabulary, kModelScratchFile);
   const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
+  meter.finishPass();
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   if (arguments.traceDirectory.has_value()) {
     writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
   }
 
   removeFile(kModelScratchFile);
-  if (startedStopword) removeFile(kHashedStopwordFile);
+  if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
+  if (meter.active()) {
+    printSummary(*state, collectionBytes, meter.secondsSinceStart(),
+                 arguments.traceDirectory.has_value()
+                     ? "index in " + *arguments.traceDirectory
+                     : "term weights in " + arguments.outPutPath);
+  }
   return 0;
 }

@@ -6,19 +6,34 @@
 // and removes its scratch files.
 //
 // Command line: [--trace DIR] [--split-hyphens] pathOne pathTwo stopwordFile
-// outPutPath (the options in any order), or --help alone. Either directory may be "none" (exactly that word), which
-// leaves it out of both walks; not both. With --trace DIR the run also
-// writes the index directory that marlet reads (DIR/docs/vocabulary,
-// DIR/docs/docindex, DIR/docs/model) after a complete run; DIR, DIR/docs and
-// DIR/queryvectors are created before pass 1, and document paths longer than
-// 100 bytes are refused. With --split-hyphens a hyphen inside a word
-// separates two words in both passes, and the trace directory records it in
-// DIR/docs/analysis (index_analysis.h).
+// outPutPath (the options in any order), or -h, --help or --version first.
+// Either directory may be "none" (exactly that word), which leaves it out of
+// both walks; not both. A directory that cannot be listed gets the walker's
+// "Invalid File Handle" line and a detail line on standard error at the
+// start, and is then left out like "none". With --trace DIR the run also
+// writes the index directory that marlet and search read
+// (DIR/docs/vocabulary, DIR/docs/docindex, DIR/docs/model, and
+// DIR/docs/hashed.dat: the stopword table indexed with, empty without
+// stopword removal) after a complete run; DIR, DIR/docs and DIR/queryvectors
+// are created before pass 1, and document paths longer than 100 bytes are
+// refused. With --split-hyphens a hyphen inside a word separates two words in
+// both passes, and the trace directory records it in DIR/docs/analysis
+// (index_analysis.h).
 //
 // Scratch files, in the working directory: "tempmodel.txt", removed at the
 // end of a complete run, and "hashed.dat", written by the stopword program
-// and removed at the end only when this run started that program. A run
-// that ends early leaves them behind.
+// and removed at the end only when this run started that program. A
+// "hashed.dat" that was there before is set aside while the stopword program
+// runs and put back when the run ends, however it ends. A run that ends
+// early leaves "tempmodel.txt" behind.
+//
+// Every output file (term weight file, trace files, scratch model) is
+// written to a temporary beside it and renamed over it when complete, so a
+// run that dies leaves each either as it was or complete.
+//
+// On a terminal, standard error shows a live progress line for each pass
+// and a summary at the end; when standard output is a terminal, the
+// counter line of pass 2 ends with a newline.
 #ifndef INDEX_BUILDER_BUILDER_DRIVER_H_
 #define INDEX_BUILDER_BUILDER_DRIVER_H_
 
@@ -34,12 +49,13 @@ inline constexpr char kNoDirectory[] = "none";
 
 // Runs tarnix with `arguments` (the command-line words after the invocation
 // name `invocationName`) and returns the exit status: 0 after a complete run
-// or --help. Fatal conditions are thrown as FatalError with their message,
-// stream and status, among them:
+// or --help / --version. Fatal conditions are thrown as FatalError with
+// their message, stream and status, among them:
 // - a wrong argument count: "Usage: <invocationName>Orvane.exe pathOne
-//   pathTwo stopwordFile outPutPath\n" on standard error, status 1;
-// - both directories "none": "ERROR : Both paths cannot be none/invalid.
-//   Exiting.\n" on standard output, status 1;
+//   pathTwo stopwordFile outPutPath\n" and "Try '<invocationName> --help'.\n"
+//   on standard error, status 1;
+// - both directories "none" or unlistable: "ERROR : Both paths cannot be
+//   none/invalid. Exiting.\n" on standard output, status 1, nothing created;
 // - the stopword program cannot be found or started, or exits with a
 //   non-zero status: "Error: the stopword program failed\n" on standard
 //   error, status 1;

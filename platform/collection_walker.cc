@@ -5,13 +5,17 @@
 #include <utility>
 #include <vector>
 
+#include "base/detail_line.h"
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
 
 namespace {
 
-void reportInvalidHandle(int code) {
+// The walker's line for an entry it cannot take, then a detail line that
+// names the entry and the reason.
+void reportSkipped(const std::string& path, int code) {
   std::printf("Invalid File Handle. GetLastError reports %d\n", code);
+  printDetailLine("skipped '" + path + "': " + errorText(code));
 }
 
 // One directory being walked: its path (ending with the separator), its
@@ -29,7 +33,7 @@ void enter(std::vector<Frame>& stack, const std::string& path, const EntryInfo& 
   Frame frame;
   int failure = listDirectory(path, frame.names);
   if (failure != 0) {
-    reportInvalidHandle(failure);
+    reportSkipped(path, failure);
     return;
   }
   frame.prefix = path;
@@ -69,7 +73,7 @@ void walkCollection(const std::string& directory, const PerFileOperation& perFil
         if (!onDescentPath(stack, info)) enter(stack, path, info);
         break;
       case EntryKind::kOther:
-        reportInvalidHandle(info.errorCode);
+        reportSkipped(path, info.errorCode);
         break;
     }
   }

@@ -12,7 +12,8 @@
 // silently; anything else (unreadable file, FIFO, socket, device, dangling
 // link) is never opened and gets the line
 // "Invalid File Handle. GetLastError reports <code>" on standard output, as
-// does a directory that cannot be listed.
+// does a directory that cannot be listed, followed by the detail line
+// "<program>: skipped '<path>': <reason>" on standard error.
 #ifndef PLATFORM_COLLECTION_WALKER_H_
 #define PLATFORM_COLLECTION_WALKER_H_
 

@@ -18,11 +18,14 @@
 //   multiplied by its weight, the terms taken in the order given.
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
-// equal scores by lower row number, at most k of them.
+// at most k of them. Equal scores are ordered as trec_eval orders them: by
+// the rows' docnos in decreasing byte order (then by lower row number), so the
+// rank column of a run agrees with the order evaluation tools sort it into.
 #ifndef QUERY_BUILDER_DOCUMENT_RANKER_H_
 #define QUERY_BUILDER_DOCUMENT_RANKER_H_
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -45,10 +48,12 @@ class DocumentRanker {
   };
 
   // Builds the postings of every row of `model`; `documentCount` is the
-  // number of lines the model file had (N). The ranker copies what it needs,
-  // so `model` may be cleared afterwards.
+  // number of lines the model file had (N); `docnos[r]` is the name row r
+  // has in a run (rows past its end count as ""); `bm25` the parameters of
+  // the BM25 scores. The ranker copies what it needs, so `model` may be
+  // cleared afterwards.
   DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
-                 Bm25Parameters bm25 = Bm25Parameters());
+                 std::vector<std::string> docnos = {}, Bm25Parameters bm25 = Bm25Parameters());
   DocumentRanker(const DocumentRanker&) = delete;
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
@@ -63,6 +68,9 @@ class DocumentRanker {
   // part times its weight.
   std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
                                                  int32_t k);
+
+  // The BM25 parameters of later rankings.
+  void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
 
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
@@ -84,6 +92,8 @@ class DocumentRanker {
   // Adds `weight` times the BM25 part of `term` to the score of every row
   // that holds it.
   void addBm25Parts(const TermRecord& term, double weight);
+  // The docno of `row`, "" when it has none.
+  const std::string& docnoOf(int32_t row) const;
   // Marks `row` as scored by the current query.
   void touch(int32_t row);
   // The best `k` of the touched rows by `scoreOf(row)`, and resets them.
@@ -94,6 +104,7 @@ class DocumentRanker {
   std::vector<int64_t> document_lengths_;  // per row
   double average_document_length_ = 0.0;
   int32_t document_count_;
+  std::vector<std::string> docnos_;
   Bm25Parameters bm25_;
 
   // Accumulators of one query, indexed by row, and the rows they touched.

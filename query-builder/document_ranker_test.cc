@@ -65,6 +65,32 @@ TEST(DocumentRankerTest, DotProductOrdersByScoreThenRowAndCutsAtK) {
   EXPECT_EQ(dump(ranker.rankByDotProduct(queryOf({{5, 1.0f}}), 10)), "");
 }
 
+TEST(DocumentRankerTest, TiesGoByDocnoInDecreasingByteOrder) {
+  DocTermMatrix model;
+  const int32_t lines = loadModel(kDotModel, model);
+  const SparseVector query = queryOf({{1, 0.5f}, {2, 0.5f}, {3, 0.25f}, {4, 0.5f}});
+  struct NameCase {
+    std::string row3;
+    std::string row9;
+    const char* ranking;
+  };
+  const NameCase cases[] = {
+      {"doc-a", "doc-b", "9:0.500000"},   // "doc-b" > "doc-a"
+      {"doc10", "doc9", "9:0.500000"},    // bytes, not numbers: '9' > '1'
+      {"z", "\xe9", "9:0.500000"},        // byte 233 above 'z'
+      {"doc9", "doc10", "3:0.500000"},
+      {"same", "same", "3:0.500000"},     // equal names: lower row
+  };
+  for (const NameCase& c : cases) {
+    std::vector<std::string> docnos(10);
+    docnos[3] = c.row3;
+    docnos[9] = c.row9;
+    DocumentRanker ranker(model, lines, docnos);
+    // The tie is broken at the cut-off too.
+    EXPECT_EQ(dump(ranker.rankByDotProduct(query, 1)), c.ranking) << c.row3 << " " << c.row9;
+  }
+}
+
 TEST(DocumentRankerTest, DotProductSumsInSinglePrecisionInTermOrder) {
   // Products 1, 2^-24 and 2^-24: in single precision each addition to 1
   // rounds back to 1, where a double sum would give 1 + 2^-23.
@@ -97,7 +123,7 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
       "2 3 4 1 1  0  \n",
       model);
   ASSERT_EQ(lines, 3);
-  DocumentRanker ranker(model, lines, Bm25Parameters{1.2, 0.75});
+  DocumentRanker ranker(model, lines, {}, Bm25Parameters{1.2, 0.75});
   EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), 8.0 / 3.0);
   TermRecord t1;
   t1.termId = 1;
@@ -125,11 +151,11 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   EXPECT_NEAR(ranked[0].score, 0.127035271, 1e-9);
 
   // k1 0 counts presence only, whatever b: each row scores idf of t1.
-  DocumentRanker presence(model, lines, Bm25Parameters{0.0, 0.3});
+  DocumentRanker presence(model, lines, {}, Bm25Parameters{0.0, 0.3});
   EXPECT_EQ(dump(presence.rankByBm25({&t1}, 10)), "0:0.470004 1:0.470004");
   // b 0 leaves the length out: tf 2 gives 0.470003629 * 2 * 2.2 / 3.2 =
   // 0.646255, tf 1 0.470003629 * 2.2 / 2.2.
-  DocumentRanker unnormalised(model, lines, Bm25Parameters{1.2, 0.0});
+  DocumentRanker unnormalised(model, lines, {}, Bm25Parameters{1.2, 0.0});
   EXPECT_EQ(dump(unnormalised.rankByBm25({&t1}, 10)), "0:0.646255 1:0.470004");
 }
 

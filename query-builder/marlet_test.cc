@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/document_index.h"
 #include "platform/file_system.h"
 #include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
@@ -210,7 +209,8 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
     std::string err;
   };
   const std::string usage =
-      "Usage: mymarlet highPath traceName thesaurusFile IrMethod weightMethod\n";
+      "Usage: mymarlet highPath traceName thesaurusFile IrMethod weightMethod\n"
+      "Try 'mymarlet --help'.\n";
   const UsageCase kCases[] = {
       {{dir, "../index", "none", "1"}, usage},
       {{dir, "../index", "none", "1", "1", "1"}, usage},
@@ -258,8 +258,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: mymarlet [--rank K] [--score bm25] [--feedback rm3|bo1]", 0),
-            0u);
+  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] [--feedback rm3|bo1]", 0), 0u);
   EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
 }
 
@@ -286,7 +285,7 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
     bool asDirectory;
     int status;
     const char* out;  // the model's message is followed by its path
-    const char* err;
+    const char* err;  // followed by the detail line
   };
   static const InputCase kCases[] = {
       {"vocabulary", false, 1, "", "Error in opening file\n"},
@@ -302,7 +301,8 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
     RunResult run = marlet({dir, trace, "none", "1", "1"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, *c.out == 0 ? "" : c.out + trace + "/docs/model\n");
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, c.err + ("marlet: cannot open '" + trace + "/docs/" + c.odd + "': ") +
+                           (c.asDirectory ? "Is a directory\n" : "No such file or directory\n"));
     EXPECT_FALSE(fileExists(trace + "/queryname.txt"));
   }
 }
@@ -353,7 +353,8 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
 TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
   // Query "crater" has the single weight 1, so each score is the document's
   // crater weight in the model: d2 0.92361, d1 0.447214; "moon" finds d1
-  // (0.894427); the stopword query gets no lines.
+  // (0.894427); the stopword query gets no lines. Scores carry 9 significant
+  // digits, enough to read back the single-precision value ranked.
   const std::string dir = queries({{"my query", "crater"}, {"other", "moon"}, {"stop", "the"}});
   struct DepthCase {
     const char* k;
@@ -361,12 +362,12 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
   };
   static const DepthCase kCases[] = {
       {"5",
-       "my_query Q0 d2 1 0.92361 marlet\n"
-       "my_query Q0 d1_moon.txt 2 0.447214 marlet\n"
-       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+       "my_query Q0 d2 1 0.923609972 marlet\n"
+       "my_query Q0 d1_moon.txt 2 0.447214007 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427001 marlet\n"},
       {"1",
-       "my_query Q0 d2 1 0.92361 marlet\n"
-       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+       "my_query Q0 d2 1 0.923609972 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427001 marlet\n"},
   };
   const std::string plain = vectorsFor({{"my query", "crater"}, {"other", "moon"}}, "1", "1");
   for (const DepthCase& c : kCases) {
@@ -378,23 +379,16 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
 }
 
 TEST_F(MarletTest, RanksDocumentsByBm25) {
-  // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1. With k1 1.2 and b
-  // 0.75, for dl 2 1.2 (0.25 + 0.75 * 2 / 2.25) = 1.1, so a score is idf *
-  // 2.2 / 2.1. crater (df 2): idf = ln(1 + 2.5 / 2.5) = 0.693147 -> 0.726154
-  // for d1 and d2 alike: the lower row comes first. moon (df 1): idf = ln(1 +
-  // 3.5 / 1.5) = 1.203973 -> 1.2613 for d1. With the default k1 1.6, 1.6
-  // (0.25 + 0.75 * 2 / 2.25) = 1.466667 and a score is idf * 2.6 / 2.466667:
-  // 0.730615 and 1.26905.
-  DocumentIndex documents;
-  documents.loadDocumentIndex(index("docs/docindex"));
-  const bool d2First = documents.lookupDocument(sandbox_.path("collection/d2")) <
-                       documents.lookupDocument(sandbox_.path("collection/d1 moon.txt"));
-  const std::string d1Line = " Q0 d1_moon.txt ";
-  const std::string d2Line = " Q0 d2 ";
-  auto expected = [&](const char* crater, const char* moon) {
-    return "q1" + (d2First ? d2Line : d1Line) + "1 " + crater + " marlet\n" + "q1" +
-           (d2First ? d1Line : d2Line) + "2 " + crater + " marlet\n" + "q2 Q0 d1_moon.txt 1 " +
-           moon + " marlet\n";
+  // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1. With the default
+  // k1 1.6 and b 0.75, for dl 2 1.6 (0.25 + 0.75 * 2 / 2.25) = 1.466667, so a
+  // score is idf * 2.6 / 2.466667. crater (df 2): idf = ln(1 + 2.5 / 2.5) =
+  // 0.693147 -> 0.730615 for d1 and d2 alike: the tie goes to the docno that
+  // is greater in byte order, d2. moon (df 1): idf = ln(1 + 3.5 / 1.5) =
+  // 1.203973 -> 1.269052 for d1. With k1 1.2, 1.1 and idf * 2.2 / 2.1: 0.726154
+  // and 1.261305. Scores carry the 17 significant digits of a double.
+  auto expected = [](const char* crater, const char* moon) {
+    return std::string("q1 Q0 d2 1 ") + crater + " marlet\n" + "q1 Q0 d1_moon.txt 2 " + crater +
+           " marlet\n" + "q2 Q0 d1_moon.txt 1 " + moon + " marlet\n";
   };
 
   const QueryFiles files = {{"q1", "crater"}, {"q2", "moon"}};
@@ -402,13 +396,13 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   RunResult run =
       marlet({"--score", "bm25", "--rank", "10", queries(files), "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected("0.730615", "1.26905"));
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected("0.7306145957253477", "1.2690524153705813"));
   EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
 
   run = marlet({"--score", "bm25", "--k1", "1.2", "--b", ".75", "--rank", "10", queries(files),
                 "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected("0.726154", "1.2613"));
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected("0.72615418915803809", "1.2613048426271714"));
 }
 
 TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {

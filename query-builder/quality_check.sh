@@ -41,7 +41,7 @@ echo "$table" | awk '
               "cisi split-hyphens bm25+bo1 0.2594", f, " ")
     for (i = 1; i + 3 <= n; i += 4) { floor[f[i] " " f[i + 1] " " f[i + 2]] = f[i + 3] }
   }
-  NF == 7 && $4 ~ /^[0-9.]+$/ {
+  NF == 7 && ($1 == "cranfield" || $1 == "cisi") && $4 ~ /^[0-9.]+$/ {
     key = $1 " " $2 " " $3; present[$1] = 1
     if (key in floor) {
       seen[key] = 1

@@ -8,6 +8,7 @@
 #include "base/fatal_error.h"
 #include "index-store/index_analysis.h"
 #include "platform/collection_walker.h"
+#include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
@@ -29,7 +30,10 @@ void QueryDriver::loadIndex() {
   weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
                      command_line_.irMethod, command_line_.weightMethod);
   if (command_line_.rankDepth > 0) {
-    ranker_.emplace(model_, document_count_, command_line_.bm25Parameters);
+    std::vector<std::string> docnos;
+    docnos.reserve(DocTermMatrix::kMatrixRows);
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
+    ranker_.emplace(model_, document_count_, std::move(docnos), command_line_.bm25Parameters);
     if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
       rows_.emplace(model_);
       feedback_.emplace(*rows_, *ranker_, vocabulary_, command_line_.feedback);
@@ -70,9 +74,7 @@ int QueryDriver::run() {
 }
 
 void QueryDriver::normalise(TokenList& tokens) {
-  removeStopwords(tokens, stopwords_);
-  stemTokenList(tokens, stem_cache_);
-  removeStopwords(tokens, stopwords_);
+  normaliseQueryTokens(tokens, stopwords_.table(), stem_cache_);
 }
 
 void QueryDriver::countQuery(const std::string& path) {
@@ -97,13 +99,7 @@ void QueryDriver::processQuery(const std::string& path) {
   TokenList rawTokens;
   TokenList queryTokens;
   scanFile(path, rawTokens);
-  if (!rawTokens.isEmpty()) {
-    rawTokens.rewind();
-    do {
-      queryTokens.append(rawTokens.currentType(), *rawTokens.currentText(),
-                         rawTokens.currentWeight());
-    } while (rawTokens.next());
-  }
+  copyTokens(rawTokens, queryTokens);
   normalise(queryTokens);
   const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_);
   if (ranker_.has_value() && !query.vector.empty()) rankQuery(path, query);
@@ -126,9 +122,13 @@ void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
                                                                           : kRm3RunTag;
   }
   const std::string queryId = runName(path);
+  // A ranking after feedback is by BM25 whatever the first ranking was.
+  const int digits =
+      command_line_.bm25 || feedback_.has_value() ? kBm25ScoreDigits : kDotProductScoreDigits;
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, tag);
+    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, digits,
+                  tag);
   }
 }
 

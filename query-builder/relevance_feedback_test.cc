@@ -39,7 +39,7 @@ class RelevanceFeedbackTest : public ::testing::Test {
     writeFile(dir_.file("vocabulary"), kVocabulary);
     const int32_t lines = model_.readMatrix(dir_.file("model"));
     vocabulary_.loadVocabulary(dir_.file("vocabulary"));
-    ranker_.emplace(model_, lines, Bm25Parameters{1.2, 0.75});
+    ranker_.emplace(model_, lines, std::vector<std::string>(), Bm25Parameters{1.2, 0.75});
     rows_.emplace(model_);
   }
 

@@ -16,6 +16,7 @@
 #define TEXT_ANALYSIS_TOKEN_SCANNER_H_
 
 #include <string>
+#include <string_view>
 
 #include "text-analysis/token_list.h"
 
@@ -29,6 +30,12 @@
 // memory for the scanner's buffer: flex's message and a newline on standard
 // error, status 2; the tokens appended so far stay in `list`.
 void scanFile(const std::string& path, TokenList& list);
+
+// Scans `text` as scanFile scans a file holding exactly these bytes (a query
+// typed on a command line or a page) and appends its tokens to `list`. Not
+// reentrant either. A text beyond 1 GB is refused (FatalError, standard error,
+// status 1); the scanner's own failures are as for scanFile.
+void scanText(std::string_view text, TokenList& list);
 
 // Chooses for every later scan of the process whether a hyphen inside a word
 // separates two words (off until called). Programs call it once, at start,
