@@ -9,10 +9,11 @@
 # index side by side as `evaluate` compares them: the feedback runs against
 # `--score bm25` (with the p of its paired randomization test), and whether
 # the targets are met; and the runs of the plain index each against
-# weightMethod1, also kept in bench/results/<collection>-runs.txt, with two
-# plots: bench/results/<collection>-precision-recall.svg (the 11-point
-# curves of every run) and bench/results/<collection>-ap-per-query.svg (AP
-# of bm25 minus AP of weightMethod1, query by query).
+# weightMethod1, also kept in bench/figures/<collection>-runs.txt, with two
+# plots: bench/figures/<collection>-precision-recall.svg (the 11-point
+# curves of every run) and bench/figures/<collection>-ap-per-query.svg (AP
+# of bm25 minus AP of weightMethod1, query by query). The README shows the
+# figures of bench/figures, which are committed.
 #
 #   bench/quality.sh [BINDIR [DATADIR]]
 #
@@ -77,7 +78,7 @@ for name in "${collections[@]}"; do
   done
 done | tee "$scratch/table"
 
-results="$root/bench/results"
+results="$root/bench/figures"
 mkdir -p "$results"
 for name in "${collections[@]}"; do
   runs="$scratch/runs/$name"

@@ -6,16 +6,17 @@
 #
 #   bench/screenshots.sh [BINDIR]
 #
-# Writes bench/results/search-page.png (the README shows it) and, when
-# bench/results holds the plots, bench/results/screens/*.png (for looking
-# at, not committed). Chromium runs with a fresh empty profile, no network
+# Writes bench/figures/search-page.png (the README shows it) and, when
+# bench/figures holds the plots of bench/quality.sh, bench/results/screens/*.png
+# (for looking at, not committed). Chromium runs with a fresh empty profile, no network
 # services of its own, and --no-sandbox only when this script runs as root.
 set -euo pipefail
 shopt -s inherit_errexit
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build/bin}" && pwd)
-results="$root/bench/results"
+figures="$root/bench/figures"
+screens="$root/bench/results/screens"
 chromium=$(command -v chromium || true)
 if [[ -z $chromium ]]; then
   echo "screenshots.sh: chromium is missing (apt-get install -y chromium)" >&2
@@ -57,11 +58,11 @@ if [[ -z $url ]]; then
   echo "screenshots.sh: search --serve did not start" >&2
   exit 1
 fi
-mkdir -p "$results"
-shot "${url}?q=high-speed+trains+on+electric+lines&score=bm25&k=10" "$results/search-page.png" 1000 900
+mkdir -p "$figures"
+shot "${url}?q=high-speed+trains+on+electric+lines&score=bm25&k=10" "$figures/search-page.png" 1000 640
 
-if [[ -f $results/cranfield-precision-recall.svg ]]; then
-  mkdir -p "$results/screens"
-  shot "file://$results/cranfield-precision-recall.svg" "$results/screens/precision-recall.png" 620 640
-  shot "file://$results/cranfield-ap-per-query.svg" "$results/screens/ap-per-query.png" 620 500
+if [[ -f $figures/cranfield-precision-recall.svg ]]; then
+  mkdir -p "$screens"
+  shot "file://$figures/cranfield-precision-recall.svg" "$screens/precision-recall.png" 620 640
+  shot "file://$figures/cranfield-ap-per-query.svg" "$screens/ap-per-query.png" 620 500
 fi

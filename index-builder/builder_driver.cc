@@ -10,6 +10,7 @@
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/job_count.h"
 #include "base/file.h"
 #include "base/program_help.h"
 #include "base/progress_meter.h"
@@ -19,9 +20,9 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-store/index_analysis.h"
-#include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
+#include "platform/processor_count.h"
 #include "platform/program_runner.h"
 #include "platform/terminal.h"
 #include "text-analysis/token_scanner.h"
@@ -30,13 +31,15 @@ namespace {
 
 constexpr char kTraceOption[] = "--trace";
 constexpr char kSplitHyphensOption[] = "--split-hyphens";
+constexpr char kJobsOption[] = "--jobs";
+constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
 // The --help text; each option is one entry of the table.
 ProgramHelp tarnixHelp() {
   return ProgramHelp{
       "tarnix",
-      "[--trace DIR] [--split-hyphens] pathOne pathTwo stopwordFile outPutPath",
+      "[--trace DIR] [--jobs N] [--split-hyphens] pathOne pathTwo stopwordFile outPutPath",
       "Indexes every readable file below the directories pathOne and pathTwo and\n"
       "writes the term weight file outPutPath: one line per term with its weight.\n"
       "Either directory may be the word none, which leaves it out; not both.\n"
@@ -49,6 +52,13 @@ ProgramHelp tarnixHelp() {
            "also write the index directory that marlet reads:\n"
            "DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model, and\n"
            "create DIR/queryvectors; document paths may then hold 100 bytes"},
+          {"--jobs N",
+           "work on N threads (default: every processor this process may\n"
+           "use); every output is the same for every N"},
+          {"--split-hyphens",
+           "a hyphen inside a word separates two words (without it words\n"
+           "joined by hyphens are one term); recorded in DIR/docs/analysis,\n"
+           "so marlet and search analyse queries the same way"},
       },
       "  mkdir -p work ../tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
@@ -57,6 +67,8 @@ ProgramHelp tarnixHelp() {
 }
 
 struct Arguments {
+  InfoRequest info = InfoRequest::kNone;  // --help or --version was given
+  int jobs = 0;                           // N of --jobs N; 0 when not given
   std::optional<std::string> traceDirectory;
   IndexAnalysis analysis;
   std::string pathOne;
@@ -65,33 +77,48 @@ struct Arguments {
   std::string outPutPath;
 };
 
-Arguments parseArguments(const std::string& invocationName, std::vector<std::string> words) {
+[[noreturn]] void failUsage(const std::string& invocationName) {
+  failOnStderr("Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n" +
+                   tryHelpLine(invocationName),
+               1);
+}
+
+// Options stand before the four arguments, in any order (a later one wins);
+// "--" ends them. "--trace" needs DIR after it, else the command line is a
+// usage error; --help and --version among the options answer at once.
+Arguments parseArguments(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments parsed;
-  // The options stand before the four arguments, in any order; "--trace"
-  // takes DIR after it.
-  for (;;) {
-    if (!words.empty() && words[0] == kSplitHyphensOption) {
+  size_t next = 0;
+  while (next < words.size()) {
+    const std::string& word = words[next];
+    if (infoRequest(word) != InfoRequest::kNone) {
+      parsed.info = infoRequest(word);
+      return parsed;
+    }
+    if (word == kEndOfOptions) {
+      ++next;
+      break;
+    }
+    if (word == kSplitHyphensOption) {
       parsed.analysis.splitHyphens = true;
-      words.erase(words.begin());
-    } else if (!words.empty() && words[0] == kTraceOption && words.size() >= 2) {
-      parsed.traceDirectory = words[1];
-      words.erase(words.begin(), words.begin() + 2);
-    } else if (!words.empty() && words[0] == kTraceOption) {
-      words.clear();
+      ++next;
+    } else if (word == kTraceOption) {
+      if (next + 1 >= words.size()) failUsage(invocationName);
+      parsed.traceDirectory = words[next + 1];
+      next += 2;
+    } else if (word == kJobsOption) {
+      parsed.jobs = next + 1 < words.size() ? parseJobCount(words[next + 1]) : 0;
+      if (parsed.jobs <= 0) failOnStderr(kJobsUsageError, 1);
+      next += 2;
     } else {
       break;
     }
   }
-  if (words.size() != 4) {
-    failOnStderr("Usage: " + invocationName +
-                     "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n" +
-                     tryHelpLine(invocationName),
-                 1);
-  }
-  parsed.pathOne = words[0];
-  parsed.pathTwo = words[1];
-  parsed.stopwordFile = words[2];
-  parsed.outPutPath = words[3];
+  if (words.size() - next != 4) failUsage(invocationName);
+  parsed.pathOne = words[next];
+  parsed.pathTwo = words[next + 1];
+  parsed.stopwordFile = words[next + 2];
+  parsed.outPutPath = words[next + 3];
   return parsed;
 }
 
@@ -130,9 +157,12 @@ void leaveOutUnlistable(std::string& directory) {
   directory = kNoDirectory;
 }
 
-void walkDirectories(const Arguments& arguments, const PerFileOperation& perFile) {
-  if (arguments.pathOne != kNoDirectory) walkCollection(arguments.pathOne, perFile);
-  if (arguments.pathTwo != kNoDirectory) walkCollection(arguments.pathTwo, perFile);
+// The directories both passes walk, in order.
+std::vector<std::string> walkedDirectories(const Arguments& arguments) {
+  std::vector<std::string> directories;
+  if (arguments.pathOne != kNoDirectory) directories.push_back(arguments.pathOne);
+  if (arguments.pathTwo != kNoDirectory) directories.push_back(arguments.pathTwo);
+  return directories;
 }
 
 // Copies the file at `from` to `to` byte for byte.
@@ -185,22 +215,21 @@ void printSummary(const BuilderState& state, int64_t bytes, double seconds,
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
-  if (!words.empty()) {
-    switch (infoRequest(words[0])) {
-      case InfoRequest::kHelp:
-        std::fputs(formatHelp(tarnixHelp()).c_str(), stdout);
-        return 0;
-      case InfoRequest::kVersion:
-        std::fputs(formatVersion("tarnix").c_str(), stdout);
-        return 0;
-      case InfoRequest::kNone:
-        break;
-    }
-  }
   Arguments arguments = parseArguments(invocationName, words);
+  switch (arguments.info) {
+    case InfoRequest::kHelp:
+      std::fputs(formatHelp(tarnixHelp()).c_str(), stdout);
+      return 0;
+    case InfoRequest::kVersion:
+      std::fputs(formatVersion("tarnix").c_str(), stdout);
+      return 0;
+    case InfoRequest::kNone:
+      break;
+  }
 
   setHyphenSplitting(arguments.analysis.splitHyphens);
   auto state = std::make_unique<BuilderState>();
+  state->jobs = jobCountOf(arguments.jobs, availableProcessors());
   state->limitPathLength = arguments.traceDirectory.has_value();
   state->skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (state->skipStopwords) {
@@ -231,20 +260,17 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
 
   state->documentCount = 0;
+  const std::vector<std::string> directories = walkedDirectories(arguments);
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
-  walkDirectories(arguments, [&](const std::string& path) {
-    buildIndex(*state, path);
-    meter.advance(sizeOf(path));
-  });
+  runIndexingPass(*state, directories,
+                  [&](const std::string& path) { meter.advance(sizeOf(path)); });
   meter.finishPass();
   const int64_t collectionBytes = meter.bytes();
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
-  state->rowBuilder.reset(state->vocabulary.termCount());
 
   meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
-  walkDirectories(arguments, [&](const std::string& path) {
-    buildPostings(*state, path);
+  runPostingsPass(*state, directories, [&](const std::string& path) {
     if (stdoutIsTerminal && state->documentsDone % kProgressInterval == 0) {
       meter.setPrefix("*** " + std::to_string(state->documentsDone) + " documents done ***");
     }

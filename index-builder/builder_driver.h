@@ -5,20 +5,21 @@
 // (model_pass.h), writes the term weight file again with the final weights
 // and removes its scratch files.
 //
-// Command line: [--trace DIR] [--split-hyphens] pathOne pathTwo stopwordFile
-// outPutPath (the options in any order), or -h, --help or --version first.
-// Either directory may be "none" (exactly that word), which leaves it out of
-// both walks; not both. A directory that cannot be listed gets the walker's
-// "Invalid File Handle" line and a detail line on standard error at the
-// start, and is then left out like "none". With --trace DIR the run also
-// writes the index directory that marlet and search read
-// (DIR/docs/vocabulary, DIR/docs/docindex, DIR/docs/model, and
-// DIR/docs/hashed.dat: the stopword table indexed with, empty without
-// stopword removal) after a complete run; DIR, DIR/docs and DIR/queryvectors
-// are created before pass 1, and document paths longer than 100 bytes are
-// refused. With --split-hyphens a hyphen inside a word separates two words in
-// both passes, and the trace directory records it in DIR/docs/analysis
-// (index_analysis.h).
+// Command line: [--trace DIR] [--jobs N] [--split-hyphens] pathOne pathTwo
+// stopwordFile outPutPath, the options in any order ("--" ends them), or -h, --help or
+// --version among the options. With --jobs N the passes run on N threads
+// (default: the processors the process may use); every output byte, console
+// line and status is the same for every N. Either directory may be "none" (exactly
+// that word), which leaves it out of both walks; not both. A directory that
+// cannot be listed gets the walker's "Invalid File Handle" line and a detail
+// line on standard error at the start, and is then left out like "none". With --trace DIR the run also
+// writes the index directory that marlet and search read (DIR/docs/vocabulary,
+// DIR/docs/docindex, DIR/docs/model, and DIR/docs/hashed.dat: the stopword
+// table indexed with, empty without stopword removal) after a complete run;
+// DIR, DIR/docs and DIR/queryvectors are created before pass 1, and document
+// paths longer than 100 bytes are refused. With --split-hyphens a hyphen
+// inside a word separates two words in both passes, and the trace directory
+// records it in DIR/docs/analysis (index_analysis.h).
 //
 // Scratch files, in the working directory: "tempmodel.txt", removed at the
 // end of a complete run, and "hashed.dat", written by the stopword program
@@ -53,7 +54,10 @@ inline constexpr char kNoDirectory[] = "none";
 // their message, stream and status, among them:
 // - a wrong argument count: "Usage: <invocationName>Orvane.exe pathOne
 //   pathTwo stopwordFile outPutPath\n" and "Try '<invocationName> --help'.\n"
-//   on standard error, status 1;
+//   on standard error, status 1 (also for --trace without DIR);
+// - --jobs without a positive decimal integer after it: "Error: --jobs needs
+//   a positive integer\n" on standard error, status 1 (values beyond 256
+//   count as 256);
 // - both directories "none" or unlistable: "ERROR : Both paths cannot be
 //   none/invalid. Exiting.\n" on standard output, status 1, nothing created;
 // - the stopword program cannot be found or started, or exits with a

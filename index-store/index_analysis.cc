@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -41,8 +42,7 @@ void IndexAnalysis::write(const std::string& traceDirectory) const {
   const std::string path = pathIn(traceDirectory);
   std::string content;
   if (splitHyphens) content.append(kSplitHyphens).push_back('\n');
-  File file = File::openForWriting(path);
-  if (!file.isOpen() || !file.write(content) || !file.close()) {
+  if (!writeFileAtomically(path, content)) {
     failOnStdout("Error opening file: " + path + "\n", -1);
   }
 }

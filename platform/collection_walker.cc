@@ -6,21 +6,13 @@
 #include <vector>
 
 #include "base/detail_line.h"
+#include "base/detail_line.h"
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
 
-namespace {
-
-// The walker's line for an entry it cannot take, then a detail line that
-// names the entry and the reason.
-void reportSkipped(const std::string& path, int code) {
-  std::printf("Invalid File Handle. GetLastError reports %d\n", code);
-  printDetailLine("skipped '" + path + "': " + errorText(code));
-}
-
 // One directory being walked: its path (ending with the separator), its
 // sorted entry names, the next entry to take and its identity.
-struct Frame {
+struct CollectionWalker::Frame {
   std::string prefix;
   std::vector<std::string> names;
   size_t nextEntry = 0;
@@ -28,14 +20,15 @@ struct Frame {
   uint64_t inode = 0;
 };
 
-// Lists `path` into a new frame on `stack`; reports a failure instead.
-void enter(std::vector<Frame>& stack, const std::string& path, const EntryInfo& info) {
+namespace {
+
+// Lists `path` into a new frame on `stack`; returns the failure code
+// instead (0 on success).
+template <typename Frame>
+int enter(std::vector<Frame>& stack, const std::string& path, const EntryInfo& info) {
   Frame frame;
   int failure = listDirectory(path, frame.names);
-  if (failure != 0) {
-    reportSkipped(path, failure);
-    return;
-  }
+  if (failure != 0) return failure;
   frame.prefix = path;
   if (frame.prefix.empty() || frame.prefix.back() != kPathSeparator) {
     frame.prefix.push_back(kPathSeparator);
@@ -43,8 +36,10 @@ void enter(std::vector<Frame>& stack, const std::string& path, const EntryInfo& 
   frame.device = info.device;
   frame.inode = info.inode;
   stack.push_back(std::move(frame));
+  return 0;
 }
 
+template <typename Frame>
 bool onDescentPath(const std::vector<Frame>& stack, const EntryInfo& info) {
   for (const Frame& frame : stack) {
     if (frame.device == info.device && frame.inode == info.inode) return true;
@@ -54,27 +49,66 @@ bool onDescentPath(const std::vector<Frame>& stack, const EntryInfo& info) {
 
 }  // namespace
 
-void walkCollection(const std::string& directory, const PerFileOperation& perFile) {
-  std::vector<Frame> stack;
-  enter(stack, directory, classifyEntry(directory));
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+void reportSkipped(const std::string& path, int code) {
+  std::printf("Invalid File Handle. GetLastError reports %d\n", code);
+  printDetailLine("skipped '" + path + "': " + errorText(code));
+}
+
+CollectionWalker::CollectionWalker(std::string directory) : directory_(std::move(directory)) {}
+
+CollectionWalker::~CollectionWalker() = default;
+
+bool CollectionWalker::next(Step& step) {
+  if (!started_) {
+    started_ = true;
+    pending_failure_ = enter(stack_, directory_, classifyEntry(directory_));
+    pending_path_ = directory_;
+  }
+  for (;;) {
+    if (pending_failure_ != 0) {
+      step.isFile = false;
+      step.path = std::move(pending_path_);
+      step.invalidHandleCode = pending_failure_;
+      pending_failure_ = 0;
+      return true;
+    }
+    if (stack_.empty()) return false;
+    Frame& top = stack_.back();
     if (top.nextEntry == top.names.size()) {
-      stack.pop_back();
+      stack_.pop_back();
       continue;
     }
     std::string path = top.prefix + top.names[top.nextEntry++];
     EntryInfo info = classifyEntry(path);
     switch (info.kind) {
       case EntryKind::kReadableFile:
-        perFile(path);
-        break;
+        step.isFile = true;
+        step.path = std::move(path);
+        step.invalidHandleCode = 0;
+        return true;
       case EntryKind::kDirectory:
-        if (!onDescentPath(stack, info)) enter(stack, path, info);
+        if (!onDescentPath(stack_, info)) {
+          pending_failure_ = enter(stack_, path, info);
+          pending_path_ = std::move(path);
+        }
         break;
       case EntryKind::kOther:
-        reportSkipped(path, info.errorCode);
-        break;
+        step.isFile = false;
+        step.path = std::move(path);
+        step.invalidHandleCode = info.errorCode;
+        return true;
+    }
+  }
+}
+
+void walkCollection(const std::string& directory, const PerFileOperation& perFile) {
+  CollectionWalker walker(directory);
+  CollectionWalker::Step step;
+  while (walker.next(step)) {
+    if (step.isFile) {
+      perFile(step.path);
+    } else {
+      reportSkipped(step.path, step.invalidHandleCode);
     }
   }
 }
