@@ -102,6 +102,9 @@ bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
   if (!command.queryPlotPath.empty() && command.runPaths.size() < 2) {
     failOnStderr("Error: --plot-queries needs two runs\n", 1);
   }
+  if (command.trecLayout && command.runPaths.size() > 1) {
+    failOnStderr("Error: --trec prints one run; compare runs without it\n", 1);
+  }
   return true;
 }
 

@@ -147,6 +147,7 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
   const Case cases[] = {
       {{"a.run", "qrels", "--plot-queries", "q.svg"}, "Error: --plot-queries needs two runs\n"},
       {{"a.run", "qrels", "--plot"}, usage},
+      {{"a.run", "qrels", "a.run", "--trec"}, "Error: --trec prints one run; compare runs without it\n"},
       {{"a.run", "qrels", "--plot", dir.path()}, "Error: cannot write '" + dir.path() + "'\n"},
   };
   for (const Case& c : cases) {

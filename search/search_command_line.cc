@@ -107,7 +107,8 @@ ProgramHelp searchHelp() {
           {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
           {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
                          "2 BM25 term weight, 3 log count with pivoted length"},
-          {"--jobs N", "threads for scoring (default 1; the hits do not depend on it)"},
+          {"--jobs N", "threads that read the hits' snippets (default 1; the hits do\n"
+                       "not depend on it)"},
           {"--feedback M", "expand every query from its best documents and rank again by\n"
                            "BM25, as marlet --feedback does (M: rm3 or bo1); also for the\n"
                            "page of --serve"},

@@ -5,6 +5,7 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/parallel_for.h"
 #include "base/file.h"
 #include "index-store/index_analysis.h"
 #include "query-builder/query_tokens.h"
@@ -13,8 +14,8 @@
 #include "search/snippet_finder.h"
 #include "text-analysis/token_scanner.h"
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, bool keepRows)
-    : thesaurus_(vocabulary_) {
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
+    : thesaurus_(vocabulary_), jobs_(jobs) {
   const std::string docs = indexDirectory + "/docs/";
   setHyphenSplitting(IndexAnalysis::read(indexDirectory).splitHyphens);
   vocabulary_.loadVocabulary(docs + "vocabulary");
@@ -91,7 +92,6 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
                                          options.k);
   }
 
-  SnippetFinder snippets(terms);
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
     SearchHit hit;
@@ -100,9 +100,14 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     hit.score = document.score;
     hit.scoreDigits = options.bm25 || feedback ? kBm25ScoreDigits : kDotProductScoreDigits;
     hit.path = documentPath(document.row);
-    hit.snippet = snippets.find(hit.path);
     response.hits.push_back(std::move(hit));
   }
+  // Each hit's snippet reads its own document: the reads run on the jobs'
+  // threads, each with a finder of its own, and land in the hit's place.
+  parallelFor(jobs_, response.hits.size(), [&](size_t i) {
+    SnippetFinder snippets(terms);
+    response.hits[i].snippet = snippets.find(response.hits[i].path);
+  });
   return response;
 }
 

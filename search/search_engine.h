@@ -46,8 +46,10 @@ class SearchEngine {
   // analysed as the index's documents were (DIR/docs/analysis). Fatal
   // conditions are those of marlet's loads (the same messages and statuses),
   // and a missing DIR/docs/hashed.dat: "error open file:<path>\n" on
-  // standard output, status 1, then a hint on standard error.
-  explicit SearchEngine(const std::string& indexDirectory, bool keepRows = false);
+  // standard output, status 1, then a hint on standard error. The snippets
+  // of a search are read on `jobs` threads (at least 1); the hits do not
+  // depend on it.
+  SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows = false);
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
@@ -71,6 +73,7 @@ class SearchEngine {
   Thesaurus thesaurus_;
   StopwordTable stopwords_;
   StemCache stem_cache_;
+  int jobs_;
   int32_t document_count_ = 0;
   std::optional<DocumentRanker> ranker_;
   std::optional<DocumentRows> rows_;  // with keepRows

@@ -47,7 +47,7 @@ int searchMain(int argc, char** argv) {
     print(formatVersion("search"));
     return 0;
   }
-  SearchEngine engine(command.indexDirectory,
+  SearchEngine engine(command.indexDirectory, command.jobs,
                       command.options.feedback.method != FeedbackSettings::Method::kNone);
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);

@@ -237,6 +237,13 @@ TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
   EXPECT_EQ(loop.out, expected);
   EXPECT_EQ(loop.err,
             "search: the query 'the and of ' has no terms after stopword removal and stemming\n");
+  // Snippets read on several threads: the same bytes.
+  const RunResult threaded = runInWithInput(index.path("work"), programPath("search"),
+                                            {"--jobs", "3", "-k", "30", "../index"}, input);
+  const RunResult single = runInWithInput(index.path("work"), programPath("search"),
+                                          {"-k", "30", "../index"}, input);
+  EXPECT_EQ(threaded.status, 0);
+  EXPECT_EQ(threaded.out, single.out);
 }
 
 TEST(SearchTest, SnippetsMarkTheTermAndNeedNoHashedFileInTheWorkingDirectory) {
