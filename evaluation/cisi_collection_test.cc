@@ -76,7 +76,8 @@ TEST(CisiSplitTest, WritesTitlesAndTextsOfDocumentsAndQueries) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
 
-  EXPECT_EQ(readFile(out + "/docs/1"), "Dewey classification\n   A history of the\nclassification.\n");
+  EXPECT_EQ(readFile(out + "/docs/1"),
+            "Dewey classification\n   A history of the\nclassification.\n");
   EXPECT_EQ(readFile(out + "/docs/2"), "Use of libraries\nActs of use.\n");
   EXPECT_EQ(readFile(out + "/queries/1"), "What is classification?\n");
   EXPECT_EQ(readFile(out + "/queries/2"), "Library networks\n    Bibliographic control.\n");

@@ -23,9 +23,8 @@ const std::vector<std::string_view> kMarkers = {".T", ".A", ".B", ".W"};
 TestCollection loadCranfieldCollection(const std::string& directory) {
   TestCollection collection;
   std::unordered_set<int> numbers;
-  collection.documents =
-      readNumberedRecords(directory + "/cran.all.1400", kMarkers, TextEnd::kRecordEnd,
-                                             "document", numbers);
+  collection.documents = readNumberedRecords(directory + "/cran.all.1400", kMarkers,
+                                             TextEnd::kRecordEnd, "document", numbers);
 
   int position = 0;
   for (TaggedRecord& record :
@@ -53,7 +52,8 @@ TestCollection loadCranfieldCollection(const std::string& directory) {
     if (code < kBestCode || code > kWorstCode) {
       failAtLine(judgmentPath, lineNumber, "unknown relevance code " + std::to_string(code));
     }
-    collection.judgments.push_back(TestCollection::Judgment{query, document, kWorstCode + 1 - code});
+    collection.judgments.push_back(
+        TestCollection::Judgment{query, document, kWorstCode + 1 - code});
   });
   return collection;
 }

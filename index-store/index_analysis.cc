@@ -30,9 +30,8 @@ IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
     if (line == kSplitHyphens) {
       analysis.splitHyphens = true;
     } else {
-      failOnStderr("Error: unknown analysis setting '" + std::string(line) + "' in '" + path +
-                       "'\n",
-                   1);
+      failOnStderr(
+          "Error: unknown analysis setting '" + std::string(line) + "' in '" + path + "'\n", 1);
     }
   }
   return analysis;

@@ -7,8 +7,9 @@ DocumentRows::DocumentRows(const DocTermMatrix& model) {
   offsets_.reserve(static_cast<size_t>(DocTermMatrix::kMatrixRows) + 1);
   offsets_.push_back(0);
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
-    model.row(r).visitEntries(
-        [&](const VectorEntry& entry) { entries_.push_back(Entry{entry.termId, entry.count}); });
+    model.row(r).visitEntries([&](const VectorEntry& entry) {
+      entries_.push_back(Entry{entry.termId, entry.count});
+    });
     offsets_.push_back(entries_.size());
   }
 }

@@ -1,6 +1,5 @@
 #include "query-builder/marlet_command_line.h"
 
-#include <limits>
 
 #include "base/fatal_error.h"
 #include "base/number_parse.h"
@@ -10,19 +9,6 @@
 namespace {
 
 constexpr int kPositionalArguments = 5;
-
-// K of "--rank K": decimal digits only, at least 1; 0 when the text is not
-// such a number.
-int32_t parseRankDepth(std::string_view text) {
-  if (text.empty()) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -45,7 +31,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       break;
     }
     if (word == "--rank") {
-      commandLine.rankDepth = next + 1 < argc ? parseRankDepth(argv[next + 1]) : 0;
+      commandLine.rankDepth = next + 1 < argc ? parseCount(argv[next + 1]) : 0;
       if (commandLine.rankDepth <= 0) failOnStderr("Error: --rank needs a positive integer\n", 1);
       next += 2;
     } else if (word == "--score") {

@@ -258,7 +258,8 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] [--feedback rm3|bo1]", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] [--feedback rm3|bo1]", 0),
+            0u);
   EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
 }
 
@@ -396,13 +397,15 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   RunResult run =
       marlet({"--score", "bm25", "--rank", "10", queries(files), "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected("0.7306145957253477", "1.2690524153705813"));
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")),
+            expected("0.7306145957253477", "1.2690524153705813"));
   EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
 
   run = marlet({"--score", "bm25", "--k1", "1.2", "--b", ".75", "--rank", "10", queries(files),
                 "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected("0.72615418915803809", "1.2613048426271714"));
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")),
+            expected("0.72615418915803809", "1.2613048426271714"));
 }
 
 TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {

@@ -9,10 +9,6 @@
 
 #include "base/fatal_error.h"
 
-namespace {
-
-// A positive decimal integer (digits only), saturating at the 32-bit range;
-// 0 when the text is not one.
 int32_t parseCount(std::string_view text) {
   if (text.empty()) return 0;
   int64_t value = 0;
@@ -23,6 +19,8 @@ int32_t parseCount(std::string_view text) {
   }
   return static_cast<int32_t>(value);
 }
+
+namespace {
 
 // Digits with an optional fraction, or a fraction alone; nothing when the
 // text is not such a number.

@@ -6,6 +6,7 @@
 #ifndef QUERY_BUILDER_RANKING_OPTIONS_H_
 #define QUERY_BUILDER_RANKING_OPTIONS_H_
 
+#include <cstdint>
 #include <string_view>
 
 #include "query-builder/bm25_parameters.h"
@@ -42,5 +43,9 @@ struct RankingOptions {
   // without feedback.
   void checkCombination(bool bm25Score) const;
 };
+
+// A count of the command line ("--rank K", "--fb-docs N"): decimal digits
+// only, saturating at the 32-bit range; 0 when the text is no such number.
+int32_t parseCount(std::string_view text);
 
 #endif  // QUERY_BUILDER_RANKING_OPTIONS_H_

@@ -79,8 +79,7 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
   // Kept a and b, divided by their sum 13/16: a 7/13, b 6/13. With the
   // original query (a alone, share 1/2): a 1/2 + 7/26 = 10/13, b 3/13.
   const std::vector<DocumentRanker::RankedDocument> first = {{0, 3.0}, {1, 1.0}, {4, 0.5}};
-  const std::vector<DocumentRanker::WeightedTerm> expanded =
-      rm3.expandQuery({term("a")}, first);
+  const std::vector<DocumentRanker::WeightedTerm> expanded = rm3.expandQuery({term("a")}, first);
   ASSERT_EQ(expanded.size(), 2u);
   EXPECT_EQ(expanded[0].term, term("a"));
   EXPECT_DOUBLE_EQ(expanded[0].weight, 10.0 / 13.0);
@@ -94,7 +93,8 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
   // Expanded: row 0 10/13 * 0.842695 + 3/13 * 1.368753 = 0.964093, row 1
   // 0.502759, row 2 0.347629, row 4 0.228037: row 2, which lacks the query
   // term, now ranks above row 4.
-  const std::vector<DocumentRanker::RankedDocument> ranked = ranker_->rankByWeightedBm25(expanded, 10);
+  const std::vector<DocumentRanker::RankedDocument> ranked =
+      ranker_->rankByWeightedBm25(expanded, 10);
   ASSERT_EQ(ranked.size(), 4u);
   const int32_t order[] = {0, 1, 2, 4};
   const double scores[] = {0.9640930634797659, 0.5027586984423612, 0.34762918492264877,
@@ -110,8 +110,7 @@ TEST_F(RelevanceFeedbackTest, EdgesOfTheExpansion) {
 
   // Without feedback documents the original query keeps its whole weight,
   // each occurrence counting.
-  EXPECT_EQ(dump(rm3.expandQuery({term("a"), term("c"), term("a")}, {})),
-            "a:0.666667 c:0.333333");
+  EXPECT_EQ(dump(rm3.expandQuery({term("a"), term("c"), term("a")}, {})), "a:0.666667 c:0.333333");
   // One feedback document: its own distribution, b 2/2, takes 3/4.
   EXPECT_EQ(dump(rm3.expandQuery({term("a")}, {{2, 7.0}})), "a:0.250000 b:0.750000");
 

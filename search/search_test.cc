@@ -113,7 +113,8 @@ std::string attribute(const std::string& element, const std::string& name) {
 TEST(SearchTest, CommandLineMistakes) {
   const std::string usage =
       "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] [--feedback rm3|bo1]\n"
-      "              [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] DIR [word ...]\n"
+      "              [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] "
+      "DIR [word ...]\n"
       "       search --serve [--port P] [--listen ADDR] [options] DIR\n"
       "Try 'search --help'.\n";
   struct Case {
@@ -185,7 +186,8 @@ TEST(SearchTest, SameDocumentsScoresAndOrderAsMarlet) {
       {{}, {"--weight", "2"}, "2"},
       {{}, {"--weight", "3"}, "3"},
       {{"--score", "bm25"}, {"--score", "bm25"}, "1"},
-      {{"--score", "bm25", "--k1", "0.9", "--b", "0.4"}, {"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
+      {{"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
+       {"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
        "1"},
       {{"--score", "bm25", "--feedback", "rm3"}, {"--score", "bm25", "--feedback", "rm3"}, "1"},
       {{"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"},
