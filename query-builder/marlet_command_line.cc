@@ -3,7 +3,6 @@
 
 #include "base/fatal_error.h"
 #include "base/number_parse.h"
-#include "base/program_help.h"
 #include "query-builder/ranking_options.h"
 
 namespace {
@@ -20,12 +19,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   RankingOptions ranking;
   while (next < argc) {
     const std::string_view word = argv[next];
-    const InfoRequest request = infoRequest(word);
-    if (request != InfoRequest::kNone) {
-      commandLine.help = request == InfoRequest::kHelp;
-      commandLine.version = request == InfoRequest::kVersion;
-      return commandLine;
-    }
+    commandLine.info = infoRequest(word);
+    if (commandLine.info != InfoRequest::kNone) return commandLine;
     if (word == "--") {
       ++next;
       break;
@@ -73,8 +68,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   return commandLine;
 }
 
-std::string marletHelpText() {
-  return formatHelp(ProgramHelp{
+ProgramHelp marletHelp() {
+  return ProgramHelp{
       "marlet",
       "[--rank K] [--score bm25] [--feedback rm3|bo1] [--fb-docs N] [--fb-terms N]\n"
       "       [--fb-weight W] [--k1 K1] [--b B]\n"
@@ -99,5 +94,5 @@ std::string marletHelpText() {
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"
       "  head ../tovrin/trel-results.txt\n",
-  });
+  };
 }
