@@ -19,15 +19,18 @@
 #include "index-builder/kept_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "index-store/index_analysis.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
 #include "platform/terminal.h"
+#include "text-analysis/token_scanner.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
+constexpr char kSplitHyphensOption[] = "--split-hyphens";
 constexpr char kJobsOption[] = "--jobs";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
@@ -36,7 +39,7 @@ constexpr char kStopwordProgram[] = "stopword";
 ProgramHelp tarnixHelp() {
   return ProgramHelp{
       "tarnix",
-      "[--trace DIR] [--jobs N] pathOne pathTwo stopwordFile outPutPath",
+      "[--trace DIR] [--jobs N] [--split-hyphens] pathOne pathTwo stopwordFile outPutPath",
       "Indexes every readable file below the directories pathOne and pathTwo and\n"
       "writes the term weight file outPutPath: one line per term with its weight.\n"
       "Either directory may be the word none, which leaves it out; not both.\n"
@@ -52,6 +55,10 @@ ProgramHelp tarnixHelp() {
           {"--jobs N",
            "work on N threads (default: every processor this process may\n"
            "use); every output is the same for every N"},
+          {"--split-hyphens",
+           "a hyphen inside a word separates two words (without it words\n"
+           "joined by hyphens are one term); recorded in DIR/docs/analysis,\n"
+           "so marlet and search analyse queries the same way"},
       },
       "  mkdir -p work ../tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
@@ -63,6 +70,7 @@ struct Arguments {
   InfoRequest info = InfoRequest::kNone;  // --help or --version was given
   int jobs = 0;                           // N of --jobs N; 0 when not given
   std::optional<std::string> traceDirectory;
+  IndexAnalysis analysis;
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -91,7 +99,10 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       ++next;
       break;
     }
-    if (word == kTraceOption) {
+    if (word == kSplitHyphensOption) {
+      parsed.analysis.splitHyphens = true;
+      ++next;
+    } else if (word == kTraceOption) {
       if (next + 1 >= words.size()) failUsage(invocationName);
       parsed.traceDirectory = words[next + 1];
       next += 2;
@@ -172,8 +183,9 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected) {
+                const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
   const std::string docs = childPath(traceDirectory, "docs");
+  if (!analysis.isDefault()) analysis.write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"), state.jobs);
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
@@ -209,6 +221,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
+  setHyphenSplitting(arguments.analysis.splitHyphens);
   auto state = std::make_unique<BuilderState>();
   state->jobs = jobCountOf(arguments.jobs, availableProcessors());
   state->limitPathLength = arguments.traceDirectory.has_value();
@@ -275,7 +288,9 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
   meter.finishPass();
   state->vocabulary.writeTermWeights(arguments.outPutPath, state->jobs);
-  if (arguments.traceDirectory.has_value()) writeTrace(*state, *arguments.traceDirectory, selected);
+  if (arguments.traceDirectory.has_value()) {
+    writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
+  }
 
   removeFile(kModelScratchFile);
   if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);

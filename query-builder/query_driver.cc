@@ -14,6 +14,7 @@
 #include "base/job_count.h"
 #include "base/ordered_pipeline.h"
 #include "base/progress_meter.h"
+#include "index-store/index_analysis.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/processor_count.h"
@@ -40,6 +41,8 @@ QueryDriver::QueryDriver(MarletCommandLine commandLine)
 
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
+  // Queries are analysed as the index's documents were.
+  setHyphenSplitting(IndexAnalysis::read(trace).splitHyphens);
   // The vocabulary and the document index load on a thread of their own
   // while the model is read; failures are reported in the one-thread order
   // (vocabulary, document index, model), and only the first of them.
@@ -80,8 +83,13 @@ void QueryDriver::loadIndex() {
     std::vector<std::string> docnos;
     docnos.reserve(DocTermMatrix::kMatrixRows);
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
-    ranker_.emplace(model_, document_count_, std::move(docnos));
-    // The postings hold all that ranking needs; the rows are not used again.
+    ranker_.emplace(model_, document_count_, std::move(docnos), command_line_.bm25Parameters);
+    if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
+      rows_.emplace(model_);
+      feedback_.emplace(*rows_, *ranker_, vocabulary_, command_line_.feedback);
+    }
+    // The postings (and the kept rows) hold all that ranking needs; the
+    // model's rows are not used again.
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   }
 }
@@ -234,15 +242,28 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,
                             DocumentRanker::Scratch& scratch, std::string& lines) const {
-  const std::vector<DocumentRanker::RankedDocument> ranked =
-      command_line_.bm25
-          ? ranker_->rankByBm25(query.singleTerms, command_line_.rankDepth, scratch)
-          : ranker_->rankByDotProduct(query.vector, command_line_.rankDepth, scratch);
+  // With feedback the first ranking only has to find the feedback documents.
+  const int32_t depth =
+      feedback_.has_value() ? command_line_.feedback.documents : command_line_.rankDepth;
+  std::vector<DocumentRanker::RankedDocument> ranked =
+      command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, depth, scratch)
+                         : ranker_->rankByDotProduct(query.vector, depth, scratch);
+  std::string_view tag = kRunTag;
+  if (feedback_.has_value()) {
+    const std::vector<DocumentRanker::WeightedTerm> expanded =
+        feedback_->expandQuery(query.singleTerms, ranked);
+    ranked = ranker_->rankByWeightedBm25(expanded, command_line_.rankDepth, scratch);
+    tag = command_line_.feedback.method == FeedbackSettings::Method::kBo1 ? kBo1RunTag
+                                                                          : kRm3RunTag;
+  }
   const std::string queryId = runName(path);
-  const int digits = command_line_.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+  // A ranking after feedback is by BM25 whatever the first ranking was.
+  const int digits =
+      command_line_.bm25 || feedback_.has_value() ? kBm25ScoreDigits : kDotProductScoreDigits;
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(lines, queryId, documentName(document.row), ++rank, document.score, digits);
+    appendRunLine(lines, queryId, documentName(document.row), ++rank, document.score, digits,
+                  tag);
   }
 }
 
