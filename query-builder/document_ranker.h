@@ -92,6 +92,9 @@ class DocumentRanker {
   std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
                                                  int32_t k, Scratch& scratch) const;
 
+  // The ranker's own scratch, which the calls without one use.
+  Scratch& scratch() { return scratch_; }
+
   // The BM25 parameters of later rankings.
   void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
 
