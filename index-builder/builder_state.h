@@ -18,8 +18,20 @@
 #include "index-store/term_trie.h"
 
 struct BuilderState {
+  // A state with a vocabulary of its own.
+  BuilderState() : vocabulary(own_vocabulary_) {}
+  // A state whose passes use `sharedVocabulary` (a shard of a larger
+  // collection, whose pass 2 reads the collection's vocabulary).
+  explicit BuilderState(TermTrie& sharedVocabulary) : vocabulary(sharedVocabulary) {}
+  BuilderState(const BuilderState&) = delete;
+  BuilderState& operator=(const BuilderState&) = delete;
+
+ private:
+  TermTrie own_vocabulary_;  // unused when the vocabulary is shared
+
+ public:
   // Filled by pass 1, numbered by the first term weight file, read after.
-  TermTrie vocabulary;
+  TermTrie& vocabulary;
   // Both receive the same paths in the same order, so both give a path the
   // same slot: the slots of `documents` are the document numbers, pass 2
   // looks paths up in `lookupDocuments`.

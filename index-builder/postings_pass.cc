@@ -25,7 +25,7 @@ void addFacts(BuilderState& state, TokenList& list, StopwordCheck stopwords,
 
 }  // namespace
 
-void buildPostings(BuilderState& state, const std::string& path) {
+void buildPostingsRow(BuilderState& state, const std::string& path) {
   TokenList tokens;
   scanFile(path, tokens);
   // The stopword table is taken now, as removal would take it, but applied
@@ -61,6 +61,10 @@ void buildPostings(BuilderState& state, const std::string& path) {
     } while (tokens.next());
   }
   state.rowBuilder.buildRow(rowTokens, state.logDocumentCount, state.matrix.row(document));
+}
+
+void buildPostings(BuilderState& state, const std::string& path) {
+  buildPostingsRow(state, path);
   state.documentsDone += 1;
   if (state.documentsDone % kProgressInterval == 0) {
     std::printf("\r*** %d documents done ***", state.documentsDone);

@@ -25,4 +25,8 @@ inline constexpr int kProgressInterval = 100;
 // document index, the scanner and stopword removal.
 void buildPostings(BuilderState& state, const std::string& path);
 
+// buildPostings without the progress count and line: builds the row of the
+// file at `path` only.
+void buildPostingsRow(BuilderState& state, const std::string& path);
+
 #endif  // INDEX_BUILDER_POSTINGS_PASS_H_

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 bool fileIdentity(const std::string& path, FileIdentity& identity) {
   struct stat status;
@@ -34,4 +35,15 @@ void removeFile(const std::string& path) { std::remove(path.c_str()); }
 bool pathExists(const std::string& path) {
   struct stat status;
   return stat(path.c_str(), &status) == 0;
+}
+
+void removeEmptyDirectory(const std::string& path) { rmdir(path.c_str()); }
+
+std::string currentDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
 }

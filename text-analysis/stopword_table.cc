@@ -1,6 +1,7 @@
 #include "text-analysis/stopword_table.h"
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -93,6 +94,8 @@ LoadedTable& loadedTable() {
 // between, the table holds the newer content under the older identity and the
 // next call loads it again, never the reverse.
 const StopwordTable& hashedStopwordTable(uint32_t* version) {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
   FileIdentity identity;
   bool identified = fileIdentity(kHashedFilePath, identity);
   File file = openOrFail(kHashedFilePath);

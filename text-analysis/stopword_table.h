@@ -75,7 +75,9 @@ StopwordTable loadStopwordTable(const std::string& path);
 // "error open file:./hashed.dat\n" goes to standard output with status 1
 // (FatalError). `version` (optional) receives a number that changes whenever
 // the table was loaded anew, so callers may keep answers per word between
-// calls. The reference stays valid until the next call.
+// calls. The reference stays valid until the next call that loads the file
+// anew. Calls from several threads are serialised; threads may go on using
+// the table they got as long as the file stays unchanged (no call reloads).
 const StopwordTable& hashedStopwordTable(uint32_t* version = nullptr);
 
 // True for the token types that stopword removal looks up: words (2), the
