@@ -24,8 +24,12 @@ TEST(ResourceLimitsTest, MoreDocumentsThanSlotsEndWithTheDocumentIndexMessage) {
   EXPECT_EQ(run.out, "");
   const std::string prefix = "Error: Hashing failed in document index insertion ('../docs/f";
   EXPECT_EQ(run.err.substr(0, prefix.size()), prefix) << run.err;
-  EXPECT_EQ(run.err.substr(run.err.size() - 3), "')\n") << run.err;
-  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+  const std::string hint =
+      "')\ntarnix: the document index holds at most 30011 documents and 100-byte paths; "
+      "--shard-size splits a larger collection\n";
+  ASSERT_GT(run.err.size(), hint.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - hint.size()), hint) << run.err;
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - hint.size() + 2) << run.err;
   EXPECT_FALSE(fileExists(sandbox.path("weights.txt")));
 }
 

@@ -15,12 +15,15 @@
 //   precision. df is taken from the vocabulary, held to 0 .. N.
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
-// equal scores by lower row number, at most k of them.
+// equal scores by lower row number (or by the tie order set), at most k of
+// them.
 #ifndef QUERY_BUILDER_DOCUMENT_RANKER_H_
 #define QUERY_BUILDER_DOCUMENT_RANKER_H_
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "index-store/doc_term_matrix.h"
@@ -54,6 +57,22 @@ class DocumentRanker {
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
 
+  // The summed lengths (sums of counts) of the non-empty rows of `model`
+  // and their number: what the mean length is formed from.
+  struct RowLengths {
+    double lengthSum = 0.0;
+    int64_t nonEmptyRows = 0;
+  };
+  static RowLengths measureRows(const DocTermMatrix& model);
+
+  // BM25 takes `length` as the mean row length instead of the model's own
+  // (the mean over a whole collection of which the model is a shard).
+  void setAverageDocumentLength(double length) { average_document_length_ = length; }
+
+  // Equal scores are listed in the order `before` (a strict weak order of
+  // rows) gives them instead of by lower row number.
+  void setTieOrder(std::function<bool(int32_t, int32_t)> before) { tie_before_ = std::move(before); }
+
  private:
   struct Posting {
     int32_t row;
@@ -72,6 +91,7 @@ class DocumentRanker {
   std::vector<int64_t> document_lengths_;  // per row
   double average_document_length_ = 0.0;
   int32_t document_count_;
+  std::function<bool(int32_t, int32_t)> tie_before_;  // empty: lower row first
 
   // Accumulators of one query, indexed by row, and the rows they touched.
   std::vector<float> dot_scores_;

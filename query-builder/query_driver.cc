@@ -1,13 +1,17 @@
 #include "query-builder/query_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
 #include "index-builder/collection_walker.h"
+#include "index-store/shard_manifest.h"
 #include "index-store/vector_line_streams.h"
+#include "platform/file_system.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_scanner.h"
@@ -20,15 +24,20 @@ QueryDriver::~QueryDriver() { setQueryVectorFile(nullptr); }
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
   vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
-  document_index_.loadDocumentIndex(trace + "/docs/docindex");
-  document_count_ = model_.readMatrix(trace + "/docs/model");
+  if (pathExists(trace + "/" + ShardManifest::kFileName)) {
+    sharded_ranker_.emplace(trace, rankingThreads());
+    document_count_ = sharded_ranker_->documentCount();
+  } else {
+    document_index_.loadDocumentIndex(trace + "/docs/docindex");
+    document_count_ = model_.readMatrix(trace + "/docs/model");
+  }
   thesaurus_.loadThesaurus(command_line_.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
   }
   weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
                      command_line_.irMethod, command_line_.weightMethod);
-  if (command_line_.rankDepth > 0) {
+  if (command_line_.rankDepth > 0 && !sharded_ranker_.has_value()) {
     ranker_.emplace(model_, document_count_);
     // The postings hold all that ranking needs; the rows are not used again.
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
@@ -103,11 +112,18 @@ void QueryDriver::processQuery(const std::string& path) {
   }
   normalise(queryTokens);
   SparseVector vector = weighting_->makeQueryVector(queryTokens, rawTokens);
-  if (ranker_.has_value() && !vector.empty()) rankQuery(path, vector);
+  if (command_line_.rankDepth > 0 && !vector.empty()) rankQuery(path, vector);
   ++processed_file_count_;
 }
 
 void QueryDriver::rankQuery(const std::string& path, const SparseVector& vector) {
+  if (sharded_ranker_.has_value()) {
+    // Every shard is scored for all queries once the walk is done.
+    sharded_ranker_->addQuery(runName(path), vector,
+                              command_line_.bm25 ? weighting_->singleTerms()
+                                                 : std::vector<const TermRecord*>());
+    return;
+  }
   const std::vector<DocumentRanker::RankedDocument> ranked =
       command_line_.bm25 ? ranker_->rankByBm25(weighting_->singleTerms(), command_line_.rankDepth)
                          : ranker_->rankByDotProduct(vector, command_line_.rankDepth);
@@ -123,7 +139,15 @@ std::string QueryDriver::documentName(int32_t row) const {
   return name.empty() ? std::to_string(row) : name;
 }
 
+int QueryDriver::rankingThreads() {
+  const unsigned threads = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(threads, 1u, 8u));
+}
+
 void QueryDriver::writeResults() {
+  if (sharded_ranker_.has_value() && command_line_.rankDepth > 0) {
+    run_lines_ = sharded_ranker_->runLines(command_line_.rankDepth, command_line_.bm25);
+  }
   File results = File::openForWriting(kResultsPath);
   if (!results.isOpen() || !results.write(run_lines_) || !results.close()) {
     failOnStderr("Error: Unable to create text file for query answer.\n", 1);

@@ -16,6 +16,12 @@
 //            vocabulary terms, no newline).
 // The directories are not created.
 //
+// An index directory with a shard manifest T/shards (a collection built in
+// shards, index-store/shard_manifest.h) is read through the manifest: the
+// vocabulary is T/docs/vocabulary as always, N is the number of lines of all
+// the shards' model files, and ranking scores every shard and merges them
+// (sharded_ranker.h).
+//
 // One object per run; the loaded structures live as long as it does.
 #ifndef QUERY_BUILDER_QUERY_DRIVER_H_
 #define QUERY_BUILDER_QUERY_DRIVER_H_
@@ -32,6 +38,7 @@
 #include "query-builder/document_ranker.h"
 #include "query-builder/marlet_command_line.h"
 #include "query-builder/query_weighting.h"
+#include "query-builder/sharded_ranker.h"
 #include "query-builder/thesaurus.h"
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
@@ -75,6 +82,8 @@ class QueryDriver {
   void normalise(TokenList& tokens);
   void rankQuery(const std::string& path, const SparseVector& vector);
   void writeResults();
+  // Threads that score the shards of a sharded index.
+  static int rankingThreads();
   void writeCounts();
   // The docno of model row `row`: the base name of its document's path, or
   // the row number when the document index has no path for it.
@@ -88,6 +97,9 @@ class QueryDriver {
   StemCache stem_cache_;
   std::optional<QueryWeighting> weighting_;
   std::optional<DocumentRanker> ranker_;
+  // Set for an index directory with a shard manifest: the model, document
+  // index and ranker above stay unused.
+  std::optional<ShardedRanker> sharded_ranker_;
 
   int32_t document_count_ = 0;        // N: lines of the model file
   float log_document_count_ = 0.0f;   // ln N in single precision (0 for N = 0)
