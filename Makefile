@@ -2,7 +2,7 @@
 # fresh Debian machine lacks (as root), configure, build, then run the demo or
 # the whole test suite (and, after it, a short run of every fuzz harness).
 
-PACKAGES := flex libfl-dev cmake g++ make libgtest-dev clang libclang-rt-14-dev
+PACKAGES := flex libfl-dev cmake g++ make libgtest-dev clang libclang-rt-14-dev parallel
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 FUZZ_DIR ?= build-fuzz
