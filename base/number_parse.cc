@@ -6,11 +6,9 @@
 #include <limits>
 #include <string>
 
-namespace {
+#include "base/white_space.h"
 
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -18,7 +16,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // first character after them and sets `negative`.
 size_t skipSpaceAndSign(std::string_view text, bool& negative) {
   size_t i = 0;
-  while (i < text.size() && isSpace(text[i])) ++i;
+  while (i < text.size() && isWhiteSpace(text[i])) ++i;
   negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';

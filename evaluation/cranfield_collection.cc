@@ -9,6 +9,7 @@
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
+#include "base/white_space.h"
 #include "evaluation/text_fields.h"
 #include "platform/file_system.h"
 
@@ -32,11 +33,9 @@ struct Record {
   failOnStderr("Error: " + path + ":" + std::to_string(line) + ": " + what + "\n", 1);
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
-
 std::string_view trimBlanks(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isWhiteSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isWhiteSpace(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -57,7 +56,7 @@ std::vector<Record> readRecords(const std::string& path) {
   std::string_view line;
   for (long lineNumber = 1; reader.next(line); ++lineNumber) {
     line = dropCarriageReturn(line);
-    if (line.starts_with(".I") && (line.size() == 2 || isBlank(line[2]))) {
+    if (line.starts_with(".I") && (line.size() == 2 || isWhiteSpace(line[2]))) {
       records.push_back(Record{lineNumber, std::string(trimBlanks(line.substr(2))), {}, {}});
       field = Field::kNone;
       continue;

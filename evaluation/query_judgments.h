@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "evaluation/string_hash.h"
+#include "base/text_hash.h"
 
 class QueryJudgments {
  public:
@@ -31,7 +31,7 @@ class QueryJudgments {
   std::vector<int> idealGains() const;
 
  private:
-  std::unordered_map<std::string, int, StringHash, std::equal_to<>> relevance_;
+  std::unordered_map<std::string, int, TextHash, std::equal_to<>> relevance_;
   int relevant_count_ = 0;
 };
 

@@ -3,12 +3,9 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
+#include "base/white_space.h"
 
 namespace {
-
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -29,9 +26,9 @@ void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && isBlank(line[i])) ++i;
+    while (i < line.size() && isWhiteSpace(line[i])) ++i;
     size_t start = i;
-    while (i < line.size() && !isBlank(line[i])) ++i;
+    while (i < line.size() && !isWhiteSpace(line[i])) ++i;
     if (i > start) fields.push_back(line.substr(start, i - start));
   }
 }

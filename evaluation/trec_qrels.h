@@ -10,12 +10,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "base/text_hash.h"
 #include "evaluation/query_judgments.h"
-#include "evaluation/string_hash.h"
 
 class TrecQrels {
  public:
-  using QueryMap = std::unordered_map<std::string, QueryJudgments, StringHash, std::equal_to<>>;
+  using QueryMap = std::unordered_map<std::string, QueryJudgments, TextHash, std::equal_to<>>;
 
   // Reads the qrels file at `path`. Throws FatalError (standard error, status
   // 1) with "Error: cannot open '<path>'\n" when the file cannot be opened,

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "evaluation/string_hash.h"
+#include "base/text_hash.h"
 
 class TrecRun {
  public:
@@ -37,7 +37,7 @@ class TrecRun {
     double score;
   };
 
-  std::unordered_map<std::string, std::vector<Entry>, StringHash, std::equal_to<>> queries_;
+  std::unordered_map<std::string, std::vector<Entry>, TextHash, std::equal_to<>> queries_;
 };
 
 #endif  // EVALUATION_TREC_RUN_H_

@@ -16,7 +16,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/vector_entry.h"
-#include "index-store/vector_line_streams.h"
+#include "index-store/vector_line_input.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -94,13 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   reread.writeMatrix(secondCopy);
   fuzzCheck(readFile(secondCopy) == first, "a written model file reads back unchanged");
 
-  fuzzCheck(openModelInput(1, path) && openModelInput(2, path), "both model streams open");
+  VectorLineInput inputOne;
+  VectorLineInput inputTwo;
+  fuzzCheck(inputOne.open(path) && inputTwo.open(path), "both model streams open");
   size_t vectorLines = 0;
   SparseVector one;
   SparseVector two;
   for (;;) {
-    bool gotOne = one.readVectorLine(1, path);
-    bool gotTwo = two.readVectorLine(2, path);
+    bool gotOne = one.readVectorLine(inputOne, path);
+    bool gotTwo = two.readVectorLine(inputTwo, path);
     fuzzCheck(gotOne == gotTwo, "both model streams end together");
     if (!gotOne) break;
     ++vectorLines;
@@ -109,7 +111,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzzCheck(one.empty(), "the vector is empty at the end of the input");
   fuzzCheck(vectorLines == countLines(bytes), "readVectorLine yields every line");
-  closeModelInput(1);
-  closeModelInput(2);
   return 0;
 }

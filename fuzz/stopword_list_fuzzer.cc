@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "base/white_space.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
 #include "stopword-builder/stopword_table_builder.h"
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_list.h"
-
-namespace {
-
-bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static FuzzInputFile input("stopwords.txt");

@@ -10,14 +10,14 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "index-builder/builder_state.h"
-#include "index-builder/collection_walker.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
-#include "platform/file_system.h"
 #include "index-store/shard_manifest.h"
+#include "platform/collection_walker.h"
+#include "platform/file_system.h"
 #include "platform/program_runner.h"
 
 namespace {

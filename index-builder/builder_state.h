@@ -16,6 +16,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
+#include "text-analysis/hashed_stopword_file.h"
 
 struct BuilderState {
   // A state with a vocabulary of its own.
@@ -50,6 +51,8 @@ struct BuilderState {
   // Pass 1 refuses document paths the docindex file cannot hold (--trace).
   bool limitPathLength = false;
 
+  // "./hashed.dat" as the passes read it (not read when skipStopwords).
+  HashedStopwordFile hashedStopwords;
   TokenCatalog tokenCatalog;
   PhraseFinder phraseFinder;
   RowBuilder rowBuilder;

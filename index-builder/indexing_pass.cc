@@ -18,7 +18,7 @@ void buildIndex(BuilderState& state, const std::string& path) {
   // token is skipped, every other one is counted under its stem.
   StopwordCheck stopwords;
   if (!state.skipStopwords) {
-    stopwords.table = &hashedStopwordTable(&stopwords.version);
+    stopwords.table = &state.hashedStopwords.table(&stopwords.version);
   }
   if (tokens.isEmpty()) return;
   tokens.rewind();

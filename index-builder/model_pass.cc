@@ -8,15 +8,12 @@
 #include "base/number_parse.h"
 #include "index-store/blank_splitter.h"
 #include "index-store/sparse_vector.h"
-#include "index-store/vector_line_streams.h"
+#include "index-store/vector_line_input.h"
 
 namespace {
 
-constexpr int kContextLengthStream = 1;
-constexpr int kTermWeightStream = 2;
-
-void openOrFail(int selector, const std::string& path) {
-  if (!openModelInput(selector, path)) failOnStderr("Error opening file\n", 1);
+void openOrFail(VectorLineInput& input, const std::string& path) {
+  if (!input.open(path)) failOnStderr("Error opening file\n", 1);
 }
 
 // One model row's terms and counts.
@@ -25,14 +22,14 @@ struct RowTerm {
   int32_t count;
 };
 
-// Reads the next model row of input stream `selector` into `terms`, as
+// Reads the next model row of `input` into `terms`, as
 // SparseVector::readVectorLine reads it (the label skipped, groups of five
 // tokens, an incomplete last group and termId -1 ignored, numbers by the
 // leading-digits rule), taking only the termIds and counts. A row whose
 // termIds do not strictly ascend goes through readVectorLine's own entry
 // parsing, which keeps one entry per termId. Returns false at the end.
-bool readRowTerms(int selector, const std::string& path, std::vector<RowTerm>& terms) {
-  LineReader* reader = modelInput(selector);
+bool readRowTerms(VectorLineInput& input, const std::string& path, std::vector<RowTerm>& terms) {
+  LineReader* reader = input.reader();
   if (reader == nullptr) failOnStdout("Error openingfile: " + path + "\n", -1);
   terms.clear();
   std::string_view line;
@@ -83,16 +80,17 @@ int32_t contextLengthOf(const TermTrie& vocabulary, int32_t termId) {
 void computeContextLengths(TermTrie& vocabulary, const std::string& modelPath) {
   const int32_t termCount = vocabulary.termCount();
   std::vector<int64_t> sums(static_cast<size_t>(std::max(termCount, 0)), 0);
-  openOrFail(kContextLengthStream, modelPath);
+  VectorLineInput input;
+  openOrFail(input, modelPath);
   std::vector<RowTerm> row;
-  while (readRowTerms(kContextLengthStream, modelPath, row)) {
+  while (readRowTerms(input, modelPath, row)) {
     int64_t documentLength = 0;
     for (const RowTerm& term : row) documentLength += term.count;
     for (const RowTerm& term : row) {
       if (term.termId >= 0 && term.termId < termCount) sums[term.termId] += documentLength;
     }
   }
-  closeModelInput(kContextLengthStream);
+  input.close();
   setContextLengths(vocabulary, sums);
 }
 
@@ -119,7 +117,8 @@ std::vector<int32_t> selectTerms(const TermTrie& vocabulary) {
 }
 
 std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string& modelPath) {
-  openOrFail(kTermWeightStream, modelPath);
+  VectorLineInput input;
+  openOrFail(input, modelPath);
   const int32_t termCount = vocabulary.termCount();
   const std::vector<int32_t> selected = selectTerms(vocabulary);
   const size_t terms = static_cast<size_t>(std::max(termCount, 0));
@@ -128,7 +127,7 @@ std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string&
 
   std::vector<RowTerm> row;
   std::vector<size_t> present;
-  while (readRowTerms(kTermWeightStream, modelPath, row)) {
+  while (readRowTerms(input, modelPath, row)) {
     present.clear();
     for (size_t k = 0; k < selected.size(); ++k) {
       auto found = std::lower_bound(
@@ -142,7 +141,7 @@ std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string&
       for (size_t k : present) cooccurrence[k][term.termId] += 1;
     }
   }
-  closeModelInput(kTermWeightStream);
+  input.close();
   setTermWeights(vocabulary, selected, cooccurrence);
   return selected;
 }

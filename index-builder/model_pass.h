@@ -1,6 +1,6 @@
 // The model pass gives every vocabulary term its final weight. It reads the
 // model file (one row of term counts per document) twice, a row at a time,
-// through the two model input streams (index-store/vector_line_streams.h).
+// each pass through a VectorLineInput of its own (index-store/vector_line_input.h).
 //
 // computeContextLengths stores for every term the total length (sum of the
 // counts of a row, phrase entries included) of the documents whose rows hold

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/number_format.h"
-#include "index-store/fatal_capture.h"
 #include "index-store/term_trie.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace {

@@ -32,7 +32,7 @@ void buildPostingsRow(BuilderState& state, const std::string& path) {
   // after the phrase step: phrases are found among all tokens.
   StopwordCheck stopwords;
   if (!state.skipStopwords) {
-    stopwords.table = &hashedStopwordTable(&stopwords.version);
+    stopwords.table = &state.hashedStopwords.table(&stopwords.version);
   }
   std::vector<TokenFacts>& facts = state.tokenFacts;
   facts.clear();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "index-store/sparse_vector.h"
-#include "index-store/vector_dump.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 

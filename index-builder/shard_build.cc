@@ -7,7 +7,7 @@
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
 #include "index-builder/builder_driver.h"
-#include "index-builder/collection_walker.h"
+#include "platform/collection_walker.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"

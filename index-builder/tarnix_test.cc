@@ -13,8 +13,9 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
-#include "index-store/vector_dump.h"
+#include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 
@@ -29,18 +30,15 @@ RunResult tarnix(const std::string& workingDirectory, const std::vector<std::str
   return runIn(workingDirectory, programPath("tarnix"), arguments);
 }
 
-// A working directory "work", a stopword list holding "the" and the
-// collection of CollectionTest below, under one scratch directory.
+// A pipeline sandbox (its working directory "work" and collection folder
+// "docs"), a stopword list holding "the" and the collection below.
 class TarnixTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    makeDir(work());
-    writeFile(stopwords(), "the\n");
-  }
-  std::string work() const { return dir_.file("work"); }
-  std::string stopwords() const { return dir_.file("stopwords.txt"); }
-  std::string weights() const { return dir_.file("weights.txt"); }
-  std::string docs() const { return dir_.file("docs"); }
+  void SetUp() override { sandbox_.write("stopwords.txt", "the\n"); }
+  std::string work() const { return sandbox_.path("work"); }
+  std::string stopwords() const { return sandbox_.path("stopwords.txt"); }
+  std::string weights() const { return sandbox_.path("weights.txt"); }
+  std::string docs() const { return sandbox_.path("docs"); }
   void writeCollection() {
     writeFile(docs() + "/a", "The cats and/or dogs");
     writeFile(docs() + "/b", "cat and or dog dog");
@@ -50,7 +48,7 @@ class TarnixTest : public ::testing::Test {
     return !fileExists(work() + "/tempmodel.txt") && !fileExists(work() + "/hashed.dat");
   }
 
-  ScratchDir dir_;
+  PipelineSandbox sandbox_;
 };
 
 // The term weight file of the collection above, derived from the formulas.
@@ -104,7 +102,7 @@ TEST_F(TarnixTest, WritesTheTermWeightsDerivedByHand) {
 
 TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   writeCollection();
-  std::string trace = dir_.file("index/deeper");
+  std::string trace = sandbox_.path("index/deeper");
   RunResult run = tarnix(work(), {"--trace", trace, docs(), "none", stopwords(), weights()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
@@ -175,7 +173,7 @@ TEST_F(TarnixTest, BothDirectoriesNoneIsAnError) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kBothNone);
   // The stopword list is tested first, so its warning comes before.
-  RunResult warned = tarnix(work(), {"none", "none", dir_.file("missing"), weights()});
+  RunResult warned = tarnix(work(), {"none", "none", sandbox_.path("missing"), weights()});
   EXPECT_EQ(warned.status, 1);
   EXPECT_EQ(warned.out, std::string(kWarning) + kBothNone);
   EXPECT_TRUE(std::filesystem::is_empty(work()));
@@ -185,7 +183,7 @@ TEST_F(TarnixTest, BothDirectoriesNoneIsAnError) {
 TEST_F(TarnixTest, UnreadableStopwordListIndexesStopwordsWithoutTheChild) {
   writeFile(docs() + "/a", "the cat");
   writeFile(docs() + "/b", "the dog");
-  for (const std::string& list : {dir_.file("missing"), docs()}) {
+  for (const std::string& list : {sandbox_.path("missing"), docs()}) {
     RunResult run = tarnix(work(), {docs(), "none", list, weights()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, kWarning);
@@ -203,7 +201,7 @@ TEST_F(TarnixTest, UnreadableStopwordListIndexesStopwordsWithoutTheChild) {
 TEST_F(TarnixTest, HashedFileThisRunDidNotMakeSurvives) {
   writeFile(docs() + "/a", "cat");
   writeFile(work() + "/hashed.dat", "kept");
-  RunResult run = tarnix(work(), {docs(), "none", dir_.file("missing"), weights()});
+  RunResult run = tarnix(work(), {docs(), "none", sandbox_.path("missing"), weights()});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(readFile(work() + "/hashed.dat"), "kept");
   EXPECT_FALSE(fileExists(work() + "/tempmodel.txt"));
@@ -221,7 +219,7 @@ TEST_F(TarnixTest, EmptyDirectoryGivesAnEmptyTermWeightFile) {
 
 TEST_F(TarnixTest, OneFileCollectionKeepsZeroRowWeightsWithoutNan) {
   writeFile(docs() + "/only", "cat dog dog");
-  std::string trace = dir_.file("trace");
+  std::string trace = sandbox_.path("trace");
   RunResult run = tarnix(work(), {"--trace", trace, docs(), "none", stopwords(), weights()});
   EXPECT_EQ(run.status, 0) << run.err;
   // Both terms have cl 3 and p 1.5, expected 4.5: (1-4.5)^2/4.5 = 2.72222
@@ -235,7 +233,7 @@ TEST_F(TarnixTest, OneFileCollectionKeepsZeroRowWeightsWithoutNan) {
 TEST_F(TarnixTest, SameDirectoryTwiceCountsIntoTheFirstSlot) {
   writeFile(docs() + "/a", "cat dog");
   writeFile(docs() + "/b", "cat");
-  std::string trace = dir_.file("trace");
+  std::string trace = sandbox_.path("trace");
   RunResult run = tarnix(work(), {"--trace", trace, docs(), docs(), stopwords(), weights()});
   ASSERT_EQ(run.status, 0) << run.err;
   // b's one token also comes back as a phrase token, so each visit counts
@@ -271,20 +269,20 @@ TEST_F(TarnixTest, WalksNestedTreesPastFifosAndLinkLoops) {
 TEST_F(TarnixTest, StopwordListPathIsNeverAShellCommand) {
   writeFile(docs() + "/a", "the cat");
   writeFile(docs() + "/b", "dog");
-  std::string list = dir_.file("list; touch pwned");
+  std::string list = sandbox_.path("list; touch pwned");
   writeFile(list, "the\n");
   RunResult run = tarnix(work(), {docs(), "none", list, weights()});
   EXPECT_EQ(run.status, 0) << run.err;
   // "the" was removed; cat and dog alone give weight 0 (see the walk test).
   EXPECT_EQ(readFile(weights()), "cat 0\ndog 0\n");
   EXPECT_FALSE(fileExists(work() + "/pwned"));
-  EXPECT_FALSE(fileExists(dir_.file("pwned")));
+  EXPECT_FALSE(fileExists(sandbox_.path("pwned")));
   EXPECT_TRUE(scratchFilesGone());
 }
 
 TEST_F(TarnixTest, FailingStopwordProgramEndsTheRun) {
   // A copy of tarnix whose neighbouring "stopword" fails.
-  std::string bin = dir_.file("bin");
+  std::string bin = sandbox_.path("bin");
   makeDir(bin);
   std::filesystem::copy_file(programPath("tarnix"), bin + "/tarnix");
   writeFile(bin + "/stopword", "#!/bin/sh\nexit 3\n");
@@ -298,8 +296,8 @@ TEST_F(TarnixTest, FailingStopwordProgramEndsTheRun) {
 
 TEST_F(TarnixTest, TraceFailures) {
   writeFile(docs() + "/a", "cat");
-  writeFile(dir_.file("plain"), "x");
-  std::string bad = dir_.file("plain/trace");
+  writeFile(sandbox_.path("plain"), "x");
+  std::string bad = sandbox_.path("plain/trace");
   RunResult run = tarnix(work(), {"--trace", bad, docs(), "none", stopwords(), weights()});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "Error: unable to create directory '" + bad + "'\n");
@@ -308,7 +306,7 @@ TEST_F(TarnixTest, TraceFailures) {
 
   // A trace file that cannot be written is reported as the term weight file
   // is (a directory in its place cannot be opened as a file).
-  std::string blocked = dir_.file("blocked");
+  std::string blocked = sandbox_.path("blocked");
   makeDir(blocked + "/docs/vocabulary");
   RunResult unwritable =
       tarnix(work(), {"--trace", blocked, docs(), "none", stopwords(), weights()});
@@ -318,7 +316,7 @@ TEST_F(TarnixTest, TraceFailures) {
   writeFile(longName, "dog");
   ASSERT_EQ(longName.size(), 102u);
   RunResult tooLong =
-      tarnix(work(), {"--trace", dir_.file("trace"), docs(), "none", stopwords(), weights()});
+      tarnix(work(), {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
   EXPECT_EQ(tooLong.status, 1);
   EXPECT_EQ(tooLong.err, "Error: document path longer than 100 bytes ('" + longName + "')\n" +
                             kCapacityHint);

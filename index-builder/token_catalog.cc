@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "index-builder/fingerprint.h"
 #include "text-analysis/porter_stemmer.h"
@@ -14,8 +13,7 @@ constexpr size_t kFirstCapacity = 1024;
 // Counts one occurrence in `document` on an existing record, as a counted
 // TermTrie::addOccurrence call does.
 void countOn(TermRecord& record, int32_t document) {
-  // Saturates rather than overflowing the 32-bit count.
-  if (record.occurrences < std::numeric_limits<int32_t>::max()) record.occurrences += 1;
+  countOccurrence(record);
   if (record.lastDocument != document) {
     record.documentFrequency += 1;
     record.lastDocument = document;

@@ -7,7 +7,7 @@
 #include "base/number_parse.h"
 #include "index-store/blank_splitter.h"
 #include "index-store/chunk_writer.h"
-#include "index-store/weight_format.h"
+#include "index-store/vector_entry_format.h"
 
 DocTermMatrix::DocTermMatrix() : rows_(kMatrixRows) {}
 
@@ -45,16 +45,7 @@ void DocTermMatrix::writeMatrix(const std::string& path) const {
     if (row.empty()) continue;
     appendInteger(out, r);
     out.push_back(' ');
-    row.visitEntries([&](const VectorEntry& entry) {
-      appendInteger(out, entry.termId);
-      out.push_back(' ');
-      appendInteger(out, entry.count);
-      out.push_back(' ');
-      appendWeight(out, entry.weight);
-      out.push_back(' ');
-      appendWeight(out, entry.auxWeight);
-      out += entry.phrase ? "  1  " : "  0  ";
-    });
+    row.visitEntries([&](const VectorEntry& entry) { appendVectorEntry(out, entry, " "); });
     out.push_back('\n');
     writer.flushIfFull();
   }

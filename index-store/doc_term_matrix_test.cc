@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/number_format.h"
-#include "index-store/fatal_capture.h"
-#include "index-store/vector_dump.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 

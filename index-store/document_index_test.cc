@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "index-store/fatal_capture.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace {

@@ -6,11 +6,10 @@
 #include <utility>
 
 #include "base/fatal_error.h"
-#include "base/number_format.h"
+#include "base/line_reader.h"
 #include "base/number_parse.h"
 #include "index-store/blank_splitter.h"
-#include "index-store/vector_line_streams.h"
-#include "index-store/weight_format.h"
+#include "index-store/vector_entry_format.h"
 
 namespace {
 
@@ -224,8 +223,8 @@ void SparseVector::addEntryTokens(std::string_view tokens, bool takePhrase) {
   }
 }
 
-bool SparseVector::readVectorLine(int selector, const std::string& path) {
-  LineReader* reader = modelInput(selector);
+bool SparseVector::readVectorLine(VectorLineInput& input, const std::string& path) {
+  LineReader* reader = input.reader();
   if (reader == nullptr) failOnStdout("Error openingfile: " + path + "\n", -1);
   clear();
   std::string_view line;
@@ -236,22 +235,12 @@ bool SparseVector::readVectorLine(int selector, const std::string& path) {
   return true;
 }
 
-bool SparseVector::writeVectorLine() const {
-  File* file = queryVectorFile();
-  if (file == nullptr) failOnStdout("Error opening file: \n", -1);
+bool SparseVector::writeVectorLine(File& file) const {
+  if (!file.isOpen()) failOnStdout("Error opening file: \n", -1);
   std::string line = " 1 ";
-  visitEntries([&](const VectorEntry& entry) {
-    appendInteger(line, entry.termId);
-    line += "  ";
-    appendInteger(line, entry.count);
-    line += "  ";
-    appendWeight(line, entry.weight);
-    line += "  ";
-    appendWeight(line, entry.auxWeight);
-    line += entry.phrase ? "  1  " : "  0  ";
-  });
+  visitEntries([&](const VectorEntry& entry) { appendVectorEntry(line, entry, "  "); });
   line.push_back('\n');
-  if (!file->write(line) || std::fflush(file->get()) != 0) {
+  if (!file.write(line) || std::fflush(file.get()) != 0) {
     failOnStdout("Error opening file: \n", -1);
   }
   return true;

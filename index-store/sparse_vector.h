@@ -28,7 +28,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file.h"
 #include "index-store/vector_entry.h"
+#include "index-store/vector_line_input.h"
 
 class SparseVector {
  public:
@@ -90,23 +92,22 @@ class SparseVector {
   // vector from itself resets its auxWeights and phrase flags.
   void copyFrom(const SparseVector& other);
 
-  // Replaces the contents by the next vector line of model input stream
-  // `selector` (vector_line_streams.h): the label is skipped, then each group
+  // Replaces the contents by the next vector line of `input`: the label is
+  // skipped, then each group
   // of five tokens goes to the entry of its termId (add, then count, weight
   // and auxWeight set from the tokens). A trailing incomplete group and a
   // group with termId -1 are ignored; a carriage return before the newline is
   // dropped. Returns false, leaving the vector empty, at the end of the input.
-  // When the stream is not open, fails with "Error openingfile: <path>\n" on
+  // When `input` is not open, fails with "Error openingfile: <path>\n" on
   // standard output, status -1 (`path` is used only in that message).
-  bool readVectorLine(int selector, const std::string& path);
+  bool readVectorLine(VectorLineInput& input, const std::string& path);
 
-  // Appends the vector as one line to the registered query vector file
-  // (vector_line_streams.h): " 1 ", then per entry termId, count, weight,
-  // auxWeight and phrase (0 or 1) each followed by two blanks, then a
-  // newline; the file is flushed. Returns true. When no open file is
-  // registered, or the write fails, fails with "Error opening file: \n" on
-  // standard output, status -1.
-  bool writeVectorLine() const;
+  // Appends the vector as one line to `file` (the query vector file): " 1 ",
+  // then per entry termId, count, weight, auxWeight and phrase (0 or 1) each
+  // followed by two blanks, then a newline; the file is flushed. Returns
+  // true. When `file` is not open, or the write fails, fails with
+  // "Error opening file: \n" on standard output, status -1.
+  bool writeVectorLine(File& file) const;
 
   // Applies the entry tokens of a vector line (everything after its label)
   // as the readers do: each complete group of five tokens goes to the entry

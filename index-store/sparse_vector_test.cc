@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "index-store/fatal_capture.h"
-#include "index-store/vector_dump.h"
-#include "index-store/vector_line_streams.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 
@@ -239,10 +238,12 @@ TEST(SparseVectorTest, ReadVectorLineReadsTheModelInputStreams) {
             "17 3 2 0.5 1 0 8 1 0.25 1 1\n"
             "5\n"
             "1 9 2 0.5 1 0 4 3 0.25 1 1 -1 5 5 5 5 7 7\r\n");
-  ASSERT_TRUE(openModelInput(1, path));
-  ASSERT_TRUE(openModelInput(2, path));
+  VectorLineInput one;
+  VectorLineInput two;
+  ASSERT_TRUE(one.open(path));
+  ASSERT_TRUE(two.open(path));
   SparseVector vector;
-  ASSERT_TRUE(vector.readVectorLine(1, path));
+  ASSERT_TRUE(vector.readVectorLine(one, path));
   EXPECT_EQ(dumpEntries(vector), "3x2 8x1p");
   ASSERT_TRUE(vector.find(3));
   EXPECT_EQ(vector.currentWeight(), 0.5f);
@@ -250,29 +251,29 @@ TEST(SparseVectorTest, ReadVectorLineReadsTheModelInputStreams) {
   ASSERT_TRUE(vector.find(8));
   EXPECT_EQ(vector.currentWeight(), 0.25f);
 
-  EXPECT_TRUE(vector.readVectorLine(1, path));
+  EXPECT_TRUE(vector.readVectorLine(one, path));
   EXPECT_TRUE(vector.empty());
   // Out of order, a -1 group and an incomplete group: each group still goes
   // to its own entry.
-  EXPECT_TRUE(vector.readVectorLine(1, path));
+  EXPECT_TRUE(vector.readVectorLine(one, path));
   EXPECT_EQ(dumpEntries(vector), "4x3p 9x2");
   ASSERT_TRUE(vector.find(9));
   EXPECT_EQ(vector.currentWeight(), 0.5f);
-  EXPECT_FALSE(vector.readVectorLine(1, path));
+  EXPECT_FALSE(vector.readVectorLine(one, path));
   EXPECT_TRUE(vector.empty());
 
   // The second stream has its own position.
-  EXPECT_TRUE(vector.readVectorLine(2, path));
+  EXPECT_TRUE(vector.readVectorLine(two, path));
   EXPECT_EQ(dumpEntries(vector), "3x2 8x1p");
-  closeModelInput(1);
-  closeModelInput(2);
+  one.close();
+  two.close();
 
-  expectFatal([&] { vector.readVectorLine(1, "tempmodel.txt"); }, ConsoleStream::kStdout,
+  expectFatal([&] { vector.readVectorLine(one, "tempmodel.txt"); }, ConsoleStream::kStdout,
               "Error openingfile: tempmodel.txt\n", -1);
-  EXPECT_FALSE(openModelInput(2, dir.file("missing")));
-  EXPECT_FALSE(openModelInput(2, dir.path()));
-  EXPECT_FALSE(openModelInput(3, path));
-  expectFatal([&] { vector.readVectorLine(2, "m"); }, ConsoleStream::kStdout,
+  EXPECT_FALSE(two.open(dir.file("missing")));
+  ASSERT_TRUE(two.open(path));
+  EXPECT_FALSE(two.open(dir.path()));
+  expectFatal([&] { vector.readVectorLine(two, "m"); }, ConsoleStream::kStdout,
               "Error openingfile: m\n", -1);
 }
 
@@ -285,23 +286,20 @@ TEST(SparseVectorTest, WriteVectorLineAppendsToTheQueryVectorFile) {
   vector.setWeight(0.5f);
   {
     File file = File::openForWriting(path);
-    setQueryVectorFile(&file);
-    EXPECT_TRUE(vector.writeVectorLine());
+    EXPECT_TRUE(vector.writeVectorLine(file));
     vector.add(12, true);
     vector.setWeight(std::nanf(""));
     vector.setAuxWeight(1e-5f);
-    EXPECT_TRUE(vector.writeVectorLine());
-    setQueryVectorFile(nullptr);
+    EXPECT_TRUE(vector.writeVectorLine(file));
   }
   EXPECT_EQ(readFile(path), " 1 3  2  0.5  1  0  \n 1 3  2  0.5  1  0  12  1  0  1e-05  1  \n");
 
-  expectFatal([&] { vector.writeVectorLine(); }, ConsoleStream::kStdout, "Error opening file: \n",
-              -1);
+  File closed;
+  expectFatal([&] { vector.writeVectorLine(closed); }, ConsoleStream::kStdout,
+              "Error opening file: \n", -1);
   File unopened = File::openForWriting(dir.path());
-  setQueryVectorFile(&unopened);
-  expectFatal([&] { vector.writeVectorLine(); }, ConsoleStream::kStdout, "Error opening file: \n",
-              -1);
-  setQueryVectorFile(nullptr);
+  expectFatal([&] { vector.writeVectorLine(unopened); }, ConsoleStream::kStdout,
+              "Error opening file: \n", -1);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #define INDEX_STORE_TERM_RECORD_H_
 
 #include <cstdint>
+#include <limits>
 #include <string>
 
 struct TermRecord {
@@ -34,5 +35,13 @@ struct TermRecord {
   // Term weight computed by the model pass.
   float weight = 0.0f;
 };
+
+// Counts one more occurrence of `record`'s term. The count saturates at the
+// largest 32-bit value instead of overflowing (a count read from a
+// vocabulary file may already be there). Every place that counts an
+// occurrence goes through this one operation.
+inline void countOccurrence(TermRecord& record) {
+  if (record.occurrences < std::numeric_limits<int32_t>::max()) record.occurrences += 1;
+}
 
 #endif  // INDEX_STORE_TERM_RECORD_H_

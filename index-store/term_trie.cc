@@ -123,7 +123,7 @@ const TermRecord* TermTrie::recordAt(uint32_t position) const {
 bool TermTrie::insertTerm(std::string_view text) {
   Node& reached = node(descendCreating(text));
   if (reached.record >= 0) {
-    records_[reached.record].occurrences += 1;
+    countOccurrence(records_[reached.record]);
     return false;
   }
   reached.record = static_cast<int32_t>(records_.size());
@@ -150,7 +150,7 @@ bool TermTrie::addOccurrence(std::string_view text, int32_t document, bool uncou
     record.uncounted = true;
     return false;
   }
-  record.occurrences += 1;
+  countOccurrence(record);
   if (record.lastDocument != document) {
     record.documentFrequency += 1;
     record.lastDocument = document;

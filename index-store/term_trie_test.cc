@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
-#include "index-store/fatal_capture.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -259,6 +261,26 @@ TEST(TermTrieTest, LoadVocabularyReadsNineFieldsPerLine) {
   EXPECT_EQ(trie.findTerm("gamma"), nullptr);
   EXPECT_EQ(trie.termCount(), 0);
   EXPECT_EQ(trie.termText(1), "beta");
+}
+
+// Both ways of counting an occurrence stop at the largest 32-bit count, which
+// a loaded vocabulary can already hold.
+TEST(TermTrieTest, OccurrenceCountsSaturateAtTheLargestCount) {
+  ScratchDir dir;
+  const std::string path = dir.file("vocabulary");
+  writeFile(path,
+            "inserted 0 2147483646 0 1 0 0 0 0\n"
+            "added 1 2147483646 0 1 0 0 0 0\n");
+  TermTrie trie;
+  trie.loadVocabulary(path);
+  for (int round = 0; round < 3; ++round) {
+    trie.insertTerm("inserted");
+    trie.addOccurrence("added", round, false);
+  }
+  for (const char* text : {"inserted", "added"}) {
+    ASSERT_NE(trie.findTerm(text), nullptr) << text;
+    EXPECT_EQ(trie.findTerm(text)->occurrences, std::numeric_limits<int32_t>::max()) << text;
+  }
 }
 
 TEST(TermTrieTest, LoadVocabularyFailsOnAFileItCannotOpen) {

@@ -10,11 +10,10 @@
 #include "base/file.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
-#include "index-store/fatal_capture.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_trie.h"
-#include "index-store/vector_line_streams.h"
 #include "platform/file_system.h"
+#include "test-support/fatal_capture.h"
 
 namespace {
 
@@ -52,12 +51,10 @@ TEST(WriteFailureTest, FullDiskIsReportedLikeAnOpenFailure) {
   }
 
   File file = File::openForWriting(full);
-  setQueryVectorFile(&file);
   SparseVector vector;
   vector.add(1, false);
-  expectFatal([&] { vector.writeVectorLine(); }, ConsoleStream::kStdout, "Error opening file: \n",
-              -1);
-  setQueryVectorFile(nullptr);
+  expectFatal([&] { vector.writeVectorLine(file); }, ConsoleStream::kStdout,
+              "Error opening file: \n", -1);
 }
 
 }  // namespace

@@ -1,15 +1,13 @@
 // The operating-system calls of the tool chain, kept in this one folder:
 // listing a directory and classifying its entries. Everything above this
-// layer sees plain byte-string paths joined with "/".
+// layer sees plain byte-string paths joined with kPathSeparator
+// (platform/path_separator.h).
 #ifndef PLATFORM_DIRECTORY_LISTING_H_
 #define PLATFORM_DIRECTORY_LISTING_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// The path separator used to join a directory and an entry name.
-inline constexpr char kPathSeparator = '/';
 
 // Lists the entry names of `directory`, without "." and "..", sorted in byte
 // order so that every machine walks a tree the same way. Returns 0 on

@@ -1,6 +1,6 @@
 // End-to-end tests of marlet: an index is built by `tarnix --trace` from a
-// tiny collection, and marlet runs in a working layout that has the
-// "../tovrin" folder.
+// tiny collection, and marlet runs in a pipeline sandbox, whose layout has
+// the "../tovrin" folder.
 //
 // The collection (after stopword removal of "the of and a" and stemming):
 //   "d1 moon.txt": moon crater        d2: crater rock
@@ -17,6 +17,7 @@
 
 #include "index-store/document_index.h"
 #include "platform/file_system.h"
+#include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -26,27 +27,25 @@ using QueryFiles = std::vector<std::pair<std::string, std::string>>;
 class MarletTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    writeFile(root_.file("collection/d1 moon.txt"), "moon crater\n");
-    writeFile(root_.file("collection/d2"), "crater rock\n");
-    writeFile(root_.file("collection/d3"), "rock dust solar/wind\n");
-    writeFile(root_.file("collection/d4"), "the rock agreed\n");
-    writeFile(root_.file("stopwords.txt"), "the of and a\n");
-    makeDir(work());
-    makeDir(root_.file("tovrin"));
-    RunResult built = runIn(work(), programPath("tarnix"),
-                            {"--trace", "../index", root_.file("collection"), "none",
-                             root_.file("stopwords.txt"), "../weights.txt"});
+    sandbox_.write("collection/d1 moon.txt", "moon crater\n");
+    sandbox_.write("collection/d2", "crater rock\n");
+    sandbox_.write("collection/d3", "rock dust solar/wind\n");
+    sandbox_.write("collection/d4", "the rock agreed\n");
+    sandbox_.write("stopwords.txt", "the of and a\n");
+    RunResult built =
+        sandbox_.run("tarnix", {"--trace", "../index", sandbox_.path("collection"), "none",
+                                sandbox_.path("stopwords.txt"), "../weights.txt"});
     ASSERT_EQ(built.status, 0) << built.out << built.err;
     // tarnix removes the hashed.dat it made; marlet needs its own.
-    ASSERT_EQ(runIn(work(), programPath("stopword"), {root_.file("stopwords.txt")}).status, 0);
+    ASSERT_EQ(sandbox_.run("stopword", {sandbox_.path("stopwords.txt")}).status, 0);
   }
 
-  std::string work() const { return root_.file("work"); }
-  std::string index(const std::string& name) const { return root_.file("index/" + name); }
+  std::string work() const { return sandbox_.path("work"); }
+  std::string index(const std::string& name) const { return sandbox_.path("index/" + name); }
 
   // A new query directory holding `files` (name, text).
   std::string queries(const QueryFiles& files) {
-    std::string dir = root_.file("queries" + std::to_string(++query_dirs_));
+    std::string dir = sandbox_.path("queries" + std::to_string(++query_dirs_));
     makeDir(dir);
     for (const auto& [name, text] : files) writeFile(dir + "/" + name, text);
     return dir;
@@ -64,7 +63,7 @@ class MarletTest : public ::testing::Test {
     return readFile(index("queryvectors/vector.001"));
   }
 
-  ScratchDir root_;
+  PipelineSandbox sandbox_;
   int query_dirs_ = 0;
 };
 
@@ -95,7 +94,7 @@ TEST_F(MarletTest, WeightsEachMethodAsDerivedByHand) {
         << "weightMethod " << c.weightMethod;
   }
   EXPECT_EQ(readFile(index("queryvectors/query_matrix_count.txt")), "1 6");
-  EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), "");
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), "");
 }
 
 TEST_F(MarletTest, FindsPhrasesAmongTheRawTokens) {
@@ -118,9 +117,9 @@ TEST_F(MarletTest, FindsPhrasesAmongTheRawTokens) {
 TEST_F(MarletTest, ThesaurusTermsStayOutOfTheNorm) {
   // moon and rock have entries; the norm is taken over crater alone:
   // weights 1.3862944, 0.6931472, 0.2876821 divided by 0.6931472.
-  writeFile(root_.file("thesaurus.txt"), "moon (0.5) rock\n");
+  writeFile(sandbox_.path("thesaurus.txt"), "moon (0.5) rock\n");
   RunResult run = marlet(
-      {queries({{"q", "moon crater rock"}}), "../index", root_.file("thesaurus.txt"), "0", "1"});
+      {queries({{"q", "moon crater rock"}}), "../index", sandbox_.path("thesaurus.txt"), "0", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(index("queryvectors/vector.001")),
             " 1 1  1  1  1  0  3  1  2  1  0  4  1  0.415038  1  0  \n");
@@ -152,7 +151,7 @@ TEST_F(MarletTest, DegenerateIndexesNeverGiveNonFiniteWeights) {
   };
   int traces = 0;
   for (const IndexCase& c : kCases) {
-    const std::string trace = root_.file("hand" + std::to_string(++traces));
+    const std::string trace = sandbox_.path("hand" + std::to_string(++traces));
     writeFile(trace + "/docs/vocabulary", c.vocabulary);
     writeFile(trace + "/docs/docindex", "");
     writeFile(trace + "/docs/model", c.model);
@@ -182,13 +181,13 @@ TEST_F(MarletTest, StopwordQueryGetsANameLineButNoVector) {
 
 TEST_F(MarletTest, EmptyQueryDirectoryWritesEmptyFiles) {
   writeFile(index("queryvectors/vector.001"), "old\n");
-  writeFile(root_.file("tovrin/trel-results.txt"), "old\n");
+  writeFile(sandbox_.path("tovrin/trel-results.txt"), "old\n");
   RunResult run = marlet({queries({}), "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out + run.err, "");
   EXPECT_EQ(readFile(index("queryvectors/vector.001")), "");
   EXPECT_EQ(readFile(index("queryname.txt")), "");
-  EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), "");
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), "");
   EXPECT_EQ(readFile(index("queryvectors/query_matrix_count.txt")), "0 6");
 }
 
@@ -224,7 +223,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(fileExists(index("queryname.txt"))) << c.err;
-    EXPECT_FALSE(fileExists(root_.file("tovrin/trel-results.txt"))) << c.err;
+    EXPECT_FALSE(fileExists(sandbox_.path("tovrin/trel-results.txt"))) << c.err;
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
@@ -238,7 +237,7 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
   // a directory or left out.
   int traces = 0;
   auto makeTrace = [&](const std::string& odd, bool asDirectory) {
-    const std::string trace = root_.file("trace" + std::to_string(++traces));
+    const std::string trace = sandbox_.path("trace" + std::to_string(++traces));
     for (const char* name : {"vocabulary", "docindex", "model"}) {
       const std::string path = trace + "/docs/" + name;
       if (name == odd) {
@@ -286,7 +285,7 @@ TEST_F(MarletTest, MissingHashedStopwordsEndsTheFirstQuery) {
 TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
   const std::string dir = queries({{"a", "moon"}, {"b", "crater"}});
   // No "../tovrin": the vector and name files are complete, no count file.
-  const std::string alone = root_.file("alone/work");
+  const std::string alone = sandbox_.path("alone/work");
   writeFile(alone + "/hashed.dat", readFile(work() + "/hashed.dat"));
   RunResult run = runIn(alone, programPath("marlet"), {dir, index(""), "none", "1", "1"});
   EXPECT_EQ(run.status, 1);
@@ -297,7 +296,7 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
 
   // No queryvectors folder: the first vector fails; the name file holds the
   // names so far.
-  const std::string trace = root_.file("bare");
+  const std::string trace = sandbox_.path("bare");
   for (const char* name : {"vocabulary", "docindex", "model"}) {
     writeFile(trace + "/docs/" + name, readFile(index(std::string("docs/") + name)));
   }
@@ -341,7 +340,7 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
   for (const DepthCase& c : kCases) {
     RunResult run = marlet({"--rank", c.k, dir, "../index", "none", "1", "1"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), c.lines) << "K " << c.k;
+    EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), c.lines) << "K " << c.k;
     EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
   }
 }
@@ -354,8 +353,8 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   // 1.5) = 1.203973 -> 1.2613 for d1.
   DocumentIndex documents;
   documents.loadDocumentIndex(index("docs/docindex"));
-  const bool d2First = documents.lookupDocument(root_.file("collection/d2")) <
-                       documents.lookupDocument(root_.file("collection/d1 moon.txt"));
+  const bool d2First = documents.lookupDocument(sandbox_.path("collection/d2")) <
+                       documents.lookupDocument(sandbox_.path("collection/d1 moon.txt"));
   const std::string d1Line = " Q0 d1_moon.txt ";
   const std::string d2Line = " Q0 d2 ";
   const std::string expected = "q1" + (d2First ? d2Line : d1Line) + "1 0.726154 marlet\n" + "q1" +
@@ -367,7 +366,7 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   RunResult run =
       marlet({"--score", "bm25", "--rank", "10", queries(files), "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readFile(root_.file("tovrin/trel-results.txt")), expected);
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected);
   EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
 }
 

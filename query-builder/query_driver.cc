@@ -8,18 +8,15 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "index-builder/collection_walker.h"
 #include "index-store/shard_manifest.h"
-#include "index-store/vector_line_streams.h"
+#include "platform/collection_walker.h"
 #include "platform/file_system.h"
 #include "query-builder/trec_run_line.h"
-#include "text-analysis/stopword_table.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
 
 QueryDriver::QueryDriver(MarletCommandLine commandLine)
     : command_line_(std::move(commandLine)), thesaurus_(vocabulary_) {}
-
-QueryDriver::~QueryDriver() { setQueryVectorFile(nullptr); }
 
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
@@ -51,7 +48,6 @@ int QueryDriver::run() {
   // the first vector written; a query name file that did not open, or whose
   // writes failed, is reported once every other output is complete.
   vector_file_ = File::openForWriting(trace + "/queryvectors/vector.001");
-  setQueryVectorFile(&vector_file_);
   const std::string namePath = trace + "/queryname.txt";
   name_file_ = File::openForWriting(namePath);
   name_file_written_ = name_file_.isOpen();
@@ -67,7 +63,6 @@ int QueryDriver::run() {
   writeResults();
   writeCounts();
   name_file_written_ = name_file_.close() && name_file_written_;
-  setQueryVectorFile(nullptr);
   vector_file_.close();
   if (!name_file_written_) {
     failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1);
@@ -76,9 +71,9 @@ int QueryDriver::run() {
 }
 
 void QueryDriver::normalise(TokenList& tokens) {
-  removeStopwords(tokens);
+  removeStopwords(tokens, stopwords_);
   stemTokenList(tokens, stem_cache_);
-  removeStopwords(tokens);
+  removeStopwords(tokens, stopwords_);
 }
 
 void QueryDriver::countQuery(const std::string& path) {
@@ -111,22 +106,22 @@ void QueryDriver::processQuery(const std::string& path) {
     } while (rawTokens.next());
   }
   normalise(queryTokens);
-  SparseVector vector = weighting_->makeQueryVector(queryTokens, rawTokens);
-  if (command_line_.rankDepth > 0 && !vector.empty()) rankQuery(path, vector);
+  const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_);
+  if (command_line_.rankDepth > 0 && !query.vector.empty()) rankQuery(path, query);
   ++processed_file_count_;
 }
 
-void QueryDriver::rankQuery(const std::string& path, const SparseVector& vector) {
+void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
   if (sharded_ranker_.has_value()) {
     // Every shard is scored for all queries once the walk is done.
-    sharded_ranker_->addQuery(runName(path), vector,
-                              command_line_.bm25 ? weighting_->singleTerms()
+    sharded_ranker_->addQuery(runName(path), query.vector,
+                              command_line_.bm25 ? query.singleTerms
                                                  : std::vector<const TermRecord*>());
     return;
   }
   const std::vector<DocumentRanker::RankedDocument> ranked =
-      command_line_.bm25 ? ranker_->rankByBm25(weighting_->singleTerms(), command_line_.rankDepth)
-                         : ranker_->rankByDotProduct(vector, command_line_.rankDepth);
+      command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, command_line_.rankDepth)
+                         : ranker_->rankByDotProduct(query.vector, command_line_.rankDepth);
   const std::string queryId = runName(path);
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {

@@ -37,9 +37,11 @@
 #include "index-store/term_trie.h"
 #include "query-builder/document_ranker.h"
 #include "query-builder/marlet_command_line.h"
+#include "query-builder/query_vector.h"
 #include "query-builder/query_weighting.h"
 #include "query-builder/sharded_ranker.h"
 #include "query-builder/thesaurus.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
 
@@ -52,7 +54,6 @@ class QueryDriver {
   explicit QueryDriver(MarletCommandLine commandLine);
   QueryDriver(const QueryDriver&) = delete;
   QueryDriver& operator=(const QueryDriver&) = delete;
-  ~QueryDriver();
 
   // Runs the whole sequence and returns the exit status 0. Fatal conditions
   // throw FatalError with the message, stream and status of the failing
@@ -80,7 +81,7 @@ class QueryDriver {
   void loadIndex();
   // Stopword removal, stemming and stopword removal again.
   void normalise(TokenList& tokens);
-  void rankQuery(const std::string& path, const SparseVector& vector);
+  void rankQuery(const std::string& path, const QueryVector& query);
   void writeResults();
   // Threads that score the shards of a sharded index.
   static int rankingThreads();
@@ -94,6 +95,7 @@ class QueryDriver {
   DocumentIndex document_index_;
   DocTermMatrix model_;
   Thesaurus thesaurus_;
+  HashedStopwordFile stopwords_;  // "./hashed.dat", read at every query
   StemCache stem_cache_;
   std::optional<QueryWeighting> weighting_;
   std::optional<DocumentRanker> ranker_;

@@ -45,7 +45,8 @@ float QueryWeighting::weighTerm(float tf, float largestCount, float df, int64_t 
 }
 
 void QueryWeighting::addPhrases(const std::vector<std::string_view>& raw, TokenList& queryTokens,
-                                SparseVector& vector) {
+                                SparseVector& vector, std::vector<WeighedToken>& walk,
+                                std::deque<std::string>& phrases) const {
   const size_t n = raw.size();
   if (n == 0) return;
   // hits[L] collects the windows of L tokens that the vocabulary knows, by
@@ -84,39 +85,40 @@ void QueryWeighting::addPhrases(const std::vector<std::string_view>& raw, TokenL
   }
   for (int length = kShortestPhrase; length <= kLongestPhrase; ++length) {
     for (const Hit& hit : hits[length]) {
-      std::string& key = phrases_.emplace_back(raw[hit.start]);
+      std::string& key = phrases.emplace_back(raw[hit.start]);
       for (size_t i = 1; i < hit.length; ++i) {
         key.push_back(' ');
         key.append(raw[hit.start + i]);
       }
       queryTokens.append(kQueryPhraseToken, key, 1.0f);
       vector.add(hit.record->termId, true);
-      walk_.push_back(WeighedToken{key, hit.record});
+      walk.push_back(WeighedToken{key, hit.record});
     }
   }
 }
 
-SparseVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& rawTokens) {
-  query_token_count_ = 0;
-  single_terms_.clear();
-  walk_.clear();
-  phrases_.clear();
-  SparseVector vector;
+QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& rawTokens,
+                                            File& vectorFile) const {
+  QueryVector result;
   if (queryTokens.isEmpty()) {
     std::fputs("Query list empty after stopword removal and stemming\n", stdout);
-    return vector;
+    return result;
   }
+  SparseVector& vector = result.vector;
+  int64_t queryTokenCount = 0;      // qlen: processed tokens, terms or not
+  std::vector<WeighedToken> walk;   // the query token list in order, terms only
+  std::deque<std::string> phrases;  // keys of the phrase hits (stable for walk)
 
   // Single terms, in list order.
   queryTokens.rewind();
   do {
-    ++query_token_count_;
+    ++queryTokenCount;
     const std::string& text = *queryTokens.currentText();
     const TermRecord* record = vocabulary_.findTerm(text);
     if (termIdOf(record) == -1) continue;
     vector.add(record->termId, false);
-    single_terms_.push_back(record);
-    walk_.push_back(WeighedToken{text, record});
+    result.singleTerms.push_back(record);
+    walk.push_back(WeighedToken{text, record});
   } while (queryTokens.next());
 
   // Phrases of the raw tokens.
@@ -127,16 +129,16 @@ SparseVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& 
       raw.push_back(*rawTokens.currentText());
     } while (rawTokens.next());
   }
-  addPhrases(raw, queryTokens, vector);
+  addPhrases(raw, queryTokens, vector, walk, phrases);
 
-  if (vector.empty()) return vector;
+  if (vector.empty()) return result;
   const float largestCount = static_cast<float>(vector.maxCount());
 
   // Weighting, in the order of the query token list (phrases last). A term
   // whose weight is not positive is weighted again at its next token.
   const bool selectedOnly = ir_method_ >= kSelectedTermsMethod;
   float sumOfSquares = 0.0f;
-  for (const WeighedToken& token : walk_) {
+  for (const WeighedToken& token : walk) {
     const int32_t id = token.record->termId;
     float df = static_cast<float>(token.record->documentFrequency);
     if (df == 0.0f) df = 1.0f;
@@ -145,11 +147,11 @@ SparseVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& 
     const float tf = static_cast<float>(vector.currentCount());
     float w = 0.0f;
     if (!selectedOnly) {
-      w = weighTerm(tf, largestCount, df, query_token_count_);
+      w = weighTerm(tf, largestCount, df, queryTokenCount);
     } else if (token.record->selected) {
       std::fwrite(token.text.data(), 1, token.text.size(), stdout);
       std::fputs("  ", stdout);
-      w = weighTerm(tf, largestCount, df, query_token_count_);
+      w = weighTerm(tf, largestCount, df, queryTokenCount);
     }
     if (!thesaurus_.hasSynonyms(id)) sumOfSquares = static_cast<float>(sumOfSquares + w * w);
     vector.setWeight(w);
@@ -162,6 +164,6 @@ SparseVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& 
       vector.setWeight(vector.currentWeight() / norm);
     }
   }
-  vector.writeVectorLine();
-  return vector;
+  vector.writeVectorLine(vectorFile);
+  return result;
 }

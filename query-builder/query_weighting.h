@@ -1,9 +1,11 @@
 // QueryWeighting turns one query into its weighted, length-normalised term
-// vector and writes it as a line of the query vector file. A query vector
-// holds the vocabulary terms among the query's processed tokens (after
-// stopword removal and stemming) and the phrases of 2 to 8 consecutive raw
-// tokens (as scanned) that the vocabulary knows; each distinct term gets one
-// weight by the formula that weightMethod selects:
+// vector and writes it as a line of the query vector file it is given. It
+// keeps no state between queries: one object serves every query of a run.
+//
+// A query vector holds the vocabulary terms among the query's processed
+// tokens (after stopword removal and stemming) and the phrases of 2 to 8
+// consecutive raw tokens (as scanned) that the vocabulary knows; each
+// distinct term gets one weight by the formula that weightMethod selects:
 //
 //   1: (tf / largest count) * (ln N - ln df)
 //   2: ln((N - df + 0.5) / (df + 0.5)) * tf / (1.5 * qlen / avgqlen + 0.5 + tf)
@@ -29,9 +31,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/file.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "index-store/term_trie.h"
+#include "query-builder/query_vector.h"
 #include "query-builder/thesaurus.h"
 #include "text-analysis/token_list.h"
 
@@ -57,23 +61,15 @@ class QueryWeighting {
   // Builds the vector of one query from its processed tokens (`queryTokens`)
   // and its raw tokens (`rawTokens`, the same file as scanned). Every phrase
   // found is appended to `queryTokens` as a token of type 0; `rawTokens` is
-  // only walked. A non-empty vector is written with
-  // SparseVector::writeVectorLine (which fails, status -1, when no query
-  // vector file is open) before it is returned. An empty `queryTokens` list
+  // only walked. A non-empty vector is written to `vectorFile` with
+  // SparseVector::writeVectorLine (which fails, status -1, when that file is
+  // not open) before it is returned. An empty `queryTokens` list
   // prints "Query list empty after stopword removal and stemming\n" on
   // standard output and gives an empty vector; so does a query with no
   // vocabulary term, without message. Under IrMethod 4 or more each selected
   // term is echoed on standard output (its text and two blanks) when it is
-  // weighted.
-  SparseVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens);
-
-  // Processed tokens of the last query, vocabulary terms or not (qlen).
-  int64_t queryTokenCount() const { return query_token_count_; }
-
-  // Records of the last query's processed tokens that are vocabulary terms,
-  // in token order, one per occurrence (phrases not included). They belong to
-  // the vocabulary.
-  const std::vector<const TermRecord*>& singleTerms() const { return single_terms_; }
+  // weighted. The result also holds the query's single-term records.
+  QueryVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens, File& vectorFile) const;
 
   // The weight of a term with count `tf` in a query of `queryLength`
   // processed tokens whose largest count is `largestCount`, by the method
@@ -92,9 +88,11 @@ class QueryWeighting {
   static int32_t termIdOf(const TermRecord* record) { return record ? record->termId : -1; }
 
   // Looks up every phrase window of `raw` (texts in order), appends the hits
-  // to `queryTokens` and `vector` and to the weighting walk.
+  // to `queryTokens` and `vector` and to the weighting walk `walk`; the
+  // phrase keys are kept in `phrases` (stable for the views of `walk`).
   void addPhrases(const std::vector<std::string_view>& raw, TokenList& queryTokens,
-                  SparseVector& vector);
+                  SparseVector& vector, std::vector<WeighedToken>& walk,
+                  std::deque<std::string>& phrases) const;
 
   const TermTrie& vocabulary_;
   const Thesaurus& thesaurus_;
@@ -103,11 +101,6 @@ class QueryWeighting {
   int32_t ir_method_;
   int32_t weight_method_;
   float average_query_length_ = 0.0f;
-
-  int64_t query_token_count_ = 0;
-  std::vector<const TermRecord*> single_terms_;
-  std::vector<WeighedToken> walk_;   // the query token list in order, terms only
-  std::deque<std::string> phrases_;  // keys of the last query's phrase hits (stable for walk_)
 };
 
 #endif  // QUERY_BUILDER_QUERY_WEIGHTING_H_

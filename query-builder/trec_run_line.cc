@@ -1,7 +1,7 @@
 #include "query-builder/trec_run_line.h"
 
 #include "base/number_format.h"
-#include "platform/directory_listing.h"
+#include "platform/path_separator.h"
 
 std::string runName(std::string_view path) {
   size_t separator = path.rfind(kPathSeparator);

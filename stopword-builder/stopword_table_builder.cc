@@ -7,6 +7,7 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/number_format.h"
+#include "base/white_space.h"
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_list.h"
 
@@ -15,10 +16,6 @@ namespace {
 constexpr size_t kReadBytes = 1 << 16;
 // Output is gathered in memory and written whenever this much is pending.
 constexpr size_t kWriteBytes = 1 << 16;
-
-bool isWhiteSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Reads every word of `input` into its bucket of `buckets`.
 void collectWords(File& input, std::vector<TokenList>& buckets) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/fatal_error.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
 
@@ -97,14 +98,9 @@ TEST(StopwordTableBuilderTest, MillionWordListRoundTrips) {
 
 void expectOpenError(const std::string& input, const std::string& output,
                      const std::string& named) {
-  try {
-    buildStopwordTable(kStopwordBuckets, input, output);
-    ADD_FAILURE() << "no error for " << named;
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.stream(), ConsoleStream::kStdout);
-    EXPECT_EQ(error.status(), 1);
-    EXPECT_EQ(error.message(), "error open file:" + named + "\n");
-  }
+  SCOPED_TRACE(named);
+  expectFatal([&] { buildStopwordTable(kStopwordBuckets, input, output); }, ConsoleStream::kStdout,
+              "error open file:" + named + "\n", 1);
 }
 
 TEST(StopwordTableBuilderTest, UnopenableFilesAreFatal) {

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "text-analysis/text_hash.h"
+#include "base/text_hash.h"
 #include "text-analysis/token_list.h"
 
 class StemCache {

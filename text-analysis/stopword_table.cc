@@ -1,18 +1,13 @@
 #include "text-analysis/stopword_table.h"
 
 #include <cstdint>
-#include <mutex>
-#include <optional>
 #include <utility>
 
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
-#include "platform/file_system.h"
 
 namespace {
-
-constexpr char kHashedFilePath[] = "./hashed.dat";
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -61,53 +56,20 @@ void loadLine(std::string_view line, StopwordTable& table) {
   while (nextField(field)) table.addEntry(bucket, field);
 }
 
-StopwordTable readStopwordTable(File& file) {
-  StopwordTable table;
-  LineReader reader(file.get());
-  std::string_view line;
-  while (reader.next(line)) loadLine(dropCarriageReturn(line), table);
-  return table;
-}
-
 File openOrFail(const std::string& path) {
   File file = File::openForReading(path);
   if (!file.isOpen()) failOnStdout("error open file:" + path + "\n", 1);
   return file;
 }
 
-// The table of "./hashed.dat" as last loaded, and which version of the file
-// it came from.
-struct LoadedTable {
-  std::optional<FileIdentity> identity;
-  StopwordTable table;
-  uint32_t version = 0;  // one more at every load
-};
-
-LoadedTable& loadedTable() {
-  static LoadedTable loaded;
-  return loaded;
-}
-
 }  // namespace
 
-// The identity is taken before the file is opened: if the file is replaced in
-// between, the table holds the newer content under the older identity and the
-// next call loads it again, never the reverse.
-const StopwordTable& hashedStopwordTable(uint32_t* version) {
-  static std::mutex mutex;
-  std::lock_guard<std::mutex> lock(mutex);
-  FileIdentity identity;
-  bool identified = fileIdentity(kHashedFilePath, identity);
-  File file = openOrFail(kHashedFilePath);
-  LoadedTable& loaded = loadedTable();
-  if (!identified || loaded.identity != identity) {
-    loaded.identity.reset();
-    loaded.table = readStopwordTable(file);
-    ++loaded.version;
-    if (identified) loaded.identity = identity;
-  }
-  if (version != nullptr) *version = loaded.version;
-  return loaded.table;
+StopwordTable readStopwordTable(File& file) {
+  StopwordTable table;
+  LineReader reader(file.get());
+  std::string_view line;
+  while (reader.next(line)) loadLine(dropCarriageReturn(line), table);
+  return table;
 }
 
 bool isRemovableTokenType(int32_t type) {
@@ -138,17 +100,4 @@ bool StopwordTable::contains(std::string_view text) const {
 StopwordTable loadStopwordTable(const std::string& path) {
   File file = openOrFail(path);
   return readStopwordTable(file);
-}
-
-void removeStopwords(TokenList& list) {
-  const StopwordTable& table = hashedStopwordTable();
-  list.rewind();
-  while (!list.isEmpty()) {
-    if (isRemovableTokenType(list.currentType()) && table.contains(*list.currentText())) {
-      // The cursor now stands on the next token to examine.
-      list.removeCurrent();
-    } else if (!list.next()) {
-      break;
-    }
-  }
 }

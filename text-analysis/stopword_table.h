@@ -26,7 +26,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text-analysis/text_hash.h"
+#include "base/file.h"
+#include "base/text_hash.h"
 #include "text-analysis/token_list.h"
 
 inline constexpr int kStopwordBuckets = 397;
@@ -69,29 +70,13 @@ class StopwordTable {
 // "error open file:" + path + "\n" on standard output, status 1.
 StopwordTable loadStopwordTable(const std::string& path);
 
-// The table of "./hashed.dat", kept between calls while the file stays the
-// same file with the same size and modification time, and loaded again when it
-// changed. The file must be readable at every call: if it is not,
-// "error open file:./hashed.dat\n" goes to standard output with status 1
-// (FatalError). `version` (optional) receives a number that changes whenever
-// the table was loaded anew, so callers may keep answers per word between
-// calls. The reference stays valid until the next call that loads the file
-// anew. Calls from several threads are serialised; threads may go on using
-// the table they got as long as the file stays unchanged (no call reloads).
-const StopwordTable& hashedStopwordTable(uint32_t* version = nullptr);
+// Reads the hashed stopword file open in `file` from its current position
+// to its end into a new table.
+StopwordTable readStopwordTable(File& file);
 
 // True for the token types that stopword removal looks up: words (2), the
 // reserved word type (5) and words whose apostrophes were deleted (10).
 // Compounds and phrases are never removed.
 bool isRemovableTokenType(int32_t type);
-
-// Removes from `list` every token of type 2, 5 or 10 whose text is in the
-// table of "./hashed.dat"; all other tokens stay, in their order. The cursor
-// ends on the last token. The loaded table is kept between calls while
-// "./hashed.dat" stays the same file with the same size and modification
-// time. The file must be readable at every call: if it is not,
-// "error open file:./hashed.dat\n" goes to standard output with status 1
-// (FatalError).
-void removeStopwords(TokenList& list);
 
 #endif  // TEXT_ANALYSIS_STOPWORD_TABLE_H_

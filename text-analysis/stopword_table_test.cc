@@ -6,13 +6,14 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "base/fatal_error.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
+#include "text-analysis/hashed_stopword_file.h"
 
 namespace {
 
@@ -115,21 +116,9 @@ TEST(StopwordTableTest, LookupSearchesOnlyTheTextsOwnBucket) {
   EXPECT_FALSE(right.contains("The"));
 }
 
-std::optional<FatalError> fatalErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalError& error) {
-    return error;
-  }
-  return std::nullopt;
-}
-
 void expectOpenError(const std::function<void()>& action, const std::string& path) {
-  std::optional<FatalError> error = fatalErrorOf(action);
-  ASSERT_TRUE(error.has_value()) << path;
-  EXPECT_EQ(error->stream(), ConsoleStream::kStdout);
-  EXPECT_EQ(error->status(), 1);
-  EXPECT_EQ(error->message(), "error open file:" + path + "\n");
+  SCOPED_TRACE(path);
+  expectFatal(action, ConsoleStream::kStdout, "error open file:" + path + "\n", 1);
 }
 
 TEST(StopwordTableTest, UnopenableTableIsFatal) {
@@ -158,7 +147,7 @@ class RemoveStopwordsTest : public ::testing::Test {
 
   // Builds a list from "type:text" items separated by blanks, removes
   // stopwords and describes what is left the same way.
-  static std::string removeFrom(std::string_view tokens) {
+  std::string removeFrom(std::string_view tokens) {
     TokenList list;
     while (!tokens.empty()) {
       size_t end = tokens.find(' ');
@@ -167,7 +156,7 @@ class RemoveStopwordsTest : public ::testing::Test {
       list.append(std::stoi(std::string(item.substr(0, colon))), item.substr(colon + 1), 1.0f);
       tokens = end == std::string_view::npos ? std::string_view() : tokens.substr(end + 1);
     }
-    removeStopwords(list);
+    removeStopwords(list, stopwords_);
     std::string left;
     if (list.isEmpty()) return left;
     EXPECT_FALSE(list.next()) << "cursor not on the last token";
@@ -181,6 +170,7 @@ class RemoveStopwordsTest : public ::testing::Test {
 
   ScratchDir dir_;
   std::filesystem::path saved_;
+  HashedStopwordFile stopwords_;
 };
 
 struct RemovalCase {
@@ -205,7 +195,7 @@ TEST_F(RemoveStopwordsTest, RemovesWordTokensFoundInTheTable) {
 }
 
 TEST_F(RemoveStopwordsTest, MissingTableIsFatal) {
-  expectOpenError([] { removeFrom("2:the"); }, "./hashed.dat");
+  expectOpenError([&] { removeFrom("2:the"); }, "./hashed.dat");
 }
 
 TEST_F(RemoveStopwordsTest, SeesEveryChangeOfTheTableFile) {
@@ -216,9 +206,9 @@ TEST_F(RemoveStopwordsTest, SeesEveryChangeOfTheTableFile) {
   EXPECT_EQ(removeFrom("2:the 2:cats"), "2:the");
   // Gone or replaced by a directory, the file fails again at once.
   std::filesystem::remove(dir_.file("hashed.dat"));
-  expectOpenError([] { removeFrom("2:the"); }, "./hashed.dat");
+  expectOpenError([&] { removeFrom("2:the"); }, "./hashed.dat");
   makeDir(dir_.file("hashed.dat"));
-  expectOpenError([] { removeFrom("2:the"); }, "./hashed.dat");
+  expectOpenError([&] { removeFrom("2:the"); }, "./hashed.dat");
   std::filesystem::remove(dir_.file("hashed.dat"));
   writeTable({"of"});
   EXPECT_EQ(removeFrom("2:the 2:of"), "2:the");
@@ -227,18 +217,18 @@ TEST_F(RemoveStopwordsTest, SeesEveryChangeOfTheTableFile) {
 TEST_F(RemoveStopwordsTest, TableVersionChangesOnlyWhenTheFileChanged) {
   writeTable({"the"});
   uint32_t first = 0;
-  EXPECT_TRUE(hashedStopwordTable(&first).contains("the"));
+  EXPECT_TRUE(stopwords_.table(&first).contains("the"));
   uint32_t again = 0;
-  hashedStopwordTable(&again);
+  stopwords_.table(&again);
   EXPECT_EQ(again, first);
   writeTable({"of", "and"});
   uint32_t changedVersion = 0;
-  const StopwordTable& changed = hashedStopwordTable(&changedVersion);
+  const StopwordTable& changed = stopwords_.table(&changedVersion);
   EXPECT_NE(changedVersion, first);
   EXPECT_FALSE(changed.contains("the"));
   EXPECT_TRUE(changed.contains("and"));
   std::filesystem::remove(dir_.file("hashed.dat"));
-  expectOpenError([] { hashedStopwordTable(); }, "./hashed.dat");
+  expectOpenError([&] { stopwords_.table(); }, "./hashed.dat");
 }
 
 TEST(StopwordTypesTest, RemovableTypesAreTheWordTypes) {

@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -89,15 +90,10 @@ TEST(TokenScannerTest, AppendsAfterExistingTokensAndRestartsPerFile) {
 TEST(TokenScannerTest, UnopenableFileIsFatalAndAppendsNothing) {
   ScratchDir dir;
   for (const std::string& path : {dir.file("missing"), dir.path()}) {
+    SCOPED_TRACE(path);
     TokenList list;
-    try {
-      scanFile(path, list);
-      ADD_FAILURE() << "no error for " << path;
-    } catch (const FatalError& error) {
-      EXPECT_EQ(error.stream(), ConsoleStream::kStdout);
-      EXPECT_EQ(error.status(), 1);
-      EXPECT_EQ(error.message(), "Error in lexical analysis: Unable to open file '" + path + "'\n");
-    }
+    expectFatal([&] { scanFile(path, list); }, ConsoleStream::kStdout,
+                "Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
     EXPECT_TRUE(list.isEmpty());
   }
 }
@@ -108,14 +104,8 @@ TEST(TokenScannerTest, ReadFailureIsFatalAndScannerRecovers) {
   const std::string failing = "/proc/self/mem";
   if (!File::openForReading(failing).isOpen()) GTEST_SKIP() << failing << " cannot be opened";
   TokenList list;
-  try {
-    scanFile(failing, list);
-    ADD_FAILURE() << "no error";
-  } catch (const FatalError& error) {
-    EXPECT_EQ(error.stream(), ConsoleStream::kStderr);
-    EXPECT_EQ(error.status(), 2);
-    EXPECT_EQ(error.message(), "input in flex scanner failed\n");
-  }
+  expectFatal([&] { scanFile(failing, list); }, ConsoleStream::kStderr,
+              "input in flex scanner failed\n", 2);
   EXPECT_EQ(scanText("still works"), "2:still 2:works");
 }
 

@@ -1,11 +1,11 @@
-// TextHash hashes byte strings for the unordered containers of this library.
+// TextHash hashes byte strings for the unordered containers of the tool chain.
 // It accepts std::string and std::string_view alike (with std::equal_to<>),
 // so a lookup by a view of a token's text needs no temporary string. The call
 // is deliberately not noexcept: that keeps the containers storing each hash
 // beside its key, so walking a bucket compares stored hashes instead of
 // hashing every key it passes.
-#ifndef TEXT_ANALYSIS_TEXT_HASH_H_
-#define TEXT_ANALYSIS_TEXT_HASH_H_
+#ifndef BASE_TEXT_HASH_H_
+#define BASE_TEXT_HASH_H_
 
 #include <cstddef>
 #include <functional>
@@ -16,4 +16,4 @@ struct TextHash {
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
 
-#endif  // TEXT_ANALYSIS_TEXT_HASH_H_
+#endif  // BASE_TEXT_HASH_H_

@@ -1,7 +1,7 @@
 // Test helper: checks that an operation ends the program with one exact
 // FatalError (message, console stream and exit status).
-#ifndef INDEX_STORE_FATAL_CAPTURE_H_
-#define INDEX_STORE_FATAL_CAPTURE_H_
+#ifndef TEST_SUPPORT_FATAL_CAPTURE_H_
+#define TEST_SUPPORT_FATAL_CAPTURE_H_
 
 #include <gtest/gtest.h>
 
@@ -25,4 +25,4 @@ void expectFatal(Operation operation, ConsoleStream stream, const std::string& m
   ADD_FAILURE() << "expected the fatal error " << message;
 }
 
-#endif  // INDEX_STORE_FATAL_CAPTURE_H_
+#endif  // TEST_SUPPORT_FATAL_CAPTURE_H_

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hardening/pipeline_sandbox.h"
+#include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
-// MarletOutcome is what one marlet run of a hardening test left behind: its
+// MarletOutcome is what one marlet run of an end-to-end test left behind: its
 // exit status and console, and the content of each of its output files, so
 // two runs can be compared as a whole.
-#ifndef HARDENING_MARLET_OUTCOME_H_
-#define HARDENING_MARLET_OUTCOME_H_
+#ifndef TEST_SUPPORT_MARLET_OUTCOME_H_
+#define TEST_SUPPORT_MARLET_OUTCOME_H_
 
 #include <string>
 
@@ -17,4 +17,4 @@ struct MarletOutcome {
   std::string results;  // tovrin/trel-results.txt
 };
 
-#endif  // HARDENING_MARLET_OUTCOME_H_
+#endif  // TEST_SUPPORT_MARLET_OUTCOME_H_

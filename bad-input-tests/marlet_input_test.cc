@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "hardening/output_checks.h"
-#include "hardening/pipeline_sandbox.h"
+#include "test-support/output_checks.h"
+#include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
 

@@ -1,4 +1,4 @@
-#include "hardening/output_checks.h"
+#include "test-support/output_checks.h"
 
 #include "text-analysis/stopword_table.h"
 

@@ -1,4 +1,4 @@
-#include "hardening/pipeline_sandbox.h"
+#include "test-support/pipeline_sandbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "index-builder/collection_walker.h"
+#include "platform/collection_walker.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-// PipelineSandbox is a scratch layout in which the hardening tests run the
+// PipelineSandbox is a scratch layout in which the end-to-end tests run the
 // programs as a user runs them:
 //
 //   ROOT/work/        working directory of every program run
@@ -11,13 +11,13 @@
 // Programs get paths relative to work/ ("../docs" and so on), so the files
 // they write hold the same text in every sandbox and two sandboxes can be
 // compared byte for byte. The layout is removed with the object.
-#ifndef HARDENING_PIPELINE_SANDBOX_H_
-#define HARDENING_PIPELINE_SANDBOX_H_
+#ifndef TEST_SUPPORT_PIPELINE_SANDBOX_H_
+#define TEST_SUPPORT_PIPELINE_SANDBOX_H_
 
 #include <string>
 #include <vector>
 
-#include "hardening/marlet_outcome.h"
+#include "test-support/marlet_outcome.h"
 #include "test-support/test_support.h"
 
 class PipelineSandbox {
@@ -81,4 +81,4 @@ class PipelineSandbox {
   ScratchDir dir_;
 };
 
-#endif  // HARDENING_PIPELINE_SANDBOX_H_
+#endif  // TEST_SUPPORT_PIPELINE_SANDBOX_H_

@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "hardening/output_checks.h"
-#include "hardening/pipeline_sandbox.h"
+#include "test-support/output_checks.h"
+#include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
 namespace {

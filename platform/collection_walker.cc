@@ -1,4 +1,4 @@
-#include "index-builder/collection_walker.h"
+#include "platform/collection_walker.h"
 
 #include <cstdio>
 #include <string>
@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/directory_listing.h"
+#include "platform/path_separator.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 // link) is never opened and gets the line
 // "Invalid File Handle. GetLastError reports <code>" on standard output, as
 // does a directory that cannot be listed.
-#ifndef INDEX_BUILDER_COLLECTION_WALKER_H_
-#define INDEX_BUILDER_COLLECTION_WALKER_H_
+#ifndef PLATFORM_COLLECTION_WALKER_H_
+#define PLATFORM_COLLECTION_WALKER_H_
 
 #include <functional>
 #include <string>
@@ -26,4 +26,4 @@ using PerFileOperation = std::function<void(const std::string& path)>;
 // tree is bounded only by memory. Exceptions thrown by `perFile` pass through.
 void walkCollection(const std::string& directory, const PerFileOperation& perFile);
 
-#endif  // INDEX_BUILDER_COLLECTION_WALKER_H_
+#endif  // PLATFORM_COLLECTION_WALKER_H_

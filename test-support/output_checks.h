@@ -1,15 +1,15 @@
-// Checks the hardening tests make on the files the programs write: numbers
+// Checks the end-to-end tests make on the files the programs write: numbers
 // must be finite decimal numbers (never "nan" or "inf"), and two runs that
 // must agree are compared file by file. Failures are reported with gtest's
 // non-fatal assertions.
-#ifndef HARDENING_OUTPUT_CHECKS_H_
-#define HARDENING_OUTPUT_CHECKS_H_
+#ifndef TEST_SUPPORT_OUTPUT_CHECKS_H_
+#define TEST_SUPPORT_OUTPUT_CHECKS_H_
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "hardening/marlet_outcome.h"
+#include "test-support/marlet_outcome.h"
 
 // The blank-separated fields of `line`; the views point into `line`.
 std::vector<std::string_view> fieldsOf(std::string_view line);
@@ -35,4 +35,4 @@ void expectRunLines(const std::string& content);
 // output file (standard error is left to the caller).
 void expectSameOutcome(const MarletOutcome& actual, const MarletOutcome& expected);
 
-#endif  // HARDENING_OUTPUT_CHECKS_H_
+#endif  // TEST_SUPPORT_OUTPUT_CHECKS_H_

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "hardening/output_checks.h"
-#include "hardening/pipeline_sandbox.h"
 #include "index-store/document_index.h"
+#include "test-support/output_checks.h"
+#include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
 namespace {

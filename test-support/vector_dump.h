@@ -1,8 +1,8 @@
 // Test helper: a compact text of a vector's entries for comparisons, one
 // "<termId>x<count>" item per entry, "p" appended for a phrase, items
 // separated by blanks ("3x1 5x2 9x1p").
-#ifndef INDEX_STORE_VECTOR_DUMP_H_
-#define INDEX_STORE_VECTOR_DUMP_H_
+#ifndef TEST_SUPPORT_VECTOR_DUMP_H_
+#define TEST_SUPPORT_VECTOR_DUMP_H_
 
 #include <string>
 
@@ -18,4 +18,4 @@ inline std::string dumpEntries(const SparseVector& vector) {
   return out;
 }
 
-#endif  // INDEX_STORE_VECTOR_DUMP_H_
+#endif  // TEST_SUPPORT_VECTOR_DUMP_H_

@@ -1,0 +1,15 @@
+#include "index-store/vector_entry_format.h"
+
+#include "base/number_format.h"
+#include "index-store/weight_format.h"
+
+void appendVectorEntry(std::string& out, const VectorEntry& entry, std::string_view separator) {
+  appendInteger(out, entry.termId);
+  out += separator;
+  appendInteger(out, entry.count);
+  out += separator;
+  appendWeight(out, entry.weight);
+  out += separator;
+  appendWeight(out, entry.auxWeight);
+  out += entry.phrase ? "  1  " : "  0  ";
+}

@@ -1,0 +1,14 @@
+#include "index-store/vector_line_input.h"
+
+bool VectorLineInput::open(const std::string& path) {
+  close();
+  file_ = File::openForReading(path);
+  if (!file_.isOpen()) return false;
+  reader_.emplace(file_.get());
+  return true;
+}
+
+void VectorLineInput::close() {
+  reader_.reset();
+  file_.close();
+}

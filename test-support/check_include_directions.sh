@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# check_include_directions.sh ROOT
+#
+# Fails (status 1, one line per offence on standard output) when a source
+# file below ROOT that is not a test (*_test.cc) includes a header of a folder
+# its own folder may not include. The table below is the one the README's
+# layout section shows; a folder without a row fails too, so a new folder
+# gets its row when it is added. Includes are written from the repository
+# root ("folder/name.h"); one without a folder counts as an offence.
+set -u
+root=${1:?usage: check_include_directions.sh ROOT}
+
+# Folder -> the folders its sources may include (itself included).
+libraries="base platform text-analysis index-store index-builder query-builder stopword-builder evaluation"
+declare -A allowed=(
+  [base]="base"
+  [platform]="base platform"
+  [text-analysis]="base platform text-analysis"
+  [index-store]="base platform index-store"
+  [index-builder]="base platform text-analysis index-store index-builder"
+  [query-builder]="base platform text-analysis index-store query-builder"
+  [stopword-builder]="base platform text-analysis index-store stopword-builder"
+  [evaluation]="base platform evaluation"
+  [test-support]="$libraries test-support"
+  [fuzz]="$libraries test-support fuzz"
+  [bad-input-tests]="$libraries test-support bad-input-tests"
+)
+
+status=0
+while IFS= read -r -d '' file; do
+  relative=${file#"$root"/}
+  folder=${relative%%/*}
+  [[ $relative == *_test.cc ]] && continue
+  if [[ -z ${allowed[$folder]+set} ]]; then
+    echo "$relative: the folder $folder has no row in the include-direction table"
+    status=1
+    continue
+  fi
+  while IFS= read -r line; do
+    header=${line#*\"}
+    header=${header%%\"*}
+    if [[ $header != */* ]]; then
+      echo "$relative includes \"$header\": includes start at the repository root"
+      status=1
+      continue
+    fi
+    target=${header%%/*}
+    if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+      echo "$relative includes \"$header\": $folder/ may not include $target/"
+      status=1
+    fi
+  done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file")
+done < <(find "$root" -mindepth 1 \( -name '.*' -o -name 'build*' \) -prune -o -type f \
+           \( -name '*.cc' -o -name '*.h' -o -name '*.l' \) -path "$root/*/*" -print0)
+exit $status

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# check_include_directions_test.sh CHECKER
+#
+# Runs the include-direction check on small trees: an allowed arrow passes, a
+# test source may include anything, and each kind of offence fails with its
+# line. Exit status 0 when every case behaves, 1 otherwise.
+set -u
+checker=${1:?usage: check_include_directions_test.sh CHECKER}
+tree=$(mktemp -d)
+trap 'rm -rf "$tree"' EXIT
+
+failures=0
+# case name | file | its include line | expected status | expected output part
+while IFS='|' read -r name file include status expected; do
+  rm -rf "${tree:?}"/*
+  mkdir -p "$tree/$(dirname "$file")"
+  printf '%s\n' "$include" > "$tree/$file"
+  output=$(bash "$checker" "$tree")
+  got=$?
+  if [[ $got != "$status" || $output != *"$expected"* ]]; then
+    echo "FAIL $name: status $got, output: $output"
+    failures=1
+  fi
+done <<'CASES'
+allowed arrow|query-builder/a.cc|#include "index-store/term_trie.h"|0|
+test source|query-builder/a_test.cc|#include "index-builder/token_catalog.h"|0|
+sibling program folder|query-builder/a.cc|#include "index-builder/token_catalog.h"|1|query-builder/ may not include index-builder/
+upward arrow|base/a.h|#include "platform/file_system.h"|1|base/ may not include platform/
+spaced directive|index-store/a.cc|  #  include "text-analysis/token_list.h"|1|index-store/ may not include text-analysis/
+include without a folder|platform/a.cc|#include "file_system.h"|1|includes start at the repository root
+folder without a row|shards/a.cc|#include "base/file.h"|1|the folder shards has no row
+CASES
+exit $failures

@@ -1,0 +1,47 @@
+// HashedStopwordFile is the hashed stopword file "./hashed.dat" of the
+// working directory as a run reads it: the table loaded from it, kept between
+// calls while the file stays the same file with the same size and
+// modification time, and loaded again when it changed. Each program run (or
+// each thread that removes stopwords) owns one object and passes it to
+// stopword removal; nothing is kept anywhere else.
+#ifndef TEXT_ANALYSIS_HASHED_STOPWORD_FILE_H_
+#define TEXT_ANALYSIS_HASHED_STOPWORD_FILE_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/file_system.h"
+#include "text-analysis/stopword_table.h"
+#include "text-analysis/token_list.h"
+
+class HashedStopwordFile {
+ public:
+  // The path every program reads, relative to the working directory.
+  static constexpr const char* kPath = "./hashed.dat";
+
+  // Nothing is read until the first call of table().
+  HashedStopwordFile() = default;
+  HashedStopwordFile(const HashedStopwordFile&) = delete;
+  HashedStopwordFile& operator=(const HashedStopwordFile&) = delete;
+
+  // The table of "./hashed.dat", loaded again when the file changed since
+  // the last call. The file must be readable at every call: if it is not,
+  // "error open file:./hashed.dat\n" goes to standard output with status 1
+  // (FatalError). `version` (optional) receives a number that changes
+  // whenever the table was loaded anew, so callers may keep answers per word
+  // between calls. The reference stays valid until the next call.
+  const StopwordTable& table(uint32_t* version = nullptr);
+
+ private:
+  std::optional<FileIdentity> identity_;  // of the file the table came from
+  StopwordTable table_;
+  uint32_t version_ = 0;  // one more at every load
+};
+
+// Removes from `list` every token of type 2, 5 or 10 whose text is in the
+// table of `stopwords` (HashedStopwordFile::table, so the file must be
+// readable, as there); all other tokens stay, in their order. The cursor ends
+// on the last token.
+void removeStopwords(TokenList& list, HashedStopwordFile& stopwords);
+
+#endif  // TEXT_ANALYSIS_HASHED_STOPWORD_FILE_H_
