@@ -5,13 +5,14 @@
 PACKAGES := flex libfl-dev cmake g++ make libgtest-dev clang libclang-rt-14-dev parallel
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 # Seconds each fuzz harness runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build demo test fuzz fuzz-short clean
+.PHONY: all deps build demo test tsan fuzz fuzz-short clean
 
 all: build
 
@@ -46,7 +47,19 @@ test: build
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
+	$(MAKE) tsan
 	$(MAKE) fuzz-short
+
+# The threaded code built with ThreadSanitizer (clang): the thread utilities
+# tests and the end-to-end runs of tarnix and marlet with several --jobs. A
+# race report ends the reporting program with status 66, which fails the
+# comparison with the one-thread run.
+tsan: deps
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test
+	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
+	  -j $(JOBS) -R '^(OrderedPipelineTest|ParallelForTest|Collections/SameOutputTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,

@@ -1,5 +1,6 @@
 #include "index-builder/builder_driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -16,17 +17,17 @@
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
 #include "index-store/shard_manifest.h"
-#include "platform/collection_walker.h"
 #include "platform/file_system.h"
+#include "platform/processor_count.h"
 #include "platform/program_runner.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
+constexpr char kJobsOption[] = "--jobs";
 constexpr char kShardSizeOption[] = "--shard-size";
 constexpr char kShardPlanOption[] = "--shard-plan";
 constexpr char kShardStepOption[] = "--shard-step";
-constexpr char kJobsOption[] = "--jobs";
 constexpr char kShardSizeError[] =
     "Error: --shard-size needs a positive integer of at most 30011\n";
 // The second line of the capacity errors of one document index.
@@ -34,11 +35,12 @@ constexpr char kCapacityHint[] =
     "tarnix: the document index holds at most 30011 documents and 100-byte paths; --shard-size "
     "splits a larger collection\n";
 constexpr char kHelpOption[] = "--help";
+constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
 constexpr char kHelpText[] =
-    "Usage: tarnix [--trace DIR [--shard-size M [--shard-plan]]] pathOne pathTwo stopwordFile\n"
-    "              outPutPath\n"
+    "Usage: tarnix [--trace DIR [--shard-size M [--shard-plan]]] [--jobs N] pathOne\n"
+    "              pathTwo stopwordFile outPutPath\n"
     "\n"
     "Indexes every readable file below the directories pathOne and pathTwo and\n"
     "writes the term weight file outPutPath: one line per term with its weight.\n"
@@ -47,6 +49,7 @@ constexpr char kHelpText[] =
     "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
     "working directory and removed at the end.\n"
     "\n"
+    "Options (before the four arguments, in any order):\n"
     "  --trace DIR  also write the index directory that marlet reads:\n"
     "               DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,\n"
     "               and create DIR/queryvectors. Document paths may then hold\n"
@@ -59,10 +62,17 @@ constexpr char kHelpText[] =
     "  --shard-plan  print the shard build as steps, one command line each, in\n"
     "               groups separated by a line \"wait\"; the steps of a group may\n"
     "               run at the same time (on machines sharing the file system).\n"
+    "  --jobs N     work on N threads (default: every processor this process\n"
+    "               may use); every output is the same for every N.\n"
     "  --help       print this text.\n";
 
+// More workers than this are never started, whatever --jobs asks for.
+constexpr int kMaxJobs = 256;
+
 struct Arguments {
+  bool help = false;
   std::optional<std::string> traceDirectory;
+  int jobs = 0;  // 0: not given
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -73,7 +83,6 @@ struct Arguments {
   // --shard-step NAME NUMBER: one step of a shard plan.
   std::optional<std::string> shardStep;
   int64_t shardStepNumber = 0;
-  int jobs = 1;
 };
 
 // A decimal number from 1 to `largest`, or 0 when `word` is none.
@@ -87,59 +96,80 @@ int64_t positiveNumber(const std::string& word, int64_t largest) {
   return value >= 1 && value <= largest ? value : 0;
 }
 
-[[noreturn]] void usageError(const std::string& invocationName) {
-  failOnStderr("Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n",
-               1);
+[[noreturn]] void failUsage(const std::string& invocationName) {
+  failOnStderr(
+      "Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n", 1);
 }
 
-Arguments parseArguments(const std::string& invocationName, std::vector<std::string> words) {
+// N of "--jobs N": decimal digits only, at least 1 (values beyond kMaxJobs
+// count as kMaxJobs); 0 when the text is not such a number.
+int parseJobs(std::string_view text) {
+  if (text.empty()) return 0;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+    if (value > kMaxJobs) value = kMaxJobs + 1;
+  }
+  return value > kMaxJobs ? kMaxJobs : value;
+}
+
+// Options stand before the four arguments, in any order (a later one wins);
+// "--" ends them. "--trace" needs DIR after it, else the command line is a
+// usage error.
+Arguments parseArguments(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments parsed;
-  // Options stand before the four arguments, each at most once.
-  size_t at = 0;
-  for (;;) {
-    const size_t left = words.size() - at;
-    if (left >= 1 && words[at] == kTraceOption && !parsed.traceDirectory.has_value()) {
-      if (left < 2) usageError(invocationName);
-      parsed.traceDirectory = words[at + 1];
-      at += 2;
-    } else if (left >= 1 && words[at] == kShardSizeOption && parsed.shardSize == 0) {
-      const int64_t size =
-          left >= 2 ? positiveNumber(words[at + 1], DocumentIndex::kDocumentSlots) : 0;
+  size_t next = 0;
+  while (next < words.size()) {
+    const std::string& word = words[next];
+    if (word == kHelpOption) {
+      parsed.help = true;
+      return parsed;
+    }
+    if (word == kEndOfOptions) {
+      ++next;
+      break;
+    }
+    if (word == kTraceOption) {
+      if (next + 1 >= words.size()) failUsage(invocationName);
+      parsed.traceDirectory = words[next + 1];
+      next += 2;
+    } else if (word == kShardSizeOption) {
+      const int64_t size = next + 1 < words.size()
+                               ? positiveNumber(words[next + 1], DocumentIndex::kDocumentSlots)
+                               : 0;
       if (size == 0) failOnStderr(kShardSizeError, 1);
       parsed.shardSize = static_cast<int32_t>(size);
-      at += 2;
-    } else if (left >= 1 && words[at] == kShardPlanOption && !parsed.shardPlan) {
+      next += 2;
+    } else if (word == kShardPlanOption) {
       parsed.shardPlan = true;
-      at += 1;
-    } else if (left >= 1 && words[at] == kShardStepOption && !parsed.shardStep.has_value()) {
-      if (left < 3 || !isShardStep(words[at + 1]) || words[at + 2].empty() ||
-          words[at + 2].find_first_not_of("0123456789") != std::string::npos ||
-          words[at + 2].size() > 12) {
+      next += 1;
+    } else if (word == kShardStepOption) {
+      if (next + 2 >= words.size() || !isShardStep(words[next + 1]) ||
+          positiveNumber("1" + words[next + 2], 999999999999) == 0) {
         failOnStderr("Error: --shard-step needs a step name and number\n", 1);
       }
-      parsed.shardStep = words[at + 1];
-      parsed.shardStepNumber = std::stoll(words[at + 2]);
-      at += 3;
-    } else if (left >= 1 && words[at] == kJobsOption && parsed.jobs == 1) {
-      const int64_t jobs = left >= 2 ? positiveNumber(words[at + 1], 1024) : 0;
-      if (jobs == 0) failOnStderr("Error: --jobs needs a positive integer\n", 1);
-      parsed.jobs = static_cast<int>(jobs);
-      at += 2;
+      parsed.shardStep = words[next + 1];
+      parsed.shardStepNumber = std::stoll(words[next + 2]);
+      next += 3;
+    } else if (word == kJobsOption) {
+      parsed.jobs = next + 1 < words.size() ? parseJobs(words[next + 1]) : 0;
+      if (parsed.jobs <= 0) failOnStderr("Error: --jobs needs a positive integer\n", 1);
+      next += 2;
     } else {
       break;
     }
   }
-  words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(at));
-  if (words.size() != 4) usageError(invocationName);
-  parsed.pathOne = words[0];
-  parsed.pathTwo = words[1];
-  parsed.stopwordFile = words[2];
-  parsed.outPutPath = words[3];
+  if (words.size() - next != 4) failUsage(invocationName);
+  parsed.pathOne = words[next];
+  parsed.pathTwo = words[next + 1];
+  parsed.stopwordFile = words[next + 2];
+  parsed.outPutPath = words[next + 3];
   const bool sharded = parsed.shardSize > 0;
   if ((parsed.shardPlan || parsed.shardStep.has_value()) && !sharded) {
     failOnStderr("Error: --shard-plan and --shard-step need --shard-size M\n", 1);
   }
-  if (parsed.shardPlan && parsed.shardStep.has_value()) usageError(invocationName);
+  if (parsed.shardPlan && parsed.shardStep.has_value()) failUsage(invocationName);
   if (sharded && !parsed.traceDirectory.has_value()) {
     failOnStderr("Error: --shard-size needs --trace DIR\n", 1);
   }
@@ -169,9 +199,12 @@ void runStopwordProgram(const std::string& stopwordFile) {
   }
 }
 
-void walkDirectories(const Arguments& arguments, const PerFileOperation& perFile) {
-  if (arguments.pathOne != kNoDirectory) walkCollection(arguments.pathOne, perFile);
-  if (arguments.pathTwo != kNoDirectory) walkCollection(arguments.pathTwo, perFile);
+// The directories both passes walk, in order.
+std::vector<std::string> walkedDirectories(const Arguments& arguments) {
+  std::vector<std::string> directories;
+  if (arguments.pathOne != kNoDirectory) directories.push_back(arguments.pathOne);
+  if (arguments.pathTwo != kNoDirectory) directories.push_back(arguments.pathTwo);
+  return directories;
 }
 
 // Copies the file at `from` to `to` byte for byte.
@@ -200,11 +233,12 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
 }
 
-ShardBuildSettings shardSettings(const Arguments& arguments, bool skipStopwords) {
+ShardBuildSettings shardSettings(const Arguments& arguments, int jobs, bool skipStopwords) {
   ShardBuildSettings settings;
   settings.traceDirectory = *arguments.traceDirectory;
   settings.shardSize = arguments.shardSize;
-  settings.jobs = arguments.jobs;
+  settings.jobs = jobs;
+  settings.jobsGiven = arguments.jobs > 0;
   settings.pathOne = arguments.pathOne;
   settings.pathTwo = arguments.pathTwo;
   settings.stopwordFile = arguments.stopwordFile;
@@ -219,27 +253,27 @@ bool isCapacityError(const FatalError& error) {
          message.starts_with("Error: document path longer than 100 bytes");
 }
 
-// The run of today: one document index for the whole collection.
-void buildSingleIndex(const Arguments& arguments, std::unique_ptr<BuilderState> state) {
-  state->documentCount = 0;
+// The run with one document index for the whole collection.
+void buildSingleIndex(const Arguments& arguments, BuilderState& state) {
+  state.documentCount = 0;
+  const std::vector<std::string> directories = walkedDirectories(arguments);
   try {
-    walkDirectories(arguments, [&](const std::string& path) { buildIndex(*state, path); });
+    runIndexingPass(state, directories);
   } catch (const FatalError& error) {
     if (!isCapacityError(error)) throw;
     throw FatalError(error.stream(), error.message() + kCapacityHint, error.status());
   }
-  state->vocabulary.writeTermWeights(arguments.outPutPath);
-  state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
-  state->rowBuilder.reset(state->vocabulary.termCount());
+  state.vocabulary.writeTermWeights(arguments.outPutPath);
+  state.logDocumentCount = static_cast<float>(std::log(static_cast<double>(state.documentCount)));
 
-  walkDirectories(arguments, [&](const std::string& path) { buildPostings(*state, path); });
-  state->matrix.writeMatrix(kModelScratchFile);
+  runPostingsPass(state, directories);
+  state.matrix.writeMatrix(kModelScratchFile);
 
-  computeContextLengths(state->vocabulary, kModelScratchFile);
-  const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
-  state->vocabulary.writeTermWeights(arguments.outPutPath);
+  computeContextLengths(state.vocabulary, kModelScratchFile);
+  const std::vector<int32_t> selected = computeTermWeights(state.vocabulary, kModelScratchFile);
+  state.vocabulary.writeTermWeights(arguments.outPutPath);
   if (arguments.traceDirectory.has_value()) {
-    writeTrace(*state, *arguments.traceDirectory, selected);
+    writeTrace(state, *arguments.traceDirectory, selected);
     // The manifest of an earlier shard build would hide this index.
     removeFile(childPath(*arguments.traceDirectory, ShardManifest::kFileName));
   }
@@ -249,22 +283,24 @@ void buildSingleIndex(const Arguments& arguments, std::unique_ptr<BuilderState> 
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
-  if (words.size() == 1 && words[0] == kHelpOption) {
+  const Arguments arguments = parseArguments(invocationName, words);
+  if (arguments.help) {
     std::fputs(kHelpText, stdout);
     return 0;
   }
-  const Arguments arguments = parseArguments(invocationName, words);
+  const int jobs = arguments.jobs > 0 ? arguments.jobs : std::min(availableProcessors(), kMaxJobs);
   const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (arguments.shardPlan) {
     if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
       failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
     }
-    printShardPlan(shardSettings(arguments, skipStopwords),
+    printShardPlan(shardSettings(arguments, jobs, skipStopwords),
                    childPath(executableDirectory(), "tarnix"));
     return 0;
   }
 
   auto state = std::make_unique<BuilderState>();
+  state->jobs = jobs;
   state->limitPathLength = arguments.traceDirectory.has_value();
   state->skipStopwords = skipStopwords;
   if (state->skipStopwords) {
@@ -273,6 +309,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
     failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
   }
+  // A shard plan's first step prepares what the others use, its last step
+  // cleans up.
   const std::optional<std::string>& step = arguments.shardStep;
   const bool firstStep = !step.has_value() || *step == "cut";
   const bool lastStep = !step.has_value() || *step == "finish";
@@ -285,12 +323,12 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (startedStopword && firstStep) runStopwordProgram(arguments.stopwordFile);
 
   if (step.has_value()) {
-    runShardStep(*step, arguments.shardStepNumber, shardSettings(arguments, skipStopwords));
+    runShardStep(*step, arguments.shardStepNumber, shardSettings(arguments, jobs, skipStopwords));
   } else if (arguments.shardSize > 0) {
     state.reset();
-    buildShardedIndex(shardSettings(arguments, skipStopwords));
+    buildShardedIndex(shardSettings(arguments, jobs, skipStopwords));
   } else {
-    buildSingleIndex(arguments, std::move(state));
+    buildSingleIndex(arguments, *state);
   }
   if (startedStopword && lastStep) removeFile(kHashedStopwordFile);
   return 0;

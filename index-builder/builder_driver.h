@@ -5,8 +5,11 @@
 // (model_pass.h), writes the term weight file again with the final weights
 // and removes its scratch files.
 //
-// Command line: [--trace DIR] pathOne pathTwo stopwordFile outPutPath, or
-// --help alone. Either directory may be "none" (exactly that word), which
+// Command line: [--trace DIR] [--jobs N] pathOne pathTwo stopwordFile
+// outPutPath, the options in any order ("--" ends them), or --help. With
+// --jobs N the passes run on N threads (default: the processors the process
+// may use); every output byte, console line and status is the same for
+// every N. Either directory may be "none" (exactly that word), which
 // leaves it out of both walks; not both. With --trace DIR the run also
 // writes the index directory that marlet reads (DIR/docs/vocabulary,
 // DIR/docs/docindex, DIR/docs/model) after a complete run; DIR, DIR/docs and
@@ -34,8 +37,12 @@ inline constexpr char kNoDirectory[] = "none";
 // name `invocationName`) and returns the exit status: 0 after a complete run
 // or --help. Fatal conditions are thrown as FatalError with their message,
 // stream and status, among them:
-// - a wrong argument count: "Usage: <invocationName>Orvane.exe pathOne
-//   pathTwo stopwordFile outPutPath\n" on standard error, status 1;
+// - a wrong argument count, or --trace without DIR: "Usage:
+//   <invocationName>Orvane.exe pathOne pathTwo stopwordFile outPutPath\n"
+//   on standard error, status 1;
+// - --jobs without a positive decimal integer after it: "Error: --jobs needs
+//   a positive integer\n" on standard error, status 1 (values beyond 256
+//   count as 256);
 // - both directories "none": "ERROR : Both paths cannot be none/invalid.
 //   Exiting.\n" on standard output, status 1;
 // - the stopword program cannot be found or started, or exits with a

@@ -1,22 +1,16 @@
 // BuilderState is the program-wide state of one tarnix run: the vocabulary,
 // the two document indexes, the document-term matrix and the counters that
-// the passes share, plus the per-run helpers that keep the passes linear
-// (the stopword table, the memory of what each distinct token text means,
-// the scratch of the phrase finder and the row builder). The driver creates
-// one for the run and hands it to the per-file operations.
+// the passes share, and how many workers the passes use. The driver creates
+// one for the run and hands it to the passes, which keep their per-worker
+// scratch space themselves.
 #ifndef INDEX_BUILDER_BUILDER_STATE_H_
 #define INDEX_BUILDER_BUILDER_STATE_H_
 
 #include <cstdint>
-#include <vector>
 
-#include "index-builder/phrase_finder.h"
-#include "index-builder/row_builder.h"
-#include "index-builder/token_catalog.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
-#include "text-analysis/hashed_stopword_file.h"
 
 struct BuilderState {
   // A state with a vocabulary of its own.
@@ -50,15 +44,11 @@ struct BuilderState {
   bool skipStopwords = false;
   // Pass 1 refuses document paths the docindex file cannot hold (--trace).
   bool limitPathLength = false;
-
-  // "./hashed.dat" as the passes read it (not read when skipStopwords).
-  HashedStopwordFile hashedStopwords;
-  TokenCatalog tokenCatalog;
-  PhraseFinder phraseFinder;
-  RowBuilder rowBuilder;
-  // Scratch of the postings pass.
-  std::vector<TokenFacts> tokenFacts;
-  std::vector<RowBuilder::Token> rowTokens;
+  // Worker threads of the passes; 1 runs everything on the calling thread.
+  int jobs = 1;
+  // Pass 2 shows its progress line (the passes over one shard of a larger
+  // collection leave it to the shard build).
+  bool showProgress = true;
 };
 
 #endif  // INDEX_BUILDER_BUILDER_STATE_H_

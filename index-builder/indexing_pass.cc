@@ -1,29 +1,69 @@
 #include "index-builder/indexing_pass.h"
 
 #include "base/fatal_error.h"
-#include "text-analysis/stopword_table.h"
-#include "text-analysis/token_list.h"
+#include "base/ordered_pipeline.h"
+#include "base/parallel_for.h"
+#include "index-builder/document_feed.h"
+#include "index-builder/term_counter.h"
 #include "text-analysis/token_scanner.h"
 
-void buildIndex(BuilderState& state, const std::string& path) {
-  if (state.limitPathLength && path.size() > kMaxTracedPathBytes) {
-    failOnStderr("Error: document path longer than 100 bytes ('" + path + "')\n", 1);
-  }
-  state.documentCount += 1;
-  TokenList tokens;
-  const int document = state.documents.insertDocument(path);
-  state.lookupDocuments.insertDocument(path);
-  scanFile(path, tokens);
-  // Stopword removal, stemming and counting, one token at a time: a removed
-  // token is skipped, every other one is counted under its stem.
-  StopwordCheck stopwords;
-  if (!state.skipStopwords) {
-    stopwords.table = &state.hashedStopwords.table(&stopwords.version);
-  }
-  if (tokens.isEmpty()) return;
-  tokens.rewind();
-  do {
-    state.tokenCatalog.indexToken(*tokens.currentText(), isRemovableTokenType(tokens.currentType()),
-                                  stopwords, document, state.vocabulary);
-  } while (tokens.next());
+namespace {
+
+struct IndexingItem {
+  DocumentFeed::Document document;
+  uint64_t sequence = 0;  // position in the walk, tells documents apart
+};
+
+}  // namespace
+
+void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories) {
+  DocumentFeed feed(directories, !state.skipStopwords);
+  runIndexingPass(state, feed);
+}
+
+void runIndexingPass(BuilderState& state, DocumentFeed& feed) {
+  const int jobs = state.jobs;
+  const size_t window = documentWindow(jobs);
+  std::vector<TermCounter> counters(static_cast<size_t>(jobs));
+  std::vector<IndexingItem> items(window);
+  uint64_t sequence = 0;
+
+  OrderedPipeline pipeline;
+  pipeline.produce = [&](size_t slot) {
+    IndexingItem& item = items[slot];
+    item.sequence = sequence++;
+    return feed.next(item.document);
+  };
+  pipeline.work = [&](size_t slot, int worker) {
+    const IndexingItem& item = items[slot];
+    // A file whose stopword check failed is still scanned: a scan failure
+    // comes first in the one-thread order.
+    if (!item.document.step.isFile) return;
+    TermCounter& counter = counters[static_cast<size_t>(worker)];
+    const StopwordTable* stopwords = item.document.stopwords.get();
+    const uint32_t version = item.document.stopwordVersion;
+    scanFile(item.document.step.path, [&](int32_t type, std::string_view text) {
+      counter.countToken(text, isRemovableTokenType(type), stopwords, version, item.sequence);
+    });
+  };
+  pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
+    const DocumentFeed::Document& document = items[slot].document;
+    if (!document.step.isFile) {
+      reportInvalidHandle(document.step.invalidHandleCode);
+      return;
+    }
+    const std::string& path = document.step.path;
+    if (state.limitPathLength && path.size() > kMaxTracedPathBytes) {
+      failOnStderr("Error: document path longer than 100 bytes ('" + path + "')\n", 1);
+    }
+    state.documentCount += 1;
+    state.documents.insertDocument(path);
+    state.lookupDocuments.insertDocument(path);
+    if (failure) std::rethrow_exception(failure);
+    document.throwStopwordFailure();
+  };
+  pipeline.run(jobs, window);
+
+parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
+  TermCounter::addAllTo(counters, state.vocabulary);
 }

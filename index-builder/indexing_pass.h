@@ -1,10 +1,20 @@
-// Pass 1 of tarnix: buildIndex numbers one document and records its tokens
-// in the vocabulary. The driver walks the document directories with it.
+// Pass 1 of tarnix: every file of the walks gets its document number, and
+// every token its place in the vocabulary. Per file (buildIndex in the
+// one-thread order): the file counts in documentCount, its path goes into
+// both document indexes (the slot of the first is the document number), and
+// its tokens are scanned, stopwords removed (unless skipStopwords), stemmed
+// and counted as occurrences in that document.
+//
+// With state.jobs workers the files are scanned, filtered and stemmed at the
+// same time (term_counter.h), while the document numbers, the console lines
+// and the failures come in walk order on the calling thread, as one thread
+// gives them.
 #ifndef INDEX_BUILDER_INDEXING_PASS_H_
 #define INDEX_BUILDER_INDEXING_PASS_H_
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "index-builder/builder_state.h"
 
@@ -12,17 +22,18 @@
 // set: what one slot of the docindex file can hold.
 inline constexpr size_t kMaxTracedPathBytes = DocumentIndex::kSlotBytes - 1;
 
-// Handles the readable file at `path`: counts it in documentCount, inserts
-// the path into both document indexes (the slot of the first is the document
-// number), scans the file, removes stopwords (unless skipStopwords), stems
-// the tokens and adds every token whose stem is not empty as a counted
-// occurrence in that document to the vocabulary (token_catalog.h does the
-// last three steps a token at a time).
+// Runs pass 1 over `directories`, walked in order. Afterwards the vocabulary
+// holds every term with its occurrences and document frequency, and
+// documentCount is N.
 //
-// Fatal conditions: a path longer than kMaxTracedPathBytes with
-// limitPathLength set ("Error: document path longer than 100 bytes
-// ('<path>')\n", standard error, status 1), and those of the document index,
-// the scanner and stopword removal.
-void buildIndex(BuilderState& state, const std::string& path);
+// Fatal conditions, met at the file where one thread meets them: a path
+// longer than kMaxTracedPathBytes with limitPathLength set ("Error: document
+// path longer than 100 bytes ('<path>')\n", standard error, status 1), and
+// those of the document index, the scanner and stopword removal.
+void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories);
+
+// The same over the documents of `feed`.
+class DocumentFeed;
+void runIndexingPass(BuilderState& state, DocumentFeed& feed);
 
 #endif  // INDEX_BUILDER_INDEXING_PASS_H_

@@ -1,32 +1,41 @@
-// Pass 2 of tarnix: buildPostings turns one document into its weighted row
-// of the document-term matrix. The driver walks the document directories a
-// second time with it, after the vocabulary has been numbered and
-// logDocumentCount set.
+// Pass 2 of tarnix: every file becomes its weighted row of the
+// document-term matrix. Per file (buildPostings in the one-thread order): it
+// is scanned, the phrases the vocabulary knows are appended (before
+// stopword removal), stopwords are removed (unless skipStopwords), tokens
+// are stemmed, the document number is found in lookupDocuments and the
+// tokens are counted, weighted and normalised into that row
+// (row_builder.h); then the file counts in documentsDone and, after every
+// kProgressInterval files, "\r*** <documentsDone> documents done ***" goes
+// to standard output, flushed, without newline.
+//
+// With state.jobs workers the files are scanned and their rows built at the
+// same time, each into a row of its own; the rows go into the matrix, and
+// the console lines and failures come, in walk order on the calling thread.
+// A file whose row is already filled when its turn comes (the same file
+// reached twice) is worked again there and added to that row, as one thread
+// does.
 #ifndef INDEX_BUILDER_POSTINGS_PASS_H_
 #define INDEX_BUILDER_POSTINGS_PASS_H_
 
 #include <string>
+#include <vector>
 
 #include "index-builder/builder_state.h"
 
 // Files between two progress lines.
 inline constexpr int kProgressInterval = 100;
 
-// Handles the readable file at `path`: scans it, appends the phrases the
-// vocabulary knows (before stopword removal), removes stopwords (unless
-// skipStopwords), stems, finds the document number in lookupDocuments and
-// counts, weights and normalises the tokens into that row (row_builder.h).
-// Then counts the file in documentsDone and, after every kProgressInterval
-// files, writes "\r*** <documentsDone> documents done ***" to standard
-// output and flushes it (no newline).
+// Runs pass 2 over `directories`, walked in order; requires the numbered
+// vocabulary and logDocumentCount.
 //
-// Fatal conditions: a path that pass 1 did not see ("Error: Document not
-// found in index ('<path>')\n", standard error, status 1), and those of the
-// document index, the scanner and stopword removal.
-void buildPostings(BuilderState& state, const std::string& path);
+// Fatal conditions, met at the file where one thread meets them: a path
+// that pass 1 did not see ("Error: Document not found in index ('<path>')\n",
+// standard error, status 1), and those of the document index, the scanner
+// and stopword removal.
+void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories);
 
-// buildPostings without the progress count and line: builds the row of the
-// file at `path` only.
-void buildPostingsRow(BuilderState& state, const std::string& path);
+// The same over the documents of `feed`.
+class DocumentFeed;
+void runPostingsPass(BuilderState& state, DocumentFeed& feed);
 
 #endif  // INDEX_BUILDER_POSTINGS_PASS_H_

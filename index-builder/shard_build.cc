@@ -1,5 +1,6 @@
 #include "index-builder/shard_build.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -7,12 +8,13 @@
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
 #include "index-builder/builder_driver.h"
-#include "platform/collection_walker.h"
+#include "index-builder/document_feed.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/term_counts.h"
 #include "index-store/long_path_file.h"
+#include "platform/collection_walker.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -74,27 +76,31 @@ ShardManifest manifestOf(const ShardPaths& shards) {
 }
 
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths,
-                                         bool skipStopwords) {
+                                         bool skipStopwords, int jobs) {
   auto state = std::make_unique<BuilderState>();
   state->skipStopwords = skipStopwords;
-  for (const std::string& path : paths) buildIndex(*state, path);
+  state->jobs = jobs;
+  DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
+  runIndexingPass(*state, feed);
   state->vocabulary.numberTerms();
   return state;
 }
 
 ModelSums rowsOfShard(const std::vector<std::string>& paths, TermTrie& vocabulary,
                       int32_t documentCount, const std::vector<int32_t>& selected,
-                      bool skipStopwords, const std::string& docsDirectory) {
+                      bool skipStopwords, int jobs, const std::string& docsDirectory) {
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
+  state->jobs = jobs;
+  state->showProgress = false;
   for (const std::string& path : paths) {
     state->documents.insertDocument(path);
     state->lookupDocuments.insertDocument(path);
   }
   state->documentCount = documentCount;
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
-  state->rowBuilder.reset(vocabulary.termCount());
-  for (const std::string& path : paths) buildPostingsRow(*state, path);
+  DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
+  runPostingsPass(*state, feed);
 
   makeDirectoryOrFail(docsDirectory);
   state->documents.writeCutDocumentIndex(Join::join(docsDirectory, "docindex"));
@@ -131,9 +137,11 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
   TermTrie vocabulary;
   int64_t documentCount = 0;
   std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
+  // Shards are spread over the threads, each built on one.
+  const size_t window = static_cast<size_t>(std::max(settings.jobs, 1));
   runOrderedJobs(
-      shards.size(), settings.jobs,
-      [&](size_t i) { counted[i] = countShard(shards[i], settings.skipStopwords); },
+      shards.size(), settings.jobs, window,
+      [&](size_t i) { counted[i] = countShard(shards[i], settings.skipStopwords, 1); },
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
         documentCount += counted[i]->documentCount;
@@ -147,11 +155,11 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
   std::vector<std::unique_ptr<ModelSums>> shardSums(shards.size());
   int64_t documentsDone = 0;
   runOrderedJobs(
-      shards.size(), settings.jobs,
+      shards.size(), settings.jobs, window,
       [&](size_t i) {
         shardSums[i] = std::make_unique<ModelSums>(
             rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
-                        settings.skipStopwords,
+                        settings.skipStopwords, 1,
                         ShardManifest::docsOf(settings.traceDirectory, manifest.shards[i])));
       },
       [&](size_t i) {

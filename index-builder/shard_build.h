@@ -38,6 +38,7 @@ struct ShardBuildSettings {
   std::string traceDirectory;
   int32_t shardSize = 0;
   int jobs = 1;
+  bool jobsGiven = false;  // --jobs was on the command line
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -76,19 +77,20 @@ ShardPaths cutCollection(const ShardBuildSettings& settings);
 // shard-0000, shard-0001, ...
 ShardManifest manifestOf(const ShardPaths& shards);
 
-// Pass 1 over one shard: a state whose own vocabulary holds the shard's
-// terms, numbered, and whose document indexes hold the shard's paths.
+// Pass 1 over one shard on `jobs` threads: a state whose own vocabulary
+// holds the shard's terms, numbered, and whose document indexes hold the
+// shard's paths.
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths,
-                                         bool skipStopwords);
+                                         bool skipStopwords, int jobs);
 
-// Pass 2 over one shard against the numbered collection `vocabulary` (only
+// Pass 2 over one shard on `jobs` threads against the numbered collection `vocabulary` (only
 // read, so shards may share it across threads) with the collection's
 // document count `documentCount`: writes the shard's docindex, model and
 // long-path files into `docsDirectory` (created when missing) and returns
 // the shard's model sums for the selected terms `selected`.
 ModelSums rowsOfShard(const std::vector<std::string>& paths, TermTrie& vocabulary,
                       int32_t documentCount, const std::vector<int32_t>& selected,
-                      bool skipStopwords, const std::string& docsDirectory);
+                      bool skipStopwords, int jobs, const std::string& docsDirectory);
 
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
 // writes the term weight file and DIR/docs/vocabulary, removes what an
@@ -97,7 +99,8 @@ ModelSums rowsOfShard(const std::vector<std::string>& paths, TermTrie& vocabular
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
                       const ShardBuildSettings& settings);
 
-// The whole build in this process, shards on settings.jobs threads. Pass 2
+// The whole build in this process, shards on settings.jobs threads (each
+// shard's passes on one), at most that many shards in flight. Pass 2
 // shows "\r*** N documents done ***" after every 100 documents, as one
 // index does.
 void buildShardedIndex(const ShardBuildSettings& settings);

@@ -114,7 +114,7 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
 void countStep(const ShardBuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
   const std::unique_ptr<BuilderState> state =
-      countShard(shardPaths(settings, index, kCount), settings.skipStopwords);
+      countShard(shardPaths(settings, index, kCount), settings.skipStopwords, settings.jobs);
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
 
@@ -138,6 +138,7 @@ void rowsStep(const ShardBuildSettings& settings, int64_t index) {
   const ModelSums sums = rowsOfShard(
       shardPaths(settings, index, kRows), vocabulary,
       static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
+      settings.jobs,
       ShardManifest::docsOf(settings.traceDirectory, manifest.shards[static_cast<size_t>(index)]));
   sums.write(planFile(settings, numbered("sums-", index)));
 }
@@ -176,7 +177,7 @@ void printShardPlan(const ShardBuildSettings& settings, const std::string& tarni
                              " --shard-step ";
   std::string options = " --trace " + quoted(settings.traceDirectory) + " --shard-size " +
                         std::to_string(settings.shardSize);
-  if (settings.jobs > 1) options += " --jobs " + std::to_string(settings.jobs);
+  if (settings.jobsGiven) options += " --jobs " + std::to_string(settings.jobs);
   options += " " + quoted(settings.pathOne) + " " + quoted(settings.pathTwo) + " " +
              quoted(settings.stopwordFile) + " " + quoted(settings.outPutPath) + "\n";
   const std::string total = std::to_string(shards);

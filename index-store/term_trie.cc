@@ -159,6 +159,15 @@ bool TermTrie::addOccurrence(std::string_view text, int32_t document, bool uncou
   return false;
 }
 
+TermRecord& TermTrie::recordFor(std::string_view text) {
+  Node& reached = node(descendCreating(text));
+  if (reached.record < 0) {
+    reached.record = static_cast<int32_t>(records_.size());
+    records_.emplace_back().text = std::string(text);
+  }
+  return records_[reached.record];
+}
+
 TermRecord* TermTrie::findTerm(std::string_view text) {
   int32_t index = findRecordIndex(text);
   return index < 0 ? nullptr : &records_[index];

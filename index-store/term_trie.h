@@ -56,6 +56,11 @@ class TermTrie {
   // was created.
   bool addOccurrence(std::string_view text, int32_t document, bool uncounted);
 
+  // The record of the key of `text`, created with text `text` and every
+  // number 0 when the key is new. The record stays valid (and at the same
+  // address) for the trie's lifetime.
+  TermRecord& recordFor(std::string_view text);
+
   // The record of the key of `text`, or nullptr when there is none. The
   // record stays valid (and at the same address) for the trie's lifetime.
   TermRecord* findTerm(std::string_view text);

@@ -8,15 +8,9 @@
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
 
-namespace {
-
-void reportInvalidHandle(int code) {
-  std::printf("Invalid File Handle. GetLastError reports %d\n", code);
-}
-
 // One directory being walked: its path (ending with the separator), its
 // sorted entry names, the next entry to take and its identity.
-struct Frame {
+struct CollectionWalker::Frame {
   std::string prefix;
   std::vector<std::string> names;
   size_t nextEntry = 0;
@@ -24,14 +18,15 @@ struct Frame {
   uint64_t inode = 0;
 };
 
-// Lists `path` into a new frame on `stack`; reports a failure instead.
-void enter(std::vector<Frame>& stack, const std::string& path, const EntryInfo& info) {
+namespace {
+
+// Lists `path` into a new frame on `stack`; returns the failure code
+// instead (0 on success).
+template <typename Frame>
+int enter(std::vector<Frame>& stack, const std::string& path, const EntryInfo& info) {
   Frame frame;
   int failure = listDirectory(path, frame.names);
-  if (failure != 0) {
-    reportInvalidHandle(failure);
-    return;
-  }
+  if (failure != 0) return failure;
   frame.prefix = path;
   if (frame.prefix.empty() || frame.prefix.back() != kPathSeparator) {
     frame.prefix.push_back(kPathSeparator);
@@ -39,8 +34,10 @@ void enter(std::vector<Frame>& stack, const std::string& path, const EntryInfo& 
   frame.device = info.device;
   frame.inode = info.inode;
   stack.push_back(std::move(frame));
+  return 0;
 }
 
+template <typename Frame>
 bool onDescentPath(const std::vector<Frame>& stack, const EntryInfo& info) {
   for (const Frame& frame : stack) {
     if (frame.device == info.device && frame.inode == info.inode) return true;
@@ -50,27 +47,61 @@ bool onDescentPath(const std::vector<Frame>& stack, const EntryInfo& info) {
 
 }  // namespace
 
-void walkCollection(const std::string& directory, const PerFileOperation& perFile) {
-  std::vector<Frame> stack;
-  enter(stack, directory, classifyEntry(directory));
-  while (!stack.empty()) {
-    Frame& top = stack.back();
+void reportInvalidHandle(int code) {
+  std::printf("Invalid File Handle. GetLastError reports %d\n", code);
+}
+
+CollectionWalker::CollectionWalker(std::string directory) : directory_(std::move(directory)) {}
+
+CollectionWalker::~CollectionWalker() = default;
+
+bool CollectionWalker::next(Step& step) {
+  if (!started_) {
+    started_ = true;
+    pending_failure_ = enter(stack_, directory_, classifyEntry(directory_));
+  }
+  for (;;) {
+    if (pending_failure_ != 0) {
+      step.isFile = false;
+      step.path.clear();
+      step.invalidHandleCode = pending_failure_;
+      pending_failure_ = 0;
+      return true;
+    }
+    if (stack_.empty()) return false;
+    Frame& top = stack_.back();
     if (top.nextEntry == top.names.size()) {
-      stack.pop_back();
+      stack_.pop_back();
       continue;
     }
     std::string path = top.prefix + top.names[top.nextEntry++];
     EntryInfo info = classifyEntry(path);
     switch (info.kind) {
       case EntryKind::kReadableFile:
-        perFile(path);
-        break;
+        step.isFile = true;
+        step.path = std::move(path);
+        step.invalidHandleCode = 0;
+        return true;
       case EntryKind::kDirectory:
-        if (!onDescentPath(stack, info)) enter(stack, path, info);
+        if (!onDescentPath(stack_, info)) pending_failure_ = enter(stack_, path, info);
         break;
       case EntryKind::kOther:
-        reportInvalidHandle(info.errorCode);
-        break;
+        step.isFile = false;
+        step.path.clear();
+        step.invalidHandleCode = info.errorCode;
+        return true;
+    }
+  }
+}
+
+void walkCollection(const std::string& directory, const PerFileOperation& perFile) {
+  CollectionWalker walker(directory);
+  CollectionWalker::Step step;
+  while (walker.next(step)) {
+    if (step.isFile) {
+      perFile(step.path);
+    } else {
+      reportInvalidHandle(step.invalidHandleCode);
     }
   }
 }

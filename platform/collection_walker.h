@@ -16,10 +16,49 @@
 #ifndef PLATFORM_COLLECTION_WALKER_H_
 #define PLATFORM_COLLECTION_WALKER_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 using PerFileOperation = std::function<void(const std::string& path)>;
+
+// CollectionWalker is the same walk taken one step at a time, for callers
+// that hand the files to other threads but must keep the walk's order: each
+// step is either a readable file or the line the walk prints at that point.
+class CollectionWalker {
+ public:
+  struct Step {
+    // A readable file: `path` is its full path. Otherwise the walk prints
+    // "Invalid File Handle. GetLastError reports <invalidHandleCode>" here.
+    bool isFile = false;
+    std::string path;
+    int invalidHandleCode = 0;
+  };
+
+  // A walk of `directory` (with or without a trailing "/"); the listing of
+  // `directory` itself happens at the first call of next().
+  explicit CollectionWalker(std::string directory);
+  CollectionWalker(const CollectionWalker&) = delete;
+  CollectionWalker& operator=(const CollectionWalker&) = delete;
+  ~CollectionWalker();
+
+  // Fills `step` with the next step and returns true; false when the whole
+  // tree has been visited.
+  bool next(Step& step);
+
+ private:
+  struct Frame;
+  std::string directory_;
+  bool started_ = false;
+  std::vector<Frame> stack_;
+  // A listing failure found while entering a directory, reported as the next
+  // step.
+  int pending_failure_ = 0;
+};
+
+// Prints the line of a step that is not a file to standard output.
+void reportInvalidHandle(int code);
 
 // Walks `directory` (with or without a trailing "/"). Returns when the whole
 // tree has been visited. The walk keeps an explicit stack, so the depth of a

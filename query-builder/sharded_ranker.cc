@@ -25,7 +25,7 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
   int64_t lines = 0;
   DocumentRanker::RowLengths total;
   runOrderedJobs(
-      manifest_.shards.size(), jobs_,
+      manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t i) {
         auto model = std::make_unique<DocTermMatrix>();
         measures[i].lines = model->readMatrix(docsOf(i) + "/model");
@@ -69,7 +69,7 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25) {
   // Per shard and query, the shard's best documents until merged.
   std::vector<std::vector<std::vector<Candidate>>> found(manifest_.shards.size());
   runOrderedJobs(
-      manifest_.shards.size(), jobs_,
+      manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t shard) {
         const std::string docs = docsOf(shard);
         auto index = std::make_unique<DocumentIndex>();

@@ -8,6 +8,7 @@
 #define TEXT_ANALYSIS_HASHED_STOPWORD_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "platform/file_system.h"
@@ -32,9 +33,14 @@ class HashedStopwordFile {
   // between calls. The reference stays valid until the next call.
   const StopwordTable& table(uint32_t* version = nullptr);
 
+  // The same as a shared handle, which stays valid however often the file
+  // is loaded again: other threads may go on reading a table while the next
+  // call loads a newer version.
+  std::shared_ptr<const StopwordTable> sharedTable(uint32_t* version = nullptr);
+
  private:
   std::optional<FileIdentity> identity_;  // of the file the table came from
-  StopwordTable table_;
+  std::shared_ptr<const StopwordTable> table_;
   uint32_t version_ = 0;  // one more at every load
 };
 

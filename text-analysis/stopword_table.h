@@ -21,6 +21,7 @@
 #define TEXT_ANALYSIS_STOPWORD_TABLE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -73,6 +74,11 @@ StopwordTable loadStopwordTable(const std::string& path);
 // Reads the hashed stopword file open in `file` from its current position
 // to its end into a new table.
 StopwordTable readStopwordTable(File& file);
+
+// The same table as a shared handle, which stays valid however often the
+// file is loaded again: other threads may go on reading it while the next
+// call loads a newer version. Must be called from one thread at a time.
+std::shared_ptr<const StopwordTable> sharedHashedStopwordTable(uint32_t* version = nullptr);
 
 // True for the token types that stopword removal looks up: words (2), the
 // reserved word type (5) and words whose apostrophes were deleted (10).

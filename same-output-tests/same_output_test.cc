@@ -1,0 +1,206 @@
+// tarnix and marlet give the same bytes for every thread count: each
+// collection of the table is indexed and queried with --jobs 1, 2 and 7, and
+// every exit status, console stream and output file must be equal to those
+// of the one-thread run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "test-support/test_support.h"
+
+namespace {
+
+// Everything one run of the chain left behind, by name.
+using Outcome = std::map<std::string, std::string>;
+
+void keepRun(Outcome& outcome, const std::string& name, const RunResult& result) {
+  outcome[name + ".status"] = std::to_string(result.status);
+  outcome[name + ".out"] = result.out;
+  outcome[name + ".err"] = result.err;
+}
+
+// One collection of the table: what tarnix indexes and what marlet asks.
+struct Collection {
+  std::string name;
+  // Fills the collection below `root` (documents, queries, lists).
+  std::function<void(const std::string& root)> make;
+  // tarnix's four arguments, relative to ROOT/runN/work.
+  std::vector<std::string> tarnixArguments;
+  // marlet's query directory and thesaurus; empty queries: no marlet run.
+  std::string queries;
+  std::string thesaurus;
+  // Whether the run needs ../shared/data/cranfield beside the repository.
+  bool needsCranfield = false;
+};
+
+std::string sourcePath(const std::string& name) { return std::string(SOURCE_DIR) + "/" + name; }
+
+std::string cranfieldPath() { return sourcePath("../shared/data/cranfield"); }
+
+// Runs the chain in ROOT/run<jobs> with --jobs `jobs`.
+Outcome runChain(const std::string& root, const Collection& collection, int jobs) {
+  Outcome outcome;
+  const std::string run = root + "/run" + std::to_string(jobs);
+  const std::string work = run + "/work";
+  makeDir(work);
+  makeDir(run + "/tovrin");
+  std::vector<std::string> arguments = {"--jobs", std::to_string(jobs), "--trace", "../trace"};
+  arguments.insert(arguments.end(), collection.tarnixArguments.begin(),
+                   collection.tarnixArguments.end());
+  keepRun(outcome, "tarnix", runIn(work, programPath("tarnix"), arguments));
+  for (const char* file : {"weights.txt", "trace/docs/vocabulary", "trace/docs/docindex",
+                           "trace/docs/model"}) {
+    outcome[file] = readFile(run + "/" + file);
+  }
+  outcome["scratch files left"] = std::to_string(fileExists(work + "/tempmodel.txt")) +
+                                  std::to_string(fileExists(work + "/hashed.dat"));
+  if (collection.queries.empty() || outcome["tarnix.status"] != "0") return outcome;
+
+  // marlet reads ./hashed.dat, which tarnix removed.
+  keepRun(outcome, "stopword",
+          runIn(work, programPath("stopword"), {collection.tarnixArguments[2]}));
+  struct Query {
+    std::vector<std::string> options;
+    std::string irMethod;
+    std::string weightMethod;
+  };
+  const std::vector<Query> queries = {
+      {{"--rank", "50"}, "1", "1"}, {{"--rank", "50"}, "4", "2"}, {{}, "1", "3"},
+      {{"--rank", "50", "--score", "bm25"}, "1", "1"}};
+  for (size_t q = 0; q < queries.size(); ++q) {
+    const std::string name = "marlet" + std::to_string(q);
+    std::vector<std::string> marletArguments = queries[q].options;
+    for (const std::string& word : {collection.queries, std::string("../trace"),
+                                    collection.thesaurus, queries[q].irMethod,
+                                    queries[q].weightMethod}) {
+      marletArguments.push_back(word);
+    }
+    keepRun(outcome, name, runIn(work, programPath("marlet"), marletArguments));
+    for (const char* file : {"trace/queryvectors/vector.001", "trace/queryname.txt",
+                             "trace/queryvectors/query_matrix_count.txt",
+                             "tovrin/trel-results.txt"}) {
+      outcome[name + " " + file] = readFile(run + "/" + file);
+    }
+  }
+  return outcome;
+}
+
+void writeWords(const std::string& path, int seed, int words) {
+  static const char* const kWords[] = {"retrieval", "of",     "the",    "index",  "vector",
+                                       "space",     "model",  "term",   "weight", "query",
+                                       "phrase",    "stems",  "walking", "running", "cats",
+                                       "and/or",    "co-op",  "don't",  "x86_64", "3.14"};
+  // A word only some documents hold, so rankings have something to find.
+  std::string text = std::string("topic") + static_cast<char>('a' + seed % 26) + " ";
+  unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1;
+  for (int i = 0; i < words; ++i) {
+    state = state * 1103515245u + 12345u;
+    text += kWords[(state >> 16) % 20];
+    text += (state >> 8) % 7 == 0 ? "\n" : " ";
+  }
+  writeFile(path, text);
+}
+
+// Documents that touch every order-dependent place: empty files, a file no
+// one may read, a dangling link, a long one-line file, enough files for
+// progress lines, and the same tree walked twice (rows filled again).
+void makeTricky(const std::string& root) {
+  writeFile(root + "/docs/a/empty-1", "");
+  writeFile(root + "/docs/a/empty-2", "");
+  writeFile(root + "/docs/b/locked", "secret words here\n");
+  chmod((root + "/docs/b/locked").c_str(), 0);
+  std::filesystem::create_symlink(root + "/nowhere", root + "/docs/b/dangling");
+  std::string longLine;
+  for (int i = 0; i < 40000; ++i) longLine += i % 3 == 0 ? "vector space model " : "term weight ";
+  writeFile(root + "/docs/c/long-line", longLine);
+  for (int i = 0; i < 260; ++i) {
+    writeWords(root + "/docs/d/" + std::to_string(1000 + i), i, 20 + i % 90);
+  }
+  writeFile(root + "/stopwords.txt", "the of and\n");
+  writeFile(root + "/thesaurus.txt", "vector 0.5 weight\n");
+  for (int i = 0; i < 9; ++i) writeWords(root + "/queries/q" + std::to_string(i), 500 + i, 12);
+  writeFile(root + "/queries/stopwords-only", "the of and\n");
+}
+
+// A collection whose walk fails in the middle: a document path that the
+// docindex file cannot hold, among files before and after it.
+void makeFailing(const std::string& root) {
+  for (int i = 0; i < 150; ++i) writeWords(root + "/docs/" + std::to_string(1000 + i), i, 30);
+  writeWords(root + "/docs/1075-" + std::string(120, 'x'), 7, 30);
+  std::filesystem::create_symlink(root + "/nowhere", root + "/docs/1050-dangling");
+  writeFile(root + "/stopwords.txt", "the of\n");
+}
+
+void makeCranfield(const std::string& root) {
+  RunResult split = runIn(root, programPath("cranfield_split"), {cranfieldPath(), root + "/cran"});
+  ASSERT_EQ(split.status, 0) << split.err;
+}
+
+const std::vector<Collection>& collections() {
+  static const std::vector<Collection> table = {
+      {"sample", [](const std::string&) {},
+       {sourcePath("sample/collection"), "none", sourcePath("sample/stopwords.txt"),
+        "../weights.txt"},
+       sourcePath("sample/queries"), sourcePath("sample/thesaurus.txt")},
+      {"tricky", makeTricky, {"../../docs", "../../docs", "../../stopwords.txt", "../weights.txt"},
+       "../../queries", "../../thesaurus.txt"},
+      {"failing", makeFailing, {"../../docs", "none", "../../stopwords.txt", "../weights.txt"}, "",
+       ""},
+      {"cranfield", makeCranfield,
+       {"../../cran/docs", "none", sourcePath("sample/stopwords.txt"), "../weights.txt"},
+       "../../cran/queries", "none", true},
+  };
+  return table;
+}
+
+// Test names and failure messages show the collection by its name.
+void PrintTo(const Collection& collection, std::ostream* out) { *out << collection.name; }
+
+class SameOutputTest : public ::testing::TestWithParam<Collection> {};
+
+TEST_P(SameOutputTest, EveryThreadCountGivesTheOneThreadBytes) {
+  const Collection& collection = GetParam();
+  if (collection.needsCranfield && !fileExists(cranfieldPath() + "/cran.all.1400")) {
+    GTEST_SKIP() << "no Cranfield collection at " << cranfieldPath();
+  }
+  ScratchDir root;
+  collection.make(root.path());
+  if (::testing::Test::HasFatalFailure()) return;
+  const Outcome one = runChain(root.path(), collection, 1);
+  for (int jobs : {2, 7}) {
+    const Outcome many = runChain(root.path(), collection, jobs);
+    ASSERT_EQ(many.size(), one.size()) << "--jobs " << jobs;
+    for (const auto& [name, bytes] : one) {
+      auto found = many.find(name);
+      ASSERT_NE(found, many.end()) << name;
+      EXPECT_TRUE(found->second == bytes) << "--jobs " << jobs << " differs in " << name;
+    }
+  }
+  // The runs did what the collection is there for.
+  if (collection.name == "failing") {
+    EXPECT_EQ(one.at("tarnix.status"), "1");
+    EXPECT_NE(one.at("tarnix.err").find("longer than 100 bytes"), std::string::npos);
+    EXPECT_NE(one.at("tarnix.out").find("Invalid File Handle"), std::string::npos);
+  } else {
+    EXPECT_EQ(one.at("tarnix.status"), "0") << one.at("tarnix.err");
+    EXPECT_EQ(one.at("marlet0.status"), "0") << one.at("marlet0.err");
+    EXPECT_FALSE(one.at("marlet0 tovrin/trel-results.txt").empty());
+  }
+  if (collection.name == "tricky") {
+    EXPECT_NE(one.at("tarnix.out").find("*** 500 documents done ***"), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Collections, SameOutputTest, ::testing::ValuesIn(collections()),
+                         [](const ::testing::TestParamInfo<Collection>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
