@@ -51,15 +51,16 @@ test: build
 	$(MAKE) fuzz-short
 
 # The threaded code built with ThreadSanitizer (clang): the thread utilities
-# tests and the end-to-end runs of tarnix and marlet with several --jobs. A
+# tests and the end-to-end runs of tarnix and marlet with several --jobs,
+# whole collections and shards. A
 # race report ends the reporting program with status 66, which fails the
 # comparison with the one-thread run.
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test query_builder_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
-	  -j $(JOBS) -R '^(OrderedPipelineTest|ParallelForTest|Collections/SameOutputTest)'
+	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|ShardedIndexTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "index-store/shard_manifest.h"
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
+#include "platform/processor_count.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
@@ -134,10 +134,7 @@ std::string QueryDriver::documentName(int32_t row) const {
   return name.empty() ? std::to_string(row) : name;
 }
 
-int QueryDriver::rankingThreads() {
-  const unsigned threads = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(threads, 1u, 8u));
-}
+int QueryDriver::rankingThreads() { return std::clamp(availableProcessors(), 1, 16); }
 
 void QueryDriver::writeResults() {
   if (sharded_ranker_.has_value() && command_line_.rankDepth > 0) {

@@ -83,7 +83,8 @@ class QueryDriver {
   void normalise(TokenList& tokens);
   void rankQuery(const std::string& path, const QueryVector& query);
   void writeResults();
-  // Threads that score the shards of a sharded index.
+  // Threads that score the shards of a sharded index: the processors this
+  // process may use, at most 16 (each holds one shard).
   static int rankingThreads();
   void writeCounts();
   // The docno of model row `row`: the base name of its document's path, or
