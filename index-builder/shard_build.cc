@@ -9,6 +9,7 @@
 #include "base/ordered_jobs.h"
 #include "index-builder/builder_driver.h"
 #include "index-builder/document_feed.h"
+#include "index-builder/fingerprint.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
@@ -29,14 +30,29 @@ void makeDirectoryOrFail(const std::string& directory) {
 
 }  // namespace
 
+std::vector<std::string> ShardFiles::rowFiles() const {
+  std::vector<std::string> files;
+  files.reserve(paths.size() - rowElsewhere.size() + laterVisits.size());
+  size_t skip = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (skip < rowElsewhere.size() && rowElsewhere[skip] == i) {
+      ++skip;
+    } else {
+      files.push_back(paths[i]);
+    }
+  }
+  files.insert(files.end(), laterVisits.begin(), laterVisits.end());
+  return files;
+}
+
 ShardCutter::ShardCutter(int32_t shardSize)
     : shard_size_(shardSize), slots_(std::make_unique<DocumentIndex>()) {
   shards_.emplace_back();
 }
 
 void ShardCutter::add(const std::string& path) {
-  std::vector<std::string>* shard = &shards_.back();
-  bool placed = static_cast<int64_t>(shard->size()) < shard_size_ &&
+  ShardFiles* shard = &shards_.back();
+  bool placed = static_cast<int64_t>(shard->paths.size()) < shard_size_ &&
                 slots_->tryInsertDocument(path) != -1;
   if (!placed) {
     shards_.emplace_back();
@@ -45,7 +61,27 @@ void ShardCutter::add(const std::string& path) {
     // An empty table places any path in its first probe.
     slots_->tryInsertDocument(path);
   }
-  shard->push_back(path);
+  shard->paths.push_back(path);
+  if (first_walk_.empty()) return;
+  auto [begin, end] = first_walk_.equal_range(Fingerprint::of(path));
+  for (auto found = begin; found != end; ++found) {
+    const auto [firstShard, position] = found->second;
+    if (shards_[firstShard].paths[position] != path) continue;
+    // Within one shard the passes find the first visit's row themselves.
+    if (firstShard + 1 < shards_.size()) {
+      shard->rowElsewhere.push_back(shard->paths.size() - 1);
+      shards_[firstShard].laterVisits.push_back(path);
+    }
+    break;
+  }
+}
+
+void ShardCutter::beginSecondWalk() {
+  for (size_t s = 0; s < shards_.size(); ++s) {
+    for (size_t i = 0; i < shards_[s].paths.size(); ++i) {
+      first_walk_.emplace(Fingerprint::of(shards_[s].paths[i]), std::make_pair(s, i));
+    }
+  }
 }
 
 ShardPaths ShardCutter::finish() {
@@ -53,14 +89,28 @@ ShardPaths ShardCutter::finish() {
   shards.swap(shards_);
   shards_.emplace_back();
   slots_ = std::make_unique<DocumentIndex>();
+  first_walk_.clear();
   return shards;
 }
 
-ShardPaths cutCollection(const ShardBuildSettings& settings) {
+ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries) {
   ShardCutter cutter(settings.shardSize);
-  const PerFileOperation add = [&](const std::string& path) { cutter.add(path); };
-  if (settings.pathOne != kNoDirectory) walkCollection(settings.pathOne, add);
-  if (settings.pathTwo != kNoDirectory) walkCollection(settings.pathTwo, add);
+  auto walk = [&](const std::string& directory) {
+    CollectionWalker walker(directory);
+    CollectionWalker::Step step;
+    while (walker.next(step)) {
+      if (step.isFile) {
+        cutter.add(step.path);
+      } else if (reportEntries) {
+        reportInvalidHandle(step.invalidHandleCode);
+      }
+    }
+  };
+  if (settings.pathOne != kNoDirectory) walk(settings.pathOne);
+  if (settings.pathTwo != kNoDirectory) {
+    if (settings.pathOne != kNoDirectory) cutter.beginSecondWalk();
+    walk(settings.pathTwo);
+  }
   return cutter.finish();
 }
 
@@ -70,7 +120,7 @@ ShardManifest manifestOf(const ShardPaths& shards) {
     manifest.shards.push_back(
         {shards.size() == 1 ? std::string(ShardManifest::kWholeDirectory)
                             : ShardManifest::folderName(static_cast<int64_t>(i)),
-         static_cast<int64_t>(shards[i].size())});
+         static_cast<int64_t>(shards[i].paths.size())});
   }
   return manifest;
 }
@@ -86,9 +136,10 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths,
   return state;
 }
 
-ModelSums rowsOfShard(const std::vector<std::string>& paths, TermTrie& vocabulary,
-                      int32_t documentCount, const std::vector<int32_t>& selected,
-                      bool skipStopwords, int jobs, const std::string& docsDirectory) {
+ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
+                      const std::string& docsDirectory) {
+  const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
   state->jobs = jobs;
@@ -99,7 +150,7 @@ ModelSums rowsOfShard(const std::vector<std::string>& paths, TermTrie& vocabular
   }
   state->documentCount = documentCount;
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
-  DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
+  DocumentFeed feed(DocumentFeed::Files{shard.rowFiles()}, !skipStopwords);
   runPostingsPass(*state, feed);
 
   makeDirectoryOrFail(docsDirectory);
@@ -130,7 +181,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 }
 
 void buildShardedIndex(const ShardBuildSettings& settings) {
-  const ShardPaths shards = cutCollection(settings);
+  const ShardPaths shards = cutCollection(settings, true);
   const ShardManifest manifest = manifestOf(shards);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.
@@ -141,7 +192,7 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
   const size_t window = static_cast<size_t>(std::max(settings.jobs, 1));
   runOrderedJobs(
       shards.size(), settings.jobs, window,
-      [&](size_t i) { counted[i] = countShard(shards[i], settings.skipStopwords, 1); },
+      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords, 1); },
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
         documentCount += counted[i]->documentCount;
@@ -166,7 +217,7 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
         sums.add(*shardSums[i]);
         shardSums[i].reset();
         const int64_t before = documentsDone;
-        documentsDone += static_cast<int64_t>(shards[i].size());
+        documentsDone += static_cast<int64_t>(shards[i].paths.size());
         for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval;
              done <= documentsDone; done += kProgressInterval) {
           std::printf("\r*** %lld documents done ***", static_cast<long long>(done));

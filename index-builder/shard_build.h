@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "index-builder/builder_state.h"
@@ -46,12 +48,28 @@ struct ShardBuildSettings {
   bool skipStopwords = false;
 };
 
-// The paths of the documents of each shard, in walk order.
-using ShardPaths = std::vector<std::vector<std::string>>;
+// One shard of a cut collection.
+struct ShardFiles {
+  // Its documents in walk order: pass 1 and the document index take them
+  // all.
+  std::vector<std::string> paths;
+  // A path walked twice (pathOne and pathTwo overlap) has one row, in the
+  // slot of its first visit, which every later visit adds to (as in one
+  // index). Positions in `paths` whose path an earlier shard holds: they
+  // get no row here.
+  std::vector<size_t> rowElsewhere;
+  // Later shards' documents whose path this shard holds first: added to
+  // this shard's rows after its own documents, in walk order.
+  std::vector<std::string> laterVisits;
 
-// ShardCutter cuts the paths of a walk, in walk order, into shards: a shard
-// closes when it holds `shardSize` documents or when its document index
-// could not place the next path, which then opens the next shard.
+  // The files pass 2 takes, in order.
+  std::vector<std::string> rowFiles() const;
+};
+using ShardPaths = std::vector<ShardFiles>;
+
+// ShardCutter cuts the paths of the walks, in walk order, into shards: a
+// shard closes when it holds `shardSize` documents or when its document
+// index could not place the next path, which then opens the next shard.
 class ShardCutter {
  public:
   // `shardSize` from 1 to DocumentIndex::kDocumentSlots.
@@ -61,6 +79,10 @@ class ShardCutter {
 
   void add(const std::string& path);
 
+  // The walk of pathTwo begins after that of pathOne: its paths are looked
+  // up among pathOne's (a walk never gives one path twice).
+  void beginSecondWalk();
+
   // The shards; at least one (an empty collection has one empty shard).
   ShardPaths finish();
 
@@ -68,10 +90,15 @@ class ShardCutter {
   int32_t shard_size_;
   std::unique_ptr<DocumentIndex> slots_;  // the open shard's placement
   ShardPaths shards_;
+  // After beginSecondWalk: fingerprints of the first walk's paths and their
+  // (shard, position).
+  std::unordered_multimap<uint64_t, std::pair<size_t, size_t>> first_walk_;
 };
 
-// Walks pathOne and then pathTwo (each unless "none") and cuts the walk.
-ShardPaths cutCollection(const ShardBuildSettings& settings);
+// Walks pathOne and then pathTwo (each unless "none") and cuts the walk;
+// with `reportEntries` every entry that is no readable file gets its
+// "Invalid File Handle" line on standard output.
+ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries);
 
 // The manifest of `shards`: one shard "." for a single shard, else
 // shard-0000, shard-0001, ...
@@ -88,9 +115,9 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths,
 // document count `documentCount`: writes the shard's docindex, model and
 // long-path files into `docsDirectory` (created when missing) and returns
 // the shard's model sums for the selected terms `selected`.
-ModelSums rowsOfShard(const std::vector<std::string>& paths, TermTrie& vocabulary,
-                      int32_t documentCount, const std::vector<int32_t>& selected,
-                      bool skipStopwords, int jobs, const std::string& docsDirectory);
+ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
+                      const std::string& docsDirectory);
 
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
 // writes the term weight file and DIR/docs/vocabulary, removes what an

@@ -59,16 +59,41 @@ ShardManifest planManifest(const ShardBuildSettings& settings, const std::string
   return ShardManifest::read(path);
 }
 
-std::vector<std::string> shardPaths(const ShardBuildSettings& settings, int64_t index,
-                                    const std::string& step) {
+// The kinds of the records of a path list (ShardFiles).
+constexpr int64_t kDocument = 0;
+constexpr int64_t kDocumentWithRowElsewhere = 1;
+constexpr int64_t kLaterVisit = 2;
+
+void writeShardFiles(const ShardFiles& shard, const std::string& path) {
+  std::string text;
+  size_t elsewhere = 0;
+  for (size_t i = 0; i < shard.paths.size(); ++i) {
+    const bool rowElsewhere =
+        elsewhere < shard.rowElsewhere.size() && shard.rowElsewhere[elsewhere] == i;
+    if (rowElsewhere) ++elsewhere;
+    appendRecord(text, {rowElsewhere ? kDocumentWithRowElsewhere : kDocument}, shard.paths[i]);
+  }
+  for (const std::string& visit : shard.laterVisits) appendRecord(text, {kLaterVisit}, visit);
+  writeOrFail(path, text);
+}
+
+ShardFiles readShardFiles(const ShardBuildSettings& settings, int64_t index,
+                          const std::string& step) {
   RecordReader reader(planFile(settings, numbered("paths-", index)));
   if (!reader.isOpen()) missingInput(step);
-  std::vector<std::string> paths;
+  ShardFiles shard;
   std::vector<int64_t> numbers;
   std::string_view text;
-  while (reader.next(0, numbers, text)) paths.emplace_back(text);
+  while (reader.next(1, numbers, text)) {
+    if (numbers[0] == kLaterVisit) {
+      shard.laterVisits.emplace_back(text);
+      continue;
+    }
+    if (numbers[0] == kDocumentWithRowElsewhere) shard.rowElsewhere.push_back(shard.paths.size());
+    shard.paths.emplace_back(text);
+  }
   if (reader.malformed()) missingInput(step);
-  return paths;
+  return shard;
 }
 
 // The collection's vocabulary as the merge step left it, numbered.
@@ -93,7 +118,7 @@ void checkShard(const ShardManifest& manifest, int64_t index) {
 }
 
 void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
-  const ShardPaths shards = cutCollection(settings);
+  const ShardPaths shards = cutCollection(settings, true);
   if (static_cast<int64_t>(shards.size()) != plannedShards) {
     failOnStderr("Error: the collection cuts into " + std::to_string(shards.size()) +
                      " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
@@ -104,9 +129,7 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
     failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);
   }
   for (size_t i = 0; i < shards.size(); ++i) {
-    std::string text;
-    for (const std::string& path : shards[i]) appendRecord(text, {}, path);
-    writeOrFail(planFile(settings, numbered("paths-", static_cast<int64_t>(i))), text);
+    writeShardFiles(shards[i], planFile(settings, numbered("paths-", static_cast<int64_t>(i))));
   }
   manifestOf(shards).write(planFile(settings, "manifest"));
 }
@@ -114,7 +137,8 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
 void countStep(const ShardBuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
   const std::unique_ptr<BuilderState> state =
-      countShard(shardPaths(settings, index, kCount), settings.skipStopwords, settings.jobs);
+      countShard(readShardFiles(settings, index, kCount).paths, settings.skipStopwords,
+                 settings.jobs);
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
 
@@ -136,7 +160,7 @@ void rowsStep(const ShardBuildSettings& settings, int64_t index) {
   TermTrie vocabulary;
   loadVocabulary(settings, vocabulary, kRows);
   const ModelSums sums = rowsOfShard(
-      shardPaths(settings, index, kRows), vocabulary,
+      readShardFiles(settings, index, kRows), vocabulary,
       static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
       settings.jobs,
       ShardManifest::docsOf(settings.traceDirectory, manifest.shards[static_cast<size_t>(index)]));
@@ -172,7 +196,9 @@ bool isShardStep(const std::string& name) {
 }
 
 void printShardPlan(const ShardBuildSettings& settings, const std::string& tarnixPath) {
-  const int64_t shards = static_cast<int64_t>(cutCollection(settings).size());
+  // The plan is all the output: entries that are no files are reported by
+  // the cut step.
+  const int64_t shards = static_cast<int64_t>(cutCollection(settings, false).size());
   const std::string prefix = "cd " + quoted(currentDirectory()) + " && " + quoted(tarnixPath) +
                              " --shard-step ";
   std::string options = " --trace " + quoted(settings.traceDirectory) + " --shard-size " +

@@ -29,12 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A collection to index: its directory and the stopword list.
+// A collection to index: its directories, the stopword list and queries.
 struct Collection {
   std::string name;
   std::string docs;
   std::string stopwords;
   std::string queries;
+  std::string docsTwo = "none";
 };
 
 // A build of one collection: its layout below `root` (work/, tovrin/, the
@@ -48,7 +49,7 @@ class Build {
     std::vector<std::string> arguments = {"--trace", "../index"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(),
-                     {collection.docs, "none", collection.stopwords, "../weights.txt"});
+                     {collection.docs, collection.docsTwo, collection.stopwords, "../weights.txt"});
     built_ = runIn(work(), programPath("tarnix"), arguments);
   }
 
@@ -82,9 +83,10 @@ class Build {
   bool hashed_ = false;
 };
 
-// Every document's row text (the model line without its row number) by full
-// path, over every shard of the index directory `index`.
-std::map<std::string, std::string> rowsByPath(const std::string& index) {
+// The row texts (model lines without their row numbers, "" for no line) of
+// every document by full path, over every shard of the index directory
+// `index`; a path walked twice has two.
+std::map<std::string, std::multiset<std::string>> rowsByPath(const std::string& index) {
   std::vector<std::string> docsFolders;
   if (fileExists(index + "/shards")) {
     for (const ShardManifest::Shard& shard : ShardManifest::read(index + "/shards").shards) {
@@ -93,7 +95,7 @@ std::map<std::string, std::string> rowsByPath(const std::string& index) {
   } else {
     docsFolders.push_back(index + "/docs");
   }
-  std::map<std::string, std::string> rows;
+  std::map<std::string, std::multiset<std::string>> rows;
   for (const std::string& docs : docsFolders) {
     auto slots = std::make_unique<DocumentIndex>();
     slots->loadDocumentIndex(docs + "/docindex");
@@ -109,11 +111,21 @@ std::map<std::string, std::string> rowsByPath(const std::string& index) {
       if (path.empty()) continue;
       auto full = longPaths.find(slot);
       if (full != longPaths.end()) path = full->second;
-      EXPECT_EQ(rows.count(path), 0u) << path;
-      rows[path] = model.count(slot) != 0 ? model[slot] : "";
+      rows[path].insert(model.count(slot) != 0 ? model[slot] : "");
     }
   }
   return rows;
+}
+
+// `out` without its "Invalid File Handle" lines.
+std::string withoutInvalidHandles(const std::string& out) {
+  std::istringstream lines(out);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Invalid File Handle")) continue;
+    kept += line + "\n";
+  }
+  return kept;
 }
 
 // Run lines grouped by query and score: the documents of each score of each
@@ -168,7 +180,9 @@ std::map<std::string, std::string> treeOf(const std::string& directory) {
 // A small collection of the cases that bend the counting: an empty file, a
 // file of stopwords only, a one-word file (its own phrase), a compound
 // "and/or" beside the words "and or", words repeated across neighbouring
-// files (document frequencies across a shard boundary), nested folders.
+// files (document frequencies across a shard boundary), nested folders, a
+// dangling link, a long line; it is given as both pathOne and pathTwo, so
+// every file is walked twice.
 std::string writeTrickyCollection(const ScratchDir& dir) {
   const std::string docs = dir.file("tricky");
   writeFile(docs + "/a/empty", "");
@@ -181,6 +195,10 @@ std::string writeTrickyCollection(const ScratchDir& dir) {
                   std::to_string(i % 4) + "\n");
   }
   writeFile(docs + "/d/deep/deeper/last", "Dogs, cats; retrieval.\r\nand/or the end");
+  fs::create_symlink(dir.file("nowhere"), docs + "/b/dangling");
+  std::string longLine;
+  for (int i = 0; i < 3000; ++i) longLine += i % 3 == 0 ? "vector space model " : "dogs ";
+  writeFile(docs + "/e/long-line", longLine);
   writeFile(dir.file("tricky-stop.txt"), "the of a\n");
   writeFile(dir.file("tricky-queries/q1"), "retrieval of dogs\n");
   writeFile(dir.file("tricky-queries/q2"), "cats and or dogs boundary\n");
@@ -196,8 +214,9 @@ class ShardedIndexTest : public ::testing::Test {
     collections_ = new std::vector<Collection>;
     collections_->push_back({"sample", source + "/sample/collection",
                              source + "/sample/stopwords.txt", source + "/sample/queries"});
-    collections_->push_back({"tricky", writeTrickyCollection(*fixtures_),
-                             fixtures_->file("tricky-stop.txt"), fixtures_->file("tricky-queries")});
+    const std::string tricky = writeTrickyCollection(*fixtures_);
+    collections_->push_back({"tricky", tricky, fixtures_->file("tricky-stop.txt"),
+                             fixtures_->file("tricky-queries"), tricky});
     const std::string cranfield = source + "/../shared/data/cranfield";
     if (fs::is_directory(cranfield)) {
       const std::string split = fixtures_->file("cran");
@@ -236,7 +255,11 @@ TEST_F(ShardedIndexTest, EveryShardSizeGivesTheNumbersOfOneIndex) {
       const std::string context = collection.name + " --shard-size " + size;
       Build sharded(collection, {"--shard-size", size, "--jobs", "3"});
       ASSERT_EQ(sharded.built().status, 0) << context << sharded.built().err;
-      EXPECT_EQ(sharded.built().out, single.built().out) << context;
+      // The shard build walks once: an entry that is no file is reported once
+      // per walk of its directory, not once per pass.
+      EXPECT_EQ(withoutInvalidHandles(sharded.built().out),
+                withoutInvalidHandles(single.built().out))
+          << context;
       for (const char* name : {"weights.txt", "index/docs/vocabulary"}) {
         EXPECT_EQ(readFile(sharded.file(name)), readFile(single.file(name))) << context << name;
       }
@@ -293,7 +316,10 @@ TEST_F(ShardedIndexTest, ThePlanRunGroupByGroupThroughGnuParallelWritesTheSameBy
     }
   }
   ASSERT_EQ(groups.size(), 5u) << plan;
-  EXPECT_EQ(std::count(groups[1].begin(), groups[1].end(), '\n'), 4) << "4 shards of 5";
+  const std::string manifest = readFile(oneProcess.file("index/shards"));
+  EXPECT_EQ(std::count(groups[1].begin(), groups[1].end(), '\n'),
+            std::count(manifest.begin(), manifest.end(), '\n'))
+      << "one count step per shard";
   for (size_t g = 0; g < groups.size(); ++g) {
     const std::string commands = planned.file("group" + std::to_string(g));
     writeFile(commands, groups[g]);
