@@ -47,8 +47,7 @@ bool RecordReader::readNumber(int64_t& value) {
   return true;
 }
 
-bool RecordReader::next(size_t numberCount, std::vector<int64_t>& numbers,
-                        std::string_view& text) {
+bool RecordReader::next(size_t numberCount, std::vector<int64_t>& numbers, std::string_view& text) {
   if (!open_ || malformed_ || position_ == bytes_.size()) return false;
   numbers.resize(numberCount);
   int64_t length = 0;

@@ -117,16 +117,16 @@ ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries)
 ShardManifest manifestOf(const ShardPaths& shards) {
   ShardManifest manifest;
   for (size_t i = 0; i < shards.size(); ++i) {
-    manifest.shards.push_back(
-        {shards.size() == 1 ? std::string(ShardManifest::kWholeDirectory)
-                            : ShardManifest::folderName(static_cast<int64_t>(i)),
-         static_cast<int64_t>(shards[i].paths.size())});
+    manifest.shards.push_back({shards.size() == 1
+                                   ? std::string(ShardManifest::kWholeDirectory)
+                                   : ShardManifest::folderName(static_cast<int64_t>(i)),
+                               static_cast<int64_t>(shards[i].paths.size())});
   }
   return manifest;
 }
 
-std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths,
-                                         bool skipStopwords, int jobs) {
+std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
+                                         int jobs) {
   auto state = std::make_unique<BuilderState>();
   state->skipStopwords = skipStopwords;
   state->jobs = jobs;
@@ -188,11 +188,16 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
   TermTrie vocabulary;
   int64_t documentCount = 0;
   std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
-  // Shards are spread over the threads, each built on one.
-  const size_t window = static_cast<size_t>(std::max(settings.jobs, 1));
+  // Shards are spread over the threads; when there are fewer shards than
+  // threads, each shard's passes share out the rest.
+  const int jobs = std::max(settings.jobs, 1);
+  const int shardJobs =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), shards.size()));
+  const int passJobs = std::max(1, jobs / shardJobs);
+  const size_t window = static_cast<size_t>(shardJobs);
   runOrderedJobs(
-      shards.size(), settings.jobs, window,
-      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords, 1); },
+      shards.size(), shardJobs, window,
+      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords, passJobs); },
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
         documentCount += counted[i]->documentCount;
@@ -206,11 +211,11 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
   std::vector<std::unique_ptr<ModelSums>> shardSums(shards.size());
   int64_t documentsDone = 0;
   runOrderedJobs(
-      shards.size(), settings.jobs, window,
+      shards.size(), shardJobs, window,
       [&](size_t i) {
         shardSums[i] = std::make_unique<ModelSums>(
             rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
-                        settings.skipStopwords, 1,
+                        settings.skipStopwords, passJobs,
                         ShardManifest::docsOf(settings.traceDirectory, manifest.shards[i])));
       },
       [&](size_t i) {

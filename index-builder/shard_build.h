@@ -107,11 +107,11 @@ ShardManifest manifestOf(const ShardPaths& shards);
 // Pass 1 over one shard on `jobs` threads: a state whose own vocabulary
 // holds the shard's terms, numbered, and whose document indexes hold the
 // shard's paths.
-std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths,
-                                         bool skipStopwords, int jobs);
+std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
+                                         int jobs);
 
-// Pass 2 over one shard on `jobs` threads against the numbered collection `vocabulary` (only
-// read, so shards may share it across threads) with the collection's
+// Pass 2 over one shard on `jobs` threads against the numbered collection
+// `vocabulary` (only read, so shards may share it across threads) with the collection's
 // document count `documentCount`: writes the shard's docindex, model and
 // long-path files into `docsDirectory` (created when missing) and returns
 // the shard's model sums for the selected terms `selected`.
@@ -126,10 +126,10 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
                       const ShardBuildSettings& settings);
 
-// The whole build in this process, shards on settings.jobs threads (each
-// shard's passes on one), at most that many shards in flight. Pass 2
-// shows "\r*** N documents done ***" after every 100 documents, as one
-// index does.
+// The whole build in this process: shards on settings.jobs threads, at most
+// that many in flight (fewer shards than threads: each shard's passes share
+// out the threads). Pass 2 shows "\r*** N documents done ***" after every
+// 100 documents, as one index does.
 void buildShardedIndex(const ShardBuildSettings& settings);
 
 #endif  // INDEX_BUILDER_SHARD_BUILD_H_

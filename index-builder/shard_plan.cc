@@ -136,9 +136,8 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
 
 void countStep(const ShardBuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
-  const std::unique_ptr<BuilderState> state =
-      countShard(readShardFiles(settings, index, kCount).paths, settings.skipStopwords,
-                 settings.jobs);
+  const std::unique_ptr<BuilderState> state = countShard(
+      readShardFiles(settings, index, kCount).paths, settings.skipStopwords, settings.jobs);
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
 
@@ -199,8 +198,8 @@ void printShardPlan(const ShardBuildSettings& settings, const std::string& tarni
   // The plan is all the output: entries that are no files are reported by
   // the cut step.
   const int64_t shards = static_cast<int64_t>(cutCollection(settings, false).size());
-  const std::string prefix = "cd " + quoted(currentDirectory()) + " && " + quoted(tarnixPath) +
-                             " --shard-step ";
+  const std::string prefix =
+      "cd " + quoted(currentDirectory()) + " && " + quoted(tarnixPath) + " --shard-step ";
   std::string options = " --trace " + quoted(settings.traceDirectory) + " --shard-size " +
                         std::to_string(settings.shardSize);
   if (settings.jobsGiven) options += " --jobs " + std::to_string(settings.jobs);

@@ -3,7 +3,8 @@
 // folder DIR/shard-plan, so the shards can be built by several processes
 // on any machines that share the file system. The plan is printed as one
 // shell command line per step, each of the form
-//   cd 'WORKDIR' && 'TARNIX' --shard-step STEP NUMBER OPTIONS pathOne pathTwo stopwordFile outPutPath
+//   cd 'WORKDIR' && 'TARNIX' --shard-step STEP NUMBER OPTIONS ARGUMENTS
+// (OPTIONS the build's --trace, --shard-size and --jobs, ARGUMENTS its four)
 // in five groups separated by a line holding only "wait"; the steps of one
 // group may run at the same time, a group only after the one before it:
 //   cut S       walks the collection, runs the stopword program, writes

@@ -40,7 +40,8 @@ TEST(ShardManifestTest, WritesAndReadsItsLinesAndRefusesOthers) {
     ShardManifest::read(dir.file("missing"));
     ADD_FAILURE();
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.message(), "Error: Unable to open shard manifest '" + dir.file("missing") + "'\n");
+    EXPECT_EQ(error.message(),
+              "Error: Unable to open shard manifest '" + dir.file("missing") + "'\n");
   }
 }
 

@@ -42,8 +42,7 @@ struct Collection {
 // index directory index/ and the weights file).
 class Build {
  public:
-  Build(const Collection& collection, std::vector<std::string> options)
-      : collection_(collection) {
+  Build(const Collection& collection, std::vector<std::string> options) : collection_(collection) {
     makeDir(work());
     makeDir(root_.file("tovrin"));
     std::vector<std::string> arguments = {"--trace", "../index"};
@@ -190,9 +189,9 @@ std::string writeTrickyCollection(const ScratchDir& dir) {
   writeFile(docs + "/a/one", "retrieval");
   writeFile(docs + "/b/compound", "cats and/or dogs; cats and or dogs\n");
   for (int i = 0; i < 12; ++i) {
-    writeFile(docs + "/c/n" + std::to_string(i),
-              "shard boundary word" + std::string(i % 3, 's') + " retrieval of dogs " +
-                  std::to_string(i % 4) + "\n");
+    writeFile(docs + "/c/n" + std::to_string(i), "shard boundary word" + std::string(i % 3, 's') +
+                                                     " retrieval of dogs " + std::to_string(i % 4) +
+                                                     "\n");
   }
   writeFile(docs + "/d/deep/deeper/last", "Dogs, cats; retrieval.\r\nand/or the end");
   fs::create_symlink(dir.file("nowhere"), docs + "/b/dangling");
@@ -222,8 +221,8 @@ class ShardedIndexTest : public ::testing::Test {
       const std::string split = fixtures_->file("cran");
       RunResult made = runIn(fixtures_->path(), programPath("cranfield_split"), {cranfield, split});
       if (made.status == 0) {
-        collections_->push_back({"cranfield", split + "/docs", source + "/sample/stopwords.txt",
-                                 split + "/queries"});
+        collections_->push_back(
+            {"cranfield", split + "/docs", source + "/sample/stopwords.txt", split + "/queries"});
       }
     }
   }
@@ -248,9 +247,9 @@ TEST_F(ShardedIndexTest, EveryShardSizeGivesTheNumbersOfOneIndex) {
     const auto singleRows = rowsByPath(single.file("index"));
     // Every shard of the docindex file takes 3 MB, so the large collection
     // is not cut into tiny shards.
-    const std::vector<const char*> sizes =
-        collection.name == "cranfield" ? std::vector<const char*>{"300", "30011"}
-                                       : std::vector<const char*>{"1", "7", "300", "30011"};
+    const std::vector<const char*> sizes = collection.name == "cranfield"
+                                               ? std::vector<const char*>{"300", "30011"}
+                                               : std::vector<const char*>{"1", "7", "300", "30011"};
     for (const char* size : sizes) {
       const std::string context = collection.name + " --shard-size " + size;
       Build sharded(collection, {"--shard-size", size, "--jobs", "3"});
@@ -323,8 +322,9 @@ TEST_F(ShardedIndexTest, ThePlanRunGroupByGroupThroughGnuParallelWritesTheSameBy
   for (size_t g = 0; g < groups.size(); ++g) {
     const std::string commands = planned.file("group" + std::to_string(g));
     writeFile(commands, groups[g]);
-    RunResult run = runIn(planned.work(), "/bin/sh",
-                          {"-c", "parallel --will-cite --halt now,fail=1 -j 4 < '" + commands + "'"});
+    RunResult run =
+        runIn(planned.work(), "/bin/sh",
+              {"-c", "parallel --will-cite --halt now,fail=1 -j 4 < '" + commands + "'"});
     ASSERT_EQ(run.status, 0) << groups[g] << run.out << run.err;
   }
   EXPECT_EQ(treeOf(planned.file("index")), treeOf(oneProcess.file("index")));

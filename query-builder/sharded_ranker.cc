@@ -36,8 +36,8 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
         total.lengthSum += measures[i].lengths.lengthSum;
         total.nonEmptyRows += measures[i].lengths.nonEmptyRows;
       });
-  document_count_ = static_cast<int32_t>(
-      std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
+  document_count_ =
+      static_cast<int32_t>(std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
   if (total.nonEmptyRows > 0) {
     average_document_length_ = total.lengthSum / static_cast<double>(total.nonEmptyRows);
   }
@@ -78,8 +78,8 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25) {
             readLongPathFile(docs + "/" + kLongPathFileName);
         auto docno = [&](int32_t row) {
           auto full = longPaths.find(row);
-          std::string name =
-              runName(full != longPaths.end() ? std::string_view(full->second) : index->slotPath(row));
+          std::string name = runName(full != longPaths.end() ? std::string_view(full->second)
+                                                             : index->slotPath(row));
           return name.empty() ? std::to_string(row) : name;
         };
         std::vector<std::string> names(DocTermMatrix::kMatrixRows);
