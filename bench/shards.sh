@@ -131,7 +131,7 @@ report() { # label collection
   rm -rf "$work/index"
   plan=$(cd "$work/run" && "$bin/tarnix" --shard-plan --trace ../index --shard-size 20000 \
     "$passages" none "$stopwords" ../weights.txt)
-  echo "plan steps (one process each, one thread):"
+  echo "plan steps (one process each, passes on every processor):"
   while IFS= read -r line; do
     [[ $line == wait ]] && continue
     read -r seconds kilobytes < <(measure sh -c "$line")
