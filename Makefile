@@ -1,8 +1,15 @@
-# Set-up and everyday commands. `make demo` and `make test` install what a
-# fresh Debian machine lacks (as root), configure, build, then run the demo or
-# the whole test suite (and, after it, a short run of every fuzz harness).
+# Set-up and everyday commands. `make demo` installs what the programs need
+# on a fresh Debian machine (as root), builds the programs alone and runs the
+# demo; `make test` installs the test and sanitizer packages as well, builds
+# everything and runs the whole test suite (and, after it, a short run of
+# every fuzz harness).
 
-PACKAGES := flex libfl-dev cmake g++ make libgtest-dev clang libclang-rt-14-dev parallel
+# What building the programs needs.
+DEMO_PACKAGES := flex libfl-dev cmake g++ make libcpp-httplib-dev pkg-config
+# What the test suite, the sanitizer build and the fuzzers need besides (GNU
+# parallel runs a shard plan in a test).
+TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev python3 parallel
+PROGRAMS := stopword tarnix marlet evaluate search
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
@@ -12,13 +19,15 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps build demo test tsan fuzz fuzz-short clean
+.PHONY: all deps demo-deps build programs demo test tsan fuzz fuzz-short clean
 
 all: build
 
-deps:
+# Installs the packages of the list $(1) that are missing (as root), or names the
+# apt-get command to run.
+define install_missing
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -31,12 +40,27 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(TEST_PACKAGES))
+
+demo-deps:
+	$(call install_missing,$(DEMO_PACKAGES))
 
 build: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	  -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-demo: build
+# The four programs alone, without the test suites (no GoogleTest needed),
+# into the same folder as a full build.
+programs: demo-deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+	  -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
+
+demo: programs
 	bash sample/run_demo.sh $(BUILD_DIR)/bin
 
 # The whole suite, then again built with AddressSanitizer and
@@ -51,16 +75,18 @@ test: build
 	$(MAKE) fuzz-short
 
 # The threaded code built with ThreadSanitizer (clang): the thread utilities
-# tests and the end-to-end runs of tarnix and marlet with several --jobs,
-# whole collections and shards. A
+# tests, the end-to-end runs of tarnix and marlet with several --jobs, those
+# of an index in shards and those of search (snippets on several threads,
+# the threaded server). A
 # race report ends the reporting program with status 66, which fails the
 # comparison with the one-thread run.
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test query_builder_test
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test search_test \
+	  query_builder_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
-	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|ShardedIndexTest)'
+	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ShardedIndexTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,

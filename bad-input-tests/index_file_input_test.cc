@@ -374,12 +374,21 @@ struct UnopenableCase {
 };
 
 const UnopenableCase kUnopenableCases[] = {
-    {kVocabulary, true, 1, "", "Error in opening file\n"},
-    {kVocabulary, false, 1, "", "Error in opening file\n"},
-    {kDocumentIndex, true, 1, "", "Error: Unable to open document index file.\n"},
-    {kDocumentIndex, false, 1, "", "Error: Unable to open document index file.\n"},
-    {kModel, true, 255, "Error openingfile: ../trace/docs/model\n", ""},
-    {kModel, false, 255, "Error openingfile: ../trace/docs/model\n", ""},
+    {kVocabulary, true, 1, "",
+     "Error in opening file\nmarlet: cannot open '../trace/docs/vocabulary': Is a directory\n"},
+    {kVocabulary, false, 1, "",
+     "Error in opening file\n"
+     "marlet: cannot open '../trace/docs/vocabulary': No such file or directory\n"},
+    {kDocumentIndex, true, 1, "",
+     "Error: Unable to open document index file.\n"
+     "marlet: cannot open '../trace/docs/docindex': Is a directory\n"},
+    {kDocumentIndex, false, 1, "",
+     "Error: Unable to open document index file.\n"
+     "marlet: cannot open '../trace/docs/docindex': No such file or directory\n"},
+    {kModel, true, 255, "Error openingfile: ../trace/docs/model\n",
+     "marlet: cannot open '../trace/docs/model': Is a directory\n"},
+    {kModel, false, 255, "Error openingfile: ../trace/docs/model\n",
+     "marlet: cannot open '../trace/docs/model': No such file or directory\n"},
 };
 
 TEST(IndexFileInputTest, UnopenableIndexFilesEndTheRunBeforeAnyOutput) {

@@ -108,7 +108,9 @@ TEST(MarletInputTest, UnreadableHashedStopwordFileEndsTheRunAtTheFirstQuery) {
     MarletOutcome outcome = sandbox.runMarlet();
     EXPECT_EQ(outcome.run.status, 1);
     EXPECT_EQ(outcome.run.out, "error open file:./hashed.dat\n");
-    EXPECT_EQ(outcome.run.err, "");
+    EXPECT_EQ(outcome.run.err, std::string("marlet: cannot open './hashed.dat': ") +
+                                   (directory ? "Is a directory" : "No such file or directory") +
+                                   " (stopword writes it into the working directory)\n");
     EXPECT_EQ(outcome.vectors, "");
     EXPECT_FALSE(fileExists(sandbox.path("tovrin/trel-results.txt")));
   }

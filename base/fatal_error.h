@@ -3,6 +3,9 @@
 // to print, the console stream it goes to and the exit status. Each program's
 // main catches it (see program_main.h), prints the text and exits, so library
 // code never calls exit() and unit tests can check failures without a fork.
+// An error may also carry a detail: the text of a second line on standard
+// error that says what failed and where (detail_line.h), printed after the
+// message.
 #ifndef BASE_FATAL_ERROR_H_
 #define BASE_FATAL_ERROR_H_
 
@@ -16,20 +19,23 @@ class FatalError : public std::runtime_error {
   // `message` is printed exactly as given (include the trailing newline when
   // the message has one). `status` is the process exit status; -1 ends the
   // process with status 255.
-  FatalError(ConsoleStream stream, std::string message, int status);
+  FatalError(ConsoleStream stream, std::string message, int status, std::string detail = "");
 
   const std::string& message() const { return message_; }
   ConsoleStream stream() const { return stream_; }
   int status() const { return status_; }
+  // Without the program name and the newline; empty when there is none.
+  const std::string& detail() const { return detail_; }
 
  private:
   ConsoleStream stream_;
   std::string message_;
   int status_;
+  std::string detail_;
 };
 
 // Shorthands for the two streams.
-[[noreturn]] void failOnStdout(std::string message, int status);
-[[noreturn]] void failOnStderr(std::string message, int status);
+[[noreturn]] void failOnStdout(std::string message, int status, std::string detail = "");
+[[noreturn]] void failOnStderr(std::string message, int status, std::string detail = "");
 
 #endif  // BASE_FATAL_ERROR_H_

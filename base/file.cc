@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -11,7 +12,9 @@ std::FILE* rejectDirectory(std::FILE* stream) {
   if (stream == nullptr) return nullptr;
   struct stat info;
   if (fstat(fileno(stream), &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int code = S_ISDIR(info.st_mode) ? EISDIR : errno;
     std::fclose(stream);
+    errno = code;
     return nullptr;
   }
   return stream;

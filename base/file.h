@@ -18,12 +18,16 @@ class File {
   ~File();
 
   // Opens `path` for reading in binary mode. The result is closed (isOpen()
-  // false) when the file cannot be opened or is a directory.
+  // false) when the file cannot be opened or is a directory; errno then
+  // tells why (EISDIR for a directory).
   static File openForReading(const std::string& path);
 
   // Creates or truncates `path` for writing in binary mode. The result is
   // closed when that fails or `path` is a directory.
   static File openForWriting(const std::string& path);
+
+  // Takes ownership of the open `stream` (null gives a closed File).
+  static File adopt(std::FILE* stream) { return File(stream); }
 
   bool isOpen() const { return stream_ != nullptr; }
   std::FILE* get() const { return stream_; }

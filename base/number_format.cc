@@ -2,11 +2,15 @@
 
 #include <charconv>
 
-void appendGeneral(std::string& out, double value) {
+void appendGeneral(std::string& out, double value) { appendGeneral(out, value, 6); }
+
+void appendGeneral(std::string& out, double value, int significantDigits) {
   // std::to_chars with an explicit precision produces exactly what printf
   // produces for the matching conversion, without locale or format parsing.
+  // 17 digits and an exponent fit in 64 bytes.
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                              significantDigits);
   out.append(buffer, result.ptr);
 }
 

@@ -17,6 +17,11 @@ void appendGeneral(std::string& out, double value);
 // Appends `value` in decimal.
 void appendInteger(std::string& out, int64_t value);
 
+// Appends `value` in the general format with `significantDigits` digits
+// (printf's "%.<n>g"): 9 digits give back every single-precision value when
+// read, 17 every double.
+void appendGeneral(std::string& out, double value, int significantDigits);
+
 // Returns `value` in the 6-significant-digit general format.
 std::string formatGeneral(double value);
 

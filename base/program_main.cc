@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <exception>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 
-int runProgramMain(const std::function<int()>& body) {
+int runProgramMain(std::string_view programName, const std::function<int()>& body) {
+  setDetailProgramName(programName);
   try {
     int status = body();
     std::fflush(stdout);
@@ -15,6 +17,7 @@ int runProgramMain(const std::function<int()>& body) {
     std::FILE* stream = error.stream() == ConsoleStream::kStdout ? stdout : stderr;
     std::fwrite(error.message().data(), 1, error.message().size(), stream);
     std::fflush(stream);
+    if (!error.detail().empty()) printDetailLine(error.detail());
     return error.status();
   } catch (const std::bad_alloc&) {
     std::fflush(stdout);

@@ -11,7 +11,13 @@
 # beside the repository). The stopword list is sample/stopwords.txt; no
 # thesaurus is used. Output: a header line, one line per run (name, MAP,
 # P@10, separated by blanks), and whether BM25 meets its target (MAP of at
-# least 0.30 and above every weightMethod).
+# least 0.30 and above every weightMethod). Then the runs side by side as
+# `evaluate` compares them (each against weightMethod1, with the p of a
+# paired randomization test), also kept in bench/figures/cranfield-runs.txt,
+# and two plots: bench/figures/cranfield-precision-recall.svg (the 11-point
+# curves of every run) and bench/figures/cranfield-ap-per-query.svg (AP of
+# bm25 minus AP of weightMethod1, query by query). The README shows the
+# figures of bench/figures, which are committed.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -60,3 +66,14 @@ echo "$table" | awk '
   $1 == "bm25" { bm25 = $2 }
   END { printf "Target for bm25 (MAP >= 0.30 and above every weightMethod): %s\n",
                (bm25 >= 0.30 && bm25 > best) ? "met" : "NOT met" }'
+
+# The runs side by side, and the plots the README shows.
+results="$root/bench/figures"
+mkdir -p "$results"
+runs=(../runs/weightMethod1 ../runs/weightMethod2 ../runs/weightMethod3 ../runs/bm25)
+echo
+"$bin/evaluate" "${runs[0]}" "$scratch/cran/qrels" "${runs[@]:1}" --pr \
+  --plot "$results/cranfield-precision-recall.svg" | tee "$results/cranfield-runs.txt"
+"$bin/evaluate" ../runs/weightMethod1 "$scratch/cran/qrels" ../runs/bm25 \
+  --plot-queries "$results/cranfield-ap-per-query.svg" > /dev/null
+echo "Plots: $results/cranfield-precision-recall.svg, $results/cranfield-ap-per-query.svg"

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -99,8 +100,7 @@ bool readInt(std::string_view field, int& value) {
 }
 
 void writeOutput(const std::string& path, std::string_view content) {
-  File file = File::openForWriting(path);
-  if (!file.isOpen() || !file.write(content) || !file.close()) {
+  if (!writeFileAtomically(path, content)) {
     failOnStderr("Error: cannot write '" + path + "'\n", 1);
   }
 }

@@ -6,7 +6,7 @@
 #include "evaluation/cranfield_collection.h"
 
 int main(int argc, char** argv) {
-  return runProgramMain([&] {
+  return runProgramMain("cranfield_split", [&] {
     if (argc != 3) failOnStderr("Usage: cranfield_split CRANDIR OUTDIR\n", 1);
     // Everything is read and checked before anything is written.
     CranfieldCollection collection = CranfieldCollection::load(argv[1]);

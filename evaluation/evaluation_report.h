@@ -1,14 +1,17 @@
 // EvaluationReport scores a run against relevance judgements, query by
 // query, and formats the result as tab-separated measure lines.
 //
-// The evaluated queries are those with at least one relevant document in the
-// judgements; a run's queries without one are ignored, and an evaluated query
-// the run has no line for scores 0 on every measure. The summary is the mean
-// of each measure over the evaluated queries.
+// The evaluated queries are the judged queries that have at least one
+// relevant document or at least one run line: a judged query without a
+// relevant document that the run holds scores 0 on every measure, and so does
+// a query with relevant documents that the run has no line for (as trec_eval
+// -c counts it). Queries of the run that are not judged are ignored. The
+// summary is the mean of each measure over the evaluated queries.
 #ifndef EVALUATION_EVALUATION_REPORT_H_
 #define EVALUATION_EVALUATION_REPORT_H_
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "evaluation/query_scores.h"
@@ -38,6 +41,13 @@ class EvaluationReport {
   // the same four lines for "all" with the means, and "num_q\tall\t<count>".
   // Values have four decimals.
   std::string format(bool perQuery) const;
+
+  // The same figures in trec_eval's layout: each line the measure name
+  // padded with blanks to 22 bytes, a tab, the query id or "all", a tab and
+  // the value. When `perQuery`, the lines "map", "Rprec", "P_10" and
+  // "ndcg_cut_10" of each query come first; then "runid" (the run's tag),
+  // "num_q" and the four measures for "all".
+  std::string formatTrec(bool perQuery, std::string_view runTag) const;
 
  private:
   std::vector<QueryResult> queries_;

@@ -32,9 +32,11 @@ namespace {
 //   DCG = 2/1 + 1/log2(4) = 2.5, IDCG = 2 + 1/log2(3) = 2.63093,
 //   nDCG = 0.95023.
 // q2: one relevant document, no run line: 0 on every measure.
-// q3: judged, but nothing relevant (0 and -1): ignored. q4: not judged: ignored.
-// Means over the 3 evaluated queries: map 1.27778/3 = 0.42593, P_10 0.5/3 =
-// 0.16667, Rprec 0.83333/3 = 0.27778, ndcg 1.46053/3 = 0.48684.
+// q3: judged, but nothing relevant (0 and -1), and in the run: 0 on every
+// measure. q4: not judged: ignored. q5: judged, nothing relevant, not in the
+// run: ignored.
+// Means over the 4 evaluated queries: map 1.27778/4 = 0.31944, P_10 0.5/4 =
+// 0.125, Rprec 0.83333/4 = 0.20833, ndcg 1.46053/4 = 0.36513.
 const char kRun[] =
     "q1 Q0 d2 7 0.9 t\n"
     "q1 Q0 d3 1 0.8 t\n"
@@ -58,14 +60,15 @@ const char kQrels[] =
     "q1 0 d7 3\n"
     "q2 0 x 1\n"
     "q3 0 a 0\n"
-    "q3 0 b -1\n";
+    "q3 0 b -1\n"
+    "q5 0 a 0\n";
 
 const char kAllLines[] =
-    "map\tall\t0.4259\n"
-    "P_10\tall\t0.1667\n"
-    "Rprec\tall\t0.2778\n"
-    "ndcg_cut_10\tall\t0.4868\n"
-    "num_q\tall\t3\n";
+    "map\tall\t0.3194\n"
+    "P_10\tall\t0.1250\n"
+    "Rprec\tall\t0.2083\n"
+    "ndcg_cut_10\tall\t0.3651\n"
+    "num_q\tall\t4\n";
 const char kPerQueryLines[] =
     "map\tq1\t0.4444\n"
     "P_10\tq1\t0.3000\n"
@@ -78,7 +81,11 @@ const char kPerQueryLines[] =
     "map\tq2\t0.0000\n"
     "P_10\tq2\t0.0000\n"
     "Rprec\tq2\t0.0000\n"
-    "ndcg_cut_10\tq2\t0.0000\n";
+    "ndcg_cut_10\tq2\t0.0000\n"
+    "map\tq3\t0.0000\n"
+    "P_10\tq3\t0.0000\n"
+    "Rprec\tq3\t0.0000\n"
+    "ndcg_cut_10\tq3\t0.0000\n";
 
 constexpr double kTolerance = 1e-12;
 
@@ -100,10 +107,11 @@ TEST(EvaluationReportTest, ScoresTheHandWorkedExample) {
   EXPECT_TRUE(run.ranking("q2").empty());
 
   EvaluationReport report = EvaluationReport::compute(run, qrels);
-  ASSERT_EQ(report.queries().size(), 3u);
+  ASSERT_EQ(report.queries().size(), 4u);
   EXPECT_EQ(report.queries()[0].queryId, "q1");
   EXPECT_EQ(report.queries()[1].queryId, "q10");
   EXPECT_EQ(report.queries()[2].queryId, "q2");
+  EXPECT_EQ(report.queries()[3].queryId, "q3");
   const QueryScores q1{(1.0 / 3 + 2.0 / 4 + 3.0 / 6) / 3, 0.3, 1.0 / 3,
                        (1 / std::log2(4.0) + 2 / std::log2(5.0) + 3 / std::log2(7.0)) /
                            (3 + 2 / std::log2(3.0) + 1 / std::log2(4.0))};
@@ -111,9 +119,15 @@ TEST(EvaluationReportTest, ScoresTheHandWorkedExample) {
   expectScores(report.queries()[0].scores, q1);
   expectScores(report.queries()[1].scores, q10);
   expectScores(report.queries()[2].scores, QueryScores{});
+  expectScores(report.queries()[3].scores, QueryScores{});
   expectScores(report.means(),
-               QueryScores{(q1.averagePrecision + q10.averagePrecision) / 3, 0.5 / 3,
-                           (q1.rPrecision + q10.rPrecision) / 3, (q1.ndcgAt10 + q10.ndcgAt10) / 3});
+               QueryScores{(q1.averagePrecision + q10.averagePrecision) / 4, 0.5 / 4,
+                           (q1.rPrecision + q10.rPrecision) / 4, (q1.ndcgAt10 + q10.ndcgAt10) / 4});
+  ASSERT_EQ(run.repeats().size(), 1u);
+  EXPECT_EQ(run.repeats()[0].queryId, "q1");
+  EXPECT_EQ(run.repeats()[0].docno, "d1");
+  EXPECT_EQ(run.repeats()[0].lineNumber, 6);
+  EXPECT_EQ(run.tag(), "t");
 }
 
 TEST(EvaluationReportTest, CutOffMeasuresStopAtRankTen) {
@@ -174,7 +188,6 @@ TEST(EvaluateProgramTest, PrintsMeansAndPerQueryLines) {
   RunResult plain = evaluate(files, {files.run, files.qrels});
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, kAllLines);
-  EXPECT_EQ(plain.err, "");
   const std::string perQuery = std::string(kPerQueryLines) + kAllLines;
   for (const auto& arguments :
        std::vector<std::vector<std::string>>{{"-q", files.run, files.qrels},
@@ -184,6 +197,30 @@ TEST(EvaluateProgramTest, PrintsMeansAndPerQueryLines) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, perQuery) << arguments[0] << " " << arguments[1];
   }
+  EXPECT_EQ(plain.err, "evaluate: warning: " + files.run +
+                           ":6: document 'd1' is listed again for query 'q1'; only its first "
+                           "place counts\n");
+}
+
+TEST(EvaluateProgramTest, TrecLayout) {
+  EvaluateFiles files(kRun, kQrels);
+  RunResult result = evaluate(files, {"--trec", files.run, files.qrels});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out,
+            "runid                 \tall\tt\n"
+            "num_q                 \tall\t4\n"
+            "map                   \tall\t0.3194\n"
+            "Rprec                 \tall\t0.2083\n"
+            "P_10                  \tall\t0.1250\n"
+            "ndcg_cut_10           \tall\t0.3651\n");
+  RunResult perQuery = evaluate(files, {files.run, files.qrels, "--trec", "-q"});
+  EXPECT_EQ(perQuery.status, 0);
+  EXPECT_EQ(perQuery.out.substr(0, 4 * (22 + 11)),
+            "map                   \tq1\t0.4444\n"
+            "Rprec                 \tq1\t0.3333\n"
+            "P_10                  \tq1\t0.3000\n"
+            "ndcg_cut_10           \tq1\t0.5103\n");
+  EXPECT_EQ(perQuery.out.substr(perQuery.out.size() - result.out.size()), result.out);
 }
 
 TEST(EvaluateProgramTest, MalformedLinesStopTheRun) {
@@ -221,7 +258,9 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
   EvaluateFiles files("q1 Q0 d1 1 0.5 t\n", "q1 0 d1 1\n");
   const std::string missing = files.dir.file("missing");
   const std::string directory = files.dir.path();
-  const std::string usage = "Usage: evaluate RUN QRELS [-q]\n";
+  const std::string usage =
+      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
+      "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -232,7 +271,8 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
       {{}, usage},
       {{"-q"}, usage},
       {{files.run}, usage},
-      {{files.run, files.qrels, files.qrels}, usage},
+      // A third path is a second run, read as one.
+      {{files.run, files.qrels, files.qrels}, "Error: " + files.qrels + ":1: malformed run line\n"},
       {{files.run, files.qrels, "-x"}, usage},
   };
   for (const Case& c : cases) {

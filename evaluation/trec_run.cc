@@ -10,15 +10,21 @@ TrecRun TrecRun::load(const std::string& path) {
   TrecRun run;
   readFieldLines(path, [&](const std::vector<std::string_view>& fields, long lineNumber) {
     if (fields.size() != 6 || !isDecimalReal(fields[4])) failMalformedLine(path, lineNumber, "run");
-    run.add(fields[0], fields[2], parseLeadingReal(fields[4]));
+    if (run.queries_.empty()) run.setTag(fields[5]);
+    run.add(fields[0], fields[2], parseLeadingReal(fields[4]), lineNumber);
   });
   return run;
 }
 
-void TrecRun::add(std::string_view queryId, std::string_view docno, double score) {
+void TrecRun::add(std::string_view queryId, std::string_view docno, double score,
+                  long lineNumber) {
   auto entry = queries_.find(queryId);
   if (entry == queries_.end()) entry = queries_.try_emplace(std::string(queryId)).first;
-  entry->second.push_back(Entry{std::string(docno), score});
+  Query& query = entry->second;
+  if (!query.docnos.emplace(docno).second) {
+    repeats_.push_back(Repeat{std::string(queryId), std::string(docno), lineNumber});
+  }
+  query.entries.push_back(Entry{std::string(docno), score});
 }
 
 std::vector<std::string_view> TrecRun::ranking(std::string_view queryId) const {
@@ -26,8 +32,8 @@ std::vector<std::string_view> TrecRun::ranking(std::string_view queryId) const {
   auto entry = queries_.find(queryId);
   if (entry == queries_.end()) return ranked;
   std::vector<const Entry*> order;
-  order.reserve(entry->second.size());
-  for (const Entry& line : entry->second) order.push_back(&line);
+  order.reserve(entry->second.entries.size());
+  for (const Entry& line : entry->second.entries) order.push_back(&line);
   std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) {
     if (a->score != b->score) return a->score > b->score;
     return a->docno > b->docno;

@@ -1,7 +1,7 @@
 // TrecRun holds the retrieval results of a TREC run file: lines of six white-
 // space separated fields "qid Q0 docno rank score tag". Only qid, docno and
-// score are used: a query's ranking is made from the scores, not from the
-// rank column. Blank lines are skipped.
+// score are used (and the first line's tag names the run): a query's ranking
+// is made from the scores, not from the rank column. Blank lines are skipped.
 #ifndef EVALUATION_TREC_RUN_H_
 #define EVALUATION_TREC_RUN_H_
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/text_hash.h"
@@ -21,8 +22,26 @@ class TrecRun {
   // has not six fields or whose score is not a decimal number.
   static TrecRun load(const std::string& path);
 
-  // Records that the run retrieved `docno` for `queryId` with `score`.
-  void add(std::string_view queryId, std::string_view docno, double score);
+  // A line that names a document its query already had.
+  struct Repeat {
+    std::string queryId;
+    std::string docno;
+    long lineNumber;  // of the repeating line, from 1
+  };
+
+  // Records that the run retrieved `docno` for `queryId` with `score` on line
+  // `lineNumber`; a docno the query already had is also listed in repeats().
+  void add(std::string_view queryId, std::string_view docno, double score, long lineNumber = 0);
+
+  // True when the run has at least one line for `queryId`.
+  bool hasQuery(std::string_view queryId) const { return queries_.count(queryId) > 0; }
+
+  // The lines that repeat a docno within their query, in file order.
+  const std::vector<Repeat>& repeats() const { return repeats_; }
+
+  // The tag of the first line (the run's name); empty for an empty run.
+  const std::string& tag() const { return tag_; }
+  void setTag(std::string_view tag) { tag_ = std::string(tag); }
 
   // The documents retrieved for `queryId`, best first: by score, highest
   // first, equal scores by docno in decreasing byte order. A docno retrieved
@@ -36,8 +55,14 @@ class TrecRun {
     std::string docno;
     double score;
   };
+  struct Query {
+    std::vector<Entry> entries;
+    std::unordered_set<std::string, TextHash, std::equal_to<>> docnos;
+  };
 
-  std::unordered_map<std::string, std::vector<Entry>, TextHash, std::equal_to<>> queries_;
+  std::unordered_map<std::string, Query, TextHash, std::equal_to<>> queries_;
+  std::vector<Repeat> repeats_;
+  std::string tag_;
 };
 
 #endif  // EVALUATION_TREC_RUN_H_

@@ -1,6 +1,5 @@
 #include "index-builder/builder_driver.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -8,18 +7,26 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/job_count.h"
 #include "base/file.h"
+#include "base/program_help.h"
+#include "base/progress_meter.h"
 #include "index-builder/builder_state.h"
 #include "index-builder/indexing_pass.h"
+#include "index-builder/kept_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
 #include "index-store/shard_manifest.h"
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
+#include "platform/terminal.h"
 
 namespace {
 
@@ -30,49 +37,55 @@ constexpr char kShardPlanOption[] = "--shard-plan";
 constexpr char kShardStepOption[] = "--shard-step";
 constexpr char kShardSizeError[] =
     "Error: --shard-size needs a positive integer of at most 30011\n";
-// The second line of the capacity errors of one document index.
-constexpr char kCapacityHint[] =
-    "tarnix: the document index holds at most 30011 documents and 100-byte paths; --shard-size "
-    "splits a larger collection\n";
-constexpr char kHelpOption[] = "--help";
+// The detail line of the capacity errors of one document index.
+constexpr char kCapacityDetail[] =
+    "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
+    "larger collection";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
-constexpr char kHelpText[] =
-    "Usage: tarnix [--trace DIR [--shard-size M [--shard-plan]]] [--jobs N] pathOne\n"
-    "              pathTwo stopwordFile outPutPath\n"
-    "\n"
-    "Indexes every readable file below the directories pathOne and pathTwo and\n"
-    "writes the term weight file outPutPath: one line per term with its weight.\n"
-    "Either directory may be the word none, which leaves it out; not both.\n"
-    "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
-    "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
-    "working directory and removed at the end.\n"
-    "\n"
-    "Options (before the four arguments, in any order):\n"
-    "  --trace DIR  also write the index directory that marlet reads:\n"
-    "               DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,\n"
-    "               and create DIR/queryvectors. Document paths may then hold\n"
-    "               at most 100 bytes.\n"
-    "  --shard-size M  with --trace: index a collection of any size and any path\n"
-    "               length in shards of at most M documents (1 to 30011), ranked\n"
-    "               as one collection by marlet: DIR/docs/vocabulary for the whole\n"
-    "               collection, each shard's docindex and model below\n"
-    "               DIR/shard-NNNN/docs, and the manifest DIR/shards.\n"
-    "  --shard-plan  print the shard build as steps, one command line each, in\n"
-    "               groups separated by a line \"wait\"; the steps of a group may\n"
-    "               run at the same time (on machines sharing the file system).\n"
-    "  --jobs N     work on N threads (default: every processor this process\n"
-    "               may use); every output is the same for every N.\n"
-    "  --help       print this text.\n";
-
-// More workers than this are never started, whatever --jobs asks for.
-constexpr int kMaxJobs = 256;
+// The --help text; each option is one entry of the table.
+ProgramHelp tarnixHelp() {
+  return ProgramHelp{
+      "tarnix",
+      "[--trace DIR [--shard-size M [--shard-plan]]] [--jobs N] pathOne pathTwo stopwordFile "
+      "outPutPath",
+      "Indexes every readable file below the directories pathOne and pathTwo and\n"
+      "writes the term weight file outPutPath: one line per term with its weight.\n"
+      "Either directory may be the word none, which leaves it out; not both.\n"
+      "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
+      "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
+      "working directory and removed at the end (a hashed.dat that was there\n"
+      "before is put back). Capacity: 30011 documents.\n",
+      {
+          {"--trace DIR",
+           "also write the index directory that marlet reads:\n"
+           "DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model, and\n"
+           "create DIR/queryvectors; document paths may then hold 100 bytes"},
+          {"--shard-size M",
+           "with --trace: index a collection of any size and any path\n"
+           "length in shards of at most M documents (1 to 30011), ranked as\n"
+           "one collection by marlet: DIR/docs/vocabulary for the whole\n"
+           "collection, each shard's docindex and model below\n"
+           "DIR/shard-NNNN/docs, and the manifest DIR/shards"},
+          {"--shard-plan",
+           "print the shard build as steps, one command line each, in groups\n"
+           "separated by a line \"wait\"; the steps of a group may run at the\n"
+           "same time, on machines that share the file system"},
+          {"--jobs N",
+           "work on N threads (default: every processor this process may\n"
+           "use); every output is the same for every N"},
+      },
+      "  mkdir -p work ../tovrin && cd work\n"
+      "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
+      "  stopword ../stopwords.txt && marlet --rank 10 ../queries ../index none 1 1\n",
+  };
+}
 
 struct Arguments {
-  bool help = false;
+  InfoRequest info = InfoRequest::kNone;  // --help or --version was given
+  int jobs = 0;                           // N of --jobs N; 0 when not given
   std::optional<std::string> traceDirectory;
-  int jobs = 0;  // 0: not given
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -97,33 +110,21 @@ int64_t positiveNumber(const std::string& word, int64_t largest) {
 }
 
 [[noreturn]] void failUsage(const std::string& invocationName) {
-  failOnStderr(
-      "Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n", 1);
-}
-
-// N of "--jobs N": decimal digits only, at least 1 (values beyond kMaxJobs
-// count as kMaxJobs); 0 when the text is not such a number.
-int parseJobs(std::string_view text) {
-  if (text.empty()) return 0;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > kMaxJobs) value = kMaxJobs + 1;
-  }
-  return value > kMaxJobs ? kMaxJobs : value;
+  failOnStderr("Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n" +
+                   tryHelpLine(invocationName),
+               1);
 }
 
 // Options stand before the four arguments, in any order (a later one wins);
 // "--" ends them. "--trace" needs DIR after it, else the command line is a
-// usage error.
+// usage error; --help and --version among the options answer at once.
 Arguments parseArguments(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments parsed;
   size_t next = 0;
   while (next < words.size()) {
     const std::string& word = words[next];
-    if (word == kHelpOption) {
-      parsed.help = true;
+    if (infoRequest(word) != InfoRequest::kNone) {
+      parsed.info = infoRequest(word);
       return parsed;
     }
     if (word == kEndOfOptions) {
@@ -153,8 +154,8 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       parsed.shardStepNumber = std::stoll(words[next + 2]);
       next += 3;
     } else if (word == kJobsOption) {
-      parsed.jobs = next + 1 < words.size() ? parseJobs(words[next + 1]) : 0;
-      if (parsed.jobs <= 0) failOnStderr("Error: --jobs needs a positive integer\n", 1);
+      parsed.jobs = next + 1 < words.size() ? parseJobCount(words[next + 1]) : 0;
+      if (parsed.jobs <= 0) failOnStderr(kJobsUsageError, 1);
       next += 2;
     } else {
       break;
@@ -199,6 +200,18 @@ void runStopwordProgram(const std::string& stopwordFile) {
   }
 }
 
+// A directory argument that is not "none" but cannot be listed gets the
+// walker's line and a detail line, and is left out like "none": both
+// arguments are checked before anything is written.
+void leaveOutUnlistable(std::string& directory) {
+  if (directory == kNoDirectory) return;
+  const int failure = checkDirectory(directory);
+  if (failure == 0) return;
+  std::printf("Invalid File Handle. GetLastError reports %d\n", failure);
+  printDetailLine("cannot read directory '" + directory + "': " + errorText(failure));
+  directory = kNoDirectory;
+}
+
 // The directories both passes walk, in order.
 std::vector<std::string> walkedDirectories(const Arguments& arguments) {
   std::vector<std::string> directories;
@@ -211,7 +224,7 @@ std::vector<std::string> walkedDirectories(const Arguments& arguments) {
 void copyFileOrFail(const std::string& from, const std::string& to) {
   File source = File::openForReading(from);
   if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
-  File target = File::openForWriting(to);
+  AtomicFile target = AtomicFile::create(to);
   if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1);
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
@@ -221,7 +234,7 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
     if (got < buffer.size()) break;
   }
   if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
-  if (!target.close() || !ok) failOnStdout("Error opening file: " + to + "\n", -1);
+  if (!ok || !target.commit()) failOnStdout("Error opening file: " + to + "\n", -1);
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
@@ -231,6 +244,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
+  writeStopwordTable(state.skipStopwords, docs);
 }
 
 ShardBuildSettings shardSettings(const Arguments& arguments, int jobs, bool skipStopwords) {
@@ -253,44 +267,48 @@ bool isCapacityError(const FatalError& error) {
          message.starts_with("Error: document path longer than 100 bytes");
 }
 
-// The run with one document index for the whole collection.
-void buildSingleIndex(const Arguments& arguments, BuilderState& state) {
-  state.documentCount = 0;
-  const std::vector<std::string> directories = walkedDirectories(arguments);
-  try {
-    runIndexingPass(state, directories);
-  } catch (const FatalError& error) {
-    if (!isCapacityError(error)) throw;
-    throw FatalError(error.stream(), error.message() + kCapacityHint, error.status());
-  }
-  state.vocabulary.writeTermWeights(arguments.outPutPath);
-  state.logDocumentCount = static_cast<float>(std::log(static_cast<double>(state.documentCount)));
-
-  runPostingsPass(state, directories);
-  state.matrix.writeMatrix(kModelScratchFile);
-
-  computeContextLengths(state.vocabulary, kModelScratchFile);
-  const std::vector<int32_t> selected = computeTermWeights(state.vocabulary, kModelScratchFile);
-  state.vocabulary.writeTermWeights(arguments.outPutPath);
-  if (arguments.traceDirectory.has_value()) {
-    writeTrace(state, *arguments.traceDirectory, selected);
-    // The manifest of an earlier shard build would hide this index.
-    removeFile(childPath(*arguments.traceDirectory, ShardManifest::kFileName));
-  }
-  removeFile(kModelScratchFile);
+// "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
+// standard error.
+void printSummary(const BuilderState& state, int64_t bytes, double seconds,
+                  const std::string& where) {
+  char figures[128];
+  std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
+                state.documentCount, static_cast<double>(bytes) / 1e6,
+                state.vocabulary.termCount(), seconds);
+  std::fflush(stdout);
+  std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
 }
 
 }  // namespace
 
-int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
-  const Arguments arguments = parseArguments(invocationName, words);
-  if (arguments.help) {
-    std::fputs(kHelpText, stdout);
-    return 0;
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
+  // The stopword table the run indexed with, so that a query program needs
+  // no hashed.dat of its own; an empty table when no stopwords were removed.
+  const std::string stopwords = childPath(docsDirectory, kHashedStopwordFile);
+  if (!skipStopwords) {
+    copyFileOrFail(kHashedStopwordFile, stopwords);
+  } else if (!writeFileAtomically(stopwords, "")) {
+    failOnStdout("Error opening file: " + stopwords + "\n", -1);
   }
-  const int jobs = arguments.jobs > 0 ? arguments.jobs : std::min(availableProcessors(), kMaxJobs);
+}
+
+int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
+  Arguments arguments = parseArguments(invocationName, words);
+  switch (arguments.info) {
+    case InfoRequest::kHelp:
+      std::fputs(formatHelp(tarnixHelp()).c_str(), stdout);
+      return 0;
+    case InfoRequest::kVersion:
+      std::fputs(formatVersion("tarnix").c_str(), stdout);
+      return 0;
+    case InfoRequest::kNone:
+      break;
+  }
+
+  const int jobs = jobCountOf(arguments.jobs, availableProcessors());
   const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (arguments.shardPlan) {
+    // The plan writes nothing; the cut step reports what the walk meets.
     if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
       failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
     }
@@ -306,11 +324,13 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (state->skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
   }
+  leaveOutUnlistable(arguments.pathOne);
+  leaveOutUnlistable(arguments.pathTwo);
   if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
     failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
   }
   // A shard plan's first step prepares what the others use, its last step
-  // cleans up.
+  // cleans up; the steps between run the passes only.
   const std::optional<std::string>& step = arguments.shardStep;
   const bool firstStep = !step.has_value() || *step == "cut";
   const bool lastStep = !step.has_value() || *step == "finish";
@@ -320,16 +340,79 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     makeDirectoryOrFail(childPath(*arguments.traceDirectory, "queryvectors"));
   }
   const bool startedStopword = !state->skipStopwords;
-  if (startedStopword && firstStep) runStopwordProgram(arguments.stopwordFile);
-
   if (step.has_value()) {
+    // The steps run one by one, so no step can keep a user's "hashed.dat"
+    // for the others: the cut step makes it and the finish step removes it.
+    if (startedStopword && firstStep) runStopwordProgram(arguments.stopwordFile);
     runShardStep(*step, arguments.shardStepNumber, shardSettings(arguments, jobs, skipStopwords));
-  } else if (arguments.shardSize > 0) {
+    if (startedStopword && lastStep) removeFile(kHashedStopwordFile);
+    return 0;
+  }
+  // The stopword program overwrites "hashed.dat"; one the user had is put
+  // back when the run ends, however it ends.
+  std::optional<KeptFile> userTable;
+  if (startedStopword) {
+    userTable.emplace(kHashedStopwordFile);
+    runStopwordProgram(arguments.stopwordFile);
+  }
+
+  if (arguments.shardSize > 0) {
     state.reset();
     buildShardedIndex(shardSettings(arguments, jobs, skipStopwords));
-  } else {
-    buildSingleIndex(arguments, *state);
+    if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
+    return 0;
   }
-  if (startedStopword && lastStep) removeFile(kHashedStopwordFile);
+
+  // Live progress and the closing summary, on a terminal only.
+  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  const bool stdoutIsTerminal = isTerminal(stdout);
+  auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
+
+  state->documentCount = 0;
+  const std::vector<std::string> directories = walkedDirectories(arguments);
+  meter.startPass("pass 1/3 indexing", "documents", 0, 0);
+  try {
+    runIndexingPass(*state, directories,
+                    [&](const std::string& path) { meter.advance(sizeOf(path)); });
+  } catch (const FatalError& error) {
+    if (!isCapacityError(error) || !error.detail().empty()) throw;
+    throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
+  }
+  meter.finishPass();
+  const int64_t collectionBytes = meter.bytes();
+  state->vocabulary.writeTermWeights(arguments.outPutPath);
+  state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
+
+  meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
+  runPostingsPass(*state, directories, [&](const std::string& path) {
+    if (stdoutIsTerminal && state->documentsDone % kProgressInterval == 0) {
+      meter.setPrefix("*** " + std::to_string(state->documentsDone) + " documents done ***");
+    }
+    meter.advance(sizeOf(path));
+  });
+  meter.finishPass();
+  // On a terminal the counter line of pass 2 ends with its own newline.
+  if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
+  state->matrix.writeMatrix(kModelScratchFile);
+
+  meter.startPass("pass 3/3 model (chi-square weights)", "", 0, 0);
+  computeContextLengths(state->vocabulary, kModelScratchFile);
+  const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
+  meter.finishPass();
+  state->vocabulary.writeTermWeights(arguments.outPutPath);
+  if (arguments.traceDirectory.has_value()) {
+    writeTrace(*state, *arguments.traceDirectory, selected);
+    // The manifest of an earlier shard build would hide this index.
+    removeFile(childPath(*arguments.traceDirectory, ShardManifest::kFileName));
+  }
+
+  removeFile(kModelScratchFile);
+  if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
+  if (meter.active()) {
+    printSummary(*state, collectionBytes, meter.secondsSinceStart(),
+                 arguments.traceDirectory.has_value()
+                     ? "index in " + *arguments.traceDirectory
+                     : "term weights in " + arguments.outPutPath);
+  }
   return 0;
 }

@@ -16,12 +16,14 @@ struct IndexingItem {
 
 }  // namespace
 
-void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories) {
+void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories,
+                     const std::function<void(const std::string& path)>& afterDocument) {
   DocumentFeed feed(directories, !state.skipStopwords);
-  runIndexingPass(state, feed);
+  runIndexingPass(state, feed, afterDocument);
 }
 
-void runIndexingPass(BuilderState& state, DocumentFeed& feed) {
+void runIndexingPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument) {
   const int jobs = state.jobs;
   const size_t window = documentWindow(jobs);
   std::vector<TermCounter> counters(static_cast<size_t>(jobs));
@@ -49,7 +51,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed) {
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     const DocumentFeed::Document& document = items[slot].document;
     if (!document.step.isFile) {
-      reportInvalidHandle(document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode);
       return;
     }
     const std::string& path = document.step.path;
@@ -61,6 +63,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed) {
     state.lookupDocuments.insertDocument(path);
     if (failure) std::rethrow_exception(failure);
     document.throwStopwordFailure();
+    if (afterDocument) afterDocument(path);
   };
   pipeline.run(jobs, window);
 

@@ -13,6 +13,7 @@
 #define INDEX_BUILDER_INDEXING_PASS_H_
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,14 @@ inline constexpr size_t kMaxTracedPathBytes = DocumentIndex::kSlotBytes - 1;
 // longer than kMaxTracedPathBytes with limitPathLength set ("Error: document
 // path longer than 100 bytes ('<path>')\n", standard error, status 1), and
 // those of the document index, the scanner and stopword removal.
-void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories);
+// `afterDocument` (may be empty) is called with the path of every file once
+// it is done, in walk order, on the calling thread.
+void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories,
+                     const std::function<void(const std::string& path)>& afterDocument = {});
 
 // The same over the documents of `feed`.
 class DocumentFeed;
-void runIndexingPass(BuilderState& state, DocumentFeed& feed);
+void runIndexingPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument = {});
 
 #endif  // INDEX_BUILDER_INDEXING_PASS_H_

@@ -77,12 +77,14 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
 
 }  // namespace
 
-void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories) {
+void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories,
+                     const std::function<void(const std::string& path)>& afterDocument) {
   DocumentFeed feed(directories, !state.skipStopwords);
-  runPostingsPass(state, feed);
+  runPostingsPass(state, feed, afterDocument);
 }
 
-void runPostingsPass(BuilderState& state, DocumentFeed& feed) {
+void runPostingsPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument) {
   const int jobs = state.jobs;
   const size_t window = documentWindow(jobs);
   // One scratch per worker and the last one for the calling thread.
@@ -106,7 +108,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed) {
     PostingsItem& item = items[slot];
     const DocumentFeed::Document& document = item.document;
     if (!document.step.isFile) {
-      reportInvalidHandle(document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode);
       return;
     }
     if (failure) std::rethrow_exception(failure);
@@ -130,6 +132,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed) {
       std::printf("\r*** %d documents done ***", state.documentsDone);
       std::fflush(stdout);
     }
+    if (afterDocument) afterDocument(path);
   };
   pipeline.run(jobs, window);
 }

@@ -17,6 +17,7 @@
 #ifndef INDEX_BUILDER_POSTINGS_PASS_H_
 #define INDEX_BUILDER_POSTINGS_PASS_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,14 @@ inline constexpr int kProgressInterval = 100;
 // that pass 1 did not see ("Error: Document not found in index ('<path>')\n",
 // standard error, status 1), and those of the document index, the scanner
 // and stopword removal.
-void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories);
+// `afterDocument` (may be empty) is called with the path of every file once
+// it is done (after its progress line), in walk order, on the calling thread.
+void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories,
+                     const std::function<void(const std::string& path)>& afterDocument = {});
 
 // The same over the documents of `feed`.
 class DocumentFeed;
-void runPostingsPass(BuilderState& state, DocumentFeed& feed);
+void runPostingsPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument = {});
 
 #endif  // INDEX_BUILDER_POSTINGS_PASS_H_

@@ -171,6 +171,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   const std::string docs = Join::join(settings.traceDirectory, "docs");
   makeDirectoryOrFail(docs);
   vocabulary.writeVocabulary(Join::join(docs, "vocabulary"));
+  writeStopwordTable(settings.skipStopwords, docs);
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
     removeFile(Join::join(docs, "docindex"));

@@ -6,7 +6,7 @@
 #include "index-builder/builder_driver.h"
 
 int main(int argc, char** argv) {
-  return runProgramMain([&] {
+  return runProgramMain("tarnix", [&] {
     std::string invocationName = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);

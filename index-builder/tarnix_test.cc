@@ -93,10 +93,9 @@ TEST_F(TarnixTest, WritesTheTermWeightsDerivedByHand) {
   // "None" differs from the keyword: it is a (missing) directory.
   RunResult named = tarnix(work(), {"None", docs() + "/", stopwords(), weights()});
   EXPECT_EQ(named.status, 0);
-  // Each pass walks it and reports it.
-  EXPECT_EQ(named.out,
-            "Invalid File Handle. GetLastError reports 2\n"
-            "Invalid File Handle. GetLastError reports 2\n");
+  // It is reported once, at the start, and left out of both passes.
+  EXPECT_EQ(named.out, "Invalid File Handle. GetLastError reports 2\n");
+  EXPECT_EQ(named.err, "tarnix: cannot read directory 'None': No such file or directory\n");
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
 }
 
@@ -156,7 +155,7 @@ TEST_F(TarnixTest, WrongArgumentCountsPrintTheUsageLine) {
     RunResult run = runIn(work(), programPath("tarnix"), arguments, "tx");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, std::string("Usage: tx") + kUsage);
+    EXPECT_EQ(run.err, std::string("Usage: tx") + kUsage + "Try 'tx --help'.\n");
   }
   EXPECT_TRUE(std::filesystem::is_empty(work()));
 }

@@ -7,6 +7,9 @@ void ChunkWriter::flush() {
 
 bool ChunkWriter::finish() {
   flush();
-  bool closed = file_.close();
-  return ok_ && closed;
+  if (!ok_) {
+    file_.discard();
+    return false;
+  }
+  return file_.commit();
 }

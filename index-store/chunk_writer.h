@@ -8,16 +8,15 @@
 #include <cstddef>
 #include <string>
 
-#include "base/file.h"
+#include "base/atomic_file.h"
 
 class ChunkWriter {
  public:
   // Text is passed on once this many bytes are pending.
   static constexpr size_t kChunkBytes = size_t{1} << 20;
 
-  // `file` must be open and must outlive the writer; the writer closes it in
-  // finish().
-  explicit ChunkWriter(File& file) : file_(file) {}
+  // `file` must be open and must outlive the writer; finish() commits it.
+  explicit ChunkWriter(AtomicFile& file) : file_(file) {}
   ChunkWriter(const ChunkWriter&) = delete;
   ChunkWriter& operator=(const ChunkWriter&) = delete;
 
@@ -29,14 +28,15 @@ class ChunkWriter {
     if (pending_.size() >= kChunkBytes) flush();
   }
 
-  // Writes the rest and closes the file. Returns false when any write or the
-  // close failed.
+  // Writes the rest and commits the file, which then replaces its target.
+  // Returns false when any write or the commit failed; the target is then
+  // unchanged.
   bool finish();
 
  private:
   void flush();
 
-  File& file_;
+  AtomicFile& file_;
   std::string pending_;
   bool ok_ = true;
 };

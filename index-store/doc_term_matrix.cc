@@ -1,5 +1,9 @@
 #include "index-store/doc_term_matrix.h"
 
+#include <cerrno>
+
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -36,7 +40,7 @@ bool DocTermMatrix::setWeight(int r, float weight) {
 int32_t DocTermMatrix::maxCount(int r) { return inRange(r) ? rows_[r].maxCount() : -1; }
 
 void DocTermMatrix::writeMatrix(const std::string& path) const {
-  File file = File::openForWriting(path);
+  AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) failOnStdout("Error creating file: " + path + "\n", -1);
   ChunkWriter writer(file);
   std::string& out = writer.text();
@@ -54,7 +58,9 @@ void DocTermMatrix::writeMatrix(const std::string& path) const {
 
 int32_t DocTermMatrix::readMatrix(const std::string& path) {
   File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStdout("Error openingfile: " + path + "\n", -1);
+  if (!file.isOpen()) {
+    failOnStdout("Error openingfile: " + path + "\n", -1, failureDetail("cannot open", path, errno));
+  }
   LineReader reader(file.get());
   std::string_view line;
   int32_t lines = 0;

@@ -1,10 +1,13 @@
 #include "index-store/document_index.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 
@@ -62,7 +65,10 @@ std::string_view DocumentIndex::slotPath(int slot) const {
 
 void DocumentIndex::loadDocumentIndex(const std::string& filePath) {
   File file = File::openForReading(filePath);
-  if (!file.isOpen()) failOnStderr("Error: Unable to open document index file.\n", 1);
+  if (!file.isOpen()) {
+    failOnStderr("Error: Unable to open document index file.\n", 1,
+                 failureDetail("cannot open", filePath, errno));
+  }
   std::vector<char> image(kImageBytes);
   size_t got = std::fread(image.data(), 1, image.size(), file.get());
   file.close();
@@ -96,8 +102,7 @@ void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
     path.copy(image.data() + static_cast<size_t>(slot) * kSlotBytes,
               std::min(path.size(), kLongestPath));
   }
-  File file = File::openForWriting(filePath);
+  AtomicFile file = AtomicFile::create(filePath);
   if (!file.isOpen()) failOnStdout("Error opening file: " + filePath + "\n", -1);
-  bool written = file.write(image);
-  if (!file.close() || !written) failOnStdout("Error opening file: " + filePath + "\n", -1);
+  if (!file.write(image) || !file.commit()) failOnStdout("Error opening file: " + filePath + "\n", -1);
 }

@@ -1,8 +1,11 @@
 #include "index-store/term_trie.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -283,7 +286,7 @@ bool TermTrie::setSelected(int32_t termId, bool selected) {
 }
 
 void TermTrie::writeNumbered(const std::string& path, bool nineFields) {
-  File file = File::openForWriting(path);
+  AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
   numberTerms();
   ChunkWriter writer(file);
@@ -319,7 +322,7 @@ void TermTrie::writeVocabulary(const std::string& path) { writeNumbered(path, tr
 
 void TermTrie::loadVocabulary(const std::string& path) {
   File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error in opening file\n", 1);
+  if (!file.isOpen()) failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
   LineReader reader(file.get());
   std::string_view line;
   std::array<std::string_view, 9> fields;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/detail_line.h"
+#include "base/detail_line.h"
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
 
@@ -47,8 +49,9 @@ bool onDescentPath(const std::vector<Frame>& stack, const EntryInfo& info) {
 
 }  // namespace
 
-void reportInvalidHandle(int code) {
+void reportSkipped(const std::string& path, int code) {
   std::printf("Invalid File Handle. GetLastError reports %d\n", code);
+  printDetailLine("skipped '" + path + "': " + errorText(code));
 }
 
 CollectionWalker::CollectionWalker(std::string directory) : directory_(std::move(directory)) {}
@@ -59,11 +62,12 @@ bool CollectionWalker::next(Step& step) {
   if (!started_) {
     started_ = true;
     pending_failure_ = enter(stack_, directory_, classifyEntry(directory_));
+    pending_path_ = directory_;
   }
   for (;;) {
     if (pending_failure_ != 0) {
       step.isFile = false;
-      step.path.clear();
+      step.path = std::move(pending_path_);
       step.invalidHandleCode = pending_failure_;
       pending_failure_ = 0;
       return true;
@@ -83,11 +87,14 @@ bool CollectionWalker::next(Step& step) {
         step.invalidHandleCode = 0;
         return true;
       case EntryKind::kDirectory:
-        if (!onDescentPath(stack_, info)) pending_failure_ = enter(stack_, path, info);
+        if (!onDescentPath(stack_, info)) {
+          pending_failure_ = enter(stack_, path, info);
+          pending_path_ = std::move(path);
+        }
         break;
       case EntryKind::kOther:
         step.isFile = false;
-        step.path.clear();
+        step.path = std::move(path);
         step.invalidHandleCode = info.errorCode;
         return true;
     }
@@ -101,7 +108,7 @@ void walkCollection(const std::string& directory, const PerFileOperation& perFil
     if (step.isFile) {
       perFile(step.path);
     } else {
-      reportInvalidHandle(step.invalidHandleCode);
+      reportSkipped(step.path, step.invalidHandleCode);
     }
   }
 }

@@ -12,7 +12,8 @@
 // silently; anything else (unreadable file, FIFO, socket, device, dangling
 // link) is never opened and gets the line
 // "Invalid File Handle. GetLastError reports <code>" on standard output, as
-// does a directory that cannot be listed.
+// does a directory that cannot be listed, followed by the detail line
+// "<program>: skipped '<path>': <reason>" on standard error.
 #ifndef PLATFORM_COLLECTION_WALKER_H_
 #define PLATFORM_COLLECTION_WALKER_H_
 
@@ -29,8 +30,8 @@ using PerFileOperation = std::function<void(const std::string& path)>;
 class CollectionWalker {
  public:
   struct Step {
-    // A readable file: `path` is its full path. Otherwise the walk prints
-    // "Invalid File Handle. GetLastError reports <invalidHandleCode>" here.
+    // A readable file: `path` is its full path. Otherwise `path` is the
+    // entry the walk skips here with reportSkipped.
     bool isFile = false;
     std::string path;
     int invalidHandleCode = 0;
@@ -53,12 +54,15 @@ class CollectionWalker {
   bool started_ = false;
   std::vector<Frame> stack_;
   // A listing failure found while entering a directory, reported as the next
-  // step.
+  // step, and that directory.
   int pending_failure_ = 0;
+  std::string pending_path_;
 };
 
-// Prints the line of a step that is not a file to standard output.
-void reportInvalidHandle(int code);
+// Prints what the walk prints for a step that is not a file: the line on
+// standard output, then the detail line (naming `path` and the reason) on
+// standard error.
+void reportSkipped(const std::string& path, int code);
 
 // Walks `directory` (with or without a trailing "/"). Returns when the whole
 // tree has been visited. The walk keeps an explicit stack, so the depth of a

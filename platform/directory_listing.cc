@@ -28,6 +28,13 @@ int listDirectory(const std::string& directory, std::vector<std::string>& names)
   return failure;
 }
 
+int checkDirectory(const std::string& directory) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return errno;
+  closedir(dir);
+  return 0;
+}
+
 EntryInfo classifyEntry(const std::string& path) {
   EntryInfo info;
   struct stat status;

@@ -31,6 +31,10 @@ struct EntryInfo {
   uint64_t inode = 0;
 };
 
+// Returns 0 when `directory` can be opened for listing, else the errno code
+// of the failure (ENOTDIR for a file). Lists nothing.
+int checkDirectory(const std::string& directory);
+
 // Classifies the entry at the full path `path`, following symbolic links.
 // Never opens anything that could block (FIFOs, devices).
 EntryInfo classifyEntry(const std::string& path);

@@ -37,6 +37,16 @@ bool pathExists(const std::string& path) {
   return stat(path.c_str(), &status) == 0;
 }
 
+bool renameFile(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int64_t fileSize(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return 0;
+  return static_cast<int64_t>(status.st_size);
+}
+
 void removeEmptyDirectory(const std::string& path) { rmdir(path.c_str()); }
 
 std::string currentDirectory() {

@@ -28,6 +28,13 @@ bool makeDirectories(const std::string& path);
 // Removes the file at `path`; failures are ignored.
 void removeFile(const std::string& path);
 
+// Renames `from` to `to`, replacing `to` in one step. Returns false when that
+// fails.
+bool renameFile(const std::string& from, const std::string& to);
+
+// The size in bytes of the file at `path`; 0 when it cannot be examined.
+int64_t fileSize(const std::string& path);
+
 // True when `path` names an existing file system entry.
 bool pathExists(const std::string& path);
 

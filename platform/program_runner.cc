@@ -85,3 +85,5 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
   if (!WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
 }
+
+int currentProcessId() { return static_cast<int>(::getpid()); }

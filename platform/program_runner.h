@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The process id of the running program.
+int currentProcessId();
+
 // Directory that holds the running executable, without a trailing
 // separator; empty when it cannot be found.
 std::string executableDirectory();

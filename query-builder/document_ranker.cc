@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
-DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount)
+DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
+                               std::vector<std::string> docnos)
     : document_lengths_(DocTermMatrix::kMatrixRows, 0),
       document_count_(documentCount),
+      docnos_(std::move(docnos)),
       dot_scores_(DocTermMatrix::kMatrixRows, 0.0f),
       bm25_scores_(DocTermMatrix::kMatrixRows, 0.0),
       touched_flags_(DocTermMatrix::kMatrixRows, 0) {
@@ -45,6 +48,12 @@ const std::vector<DocumentRanker::Posting>* DocumentRanker::postingsOf(int32_t t
   return found == postings_.end() ? nullptr : &found->second;
 }
 
+const std::string& DocumentRanker::docnoOf(int32_t row) const {
+  static const std::string kNone;
+  const size_t index = static_cast<size_t>(row);
+  return index < docnos_.size() ? docnos_[index] : kNone;
+}
+
 void DocumentRanker::touch(int32_t row) {
   char& flag = touched_flags_[static_cast<size_t>(row)];
   if (flag == 0) {
@@ -64,9 +73,10 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, 
     bm25_scores_[static_cast<size_t>(row)] = 0.0;
   }
   touched_.clear();
-  auto better = [&](const RankedDocument& a, const RankedDocument& b) {
+  auto better = [this](const RankedDocument& a, const RankedDocument& b) {
     if (a.score != b.score) return a.score > b.score;
-    return tie_before_ ? tie_before_(a.row, b.row) : a.row < b.row;
+    const int order = docnoOf(a.row).compare(docnoOf(b.row));
+    return order != 0 ? order > 0 : a.row < b.row;
   };
   const size_t keep = std::min(ranked.size(), static_cast<size_t>(std::max(k, 0)));
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),

@@ -15,13 +15,14 @@
 //   precision. df is taken from the vocabulary, held to 0 .. N.
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
-// equal scores by lower row number (or by the tie order set), at most k of
-// them.
+// at most k of them. Equal scores are ordered as trec_eval orders them: by
+// the rows' docnos in decreasing byte order (then by lower row number), so the
+// rank column of a run agrees with the order evaluation tools sort it into.
 #ifndef QUERY_BUILDER_DOCUMENT_RANKER_H_
 #define QUERY_BUILDER_DOCUMENT_RANKER_H_
 
 #include <cstdint>
-#include <functional>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,9 +42,11 @@ class DocumentRanker {
   };
 
   // Builds the postings of every row of `model`; `documentCount` is the
-  // number of lines the model file had (N). The ranker copies what it needs,
-  // so `model` may be cleared afterwards.
-  DocumentRanker(const DocTermMatrix& model, int32_t documentCount);
+  // number of lines the model file had (N); `docnos[r]` is the name row r
+  // has in a run (rows past its end count as ""). The ranker copies what it
+  // needs, so `model` may be cleared afterwards.
+  DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
+                 std::vector<std::string> docnos = {});
   DocumentRanker(const DocumentRanker&) = delete;
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
@@ -69,10 +72,6 @@ class DocumentRanker {
   // (the mean over a whole collection of which the model is a shard).
   void setAverageDocumentLength(double length) { average_document_length_ = length; }
 
-  // Equal scores are listed in the order `before` (a strict weak order of
-  // rows) gives them instead of by lower row number.
-  void setTieOrder(std::function<bool(int32_t, int32_t)> before) { tie_before_ = std::move(before); }
-
  private:
   struct Posting {
     int32_t row;
@@ -81,6 +80,8 @@ class DocumentRanker {
   };
 
   const std::vector<Posting>* postingsOf(int32_t termId) const;
+  // The docno of `row`, "" when it has none.
+  const std::string& docnoOf(int32_t row) const;
   // Marks `row` as scored by the current query.
   void touch(int32_t row);
   // The best `k` of the touched rows by `scoreOf(row)`, and resets them.
@@ -91,7 +92,7 @@ class DocumentRanker {
   std::vector<int64_t> document_lengths_;  // per row
   double average_document_length_ = 0.0;
   int32_t document_count_;
-  std::function<bool(int32_t, int32_t)> tie_before_;  // empty: lower row first
+  std::vector<std::string> docnos_;
 
   // Accumulators of one query, indexed by row, and the rows they touched.
   std::vector<float> dot_scores_;

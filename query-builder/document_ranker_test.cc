@@ -65,6 +65,32 @@ TEST(DocumentRankerTest, DotProductOrdersByScoreThenRowAndCutsAtK) {
   EXPECT_EQ(dump(ranker.rankByDotProduct(queryOf({{5, 1.0f}}), 10)), "");
 }
 
+TEST(DocumentRankerTest, TiesGoByDocnoInDecreasingByteOrder) {
+  DocTermMatrix model;
+  const int32_t lines = loadModel(kDotModel, model);
+  const SparseVector query = queryOf({{1, 0.5f}, {2, 0.5f}, {3, 0.25f}, {4, 0.5f}});
+  struct NameCase {
+    std::string row3;
+    std::string row9;
+    const char* ranking;
+  };
+  const NameCase cases[] = {
+      {"doc-a", "doc-b", "9:0.500000"},   // "doc-b" > "doc-a"
+      {"doc10", "doc9", "9:0.500000"},    // bytes, not numbers: '9' > '1'
+      {"z", "\xe9", "9:0.500000"},        // byte 233 above 'z'
+      {"doc9", "doc10", "3:0.500000"},
+      {"same", "same", "3:0.500000"},     // equal names: lower row
+  };
+  for (const NameCase& c : cases) {
+    std::vector<std::string> docnos(10);
+    docnos[3] = c.row3;
+    docnos[9] = c.row9;
+    DocumentRanker ranker(model, lines, docnos);
+    // The tie is broken at the cut-off too.
+    EXPECT_EQ(dump(ranker.rankByDotProduct(query, 1)), c.ranking) << c.row3 << " " << c.row9;
+  }
+}
+
 TEST(DocumentRankerTest, DotProductSumsInSinglePrecisionInTermOrder) {
   // Products 1, 2^-24 and 2^-24: in single precision each addition to 1
   // rounds back to 1, where a double sum would give 1 + 2^-23.

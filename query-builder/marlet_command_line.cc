@@ -4,6 +4,7 @@
 
 #include "base/fatal_error.h"
 #include "base/number_parse.h"
+#include "base/program_help.h"
 
 namespace {
 
@@ -31,8 +32,10 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   bool scoreGiven = false;
   while (next < argc) {
     const std::string_view word = argv[next];
-    if (word == "--help") {
-      commandLine.help = true;
+    const InfoRequest request = infoRequest(word);
+    if (request != InfoRequest::kNone) {
+      commandLine.help = request == InfoRequest::kHelp;
+      commandLine.version = request == InfoRequest::kVersion;
       return commandLine;
     }
     if (word == "--") {
@@ -59,7 +62,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   commandLine.bm25 = scoreGiven;
   if (argc - next != kPositionalArguments) {
     failOnStderr("Usage: " + commandLine.programName +
-                     " highPath traceName thesaurusFile IrMethod weightMethod\n",
+                     " highPath traceName thesaurusFile IrMethod weightMethod\n" +
+                     tryHelpLine(commandLine.programName),
                  1);
   }
   commandLine.highPath = argv[next];
@@ -73,25 +77,29 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   return commandLine;
 }
 
-std::string marletHelpText(std::string_view programName) {
-  std::string text = "Usage: ";
-  text.append(programName);
-  text.append(
-      " [--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod\n"
-      "\n"
-      "Turns every file below highPath into a weighted query vector over the index in\n"
-      "traceName (traceName/docs/vocabulary, docindex and model) and writes\n"
-      "traceName/queryvectors/vector.001, traceName/queryname.txt and\n"
-      "traceName/queryvectors/query_matrix_count.txt. Needs ./hashed.dat and ../tovrin.\n"
+std::string marletHelpText() {
+  return formatHelp(ProgramHelp{
+      "marlet",
+      "[--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod",
+      "Turns every file below highPath into a weighted query vector over the index\n"
+      "in traceName (traceName/docs/vocabulary, docindex and model, as tarnix\n"
+      "--trace writes them) and writes traceName/queryvectors/vector.001,\n"
+      "traceName/queryname.txt, traceName/queryvectors/query_matrix_count.txt and\n"
+      "../tovrin/trel-results.txt. Needs ./hashed.dat (run stopword here first) and\n"
+      "the folder ../tovrin beside the working directory.\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
-      "  thesaurusFile  weighted synonym pairs; a missing file means no thesaurus\n"
-      "\n"
-      "Options:\n"
-      "  --rank K       rank the model's documents for every query by the dot product\n"
-      "                 of the vectors and write the K best as TREC run lines to\n"
-      "                 ../tovrin/trel-results.txt\n"
-      "  --score bm25   with --rank: score the documents by BM25 instead\n"
-      "  --help         show this text\n");
-  return text;
+      "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
+      "                 no thesaurus\n",
+      {
+          {"--rank K",
+           "rank the model's documents for every query by the dot product\n"
+           "of the vectors and write the K best as TREC run lines to\n"
+           "../tovrin/trel-results.txt"},
+          {"--score bm25", "with --rank: score the documents by BM25 instead"},
+      },
+      "  stopword ../stopwords.txt\n"
+      "  marlet --rank 1000 ../queries ../index none 1 1\n"
+      "  head ../tovrin/trel-results.txt\n",
+  });
 }

@@ -2,8 +2,8 @@
 //
 //   marlet [--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod
 //
-// Options stand before the five arguments, in any order; "--" ends them and
-// "--help" asks for the usage text. Without options the five arguments are
+// Options stand before the five arguments, in any order; "--" ends them,
+// "--help" or "-h" asks for the help text and "--version" for the version. Without options the five arguments are
 // the whole command line. IrMethod and weightMethod are read by the
 // leading-digits rule.
 #ifndef QUERY_BUILDER_MARLET_COMMAND_LINE_H_
@@ -15,7 +15,8 @@
 
 struct MarletCommandLine {
   std::string programName;  // the invocation name (argv[0])
-  bool help = false;        // "--help" was given: nothing else is filled in
+  bool help = false;        // "--help" or "-h" was given: nothing else is filled in
+  bool version = false;     // "--version" was given: nothing else is filled in
   std::string highPath;
   std::string traceName;
   std::string thesaurusFile;
@@ -33,12 +34,13 @@ struct MarletCommandLine {
 // - "--score" without "bm25" after it: "Error: --score needs bm25\n";
 // - "--score bm25" without "--rank": "Error: --score bm25 needs --rank K\n";
 // - not exactly five arguments after the options: "Usage: " + invocation name
-//   + " highPath traceName thesaurusFile IrMethod weightMethod\n";
+//   + " highPath traceName thesaurusFile IrMethod weightMethod\n", then
+//   "Try '<invocation name> --help'.\n";
 // - a weightMethod other than 1, 2 or 3: "Error: weightMethod must be 1, 2 or 3\n".
-// With "--help" the rest of the command line is not examined.
+// With "--help" or "--version" the rest of the command line is not examined.
 MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv);
 
-// The usage text that "--help" prints on standard output.
-std::string marletHelpText(std::string_view programName);
+// The help text that "--help" prints on standard output.
+std::string marletHelpText();
 
 #endif  // QUERY_BUILDER_MARLET_COMMAND_LINE_H_

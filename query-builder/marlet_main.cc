@@ -4,15 +4,20 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/program_help.h"
 #include "base/program_main.h"
 #include "query-builder/marlet_command_line.h"
 #include "query-builder/query_driver.h"
 
 int main(int argc, char** argv) {
-  return runProgramMain([&] {
+  return runProgramMain("marlet", [&] {
     MarletCommandLine commandLine = parseMarletCommandLine(argc, argv);
     if (commandLine.help) {
-      std::fputs(marletHelpText(commandLine.programName).c_str(), stdout);
+      std::fputs(marletHelpText().c_str(), stdout);
+      return 0;
+    }
+    if (commandLine.version) {
+      std::fputs(formatVersion("marlet").c_str(), stdout);
       return 0;
     }
     QueryDriver driver(std::move(commandLine));

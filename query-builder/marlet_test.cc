@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/document_index.h"
 #include "platform/file_system.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
@@ -198,7 +197,8 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
     std::string err;
   };
   const std::string usage =
-      "Usage: mymarlet highPath traceName thesaurusFile IrMethod weightMethod\n";
+      "Usage: mymarlet highPath traceName thesaurusFile IrMethod weightMethod\n"
+      "Try 'mymarlet --help'.\n";
   const UsageCase kCases[] = {
       {{dir, "../index", "none", "1"}, usage},
       {{dir, "../index", "none", "1", "1", "1"}, usage},
@@ -227,7 +227,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: mymarlet [--rank K] [--score bm25] highPath", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] highPath", 0), 0u);
   EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
 }
 
@@ -254,7 +254,7 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
     bool asDirectory;
     int status;
     const char* out;  // the model's message is followed by its path
-    const char* err;
+    const char* err;  // followed by the detail line
   };
   static const InputCase kCases[] = {
       {"vocabulary", false, 1, "", "Error in opening file\n"},
@@ -270,7 +270,8 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
     RunResult run = marlet({dir, trace, "none", "1", "1"});
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, *c.out == 0 ? "" : c.out + trace + "/docs/model\n");
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, c.err + ("marlet: cannot open '" + trace + "/docs/" + c.odd + "': ") +
+                           (c.asDirectory ? "Is a directory\n" : "No such file or directory\n"));
     EXPECT_FALSE(fileExists(trace + "/queryname.txt"));
   }
 }
@@ -321,7 +322,8 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
 TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
   // Query "crater" has the single weight 1, so each score is the document's
   // crater weight in the model: d2 0.92361, d1 0.447214; "moon" finds d1
-  // (0.894427); the stopword query gets no lines.
+  // (0.894427); the stopword query gets no lines. Scores carry 9 significant
+  // digits, enough to read back the single-precision value ranked.
   const std::string dir = queries({{"my query", "crater"}, {"other", "moon"}, {"stop", "the"}});
   struct DepthCase {
     const char* k;
@@ -329,12 +331,12 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
   };
   static const DepthCase kCases[] = {
       {"5",
-       "my_query Q0 d2 1 0.92361 marlet\n"
-       "my_query Q0 d1_moon.txt 2 0.447214 marlet\n"
-       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+       "my_query Q0 d2 1 0.923609972 marlet\n"
+       "my_query Q0 d1_moon.txt 2 0.447214007 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427001 marlet\n"},
       {"1",
-       "my_query Q0 d2 1 0.92361 marlet\n"
-       "other Q0 d1_moon.txt 1 0.894427 marlet\n"},
+       "my_query Q0 d2 1 0.923609972 marlet\n"
+       "other Q0 d1_moon.txt 1 0.894427001 marlet\n"},
   };
   const std::string plain = vectorsFor({{"my query", "crater"}, {"other", "moon"}}, "1", "1");
   for (const DepthCase& c : kCases) {
@@ -349,17 +351,13 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1, and for dl 2
   // 1.2 (0.25 + 0.75 * 2 / 2.25) = 1.1, so a score is idf * 2.2 / 2.1.
   // crater (df 2): idf = ln(1 + 2.5 / 2.5) = 0.693147 -> 0.726154 for d1 and
-  // d2 alike: the lower row comes first. moon (df 1): idf = ln(1 + 3.5 /
-  // 1.5) = 1.203973 -> 1.2613 for d1.
-  DocumentIndex documents;
-  documents.loadDocumentIndex(index("docs/docindex"));
-  const bool d2First = documents.lookupDocument(sandbox_.path("collection/d2")) <
-                       documents.lookupDocument(sandbox_.path("collection/d1 moon.txt"));
-  const std::string d1Line = " Q0 d1_moon.txt ";
-  const std::string d2Line = " Q0 d2 ";
-  const std::string expected = "q1" + (d2First ? d2Line : d1Line) + "1 0.726154 marlet\n" + "q1" +
-                               (d2First ? d1Line : d2Line) + "2 0.726154 marlet\n" +
-                               "q2 Q0 d1_moon.txt 1 1.2613 marlet\n";
+  // d2 alike: the tie goes to the docno that is greater in byte order, d2.
+  // moon (df 1): idf = ln(1 + 3.5 / 1.5) = 1.203973 -> 1.2613 for d1. Scores
+  // carry the 17 significant digits of a double.
+  const std::string expected =
+      "q1 Q0 d2 1 0.72615418915803809 marlet\n"
+      "q1 Q0 d1_moon.txt 2 0.72615418915803809 marlet\n"
+      "q2 Q0 d1_moon.txt 1 1.2613048426271714 marlet\n";
 
   const QueryFiles files = {{"q1", "crater"}, {"q2", "moon"}};
   const std::string plain = vectorsFor(files, "1", "1");

@@ -11,6 +11,7 @@
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
+#include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
@@ -35,7 +36,10 @@ void QueryDriver::loadIndex() {
   weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
                      command_line_.irMethod, command_line_.weightMethod);
   if (command_line_.rankDepth > 0 && !sharded_ranker_.has_value()) {
-    ranker_.emplace(model_, document_count_);
+    std::vector<std::string> docnos;
+    docnos.reserve(DocTermMatrix::kMatrixRows);
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
+    ranker_.emplace(model_, document_count_, std::move(docnos));
     // The postings hold all that ranking needs; the rows are not used again.
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   }
@@ -71,9 +75,7 @@ int QueryDriver::run() {
 }
 
 void QueryDriver::normalise(TokenList& tokens) {
-  removeStopwords(tokens, stopwords_);
-  stemTokenList(tokens, stem_cache_);
-  removeStopwords(tokens, stopwords_);
+  normaliseQueryTokens(tokens, stopwords_.table(), stem_cache_);
 }
 
 void QueryDriver::countQuery(const std::string& path) {
@@ -98,13 +100,7 @@ void QueryDriver::processQuery(const std::string& path) {
   TokenList rawTokens;
   TokenList queryTokens;
   scanFile(path, rawTokens);
-  if (!rawTokens.isEmpty()) {
-    rawTokens.rewind();
-    do {
-      queryTokens.append(rawTokens.currentType(), *rawTokens.currentText(),
-                         rawTokens.currentWeight());
-    } while (rawTokens.next());
-  }
+  copyTokens(rawTokens, queryTokens);
   normalise(queryTokens);
   const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_);
   if (command_line_.rankDepth > 0 && !query.vector.empty()) rankQuery(path, query);
@@ -123,9 +119,10 @@ void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
       command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, command_line_.rankDepth)
                          : ranker_->rankByDotProduct(query.vector, command_line_.rankDepth);
   const std::string queryId = runName(path);
+  const int digits = command_line_.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score);
+    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, digits);
   }
 }
 

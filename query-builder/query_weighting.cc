@@ -99,6 +99,12 @@ void QueryWeighting::addPhrases(const std::vector<std::string_view>& raw, TokenL
 
 QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& rawTokens,
                                             File& vectorFile) const {
+  QueryVector result = buildQueryVector(queryTokens, rawTokens);
+  if (!result.vector.empty()) result.vector.writeVectorLine(vectorFile);
+  return result;
+}
+
+QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const {
   QueryVector result;
   if (queryTokens.isEmpty()) {
     std::fputs("Query list empty after stopword removal and stemming\n", stdout);
@@ -164,6 +170,5 @@ QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& r
       vector.setWeight(vector.currentWeight() / norm);
     }
   }
-  vector.writeVectorLine(vectorFile);
   return result;
 }

@@ -71,6 +71,10 @@ class QueryWeighting {
   // weighted. The result also holds the query's single-term records.
   QueryVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens, File& vectorFile) const;
 
+  // makeQueryVector without the vector line: the same vector, messages and
+  // echoes, for a program that ranks a query without keeping its vector.
+  QueryVector buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const;
+
   // The weight of a term with count `tf` in a query of `queryLength`
   // processed tokens whose largest count is `largestCount`, by the method
   // given at construction; `df` has been taken from the vocabulary (0 already

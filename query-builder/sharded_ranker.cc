@@ -86,12 +86,11 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25) {
         for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) names[row] = docno(row);
         auto model = std::make_unique<DocTermMatrix>();
         model->readMatrix(docs + "/model");
-        DocumentRanker ranker(*model, document_count_);
+        // Equal scores within the shard: by docno, then by lower row, as the
+        // ranker orders them.
+        DocumentRanker ranker(*model, document_count_, names);
         model.reset();
         ranker.setAverageDocumentLength(average_document_length_);
-        ranker.setTieOrder([&](int32_t a, int32_t b) {
-          return names[a] != names[b] ? names[a] > names[b] : a < b;
-        });
         std::vector<std::vector<Candidate>>& results = found[shard];
         results.resize(queries_.size());
         for (size_t q = 0; q < queries_.size(); ++q) {
@@ -113,11 +112,12 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25) {
         found[shard].clear();
         found[shard].shrink_to_fit();
       });
+  const int digits = bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   std::string lines;
   for (size_t q = 0; q < queries_.size(); ++q) {
     int32_t rank = 0;
     for (const Candidate& candidate : best[q]) {
-      appendRunLine(lines, queries_[q].id, candidate.docno, ++rank, candidate.score);
+      appendRunLine(lines, queries_[q].id, candidate.docno, ++rank, candidate.score, digits);
     }
   }
   return lines;

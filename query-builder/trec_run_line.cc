@@ -24,14 +24,14 @@ std::string runName(std::string_view path) {
 }
 
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
-                   double score) {
+                   double score, int scoreDigits) {
   out.append(queryId);
   out.append(" Q0 ");
   out.append(docno);
   out.push_back(' ');
   appendInteger(out, rank);
   out.push_back(' ');
-  appendGeneral(out, score);
+  appendGeneral(out, score, scoreDigits);
   out.push_back(' ');
   out.append(kRunTag);
   out.push_back('\n');

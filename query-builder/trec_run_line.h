@@ -17,10 +17,15 @@ inline constexpr std::string_view kRunTag = "marlet";
 // by "_".
 std::string runName(std::string_view path);
 
+// Significant digits of a score that read back as the value ranked: a
+// single-precision dot product needs 9, a double-precision BM25 score 17.
+inline constexpr int kDotProductScoreDigits = 9;
+inline constexpr int kBm25ScoreDigits = 17;
+
 // Appends one run line to `out`: `queryId`, " Q0 ", `docno`, `rank`, the
-// score in the 6-significant-digit general format and the run tag, separated
-// by blanks and ended by a newline.
+// score in the general format with `scoreDigits` significant digits and the
+// run tag, separated by blanks and ended by a newline.
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
-                   double score);
+                   double score, int scoreDigits);
 
 #endif  // QUERY_BUILDER_TREC_RUN_LINE_H_

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the whole pipeline on the sample collection: stopword, tarnix --trace,
 # then marlet --rank on the sample queries, in a scratch layout under
-# demo-run/ that has the "../tovrin" folder marlet writes its results to.
+# demo-run/ that has the "../tovrin" folder marlet writes its results to, and
+# ends with evaluate's figures against the sample's judgements (qrels.txt).
 set -euo pipefail
 
 bin=$(cd "${1:-build/bin}" && pwd)
@@ -18,15 +19,15 @@ echo "== tarnix: indexing $sample/collection"
 echo
 echo "== stopword: hashed.dat for marlet"
 "$bin/stopword" "$sample/stopwords.txt"
-echo "== marlet: query vectors for $sample/queries (weightMethod 1), top 5 documents each"
-"$bin/marlet" --rank 5 "$sample/queries" ../index "$sample/thesaurus.txt" 1 1
+echo "== marlet: query vectors for $sample/queries (weightMethod 1), top 10 documents each"
+"$bin/marlet" --rank 10 "$sample/queries" ../index "$sample/thesaurus.txt" 1 1
 
 echo
 echo "== Top five documents per query (rank, score, document)"
 for query in "$sample"/queries/*; do
   name=$(basename "$query")
   printf '%s: %s\n' "$name" "$(tr '\n' ' ' < "$query")"
-  awk -v q="$name" '$1 == q { printf "   %d  %-9s %s\n", $4, $5, $3 }' ../tovrin/trel-results.txt
+  awk -v q="$name" '$1 == q && $4 <= 5 { printf "   %d  %-13s %s\n", $4, $5, $3 }' ../tovrin/trel-results.txt
 done
 
 weighted=$(awk '$2 != 0' ../term-weights.txt | wc -l)
@@ -48,4 +49,7 @@ cat <<INFO
   $run/index/queryvectors/query_matrix_count.txt   number of queries and of vocabulary terms
   $run/tovrin/trel-results.txt           ranked documents per query (TREC run lines)
 Formats: $root/docs/formats.md
+
+== evaluate: the run against the sample's judgements ($sample/qrels.txt)
 INFO
+"$bin/evaluate" ../tovrin/trel-results.txt "$sample/qrels.txt"

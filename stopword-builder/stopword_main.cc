@@ -1,18 +1,49 @@
 // The `stopword` program: turns the stopword list named on its command line
 // into "hashed.dat" in the working directory.
+#include <cstdio>
 #include <string>
 
 #include "base/fatal_error.h"
+#include "base/program_help.h"
 #include "base/program_main.h"
 #include "stopword-builder/stopword_table_builder.h"
 #include "text-analysis/stopword_table.h"
 
+namespace {
+
+ProgramHelp stopwordHelp() {
+  return ProgramHelp{
+      "stopword",
+      "stopwordList",
+      "Reads the white-space separated words of stopwordList and writes them, sorted\n"
+      "into 397 hash buckets, to hashed.dat in the working directory: the form in\n"
+      "which tarnix and marlet load stopwords (marlet needs it in its working\n"
+      "directory). A list named like an option is given as ./-name.\n",
+      {},
+      "  stopword ../stopwords.txt\n"
+      "  head -3 hashed.dat\n"
+      "  marlet queries ../index none 1 1\n",
+  };
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  return runProgramMain([&] {
-    if (argc != 2) {
-      std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-      failOnStderr("Usage: " + name + " <Stopword File Name>\n", 1);
+  return runProgramMain("stopword", [&] {
+    const std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    if (argc == 2) {
+      switch (infoRequest(argv[1])) {
+        case InfoRequest::kHelp:
+          std::fputs(formatHelp(stopwordHelp()).c_str(), stdout);
+          return 0;
+        case InfoRequest::kVersion:
+          std::fputs(formatVersion("stopword").c_str(), stdout);
+          return 0;
+        case InfoRequest::kNone:
+          break;
+      }
     }
+    if (argc != 2) failOnStderr("Usage: " + name + " <Stopword File Name>\n" + tryHelpLine(name), 1);
     buildStopwordTable(kStopwordBuckets, argv[1], "hashed.dat");
     return 0;
   });

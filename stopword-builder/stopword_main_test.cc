@@ -36,7 +36,7 @@ struct ProgramCase {
   std::string table;
 };
 
-const std::string kUsage = "Usage: stopword <Stopword File Name>\n";
+const std::string kUsage = "Usage: stopword <Stopword File Name>\nTry 'stopword --help'.\n";
 
 const ProgramCase kProgramCases[] = {
     {"Success", {"list.txt"}, Setup::kNone, 0, "", "", exampleTable()},
@@ -84,7 +84,7 @@ TEST(StopwordProgramTest, UsageNamesTheInvocation) {
   ScratchDir dir;
   RunResult result = runIn(dir.path(), programPath("stopword"), {}, "./bin/sw");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "Usage: ./bin/sw <Stopword File Name>\n");
+  EXPECT_EQ(result.err, "Usage: ./bin/sw <Stopword File Name>\nTry './bin/sw --help'.\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/number_format.h"
@@ -57,7 +58,7 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
                         const std::string& outputPath) {
   File input = File::openForReading(inputPath);
   if (!input.isOpen()) failOnStdout("error open file:" + inputPath + "\n", 1);
-  File output = File::openForWriting(outputPath);
+  AtomicFile output = AtomicFile::create(outputPath);
   if (!output.isOpen()) failOnStdout("error open file:" + outputPath + "\n", 1);
 
   std::vector<TokenList> buckets(static_cast<size_t>(bucketCount));
@@ -87,6 +88,6 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
     }
   }
   written = output.write(pending) && written;
-  written = output.close() && written;
+  written = written && output.commit();
   if (!written) failOnStdout("error open file:" + outputPath + "\n", 1);
 }

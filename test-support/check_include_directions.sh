@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform text-analysis index-store index-builder query-builder stopword-builder evaluation"
+libraries="base platform text-analysis index-store index-builder query-builder stopword-builder evaluation search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
@@ -21,6 +21,7 @@ declare -A allowed=(
   [query-builder]="base platform text-analysis index-store query-builder"
   [stopword-builder]="base platform text-analysis index-store stopword-builder"
   [evaluation]="base platform evaluation"
+  [search]="base platform text-analysis index-store query-builder search"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"

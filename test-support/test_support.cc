@@ -99,10 +99,10 @@ std::string drain(int fd) {
   return content;
 }
 
-}  // namespace
-
-RunResult runIn(const std::string& workingDirectory, const std::string& program,
-                const std::vector<std::string>& arguments, const std::string& argv0) {
+// Runs `program` as runIn says, with standard input read from `inputPath`.
+RunResult runWithStdin(const std::string& workingDirectory, const std::string& program,
+                       const std::vector<std::string>& arguments, const std::string& argv0,
+                       const std::string& inputPath) {
   // Output goes to temporary files rather than pipes, so a child that writes
   // a lot can never block on a full pipe.
   ScratchDir capture;
@@ -119,7 +119,7 @@ RunResult runIn(const std::string& workingDirectory, const std::string& program,
   pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(inputPath.c_str(), O_RDONLY);
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (in < 0 || out < 0 || err < 0 || chdir(workingDirectory.c_str()) != 0) _exit(127);
@@ -141,4 +141,18 @@ RunResult runIn(const std::string& workingDirectory, const std::string& program,
   close(outFd);
   close(errFd);
   return result;
+}
+
+}  // namespace
+
+RunResult runIn(const std::string& workingDirectory, const std::string& program,
+                const std::vector<std::string>& arguments, const std::string& argv0) {
+  return runWithStdin(workingDirectory, program, arguments, argv0, "/dev/null");
+}
+
+RunResult runInWithInput(const std::string& workingDirectory, const std::string& program,
+                         const std::vector<std::string>& arguments, const std::string& input) {
+  ScratchDir dir;
+  writeFile(dir.file("stdin"), input);
+  return runWithStdin(workingDirectory, program, arguments, "", dir.file("stdin"));
 }

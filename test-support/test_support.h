@@ -63,4 +63,8 @@ std::string programPath(const std::string& name);
 RunResult runIn(const std::string& workingDirectory, const std::string& program,
                 const std::vector<std::string>& arguments, const std::string& argv0 = "");
 
+// runIn with `input` as the whole of standard input.
+RunResult runInWithInput(const std::string& workingDirectory, const std::string& program,
+                         const std::vector<std::string>& arguments, const std::string& input);
+
 #endif  // TEST_SUPPORT_TEST_SUPPORT_H_

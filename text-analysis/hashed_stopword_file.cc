@@ -1,5 +1,8 @@
 #include "text-analysis/hashed_stopword_file.h"
 
+#include <cerrno>
+
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 
@@ -10,7 +13,11 @@ std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* v
   FileIdentity identity;
   bool identified = fileIdentity(kPath, identity);
   File file = File::openForReading(kPath);
-  if (!file.isOpen()) failOnStdout(std::string("error open file:") + kPath + "\n", 1);
+  if (!file.isOpen()) {
+    failOnStdout(std::string("error open file:") + kPath + "\n", 1,
+                 failureDetail("cannot open", kPath, errno) +
+                     " (stopword writes it into the working directory)");
+  }
   if (!identified || identity_ != identity || table_ == nullptr) {
     identity_.reset();
     table_ = std::make_shared<const StopwordTable>(readStopwordTable(file));
@@ -24,14 +31,5 @@ std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* v
 const StopwordTable& HashedStopwordFile::table(uint32_t* version) { return *sharedTable(version); }
 
 void removeStopwords(TokenList& list, HashedStopwordFile& stopwords) {
-  const StopwordTable& table = stopwords.table();
-  list.rewind();
-  while (!list.isEmpty()) {
-    if (isRemovableTokenType(list.currentType()) && table.contains(*list.currentText())) {
-      // The cursor now stands on the next token to examine.
-      list.removeCurrent();
-    } else if (!list.next()) {
-      break;
-    }
-  }
+  removeStopwords(list, stopwords.table());
 }

@@ -101,3 +101,15 @@ StopwordTable loadStopwordTable(const std::string& path) {
   File file = openOrFail(path);
   return readStopwordTable(file);
 }
+
+void removeStopwords(TokenList& list, const StopwordTable& table) {
+  list.rewind();
+  while (!list.isEmpty()) {
+    if (isRemovableTokenType(list.currentType()) && table.contains(*list.currentText())) {
+      // The cursor now stands on the next token to examine.
+      list.removeCurrent();
+    } else if (!list.next()) {
+      break;
+    }
+  }
+}

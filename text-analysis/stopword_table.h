@@ -85,4 +85,9 @@ std::shared_ptr<const StopwordTable> sharedHashedStopwordTable(uint32_t* version
 // Compounds and phrases are never removed.
 bool isRemovableTokenType(int32_t type);
 
+// Removes from `list` every token of type 2, 5 or 10 whose text is in
+// `table`; all other tokens stay, in their order. The cursor ends on the last
+// token.
+void removeStopwords(TokenList& list, const StopwordTable& table);
+
 #endif  // TEXT_ANALYSIS_STOPWORD_TABLE_H_

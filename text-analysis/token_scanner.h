@@ -41,4 +41,10 @@ void scanFile(const std::string& path, TokenList& list);
 // `onToken` passes through.
 void scanFile(const std::string& path, const TokenSink& onToken);
 
+// Scans `text` as scanFile scans a file holding exactly these bytes (a query
+// typed on a command line or a page) and appends its tokens to `list`.
+// A text beyond 1 GB is refused (FatalError, standard error,
+// status 1); the scanner's own failures are as for scanFile.
+void scanText(std::string_view text, TokenList& list);
+
 #endif  // TEXT_ANALYSIS_TOKEN_SCANNER_H_

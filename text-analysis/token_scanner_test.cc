@@ -74,6 +74,20 @@ TEST(TokenScannerTest, ProducesTokensByTheWordRules) {
   }
 }
 
+TEST(TokenScannerTest, ScansATextAsAFileOfTheSameBytes) {
+  // Text scans take turns with file scans: nothing of one carries over.
+  ScratchDir dir;
+  writeFile(dir.file("doc"), "file words <b unclosed");
+  for (const ScanCase& c : kScanCases) {
+    TokenList fromFile;
+    scanFile(dir.file("doc"), fromFile);
+    EXPECT_EQ(describe(fromFile), "2:file 2:words 2:b 2:unclosed");
+    TokenList fromText;
+    ::scanText(c.input, fromText);
+    EXPECT_EQ(describe(fromText), c.tokens) << "input: " << c.input;
+  }
+}
+
 TEST(TokenScannerTest, AppendsAfterExistingTokensAndRestartsPerFile) {
   ScratchDir dir;
   // The first file ends inside a word and inside an unclosed tag; neither

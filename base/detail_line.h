@@ -1,0 +1,28 @@
+// Detail lines: the second line on standard error that says what failed and
+// where ("tarnix: cannot read directory 'docs': No such file or directory"),
+// printed after a message whose text is fixed. Each program names itself
+// once at start (runProgramMain does it), so library code can print detail
+// lines without knowing which program it runs in.
+#ifndef BASE_DETAIL_LINE_H_
+#define BASE_DETAIL_LINE_H_
+
+#include <string>
+#include <string_view>
+
+// Sets the name detail lines start with; "" until set.
+void setDetailProgramName(std::string_view name);
+const std::string& detailProgramName();
+
+// Flushes standard output (so the detail follows the message it explains)
+// and prints "<program>: <text>\n" on standard error.
+void printDetailLine(std::string_view text);
+
+// The system's text for the errno code `code` ("No such file or directory").
+std::string errorText(int code);
+
+// "<what> '<path>': <reason of code>", the usual detail of a file that
+// failed: failureDetail("cannot open", "x", ENOENT) is "cannot open 'x': No
+// such file or directory".
+std::string failureDetail(std::string_view what, std::string_view path, int code);
+
+#endif  // BASE_DETAIL_LINE_H_

@@ -1,0 +1,63 @@
+#include "base/progress_meter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test-support/test_support.h"
+
+namespace {
+
+TEST(ProgressMeterTest, DescribesAPass) {
+  struct Case {
+    int64_t items, totalItems, bytes, totalBytes;
+    double seconds;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Total unknown: no share, no time left.
+      {1200, 0, 25'000'000, 0, 2.0, "pass 1: 1200 documents, 12.5 MB/s, 2.0 s"},
+      // Time left from the bytes when their total is known ...
+      {1000, 4000, 10'000'000, 20'000'000, 3.0,
+       "pass 1: 1000/4000 documents, 3.3 MB/s, 3.0 s, 3 s left"},
+      // ... else from the items.
+      {1000, 4000, 0, 0, 3.0, "pass 1: 1000/4000 documents, 3.0 s, 9 s left"},
+      // Nothing timed yet.
+      {0, 4000, 0, 0, 0.0, "pass 1: 0/4000 documents, 0.0 s"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgressMeter::describe("pass 1", "documents", c.items, c.totalItems, c.bytes,
+                                      c.totalBytes, c.seconds),
+              c.text);
+  }
+}
+
+TEST(ProgressMeterTest, DrawsInPlaceAndErasesItsLine) {
+  ScratchDir dir;
+  std::FILE* stream = std::fopen(dir.file("tty").c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  {
+    ProgressMeter meter(stream, 30);
+    meter.startPass("pass 2", "documents", 3, 0);
+    meter.advance(10);  // within 100 ms of the first drawing: not drawn
+    meter.setPrefix("*** 100 ***");
+    meter.finishPass();
+    EXPECT_EQ(meter.items(), 1);
+    EXPECT_EQ(meter.bytes(), 10);
+  }
+  std::fclose(stream);
+  const std::string text = readFile(dir.file("tty"));
+  // The first drawing, cut to 29 columns, then the erasure that keeps the
+  // prefix.
+  EXPECT_EQ(text.substr(0, 1), "\r");
+  EXPECT_EQ(text.substr(1, 28), "pass 2: 0/3 documents, 0.0 s");
+  EXPECT_EQ(text.substr(text.size() - 15), "\r*** 100 ***\x1b[K");
+
+  ProgressMeter silent;
+  silent.startPass("pass", "documents", 0, 0);
+  silent.advance(5);
+  EXPECT_FALSE(silent.active());
+  EXPECT_EQ(silent.items(), 1);
+}
+
+}  // namespace

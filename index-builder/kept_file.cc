@@ -1,0 +1,16 @@
+#include "index-builder/kept_file.h"
+
+#include <utility>
+
+#include "platform/file_system.h"
+#include "platform/program_runner.h"
+
+KeptFile::KeptFile(std::string path) : path_(std::move(path)) {
+  if (!pathExists(path_)) return;
+  std::string aside = path_ + ".kept." + std::to_string(currentProcessId());
+  if (renameFile(path_, aside)) aside_ = std::move(aside);
+}
+
+KeptFile::~KeptFile() {
+  if (!aside_.empty()) renameFile(aside_, path_);
+}

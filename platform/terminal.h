@@ -1,0 +1,18 @@
+// Whether a console stream is a terminal, and how wide it is: the programs
+// show live progress and summaries only on a terminal, so that logs, pipes
+// and tests see exactly the specified bytes.
+#ifndef PLATFORM_TERMINAL_H_
+#define PLATFORM_TERMINAL_H_
+
+#include <cstdio>
+
+// True when `stream` is open on a terminal.
+bool isTerminal(std::FILE* stream);
+
+// The terminal's width in columns; 80 when it cannot be told.
+int terminalWidth(std::FILE* stream);
+
+// `stream` when it is a terminal, else null: what a ProgressMeter draws on.
+std::FILE* terminalOrNull(std::FILE* stream);
+
+#endif  // PLATFORM_TERMINAL_H_

@@ -1,0 +1,114 @@
+#include "search/search_command_line.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "base/fatal_error.h"
+#include "base/program_help.h"
+
+namespace {
+
+constexpr const char kUsage[] =
+    "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] DIR [word ...]\n"
+    "       search --serve [--port P] [--listen ADDR] [options] DIR\n";
+
+// A decimal number from `low` to `high`, or -1.
+int64_t boundedNumber(std::string_view text, int64_t low, int64_t high) {
+  int64_t value = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+      value < low || value > high) {
+    return -1;
+  }
+  return value;
+}
+
+}  // namespace
+
+SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
+  SearchCommandLine command;
+  std::vector<std::string> positional;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      positional.emplace_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (const InfoRequest request = infoRequest(word); request != InfoRequest::kNone) {
+      (request == InfoRequest::kHelp ? command.help : command.version) = true;
+      return command;
+    }
+    if (word == "--serve") {
+      command.serve = true;
+      continue;
+    }
+    // Every other option takes a value.
+    const bool hasValue = i + 1 < argc;
+    const std::string_view value = hasValue ? argv[i + 1] : "";
+    auto number = [&](int64_t low, int64_t high, const char* what) {
+      const int64_t parsed = hasValue ? boundedNumber(value, low, high) : -1;
+      if (parsed < 0) failOnStderr("Error: " + std::string(word) + " needs " + what + "\n", 1);
+      return parsed;
+    };
+    if (word == "--score") {
+      if (value != "bm25") failOnStderr("Error: --score needs bm25\n", 1);
+      command.options.bm25 = true;
+    } else if (word == "--weight") {
+      command.options.weightMethod = static_cast<int32_t>(number(1, 3, "1, 2 or 3"));
+    } else if (word == "-k") {
+      command.options.k = static_cast<int32_t>(number(1, 30011, "a number from 1 to 30011"));
+    } else if (word == "--jobs") {
+      command.jobs = static_cast<int32_t>(number(1, 1024, "a number from 1 to 1024"));
+    } else if (word == "--port") {
+      command.port = static_cast<int>(number(0, 65535, "a port number from 0 to 65535"));
+    } else if (word == "--listen") {
+      if (!hasValue || value.empty()) failOnStderr("Error: --listen needs an address\n", 1);
+      command.listenAddress = std::string(value);
+    } else {
+      failOnStderr("Error: unknown option '" + std::string(word) + "'\n" + kUsage +
+                       tryHelpLine("search"),
+                   1);
+    }
+    ++i;
+  }
+  if (positional.empty() || (command.serve && positional.size() > 1)) {
+    failOnStderr(std::string(kUsage) + tryHelpLine("search"), 1);
+  }
+  command.indexDirectory = positional[0];
+  command.words.assign(positional.begin() + 1, positional.end());
+  return command;
+}
+
+ProgramHelp searchHelp() {
+  return ProgramHelp{
+      "search",
+      "[options] DIR [word ...]\n       search --serve [--port P] [--listen ADDR] [options] DIR",
+      "Searches the index that tarnix --trace DIR wrote: analyses the words as marlet\n"
+      "analyses a query file (scanner, the stopwords of DIR/docs/hashed.dat, stemming,\n"
+      "phrases) and ranks the documents as marlet --rank does, with the same scores.\n"
+      "Without words it reads one query per line from standard input. Each hit shows\n"
+      "rank, score, path and the first line of the document holding a query term.\n"
+      "Document paths are those tarnix was given: run search where tarnix ran.\n",
+      {
+          {"-k N", "show the N best documents (default 10)"},
+          {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
+          {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
+                         "2 BM25 term weight, 3 log count with pivoted length"},
+          {"--jobs N", "threads that read the hits' snippets (default 1; the hits do\n"
+                       "not depend on it)"},
+          {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
+                      "only, so that only this machine can reach it"},
+          {"--port P", "port of --serve (default 8080; 0 picks a free one)"},
+          {"--listen ADDR", "address of --serve (default 127.0.0.1); another address lets\n"
+                            "other machines read every document of the index"},
+      },
+      "  tarnix --trace ../index ../docs none ../stopwords.txt ../weights.txt\n"
+      "  search ../index boundary layer flow\n"
+      "  search --serve ../index        # then open http://127.0.0.1:8080/\n",
+  };
+}

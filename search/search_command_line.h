@@ -1,0 +1,41 @@
+// SearchCommandLine is the search program's command line taken apart:
+//
+//   search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] DIR [word ...]
+//   search --serve [--port P] [--listen ADDR] [options] DIR
+//   search --help | -h | --version
+//
+// Options may stand anywhere before "--"; the first other word is DIR and
+// the rest are the query's words.
+#ifndef SEARCH_SEARCH_COMMAND_LINE_H_
+#define SEARCH_SEARCH_COMMAND_LINE_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/program_help.h"
+#include "search/search_options.h"
+
+struct SearchCommandLine {
+  bool help = false;     // --help or -h: nothing else is filled in
+  bool version = false;  // --version: nothing else is filled in
+  std::string indexDirectory;
+  std::vector<std::string> words;  // the query; empty: queries come from stdin
+  SearchOptions options;
+  int32_t jobs = 1;
+  bool serve = false;
+  std::string listenAddress = "127.0.0.1";
+  int port = 8080;  // 0: any free port
+};
+
+// Parses `argv`. Usage errors are fatal (FatalError, standard error, status
+// 1): an unknown option, an option without its value or with a value out of
+// range ("Error: <option> needs <what>\n"), words with --serve, or no DIR
+// ("Usage: ..." and "Try 'search --help'."). -h, --help and --version are
+// answered when they come first among the options.
+SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv);
+
+// What --help prints.
+ProgramHelp searchHelp();
+
+#endif  // SEARCH_SEARCH_COMMAND_LINE_H_

@@ -1,0 +1,102 @@
+#include "search/search_engine.h"
+
+#include <cerrno>
+#include <cmath>
+
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "base/parallel_for.h"
+#include "base/file.h"
+#include "query-builder/query_tokens.h"
+#include "query-builder/trec_run_line.h"
+#include "search/snippet_finder.h"
+#include "text-analysis/token_scanner.h"
+
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs)
+    : thesaurus_(vocabulary_), jobs_(jobs) {
+  const std::string docs = indexDirectory + "/docs/";
+  vocabulary_.loadVocabulary(docs + "vocabulary");
+  document_index_.loadDocumentIndex(docs + "docindex");
+  document_count_ = model_.readMatrix(docs + "model");
+  const std::string stopwordPath = docs + "hashed.dat";
+  File stopwords = File::openForReading(stopwordPath);
+  if (!stopwords.isOpen()) {
+    failOnStdout("error open file:" + stopwordPath + "\n", 1,
+                 failureDetail("cannot open", stopwordPath, errno) +
+                     " (tarnix --trace keeps its stopword table there; index the collection "
+                     "again)");
+  }
+  stopwords_ = readStopwordTable(stopwords);
+
+  float logDocumentCount = 0.0f;
+  if (document_count_ > 0) {
+    logDocumentCount = static_cast<float>(std::log(static_cast<double>(document_count_)));
+  }
+  // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
+  for (int32_t method = 1; method <= 3; ++method) {
+    weightings_[static_cast<size_t>(method - 1)].emplace(vocabulary_, thesaurus_, document_count_,
+                                                         logDocumentCount, 1, method);
+  }
+  // Equal scores go by docno as in marlet's run lines: the base name of the
+  // path, or the row number for a row without one.
+  std::vector<std::string> docnos;
+  docnos.reserve(DocTermMatrix::kMatrixRows);
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
+    std::string name = runName(document_index_.slotPath(r));
+    docnos.push_back(name.empty() ? std::to_string(r) : std::move(name));
+  }
+  ranker_.emplace(model_, document_count_, std::move(docnos));
+  // The postings hold all that ranking needs; the rows are not used again.
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+}
+
+SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) {
+  SearchResponse response;
+  TokenList rawTokens;
+  TokenList queryTokens;
+  scanText(query, rawTokens);
+  copyTokens(rawTokens, queryTokens);
+  normaliseQueryTokens(queryTokens, stopwords_, stem_cache_);
+  if (queryTokens.isEmpty()) {
+    response.noTerms = true;
+    return response;
+  }
+  // The processed terms, before the weighting appends the phrases found.
+  std::vector<std::string> terms;
+  queryTokens.rewind();
+  do {
+    terms.push_back(*queryTokens.currentText());
+  } while (queryTokens.next());
+
+  QueryWeighting& weighting = *weightings_[static_cast<size_t>(options.weightMethod - 1)];
+  // A query set of one: the mean query length is this query's length.
+  weighting.setAverageQueryLength(static_cast<float>(queryTokens.size()));
+  const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens);
+  if (vector.vector.empty()) return response;
+  const std::vector<DocumentRanker::RankedDocument> ranked =
+      options.bm25 ? ranker_->rankByBm25(vector.singleTerms, options.k)
+                   : ranker_->rankByDotProduct(vector.vector, options.k);
+
+  int32_t rank = 0;
+  for (const DocumentRanker::RankedDocument& document : ranked) {
+    SearchHit hit;
+    hit.rank = ++rank;
+    hit.document = document.row;
+    hit.score = document.score;
+    hit.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+    hit.path = documentPath(document.row);
+    response.hits.push_back(std::move(hit));
+  }
+  // Each hit's snippet reads its own document: the reads run on the jobs'
+  // threads, each with a finder of its own, and land in the hit's place.
+  parallelFor(jobs_, response.hits.size(), [&](size_t i) {
+    SnippetFinder snippets(terms);
+    response.hits[i].snippet = snippets.find(response.hits[i].path);
+  });
+  return response;
+}
+
+std::string SearchEngine::documentPath(int32_t document) const {
+  if (document < 0 || document >= DocTermMatrix::kMatrixRows) return "";
+  return std::string(document_index_.slotPath(document));
+}

@@ -1,0 +1,77 @@
+// SearchEngine answers queries over one index directory, loaded once: the
+// vocabulary, the document index and the model that `tarnix --trace DIR`
+// wrote, and the stopword table it indexed with (DIR/docs/hashed.dat). A
+// query is analysed and ranked by marlet's own code: its text is scanned,
+// stopwords are removed, tokens are stemmed and stopwords removed again, the
+// query weighting builds the vector (phrases included) and the document
+// ranker scores it, so every hit carries exactly the score `marlet --rank`
+// gives that document for a query file holding the same text.
+//
+// A query is a query set of one: the mean query length that weightMethods 2
+// and 3 read is the query's own length, as marlet gives it for a directory
+// that holds this one query. No thesaurus is used (as marlet with a missing
+// thesaurus file).
+#ifndef SEARCH_SEARCH_ENGINE_H_
+#define SEARCH_SEARCH_ENGINE_H_
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
+#include "index-store/term_trie.h"
+#include "query-builder/document_ranker.h"
+#include "query-builder/query_weighting.h"
+#include "query-builder/thesaurus.h"
+#include "search/search_hit.h"
+#include "search/search_options.h"
+#include "text-analysis/stem_cache.h"
+#include "text-analysis/stopword_table.h"
+
+struct SearchResponse {
+  std::vector<SearchHit> hits;
+  // The query has no token left after stopword removal and stemming.
+  bool noTerms = false;
+};
+
+class SearchEngine {
+ public:
+  // Loads the index directory `indexDirectory`. Fatal conditions are those
+  // of marlet's loads (the same messages and statuses), and a missing
+  // DIR/docs/hashed.dat: "error open file:<path>\n" on standard output,
+  // status 1, then a hint on standard error. The snippets of a search are
+  // read on `jobs` threads (at least 1); the hits do not depend on it.
+  SearchEngine(const std::string& indexDirectory, int jobs);
+  SearchEngine(const SearchEngine&) = delete;
+  SearchEngine& operator=(const SearchEngine&) = delete;
+
+  // The best documents for `query` (its text, as a query file would hold
+  // it), at most options.k of them, each with its snippet. Not reentrant.
+  SearchResponse search(std::string_view query, const SearchOptions& options);
+
+  // The path of document `document` (its number in the index), or empty
+  // when the index holds no document of that number.
+  std::string documentPath(int32_t document) const;
+
+  // N: the number of documents (model lines).
+  int32_t documentCount() const { return document_count_; }
+
+ private:
+  TermTrie vocabulary_;
+  DocumentIndex document_index_;
+  DocTermMatrix model_;
+  Thesaurus thesaurus_;
+  StopwordTable stopwords_;
+  StemCache stem_cache_;
+  int jobs_;
+  int32_t document_count_ = 0;
+  std::optional<DocumentRanker> ranker_;
+  // One weighting per weightMethod 1, 2, 3.
+  std::array<std::optional<QueryWeighting>, 3> weightings_;
+};
+
+#endif  // SEARCH_SEARCH_ENGINE_H_

@@ -1,0 +1,85 @@
+// The search program: ranks the documents of an index for a query given as
+// words, for each line of standard input, or, with --serve, on a local web
+// page.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "base/program_help.h"
+#include "base/program_main.h"
+#include "search/search_command_line.h"
+#include "search/search_engine.h"
+#include "search/search_page.h"
+#include "search/search_server.h"
+
+namespace {
+
+void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// Prints the hits of `query`, or says on standard error why there are none.
+void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options) {
+  const SearchResponse response = engine.search(query, options);
+  if (response.noTerms) {
+    printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
+    return;
+  }
+  if (response.hits.empty()) {
+    printDetailLine("no document matches '" + query + "'");
+    return;
+  }
+  std::string out;
+  for (const SearchHit& hit : response.hits) {
+    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " + hit.path + "\n    " +
+           hit.snippet.marked() + "\n";
+  }
+  print(out);
+}
+
+int searchMain(int argc, char** argv) {
+  const SearchCommandLine command = parseSearchCommandLine(argc, argv);
+  if (command.help) {
+    print(formatHelp(searchHelp()));
+    return 0;
+  }
+  if (command.version) {
+    print(formatVersion("search"));
+    return 0;
+  }
+  SearchEngine engine(command.indexDirectory, command.jobs);
+  if (command.serve) {
+    SearchServer server(engine, command.indexDirectory);
+    const int port = server.bind(command.listenAddress, command.port);
+    const bool ipv6 = command.listenAddress.find(':') != std::string::npos;
+    print("search: serving " + command.indexDirectory + " at http://" +
+          (ipv6 ? "[" + command.listenAddress + "]" : command.listenAddress) + ":" +
+          std::to_string(port) + "/\n");
+    std::fflush(stdout);
+    server.serve();
+    return 0;
+  }
+  if (!command.words.empty()) {
+    std::string query;
+    for (const std::string& word : command.words) query += (query.empty() ? "" : " ") + word;
+    answer(engine, query, command.options);
+    return 0;
+  }
+  // One query per line; each block of hits starts with the query and ends
+  // with a blank line, so a loop's output reads query by query.
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    print("query: " + line + "\n");
+    answer(engine, line, command.options);
+    print("\n");
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runProgramMain("search", [&] { return searchMain(argc, argv); });
+}

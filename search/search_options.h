@@ -1,0 +1,15 @@
+// SearchOptions are the choices a search offers, the same on the command
+// line and on the page: how many documents, which score, which query
+// weighting (as marlet's weightMethod).
+#ifndef SEARCH_SEARCH_OPTIONS_H_
+#define SEARCH_SEARCH_OPTIONS_H_
+
+#include <cstdint>
+
+struct SearchOptions {
+  int32_t k = 10;            // at most this many hits
+  bool bm25 = false;         // BM25 instead of the dot product of the vectors
+  int32_t weightMethod = 1;  // 1, 2 or 3
+};
+
+#endif  // SEARCH_SEARCH_OPTIONS_H_

@@ -1,0 +1,129 @@
+#include "search/search_page.h"
+
+#include "base/markup_text.h"
+#include "base/number_format.h"
+
+namespace {
+
+constexpr const char kStyle[] =
+    "body{font-family:sans-serif;max-width:60em;margin:1em auto;padding:0 1em;color:#222}"
+    "h1{font-size:1.3em}h1 small{color:#666;font-weight:normal}"
+    "form{margin:1em 0}input[type=search]{width:28em;font-size:1em}"
+    "ol.hits{padding-left:2.5em}ol.hits li{margin:.7em 0}"
+    ".score{color:#666;font-family:monospace;margin-right:.6em}"
+    ".snippet{color:#444;margin-top:.2em}mark{background:#fe6;padding:0 .1em}"
+    "pre{white-space:pre-wrap;word-wrap:break-word;background:#f6f6f6;padding:1em}"
+    ".note{color:#666}";
+
+std::string pageStart(std::string_view title) {
+  return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+         escapeMarkup(title) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+}
+
+constexpr const char kPageEnd[] = "</body>\n</html>\n";
+
+void appendOption(std::string& out, std::string_view value, std::string_view label,
+                  bool selected) {
+  out += "<option value=\"";
+  out += escapeMarkup(value);
+  out += selected ? "\" selected>" : "\">";
+  out += escapeMarkup(label);
+  out += "</option>";
+}
+
+void appendForm(std::string& out, const SearchPageContent& content) {
+  const SearchOptions& options = content.options;
+  out += "<form method=\"get\" action=\"/\">\n<input type=\"search\" name=\"q\" value=\"";
+  out += escapeMarkup(content.query);
+  out += "\" autofocus aria-label=\"query\">\n<select name=\"score\" aria-label=\"score\">";
+  appendOption(out, "dot", "dot product", !options.bm25);
+  appendOption(out, "bm25", "BM25", options.bm25);
+  out += "</select>\n<select name=\"weight\" aria-label=\"query weighting\">";
+  appendOption(out, "1", "weightMethod 1: tf-idf", options.weightMethod == 1);
+  appendOption(out, "2", "weightMethod 2: BM25 weight", options.weightMethod == 2);
+  appendOption(out, "3", "weightMethod 3: log count, pivoted", options.weightMethod == 3);
+  out += "</select>\n<select name=\"k\" aria-label=\"hits\">";
+  bool offered = false;
+  for (int32_t k : kPageHitChoices) offered = offered || k == options.k;
+  if (!offered) appendOption(out, std::to_string(options.k), std::to_string(options.k), true);
+  for (int32_t k : kPageHitChoices) {
+    appendOption(out, std::to_string(k), std::to_string(k) + " hits", k == options.k);
+  }
+  out += "</select>\n<button type=\"submit\">Search</button>\n</form>\n";
+}
+
+}  // namespace
+
+std::string formatHitScore(const SearchHit& hit) {
+  std::string text;
+  appendGeneral(text, hit.score, hit.scoreDigits);
+  return text;
+}
+
+std::string renderSearchPage(const SearchPageContent& content) {
+  std::string out = pageStart(content.searched ? content.query + " - search" : "search");
+  out += "<h1>search <small>";
+  out += escapeMarkup(content.indexName);
+  out += "</small></h1>\n";
+  appendForm(out, content);
+  if (!content.message.empty()) {
+    out += "<p class=\"note\">";
+    out += escapeMarkup(content.message);
+    out += "</p>\n";
+  } else if (content.searched) {
+    out += "<p class=\"note\">";
+    out += std::to_string(content.hits.size());
+    out += content.hits.size() == 1 ? " document" : " documents";
+    out += "</p>\n<ol class=\"hits\">\n";
+    for (const SearchHit& hit : content.hits) {
+      const std::string score = formatHitScore(hit);
+      const std::string document = std::to_string(hit.document);
+      out += "<li data-rank=\"" + std::to_string(hit.rank) + "\" data-score=\"" + score +
+             "\" data-document=\"" + document + "\"><span class=\"score\">" + score +
+             "</span><a href=\"/doc/" + document + "\">";
+      out += escapeMarkup(hit.path);
+      out += "</a>\n<div class=\"snippet\">";
+      out += escapeMarkup(hit.snippet.before);
+      if (!hit.snippet.term.empty()) {
+        out += "<mark>";
+        out += escapeMarkup(hit.snippet.term);
+        out += "</mark>";
+      }
+      out += escapeMarkup(hit.snippet.after);
+      out += "</div></li>\n";
+    }
+    out += "</ol>\n";
+  }
+  out += kPageEnd;
+  return out;
+}
+
+std::string renderDocumentPage(int32_t document, std::string_view path, std::string_view text,
+                               uint64_t totalBytes) {
+  std::string out = pageStart(path);
+  out += "<h1>";
+  out += escapeMarkup(path);
+  out += " <small>document ";
+  out += std::to_string(document);
+  out += "</small></h1>\n";
+  if (text.size() < totalBytes) {
+    out += "<p class=\"note\">The first " + std::to_string(text.size()) + " of " +
+           std::to_string(totalBytes) + " bytes.</p>\n";
+  }
+  out += "<pre>";
+  out += escapeMarkup(text);
+  out += "</pre>\n";
+  out += kPageEnd;
+  return out;
+}
+
+std::string renderMessagePage(std::string_view title, std::string_view message) {
+  std::string out = pageStart(title);
+  out += "<h1>";
+  out += escapeMarkup(title);
+  out += "</h1>\n<p>";
+  out += escapeMarkup(message);
+  out += "</p>\n<p><a href=\"/\">search</a></p>\n";
+  out += kPageEnd;
+  return out;
+}

@@ -1,0 +1,46 @@
+// The HTML pages of `search --serve`: the search page (query box, options,
+// hits), the text of one document, and a short message page for errors. The
+// pages need no JavaScript and load nothing else; every text that comes from
+// a query, a path or a document goes through escapeMarkup, so markup in a
+// document shows as text.
+#ifndef SEARCH_SEARCH_PAGE_H_
+#define SEARCH_SEARCH_PAGE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/search_hit.h"
+#include "search/search_options.h"
+
+struct SearchPageContent {
+  std::string indexName;  // the index directory, shown in the heading
+  std::string query;      // as typed
+  SearchOptions options;  // the selected options
+  bool searched = false;  // false for the empty form
+  std::vector<SearchHit> hits;
+  std::string message;    // shown instead of hits when not empty
+};
+
+// The numbers of hits the page offers; other values of k are taken as given
+// up to the last one.
+inline constexpr int32_t kPageHitChoices[] = {10, 20, 50, 100};
+
+// The search page. Each hit is a list item carrying data-rank, data-score and
+// data-document attributes, with a link to "/doc/<document>".
+std::string renderSearchPage(const SearchPageContent& content);
+
+// The page of document `document` at `path`, showing `text` (the start of
+// the document, `totalBytes` long in all) as preformatted text.
+std::string renderDocumentPage(int32_t document, std::string_view path, std::string_view text,
+                               uint64_t totalBytes);
+
+// A page with `title` and `message`, for 400 and 404 answers.
+std::string renderMessagePage(std::string_view title, std::string_view message);
+
+// The score of `hit` as the hits show it: the digits marlet writes in its
+// run lines.
+std::string formatHitScore(const SearchHit& hit);
+
+#endif  // SEARCH_SEARCH_PAGE_H_

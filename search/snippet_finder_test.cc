@@ -1,0 +1,86 @@
+#include "search/snippet_finder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test-support/test_support.h"
+#include "text-analysis/porter_stemmer.h"
+
+namespace {
+
+// The processed terms of `words`, as the query analysis stems them.
+std::vector<std::string> stems(const std::vector<std::string>& words) {
+  std::vector<std::string> terms;
+  for (std::string word : words) {
+    stemWord(word);
+    terms.push_back(word);
+  }
+  return terms;
+}
+
+TEST(SnippetFinderTest, FirstLineHoldingATerm) {
+  const std::string longLine = std::string(150, 'x') + " the pressure rises " + std::string(150, 'y');
+  std::string words;
+  for (int i = 0; i < 20; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string wordLine = words + "pressure " + words;
+  struct Case {
+    const char* name;
+    std::string document;
+    std::vector<std::string> query;
+    std::string marked;
+  };
+  const Case cases[] = {
+      {"first line", "The Boundary layer grows.\nA boundary again.\n", {"boundary"},
+       "The [Boundary] layer grows."},
+      {"later line", "Nothing here.\r\n\n  Still\tnothing.\nThe pressure, rising.\nPressure.\n",
+       {"pressure"}, "The [pressure], rising."},
+      {"stem variant only", "Cables were Connected to the grid.\n", {"connections"},
+       "Cables were [Connected] to the grid."},
+      {"word with points", "Made in the U.S.A. of course\n", {"usa"}, "Made in the [U.S.A]. of course"},
+      {"part of a compound", "a boundary-layer flow\n", {"layers"}, "a [boundary-layer] flow"},
+      {"no term: first non-blank line", "\n\n  Opening words here.\nmore\n", {"absent"},
+       "Opening words here."},
+      {"long line cut around the term", longLine, {"pressure"},
+       std::string(25, 'x') + " the [pressure] rises " + std::string(55, 'y')},
+      // Cut between words: starts after a blank, ends before one.
+      {"long line cut between words", wordLine, {"pressure"},
+       "word16 word17 word18 word19 [pressure] word0 word1 word2 word3 word4 word5 word6 word7 word8 "
+       "word9"},
+      {"empty document", "", {"any"}, ""},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    writeFile(dir.file("doc"), c.document);
+    SnippetFinder finder(stems(c.query));
+    const Snippet snippet = finder.find(dir.file("doc"));
+    EXPECT_EQ(snippet.marked(), c.marked) << c.name;
+    EXPECT_LE(snippet.before.size() + snippet.term.size() + snippet.after.size(),
+              kSnippetCharacters)
+        << c.name;
+  }
+  SnippetFinder finder(stems({"any"}));
+  EXPECT_EQ(finder.find(dir.file("missing")).marked(), "");
+}
+
+TEST(SnippetFinderTest, CutsNeverSplitACharacter) {
+  // 120 two-byte characters, the term in the middle: the window holds 100
+  // characters, every sequence whole.
+  std::string line;
+  for (int i = 0; i < 60; ++i) line += "\xC3\xA9";
+  line += " term ";
+  for (int i = 0; i < 60; ++i) line += "\xC3\xA9";
+  Snippet snippet;
+  SnippetFinder finder(stems({"term"}));
+  ASSERT_TRUE(finder.findInLine(line, snippet));
+  EXPECT_EQ(snippet.term, "term");
+  const std::string all = snippet.before + snippet.term + snippet.after;
+  size_t characters = 0;
+  for (char c : all) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  EXPECT_LE(characters, kSnippetCharacters);
+  EXPECT_EQ(snippet.before.substr(0, 2), "\xC3\xA9");
+  EXPECT_EQ(snippet.after.substr(snippet.after.size() - 2), "\xC3\xA9");
+}
+
+}  // namespace
