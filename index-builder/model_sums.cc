@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/record_file.h"
 #include "index-builder/model_pass.h"
 
@@ -62,10 +62,9 @@ void ModelSums::write(const std::string& path) const {
     for (const std::vector<int32_t>& column : cooccurrence_) numbers.push_back(column[t]);
     appendRecord(text, numbers, "");
   }
-  File file = File::openForWriting(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
-  const bool written = file.write(text);
-  if (!file.close() || !written) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writeFileAtomically(path, text)) {
+    failOnStdout("Error opening file: " + path + "\n", -1);
+  }
 }
 
 void ModelSums::addFile(const std::string& path) {

@@ -102,7 +102,7 @@ ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries)
       if (step.isFile) {
         cutter.add(step.path);
       } else if (reportEntries) {
-        reportInvalidHandle(step.invalidHandleCode);
+        reportSkipped(step.path, step.invalidHandleCode);
       }
     }
   };

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/record_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/term_counts.h"
@@ -43,10 +43,9 @@ std::string quoted(const std::string& word) {
 }
 
 void writeOrFail(const std::string& path, const std::string& text) {
-  File file = File::openForWriting(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
-  const bool written = file.write(text);
-  if (!file.close() || !written) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writeFileAtomically(path, text)) {
+    failOnStdout("Error opening file: " + path + "\n", -1);
+  }
 }
 
 [[noreturn]] void missingInput(const std::string& step) {

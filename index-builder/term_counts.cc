@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/record_file.h"
 
 namespace {
@@ -44,10 +44,9 @@ void writeTermCounts(const TermTrie& trie, const std::string& path) {
     const TermRecord* record = trie.recordById(termId);
     appendRecord(text, {record->occurrences, record->documentFrequency}, record->text);
   }
-  File file = File::openForWriting(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
-  const bool written = file.write(text);
-  if (!file.close() || !written) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writeFileAtomically(path, text)) {
+    failOnStdout("Error opening file: " + path + "\n", -1);
+  }
 }
 
 void readTermCounts(const std::string& path, TermTrie& collection) {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/record_file.h"
 
 bool writeLongPathFile(const DocumentIndex& index, const std::string& path) {
@@ -15,10 +15,9 @@ bool writeLongPathFile(const DocumentIndex& index, const std::string& path) {
     }
   }
   if (text.empty()) return false;
-  File file = File::openForWriting(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
-  const bool written = file.write(text);
-  if (!file.close() || !written) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writeFileAtomically(path, text)) {
+    failOnStdout("Error opening file: " + path + "\n", -1);
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -31,10 +32,9 @@ void ShardManifest::write(const std::string& path) const {
     appendInteger(text, shard.documents);
     text.push_back('\n');
   }
-  File file = File::openForWriting(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
-  const bool written = file.write(text);
-  if (!file.close() || !written) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writeFileAtomically(path, text)) {
+    failOnStdout("Error opening file: " + path + "\n", -1);
+  }
 }
 
 ShardManifest ShardManifest::read(const std::string& path) {
