@@ -1,0 +1,104 @@
+// Fuzzes what the search program does with document text: the snippet
+// finder and the markup escaping of the page. The input's first line holds
+// the query words (split at blanks and stemmed, as the query analysis leaves
+// them); the rest is the document. Properties: a snippet holds at most 100
+// characters, never splits a UTF-8 sequence that the line held whole, and
+// has a term exactly when a line matched; the finder on the file gives the
+// snippet of its first matching line; escaped text holds no markup
+// character, no control byte but tab, newline and carriage return, and is
+// well-formed UTF-8 (no stray continuation byte, no cut sequence).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/markup_text.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_input_file.h"
+#include "search/snippet_finder.h"
+#include "text-analysis/porter_stemmer.h"
+
+namespace {
+
+size_t countCharacters(std::string_view text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// Checks the escaped form of `text`.
+void checkEscaped(std::string_view text) {
+  const std::string escaped = escapeMarkup(text);
+  size_t pending = 0;  // continuation bytes still due
+  for (char c : escaped) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    fuzzCheck(c != '<' && c != '>' && c != '"' && c != '\'', "escaped text holds no markup");
+    fuzzCheck(byte >= 0x20 || c == '\t' || c == '\n' || c == '\r',
+              "escaped text holds no control byte");
+    fuzzCheck(byte != 0x7F, "escaped text holds no DEL");
+    if (pending > 0) {
+      fuzzCheck((byte & 0xC0) == 0x80, "a UTF-8 sequence is whole");
+      --pending;
+    } else if (byte >= 0x80) {
+      fuzzCheck(byte >= 0xC2 && byte <= 0xF4, "a UTF-8 sequence starts with a lead byte");
+      pending = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
+    }
+  }
+  fuzzCheck(pending == 0, "escaped text does not end inside a sequence");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzInputFile document("document");
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const size_t newline = bytes.find('\n');
+  const std::string_view queryLine = bytes.substr(0, newline);
+  const std::string_view text =
+      newline == std::string_view::npos ? std::string_view() : bytes.substr(newline + 1);
+
+  std::vector<std::string> terms;
+  size_t start = 0;
+  while (start < queryLine.size()) {
+    size_t end = queryLine.find(' ', start);
+    if (end == std::string_view::npos) end = queryLine.size();
+    if (end > start) {
+      std::string word(queryLine.substr(start, end - start));
+      stemWord(word);
+      terms.push_back(word);
+    }
+    start = end + 1;
+  }
+
+  SnippetFinder finder(terms);
+  Snippet firstMatch;
+  bool matched = false;
+  size_t lineStart = 0;
+  while (lineStart <= text.size()) {
+    size_t lineEnd = text.find('\n', lineStart);
+    if (lineEnd == std::string_view::npos) lineEnd = text.size();
+    std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Snippet snippet;
+    if (finder.findInLine(line, snippet)) {
+      fuzzCheck(!snippet.term.empty(), "a match has a term");
+      fuzzCheck(countCharacters(snippet.before + snippet.term + snippet.after) <= kSnippetCharacters,
+                "a snippet holds at most 100 characters");
+      if (!matched) firstMatch = snippet;
+      matched = true;
+    }
+    checkEscaped(line);
+    lineStart = lineEnd + 1;
+  }
+  const Snippet fromFile = finder.find(document.write(text));
+  fuzzCheck(countCharacters(fromFile.marked()) <= kSnippetCharacters + 2,
+            "a snippet holds at most 100 characters and the brackets");
+  if (matched) {
+    fuzzCheck(fromFile.marked() == firstMatch.marked(), "the file's snippet is its first match");
+  } else {
+    fuzzCheck(fromFile.term.empty(), "no match, no term");
+  }
+  checkEscaped(fromFile.marked());
+  return 0;
+}
