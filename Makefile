@@ -4,12 +4,13 @@
 # everything and runs the whole test suite (and, after it, a short run of
 # every fuzz harness).
 
-# What building the programs needs.
-DEMO_PACKAGES := flex libfl-dev cmake g++ make libcpp-httplib-dev pkg-config
-# What the test suite, the sanitizer build and the fuzzers need besides (GNU
-# parallel runs a shard plan in a test).
-TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev python3 parallel
-PROGRAMS := stopword tarnix marlet evaluate search
+# What building the programs needs (search, which also needs cpp-httplib, is
+# built when that is installed).
+DEMO_PACKAGES := flex libfl-dev cmake g++ make
+# What the test suite, the sanitizer build, the fuzzers and search need besides
+# (GNU parallel runs a shard plan in a test).
+TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
+  python3 parallel
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
@@ -53,12 +54,12 @@ build: deps
 	  -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The four programs alone, without the test suites (no GoogleTest needed),
+# The programs alone, without the test suites (no GoogleTest needed),
 # into the same folder as a full build.
 programs: demo-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
 	  -DWARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PROGRAMS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 
 demo: programs
 	bash sample/run_demo.sh $(BUILD_DIR)/bin

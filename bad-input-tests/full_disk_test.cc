@@ -41,9 +41,12 @@ const FullDiskCase kCases[] = {
     {"QueryVectorFile", Program::kMarlet, "trace/queryvectors/vector.001", 255,
      "Error opening file: \n", ""},
     {"ResultsFile", Program::kMarlet, "tovrin/trel-results.txt", 1, "",
-     "Error: Unable to create text file for query answer.\n"},
+     "Error: Unable to create text file for query answer.\n"
+     "marlet: cannot create '../tovrin/trel-results.txt': No space left on device\n"},
     {"CountFile", Program::kMarlet, "trace/queryvectors/query_matrix_count.txt", 1,
-     "Error in opening document matrix count file\n", ""},
+     "Error in opening document matrix count file\n",
+     "marlet: cannot create '../trace/queryvectors/query_matrix_count.txt': No space left on "
+     "device\n"},
 };
 
 TEST(FullDiskTest, FailedWritesAreReportedNeverASuccess) {

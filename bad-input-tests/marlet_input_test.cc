@@ -72,7 +72,8 @@ void expectLikeClean(const std::string& file, const InputCase& c, bool stopwords
     clean.write(file, c.clean);
     MarletOutcome expected = clean.runMarlet({"--rank", "3"}, "1", method);
     EXPECT_EQ(outcome.run.status, 0) << outcome.run.out << outcome.run.err;
-    EXPECT_EQ(outcome.run.err, "");
+    // A query left without terms is named on standard error in both.
+    EXPECT_EQ(outcome.run.err, expected.run.err);
     expectSameOutcome(outcome, expected);
     expectFiniteNumbers(outcome.vectors, 0, "vector.001");
     expectRunLines(outcome.results);

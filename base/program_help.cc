@@ -1,6 +1,7 @@
 #include "base/program_help.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -67,4 +68,23 @@ std::string tryHelpLine(std::string_view invocationName) {
   out += invocationName;
   out += " --help'.\n";
   return out;
+}
+
+void printInfo(InfoRequest request, const ProgramHelp& help) {
+  switch (request) {
+    case InfoRequest::kHelp:
+      std::fputs(formatHelp(help).c_str(), stdout);
+      break;
+    case InfoRequest::kVersion:
+      std::fputs(formatVersion(help.program).c_str(), stdout);
+      break;
+    case InfoRequest::kNone:
+      break;
+  }
+}
+
+bool answerInfoRequest(std::string_view word, const ProgramHelp& help) {
+  const InfoRequest request = infoRequest(word);
+  printInfo(request, help);
+  return request != InfoRequest::kNone;
 }

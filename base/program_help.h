@@ -48,6 +48,14 @@ enum class InfoRequest { kNone, kHelp, kVersion };
 // "-h" and "--help" ask for the help, "--version" for the version.
 InfoRequest infoRequest(std::string_view word);
 
+// Prints what `request` asks for (formatHelp(help) or the version of
+// help.program) on standard output; nothing for kNone.
+void printInfo(InfoRequest request, const ProgramHelp& help);
+
+// When `word` is one of the standard options, prints what it asks for and
+// returns true; else returns false.
+bool answerInfoRequest(std::string_view word, const ProgramHelp& help);
+
 // The line every program prints on standard error after its usage line:
 // "Try '<invocationName> --help'.\n".
 std::string tryHelpLine(std::string_view invocationName);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
 #include "evaluation/evaluation_report.h"
@@ -70,16 +70,7 @@ bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
-    switch (infoRequest(argument)) {
-      case InfoRequest::kHelp:
-        std::fputs(formatHelp(evaluateHelp()).c_str(), stdout);
-        return false;
-      case InfoRequest::kVersion:
-        std::fputs(formatVersion("evaluate").c_str(), stdout);
-        return false;
-      case InfoRequest::kNone:
-        break;
-    }
+    if (answerInfoRequest(argument, evaluateHelp())) return false;
     if (argument == "-q") {
       command.perQuery = true;
     } else if (argument == "--trec") {
@@ -137,9 +128,9 @@ TrecRun loadRun(const std::string& path) {
 }
 
 void writePlot(const std::string& path, const std::string& svg) {
-  File file = File::openForWriting(path);
-  if (!file.isOpen() || !file.write(svg) || !file.close()) {
-    failOnStderr("Error: cannot write '" + path + "'\n", 1);
+  int failure = 0;
+  if (!writeFileAtomically(path, svg, &failure)) {
+    failOnStderr("Error: cannot write '" + path + "'\n", 1, failureDetail("cannot write", path, failure));
   }
 }
 

@@ -148,7 +148,9 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
       {{"a.run", "qrels", "--plot-queries", "q.svg"}, "Error: --plot-queries needs two runs\n"},
       {{"a.run", "qrels", "--plot"}, usage},
       {{"a.run", "qrels", "a.run", "--trec"}, "Error: --trec prints one run; compare runs without it\n"},
-      {{"a.run", "qrels", "--plot", dir.path()}, "Error: cannot write '" + dir.path() + "'\n"},
+      {{"a.run", "qrels", "--plot", dir.path()},
+       "Error: cannot write '" + dir.path() + "'\nevaluate: cannot write '" + dir.path() +
+           "': Is a directory\n"},
   };
   for (const Case& c : cases) {
     const RunResult result = runIn(dir.path(), programPath("evaluate"), c.arguments);

@@ -294,15 +294,9 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments arguments = parseArguments(invocationName, words);
-  switch (arguments.info) {
-    case InfoRequest::kHelp:
-      std::fputs(formatHelp(tarnixHelp()).c_str(), stdout);
-      return 0;
-    case InfoRequest::kVersion:
-      std::fputs(formatVersion("tarnix").c_str(), stdout);
-      return 0;
-    case InfoRequest::kNone:
-      break;
+  if (arguments.info != InfoRequest::kNone) {
+    printInfo(arguments.info, tarnixHelp());
+    return 0;
   }
 
   const int jobs = jobCountOf(arguments.jobs, availableProcessors());
@@ -380,7 +374,15 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
   meter.finishPass();
   const int64_t collectionBytes = meter.bytes();
-  state->vocabulary.writeTermWeights(arguments.outPutPath);
+  // Pass 1's term weight file (every weight still 0) would only number the
+  // terms; a run that died later would leave it in place of the user's file.
+  // The terms are numbered and outPutPath is tried for writing, as that
+  // write would, but the file is replaced only by the final weights.
+  {
+    AtomicFile firstWeights = AtomicFile::create(arguments.outPutPath);
+    if (!firstWeights.isOpen()) failOnStdout("Error opening file: " + arguments.outPutPath + "\n", -1);
+  }
+  state->vocabulary.numberTerms();
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
 
   meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);

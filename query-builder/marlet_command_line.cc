@@ -4,7 +4,6 @@
 
 #include "base/fatal_error.h"
 #include "base/number_parse.h"
-#include "base/program_help.h"
 
 namespace {
 
@@ -32,12 +31,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   bool scoreGiven = false;
   while (next < argc) {
     const std::string_view word = argv[next];
-    const InfoRequest request = infoRequest(word);
-    if (request != InfoRequest::kNone) {
-      commandLine.help = request == InfoRequest::kHelp;
-      commandLine.version = request == InfoRequest::kVersion;
-      return commandLine;
-    }
+    commandLine.info = infoRequest(word);
+    if (commandLine.info != InfoRequest::kNone) return commandLine;
     if (word == "--") {
       ++next;
       break;
@@ -77,8 +72,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   return commandLine;
 }
 
-std::string marletHelpText() {
-  return formatHelp(ProgramHelp{
+ProgramHelp marletHelp() {
+  return ProgramHelp{
       "marlet",
       "[--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod",
       "Turns every file below highPath into a weighted query vector over the index\n"
@@ -101,5 +96,5 @@ std::string marletHelpText() {
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"
       "  head ../tovrin/trel-results.txt\n",
-  });
+  };
 }

@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/program_help.h"
+
 struct MarletCommandLine {
   std::string programName;  // the invocation name (argv[0])
-  bool help = false;        // "--help" or "-h" was given: nothing else is filled in
-  bool version = false;     // "--version" was given: nothing else is filled in
+  // -h, --help or --version was given: nothing else is filled in.
+  InfoRequest info = InfoRequest::kNone;
   std::string highPath;
   std::string traceName;
   std::string thesaurusFile;
@@ -40,7 +42,7 @@ struct MarletCommandLine {
 // With "--help" or "--version" the rest of the command line is not examined.
 MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv);
 
-// The help text that "--help" prints on standard output.
-std::string marletHelpText();
+// What "--help" prints on standard output.
+ProgramHelp marletHelp();
 
 #endif  // QUERY_BUILDER_MARLET_COMMAND_LINE_H_

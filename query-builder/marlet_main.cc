@@ -1,7 +1,6 @@
 // The marlet program: builds a weighted query vector for every file of a
 // query directory over the index of a trace directory, and with --rank ranks
 // the index's documents for each query.
-#include <cstdio>
 #include <utility>
 
 #include "base/program_help.h"
@@ -12,12 +11,8 @@
 int main(int argc, char** argv) {
   return runProgramMain("marlet", [&] {
     MarletCommandLine commandLine = parseMarletCommandLine(argc, argv);
-    if (commandLine.help) {
-      std::fputs(marletHelpText().c_str(), stdout);
-      return 0;
-    }
-    if (commandLine.version) {
-      std::fputs(formatVersion("marlet").c_str(), stdout);
+    if (commandLine.info != InfoRequest::kNone) {
+      printInfo(commandLine.info, marletHelp());
       return 0;
     }
     QueryDriver driver(std::move(commandLine));

@@ -290,13 +290,16 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
   writeFile(alone + "/hashed.dat", readFile(work() + "/hashed.dat"));
   RunResult run = runIn(alone, programPath("marlet"), {dir, index(""), "none", "1", "1"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Error: Unable to create text file for query answer.\n");
+  EXPECT_EQ(run.err,
+            "Error: Unable to create text file for query answer.\n"
+            "marlet: cannot create '../tovrin/trel-results.txt': No such file or directory (the "
+            "folder ../tovrin beside the working directory must exist)\n");
   EXPECT_EQ(readFile(index("queryname.txt")), dir + "/a\n" + dir + "/b\n");
   EXPECT_EQ(readFile(index("queryvectors/vector.001")), " 1 3  8  1  1  0  \n 1 1  8  1  1  0  \n");
   EXPECT_FALSE(fileExists(index("queryvectors/query_matrix_count.txt")));
 
-  // No queryvectors folder: the first vector fails; the name file holds the
-  // names so far.
+  // No queryvectors folder: the first vector fails; the name file, written
+  // only when complete, is not made.
   const std::string trace = sandbox_.path("bare");
   for (const char* name : {"vocabulary", "docindex", "model"}) {
     writeFile(trace + "/docs/" + name, readFile(index(std::string("docs/") + name)));
@@ -304,7 +307,7 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
   run = marlet({dir, trace, "none", "1", "1"});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "Error opening file: \n");
-  EXPECT_EQ(readFile(trace + "/queryname.txt"), dir + "/a\n");
+  EXPECT_FALSE(fileExists(trace + "/queryname.txt"));
 
   // A query name file that cannot be written is no success: everything else
   // is written, then the run fails.

@@ -1,16 +1,22 @@
 #include "query-builder/query_driver.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/progress_meter.h"
 #include "index-store/shard_manifest.h"
 #include "platform/collection_walker.h"
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
+#include "platform/terminal.h"
 #include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/hashed_stopword_file.h"
@@ -46,30 +52,66 @@ void QueryDriver::loadIndex() {
 }
 
 int QueryDriver::run() {
+  // A query directory that cannot be listed ends the run before anything is
+  // loaded or written.
+  const int listing = checkDirectory(command_line_.highPath);
+  if (listing != 0) {
+    failOnStdout("Invalid File Handle. GetLastError reports " + std::to_string(listing) + "\n", 1,
+                 failureDetail("cannot read directory", command_line_.highPath, listing));
+  }
   loadIndex();
   const std::string& trace = command_line_.traceName;
-  // Neither open is checked here: a vector file that did not open fails at
-  // the first vector written; a query name file that did not open, or whose
-  // writes failed, is reported once every other output is complete.
-  vector_file_ = File::openForWriting(trace + "/queryvectors/vector.001");
+  // Each output goes to a temporary beside it and replaces the file only
+  // when complete. Neither open is checked here: a vector file that did not
+  // open fails at the first vector written; a query name file that did not
+  // open, or whose writes failed, is reported once every other output is
+  // complete.
+  vector_file_ = AtomicFile::create(trace + "/queryvectors/vector.001");
   const std::string namePath = trace + "/queryname.txt";
-  name_file_ = File::openForWriting(namePath);
+  name_file_ = AtomicFile::create(namePath);
   name_file_written_ = name_file_.isOpen();
 
-  walkCollection(command_line_.highPath, [this](const std::string& path) { countQuery(path); });
+  // Live progress and the closing summary, on a terminal only.
+  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  meter.startPass("counting walk", "queries", 0, 0);
+  walkCollection(command_line_.highPath, [&](const std::string& path) {
+    countQuery(path);
+    meter.advance(0);
+  });
+  meter.finishPass();
   if (query_file_count_ > 0) {
     average_query_length_ = static_cast<float>(static_cast<double>(query_token_count_) /
                                                static_cast<double>(query_file_count_));
   }
   weighting_->setAverageQueryLength(average_query_length_);
-  walkCollection(command_line_.highPath, [this](const std::string& path) { processQuery(path); });
+  meter.startPass("query vectors", "queries", query_file_count_, 0);
+  walkCollection(command_line_.highPath, [&](const std::string& path) {
+    processQuery(path);
+    meter.advance(0);
+  });
+  meter.finishPass();
 
+  // The vector and query name files are complete before the results file is
+  // tried, as they were when they were written in place.
+  name_file_written_ = name_file_.commit() && name_file_written_;
+  if (!vector_file_.commit() && vector_lines_ > 0) {
+    failOnStdout("Error opening file: \n", -1,
+                 failureDetail("cannot write", trace + "/queryvectors/vector.001",
+                               vector_file_.errorCode()));
+  }
   writeResults();
   writeCounts();
-  name_file_written_ = name_file_.close() && name_file_written_;
-  vector_file_.close();
   if (!name_file_written_) {
     failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1);
+  }
+  if (meter.active()) {
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%lld queries, %lld vectors, %.1f s; ",
+                  static_cast<long long>(processed_file_count_),
+                  static_cast<long long>(vector_lines_), meter.secondsSinceStart());
+    std::fprintf(stderr, "marlet: %s%s\n", figures,
+                 ranker_.has_value() ? "results in ../tovrin/trel-results.txt"
+                                     : ("vectors in " + trace + "/queryvectors/vector.001").c_str());
   }
   return 0;
 }
@@ -84,6 +126,7 @@ void QueryDriver::countQuery(const std::string& path) {
   normalise(tokens);
   if (tokens.isEmpty()) {
     std::fputs("Empty\n", stdout);
+    printDetailLine("query '" + path + "' has no terms after stopword removal and stemming");
   } else {
     query_token_count_ += static_cast<int64_t>(tokens.size());
   }
@@ -102,7 +145,8 @@ void QueryDriver::processQuery(const std::string& path) {
   scanFile(path, rawTokens);
   copyTokens(rawTokens, queryTokens);
   normalise(queryTokens);
-  const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_);
+  const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_.file());
+  if (!query.vector.empty()) ++vector_lines_;
   if (command_line_.rankDepth > 0 && !query.vector.empty()) rankQuery(path, query);
   ++processed_file_count_;
 }
@@ -137,19 +181,22 @@ void QueryDriver::writeResults() {
   if (sharded_ranker_.has_value() && command_line_.rankDepth > 0) {
     run_lines_ = sharded_ranker_->runLines(command_line_.rankDepth, command_line_.bm25);
   }
-  File results = File::openForWriting(kResultsPath);
-  if (!results.isOpen() || !results.write(run_lines_) || !results.close()) {
-    failOnStderr("Error: Unable to create text file for query answer.\n", 1);
+  int failure = 0;
+  if (!writeFileAtomically(kResultsPath, run_lines_, &failure)) {
+    std::string detail = failureDetail("cannot create", kResultsPath, failure);
+    if (failure == ENOENT) detail += " (the folder ../tovrin beside the working directory must exist)";
+    failOnStderr("Error: Unable to create text file for query answer.\n", 1, std::move(detail));
   }
 }
 
 void QueryDriver::writeCounts() {
-  File counts =
-      File::openForWriting(command_line_.traceName + "/queryvectors/query_matrix_count.txt");
+  const std::string path = command_line_.traceName + "/queryvectors/query_matrix_count.txt";
   std::string text = std::to_string(processed_file_count_);
   text.push_back(' ');
   text += std::to_string(vocabulary_.recordCount());
-  if (!counts.isOpen() || !counts.write(text) || !counts.close()) {
-    failOnStdout("Error in opening document matrix count file\n", 1);
+  int failure = 0;
+  if (!writeFileAtomically(path, text, &failure)) {
+    failOnStdout("Error in opening document matrix count file\n", 1,
+                 failureDetail("cannot create", path, failure));
   }
 }

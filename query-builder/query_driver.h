@@ -14,7 +14,13 @@
 //            ../tovrin/trel-results.txt (empty, or the run lines),
 //            T/queryvectors/query_matrix_count.txt ("Q T": query files and
 //            vocabulary terms, no newline).
-// The directories are not created.
+// The directories are not created. Every output is written to a temporary
+// beside it and renamed over it when complete (base/atomic_file.h): a run
+// that fails leaves each output as it was, except that the vector and query
+// name files are complete before the results file is tried.
+//
+// On a terminal, standard error shows a live progress line for each walk
+// and a summary at the end.
 //
 // An index directory with a shard manifest T/shards (a collection built in
 // shards, index-store/shard_manifest.h) is read through the manifest: the
@@ -30,7 +36,7 @@
 #include <optional>
 #include <string>
 
-#include "base/file.h"
+#include "base/atomic_file.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/sparse_vector.h"
@@ -57,7 +63,9 @@ class QueryDriver {
 
   // Runs the whole sequence and returns the exit status 0. Fatal conditions
   // throw FatalError with the message, stream and status of the failing
-  // step: a missing vocabulary ("Error in opening file\n", stderr, 1),
+  // step (and a detail line saying what and where): a query directory that
+  // cannot be listed ("Invalid File Handle. GetLastError reports <code>\n",
+  // stdout, 1, before anything is loaded); a missing vocabulary ("Error in opening file\n", stderr, 1),
   // document index ("Error: Unable to open document index file.\n", stderr,
   // 1) or model ("Error openingfile: <path>\n", stdout, -1); a missing
   // "./hashed.dat" at the first query ("error open file:./hashed.dat\n",
@@ -70,7 +78,7 @@ class QueryDriver {
 
   // The counting walk's operation: the processed tokens of the query at
   // `path` are added to the token total; a query without any prints
-  // "Empty\n" on standard output.
+  // "Empty\n" on standard output and a detail line naming it.
   void countQuery(const std::string& path);
 
   // The processing walk's operation: writes the path to the query name file,
@@ -111,8 +119,9 @@ class QueryDriver {
   int64_t query_token_count_ = 0;     // processed tokens over the counting walk
   float average_query_length_ = 0.0f;
 
-  File vector_file_;
-  File name_file_;
+  AtomicFile vector_file_;
+  AtomicFile name_file_;
+  int64_t vector_lines_ = 0;  // non-empty query vectors written
   // False once the query name file failed to open or to take a write.
   bool name_file_written_ = false;
   std::string run_lines_;  // ranked results, written after the processing walk

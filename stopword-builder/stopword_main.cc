@@ -1,6 +1,5 @@
 // The `stopword` program: turns the stopword list named on its command line
 // into "hashed.dat" in the working directory.
-#include <cstdio>
 #include <string>
 
 #include "base/fatal_error.h"
@@ -31,18 +30,7 @@ ProgramHelp stopwordHelp() {
 int main(int argc, char** argv) {
   return runProgramMain("stopword", [&] {
     const std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    if (argc == 2) {
-      switch (infoRequest(argv[1])) {
-        case InfoRequest::kHelp:
-          std::fputs(formatHelp(stopwordHelp()).c_str(), stdout);
-          return 0;
-        case InfoRequest::kVersion:
-          std::fputs(formatVersion("stopword").c_str(), stdout);
-          return 0;
-        case InfoRequest::kNone:
-          break;
-      }
-    }
+    if (argc == 2 && answerInfoRequest(argv[1], stopwordHelp())) return 0;
     if (argc != 2) failOnStderr("Usage: " + name + " <Stopword File Name>\n" + tryHelpLine(name), 1);
     buildStopwordTable(kStopwordBuckets, argv[1], "hashed.dat");
     return 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,10 +100,12 @@ std::string drain(int fd) {
   return content;
 }
 
-// Runs `program` as runIn says, with standard input read from `inputPath`.
-RunResult runWithStdin(const std::string& workingDirectory, const std::string& program,
-                       const std::vector<std::string>& arguments, const std::string& argv0,
-                       const std::string& inputPath) {
+// Runs `program` as runIn says, with standard input read from `inputPath`;
+// with `killNow`, asks it about every millisecond and kills the program with
+// SIGKILL once it answers true.
+RunResult runProgram(const std::string& workingDirectory, const std::string& program,
+                     const std::vector<std::string>& arguments, const std::string& argv0,
+                     const std::string& inputPath, const std::function<bool()>* killNow) {
   // Output goes to temporary files rather than pipes, so a child that writes
   // a lot can never block on a full pipe.
   ScratchDir capture;
@@ -130,7 +133,22 @@ RunResult runWithStdin(const std::string& workingDirectory, const std::string& p
     _exit(127);
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  if (killNow != nullptr) {
+    for (;;) {
+      const pid_t done = waitpid(child, &status, WNOHANG);
+      if (done == child) break;
+      if (done < 0 && errno != EINTR) break;
+      if ((*killNow)()) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        break;
+      }
+      usleep(1000);
+    }
+  } else {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
   }
   RunResult result;
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -147,12 +165,18 @@ RunResult runWithStdin(const std::string& workingDirectory, const std::string& p
 
 RunResult runIn(const std::string& workingDirectory, const std::string& program,
                 const std::vector<std::string>& arguments, const std::string& argv0) {
-  return runWithStdin(workingDirectory, program, arguments, argv0, "/dev/null");
+  return runProgram(workingDirectory, program, arguments, argv0, "/dev/null", nullptr);
 }
 
 RunResult runInWithInput(const std::string& workingDirectory, const std::string& program,
                          const std::vector<std::string>& arguments, const std::string& input) {
   ScratchDir dir;
   writeFile(dir.file("stdin"), input);
-  return runWithStdin(workingDirectory, program, arguments, "", dir.file("stdin"));
+  return runProgram(workingDirectory, program, arguments, "", dir.file("stdin"), nullptr);
+}
+
+RunResult runInUntil(const std::string& workingDirectory, const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const std::function<bool()>& killNow) {
+  return runProgram(workingDirectory, program, arguments, "", "/dev/null", &killNow);
 }

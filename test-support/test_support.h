@@ -4,6 +4,7 @@
 #ifndef TEST_SUPPORT_TEST_SUPPORT_H_
 #define TEST_SUPPORT_TEST_SUPPORT_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,13 @@ std::string programPath(const std::string& name);
 // program path.
 RunResult runIn(const std::string& workingDirectory, const std::string& program,
                 const std::vector<std::string>& arguments, const std::string& argv0 = "");
+
+// As runIn, but asks `killNow` about every millisecond while the program
+// runs and kills it with SIGKILL as soon as the answer is true; the status
+// is then -1. Returns also when the program ends by itself first.
+RunResult runInUntil(const std::string& workingDirectory, const std::string& program,
+                     const std::vector<std::string>& arguments,
+                     const std::function<bool()>& killNow);
 
 // runIn with `input` as the whole of standard input.
 RunResult runInWithInput(const std::string& workingDirectory, const std::string& program,
