@@ -21,16 +21,19 @@
 #include "index-builder/postings_pass.h"
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
+#include "index-store/index_analysis.h"
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
 #include "platform/terminal.h"
+#include "text-analysis/token_scanner.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
+constexpr char kSplitHyphensOption[] = "--split-hyphens";
 constexpr char kJobsOption[] = "--jobs";
 constexpr char kShardSizeOption[] = "--shard-size";
 constexpr char kShardPlanOption[] = "--shard-plan";
@@ -48,8 +51,8 @@ constexpr char kStopwordProgram[] = "stopword";
 ProgramHelp tarnixHelp() {
   return ProgramHelp{
       "tarnix",
-      "[--trace DIR [--shard-size M [--shard-plan]]] [--jobs N] pathOne pathTwo stopwordFile "
-      "outPutPath",
+      "[--trace DIR [--shard-size M [--shard-plan]]] [--jobs N] [--split-hyphens] pathOne "
+      "pathTwo stopwordFile outPutPath",
       "Indexes every readable file below the directories pathOne and pathTwo and\n"
       "writes the term weight file outPutPath: one line per term with its weight.\n"
       "Either directory may be the word none, which leaves it out; not both.\n"
@@ -75,6 +78,10 @@ ProgramHelp tarnixHelp() {
           {"--jobs N",
            "work on N threads (default: every processor this process may\n"
            "use); every output is the same for every N"},
+          {"--split-hyphens",
+           "a hyphen inside a word separates two words (without it words\n"
+           "joined by hyphens are one term); recorded in DIR/docs/analysis,\n"
+           "so marlet and search analyse queries the same way"},
       },
       "  mkdir -p work ../tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
@@ -86,6 +93,7 @@ struct Arguments {
   InfoRequest info = InfoRequest::kNone;  // --help or --version was given
   int jobs = 0;                           // N of --jobs N; 0 when not given
   std::optional<std::string> traceDirectory;
+  IndexAnalysis analysis;
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -131,7 +139,10 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       ++next;
       break;
     }
-    if (word == kTraceOption) {
+    if (word == kSplitHyphensOption) {
+      parsed.analysis.splitHyphens = true;
+      ++next;
+    } else if (word == kTraceOption) {
       if (next + 1 >= words.size()) failUsage(invocationName);
       parsed.traceDirectory = words[next + 1];
       next += 2;
@@ -238,8 +249,9 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected) {
+                const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
   const std::string docs = childPath(traceDirectory, "docs");
+  if (!analysis.isDefault()) analysis.write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
@@ -258,6 +270,7 @@ ShardBuildSettings shardSettings(const Arguments& arguments, int jobs, bool skip
   settings.stopwordFile = arguments.stopwordFile;
   settings.outPutPath = arguments.outPutPath;
   settings.skipStopwords = skipStopwords;
+  settings.analysis = arguments.analysis;
   return settings;
 }
 
@@ -299,6 +312,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
+  setHyphenSplitting(arguments.analysis.splitHyphens);
   const int jobs = jobCountOf(arguments.jobs, availableProcessors());
   const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (arguments.shardPlan) {
@@ -403,7 +417,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   meter.finishPass();
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   if (arguments.traceDirectory.has_value()) {
-    writeTrace(*state, *arguments.traceDirectory, selected);
+    writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
     // The manifest of an earlier shard build would hide this index.
     removeFile(childPath(*arguments.traceDirectory, ShardManifest::kFileName));
   }

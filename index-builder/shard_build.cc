@@ -172,6 +172,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   makeDirectoryOrFail(docs);
   vocabulary.writeVocabulary(Join::join(docs, "vocabulary"));
   writeStopwordTable(settings.skipStopwords, docs);
+  if (!settings.analysis.isDefault()) settings.analysis.write(settings.traceDirectory);
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
     removeFile(Join::join(docs, "docindex"));

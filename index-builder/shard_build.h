@@ -32,6 +32,7 @@
 #include "index-builder/builder_state.h"
 #include "index-builder/model_sums.h"
 #include "index-store/document_index.h"
+#include "index-store/index_analysis.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/term_trie.h"
 
@@ -46,6 +47,8 @@ struct ShardBuildSettings {
   std::string stopwordFile;
   std::string outPutPath;
   bool skipStopwords = false;
+  // How the documents are analysed (recorded in DIR/docs/analysis).
+  IndexAnalysis analysis;
 };
 
 // One shard of a cut collection.

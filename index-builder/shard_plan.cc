@@ -202,6 +202,7 @@ void printShardPlan(const ShardBuildSettings& settings, const std::string& tarni
   std::string options = " --trace " + quoted(settings.traceDirectory) + " --shard-size " +
                         std::to_string(settings.shardSize);
   if (settings.jobsGiven) options += " --jobs " + std::to_string(settings.jobs);
+  if (settings.analysis.splitHyphens) options += " --split-hyphens";
   options += " " + quoted(settings.pathOne) + " " + quoted(settings.pathTwo) + " " +
              quoted(settings.stopwordFile) + " " + quoted(settings.outPutPath) + "\n";
   const std::string total = std::to_string(shards);

@@ -1,26 +1,13 @@
 #include "query-builder/marlet_command_line.h"
 
-#include <limits>
 
 #include "base/fatal_error.h"
 #include "base/number_parse.h"
+#include "query-builder/ranking_options.h"
 
 namespace {
 
 constexpr int kPositionalArguments = 5;
-
-// K of "--rank K": decimal digits only, at least 1; 0 when the text is not
-// such a number.
-int32_t parseRankDepth(std::string_view text) {
-  if (text.empty()) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -29,6 +16,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   commandLine.programName = argc > 0 ? argv[0] : "marlet";
   int next = 1;
   bool scoreGiven = false;
+  RankingOptions ranking;
   while (next < argc) {
     const std::string_view word = argv[next];
     commandLine.info = infoRequest(word);
@@ -38,7 +26,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       break;
     }
     if (word == "--rank") {
-      commandLine.rankDepth = next + 1 < argc ? parseRankDepth(argv[next + 1]) : 0;
+      commandLine.rankDepth = next + 1 < argc ? parseCount(argv[next + 1]) : 0;
       if (commandLine.rankDepth <= 0) failOnStderr("Error: --rank needs a positive integer\n", 1);
       next += 2;
     } else if (word == "--score") {
@@ -46,6 +34,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
         failOnStderr("Error: --score needs bm25\n", 1);
       }
       scoreGiven = true;
+      next += 2;
+    } else if (ranking.take(argc, argv, next)) {
       next += 2;
     } else {
       break;
@@ -55,6 +45,12 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
     failOnStderr("Error: --score bm25 needs --rank K\n", 1);
   }
   commandLine.bm25 = scoreGiven;
+  if (ranking.feedbackOn() && commandLine.rankDepth == 0) {
+    failOnStderr("Error: --feedback needs --rank K\n", 1);
+  }
+  ranking.checkCombination(scoreGiven);
+  commandLine.feedback = ranking.feedback;
+  commandLine.bm25Parameters = ranking.bm25;
   if (argc - next != kPositionalArguments) {
     failOnStderr("Usage: " + commandLine.programName +
                      " highPath traceName thesaurusFile IrMethod weightMethod\n" +
@@ -75,7 +71,9 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
 ProgramHelp marletHelp() {
   return ProgramHelp{
       "marlet",
-      "[--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod",
+      "[--rank K] [--score bm25] [--feedback rm3|bo1] [--fb-docs N] [--fb-terms N]\n"
+      "       [--fb-weight W] [--k1 K1] [--b B]\n"
+      "       highPath traceName thesaurusFile IrMethod weightMethod",
       "Turns every file below highPath into a weighted query vector over the index\n"
       "in traceName (traceName/docs/vocabulary, docindex and model, as tarnix\n"
       "--trace writes them) and writes traceName/queryvectors/vector.001,\n"

@@ -63,7 +63,7 @@ bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
   return a.row < b.row;
 }
 
-std::string ShardedRanker::runLines(int32_t depth, bool bm25) {
+std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters) {
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
   std::vector<std::vector<Candidate>> best(queries_.size());
   // Per shard and query, the shard's best documents until merged.
@@ -88,7 +88,7 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25) {
         model->readMatrix(docs + "/model");
         // Equal scores within the shard: by docno, then by lower row, as the
         // ranker orders them.
-        DocumentRanker ranker(*model, document_count_, names);
+        DocumentRanker ranker(*model, document_count_, names, parameters);
         model.reset();
         ranker.setAverageDocumentLength(average_document_length_);
         std::vector<std::vector<Candidate>>& results = found[shard];

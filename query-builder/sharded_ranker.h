@@ -24,6 +24,7 @@
 #include "index-store/shard_manifest.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
+#include "query-builder/bm25_parameters.h"
 
 class ShardedRanker {
  public:
@@ -46,9 +47,9 @@ class ShardedRanker {
 
   // The run lines (trec_run_line.h) of every kept query, in the order they
   // were added, with its at most `depth` best documents by the dot product
-  // or, with `bm25`, by BM25. Loads every shard's docindex, long-path file
+  // or, with `bm25`, by BM25 with `parameters`. Loads every shard's docindex, long-path file
   // and model; fatal conditions those of their readers.
-  std::string runLines(int32_t depth, bool bm25);
+  std::string runLines(int32_t depth, bool bm25, Bm25Parameters parameters);
 
  private:
   struct Query {
