@@ -90,6 +90,16 @@ ProgramHelp marletHelp() {
            "of the vectors and write the K best as TREC run lines to\n"
            "../tovrin/trel-results.txt"},
           {"--score bm25", "with --rank: score the documents by BM25 instead"},
+          {"--feedback M",
+           "with --rank: expand every query from the best documents of the\n"
+           "first ranking (M: rm3, a relevance model, or bo1, Bose-Einstein\n"
+           "term weights) and rank again by BM25 over the expanded query;\n"
+           "the run lines end in marlet-rm3 or marlet-bo1"},
+          {"--fb-docs N", "feedback documents (default 5)"},
+          {"--fb-terms N", "expansion terms (default 20)"},
+          {"--fb-weight W", "the original query's share of the expanded query (default 0.3)"},
+          {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
+          {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
       },
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"
