@@ -150,7 +150,9 @@ const MistakeCase kCases[] = {
      {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
      1,
      "",
-     "Error: document path longer than 100 bytes ('../docs/" + std::string(100, 'x') + "')\n",
+     "Error: document path longer than 100 bytes ('../docs/" + std::string(100, 'x') +
+         "')\ntarnix: the document index holds at most 30011 documents and 100-byte paths; "
+         "--shard-size splits a larger collection\n",
      [](const PipelineSandbox& sandbox) {
        userTableKept(sandbox);
        EXPECT_FALSE(fileExists(sandbox.path("weights.txt")));

@@ -19,7 +19,10 @@
 #include "index-builder/kept_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "index-builder/shard_build.h"
+#include "index-builder/shard_plan.h"
 #include "index-store/index_analysis.h"
+#include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
@@ -32,6 +35,15 @@ namespace {
 constexpr char kTraceOption[] = "--trace";
 constexpr char kSplitHyphensOption[] = "--split-hyphens";
 constexpr char kJobsOption[] = "--jobs";
+constexpr char kShardSizeOption[] = "--shard-size";
+constexpr char kShardPlanOption[] = "--shard-plan";
+constexpr char kShardStepOption[] = "--shard-step";
+constexpr char kShardSizeError[] =
+    "Error: --shard-size needs a positive integer of at most 30011\n";
+// The detail line of the capacity errors of one document index.
+constexpr char kCapacityDetail[] =
+    "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
+    "larger collection";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
@@ -39,7 +51,8 @@ constexpr char kStopwordProgram[] = "stopword";
 ProgramHelp tarnixHelp() {
   return ProgramHelp{
       "tarnix",
-      "[--trace DIR] [--jobs N] [--split-hyphens] pathOne pathTwo stopwordFile outPutPath",
+      "[--trace DIR [--shard-size M [--shard-plan]]] [--jobs N] [--split-hyphens] pathOne "
+      "pathTwo stopwordFile outPutPath",
       "Indexes every readable file below the directories pathOne and pathTwo and\n"
       "writes the term weight file outPutPath: one line per term with its weight.\n"
       "Either directory may be the word none, which leaves it out; not both.\n"
@@ -52,6 +65,16 @@ ProgramHelp tarnixHelp() {
            "also write the index directory that marlet reads:\n"
            "DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model, and\n"
            "create DIR/queryvectors; document paths may then hold 100 bytes"},
+          {"--shard-size M",
+           "with --trace: index a collection of any size and any path\n"
+           "length in shards of at most M documents (1 to 30011), ranked as\n"
+           "one collection by marlet: DIR/docs/vocabulary for the whole\n"
+           "collection, each shard's docindex and model below\n"
+           "DIR/shard-NNNN/docs, and the manifest DIR/shards"},
+          {"--shard-plan",
+           "print the shard build as steps, one command line each, in groups\n"
+           "separated by a line \"wait\"; the steps of a group may run at the\n"
+           "same time, on machines that share the file system"},
           {"--jobs N",
            "work on N threads (default: every processor this process may\n"
            "use); every output is the same for every N"},
@@ -75,7 +98,24 @@ struct Arguments {
   std::string pathTwo;
   std::string stopwordFile;
   std::string outPutPath;
+  // --shard-size M: 0 when not given.
+  int32_t shardSize = 0;
+  bool shardPlan = false;
+  // --shard-step NAME NUMBER: one step of a shard plan.
+  std::optional<std::string> shardStep;
+  int64_t shardStepNumber = 0;
 };
+
+// A decimal number from 1 to `largest`, or 0 when `word` is none.
+int64_t positiveNumber(const std::string& word, int64_t largest) {
+  if (word.empty() || word.size() > 12) return 0;
+  int64_t value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= largest ? value : 0;
+}
 
 [[noreturn]] void failUsage(const std::string& invocationName) {
   failOnStderr("Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n" +
@@ -106,6 +146,24 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       if (next + 1 >= words.size()) failUsage(invocationName);
       parsed.traceDirectory = words[next + 1];
       next += 2;
+    } else if (word == kShardSizeOption) {
+      const int64_t size = next + 1 < words.size()
+                               ? positiveNumber(words[next + 1], DocumentIndex::kDocumentSlots)
+                               : 0;
+      if (size == 0) failOnStderr(kShardSizeError, 1);
+      parsed.shardSize = static_cast<int32_t>(size);
+      next += 2;
+    } else if (word == kShardPlanOption) {
+      parsed.shardPlan = true;
+      next += 1;
+    } else if (word == kShardStepOption) {
+      if (next + 2 >= words.size() || !isShardStep(words[next + 1]) ||
+          positiveNumber("1" + words[next + 2], 999999999999) == 0) {
+        failOnStderr("Error: --shard-step needs a step name and number\n", 1);
+      }
+      parsed.shardStep = words[next + 1];
+      parsed.shardStepNumber = std::stoll(words[next + 2]);
+      next += 3;
     } else if (word == kJobsOption) {
       parsed.jobs = next + 1 < words.size() ? parseJobCount(words[next + 1]) : 0;
       if (parsed.jobs <= 0) failOnStderr(kJobsUsageError, 1);
@@ -119,6 +177,14 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
   parsed.pathTwo = words[next + 1];
   parsed.stopwordFile = words[next + 2];
   parsed.outPutPath = words[next + 3];
+  const bool sharded = parsed.shardSize > 0;
+  if ((parsed.shardPlan || parsed.shardStep.has_value()) && !sharded) {
+    failOnStderr("Error: --shard-plan and --shard-step need --shard-size M\n", 1);
+  }
+  if (parsed.shardPlan && parsed.shardStep.has_value()) failUsage(invocationName);
+  if (sharded && !parsed.traceDirectory.has_value()) {
+    failOnStderr("Error: --shard-size needs --trace DIR\n", 1);
+  }
   return parsed;
 }
 
@@ -190,14 +256,28 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"), state.jobs);
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
-  // The stopword table the run indexed with, so that a query program needs
-  // no hashed.dat of its own; an empty table when no stopwords were removed.
-  const std::string stopwords = childPath(docs, kHashedStopwordFile);
-  if (!state.skipStopwords) {
-    copyFileOrFail(kHashedStopwordFile, stopwords);
-  } else if (!writeFileAtomically(stopwords, "")) {
-    failOnStdout("Error opening file: " + stopwords + "\n", -1);
-  }
+  writeStopwordTable(state.skipStopwords, docs);
+}
+
+ShardBuildSettings shardSettings(const Arguments& arguments, int jobs, bool skipStopwords) {
+  ShardBuildSettings settings;
+  settings.traceDirectory = *arguments.traceDirectory;
+  settings.shardSize = arguments.shardSize;
+  settings.jobs = jobs;
+  settings.jobsGiven = arguments.jobs > 0;
+  settings.pathOne = arguments.pathOne;
+  settings.pathTwo = arguments.pathTwo;
+  settings.stopwordFile = arguments.stopwordFile;
+  settings.outPutPath = arguments.outPutPath;
+  settings.skipStopwords = skipStopwords;
+  settings.analysis = arguments.analysis;
+  return settings;
+}
+
+bool isCapacityError(const FatalError& error) {
+  const std::string& message = error.message();
+  return message.starts_with("Error: Hashing failed in document index") ||
+         message.starts_with("Error: document path longer than 100 bytes");
 }
 
 // "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
@@ -214,6 +294,17 @@ void printSummary(const BuilderState& state, int64_t bytes, double seconds,
 
 }  // namespace
 
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
+  // The stopword table the run indexed with, so that a query program needs
+  // no hashed.dat of its own; an empty table when no stopwords were removed.
+  const std::string stopwords = childPath(docsDirectory, kHashedStopwordFile);
+  if (!skipStopwords) {
+    copyFileOrFail(kHashedStopwordFile, stopwords);
+  } else if (!writeFileAtomically(stopwords, "")) {
+    failOnStdout("Error opening file: " + stopwords + "\n", -1);
+  }
+}
+
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments arguments = parseArguments(invocationName, words);
   if (arguments.info != InfoRequest::kNone) {
@@ -222,10 +313,22 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   setHyphenSplitting(arguments.analysis.splitHyphens);
+  const int jobs = jobCountOf(arguments.jobs, availableProcessors());
+  const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
+  if (arguments.shardPlan) {
+    // The plan writes nothing; the cut step reports what the walk meets.
+    if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
+      failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
+    }
+    printShardPlan(shardSettings(arguments, jobs, skipStopwords),
+                   childPath(executableDirectory(), "tarnix"));
+    return 0;
+  }
+
   auto state = std::make_unique<BuilderState>();
-  state->jobs = jobCountOf(arguments.jobs, availableProcessors());
+  state->jobs = jobs;
   state->limitPathLength = arguments.traceDirectory.has_value();
-  state->skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
+  state->skipStopwords = skipStopwords;
   if (state->skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
   }
@@ -234,18 +337,38 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
     failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
   }
-  if (arguments.traceDirectory.has_value()) {
+  // A shard plan's first step prepares what the others use, its last step
+  // cleans up; the steps between run the passes only.
+  const std::optional<std::string>& step = arguments.shardStep;
+  const bool firstStep = !step.has_value() || *step == "cut";
+  const bool lastStep = !step.has_value() || *step == "finish";
+  if (arguments.traceDirectory.has_value() && firstStep) {
     makeDirectoryOrFail(*arguments.traceDirectory);
     makeDirectoryOrFail(childPath(*arguments.traceDirectory, "docs"));
     makeDirectoryOrFail(childPath(*arguments.traceDirectory, "queryvectors"));
   }
   const bool startedStopword = !state->skipStopwords;
+  if (step.has_value()) {
+    // The steps run one by one, so no step can keep a user's "hashed.dat"
+    // for the others: the cut step makes it and the finish step removes it.
+    if (startedStopword && firstStep) runStopwordProgram(arguments.stopwordFile);
+    runShardStep(*step, arguments.shardStepNumber, shardSettings(arguments, jobs, skipStopwords));
+    if (startedStopword && lastStep) removeFile(kHashedStopwordFile);
+    return 0;
+  }
   // The stopword program overwrites "hashed.dat"; one the user had is put
   // back when the run ends, however it ends.
   std::optional<KeptFile> userTable;
   if (startedStopword) {
     userTable.emplace(kHashedStopwordFile);
     runStopwordProgram(arguments.stopwordFile);
+  }
+
+  if (arguments.shardSize > 0) {
+    state.reset();
+    buildShardedIndex(shardSettings(arguments, jobs, skipStopwords));
+    if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
+    return 0;
   }
 
   // Live progress and the closing summary, on a terminal only.
@@ -256,8 +379,13 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   state->documentCount = 0;
   const std::vector<std::string> directories = walkedDirectories(arguments);
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
-  runIndexingPass(*state, directories,
-                  [&](const std::string& path) { meter.advance(sizeOf(path)); });
+  try {
+    runIndexingPass(*state, directories,
+                    [&](const std::string& path) { meter.advance(sizeOf(path)); });
+  } catch (const FatalError& error) {
+    if (!isCapacityError(error) || !error.detail().empty()) throw;
+    throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
+  }
   meter.finishPass();
   const int64_t collectionBytes = meter.bytes();
   // Pass 1's term weight file (every weight still 0) would only number the
@@ -290,6 +418,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   state->vocabulary.writeTermWeights(arguments.outPutPath, state->jobs);
   if (arguments.traceDirectory.has_value()) {
     writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
+    // The manifest of an earlier shard build would hide this index.
+    removeFile(childPath(*arguments.traceDirectory, ShardManifest::kFileName));
   }
 
   removeFile(kModelScratchFile);

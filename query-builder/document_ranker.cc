@@ -50,8 +50,6 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
   std::vector<size_t>& next = counts;
   for (size_t slot = 0; slot < counts.size(); ++slot) next[slot] = starts_[slot];
 
-  int64_t nonEmptyRows = 0;
-  double lengthSum = 0.0;
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
     const SparseVector& row = model.row(r);
     if (row.empty()) continue;
@@ -61,10 +59,24 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
       length += entry.count;
     });
     document_lengths_[static_cast<size_t>(r)] = length;
-    lengthSum += static_cast<double>(length);
-    ++nonEmptyRows;
   }
-  if (nonEmptyRows > 0) average_document_length_ = lengthSum / static_cast<double>(nonEmptyRows);
+  const RowLengths lengths = measureRows(model);
+  if (lengths.nonEmptyRows > 0) {
+    average_document_length_ = lengths.lengthSum / static_cast<double>(lengths.nonEmptyRows);
+  }
+}
+
+DocumentRanker::RowLengths DocumentRanker::measureRows(const DocTermMatrix& model) {
+  RowLengths lengths;
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
+    const SparseVector& row = model.row(r);
+    if (row.empty()) continue;
+    int64_t length = 0;
+    row.visitEntries([&](const VectorEntry& entry) { length += entry.count; });
+    lengths.lengthSum += static_cast<double>(length);
+    ++lengths.nonEmptyRows;
+  }
+  return lengths;
 }
 
 std::span<const DocumentRanker::Posting> DocumentRanker::postingsOf(int32_t termId) const {

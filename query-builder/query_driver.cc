@@ -1,5 +1,6 @@
 #include "query-builder/query_driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,8 +16,10 @@
 #include "base/ordered_pipeline.h"
 #include "base/progress_meter.h"
 #include "index-store/index_analysis.h"
+#include "index-store/shard_manifest.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
+#include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
 #include "query-builder/query_ranking.h"
@@ -44,43 +47,53 @@ void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
   // Queries are analysed as the index's documents were.
   setHyphenSplitting(IndexAnalysis::read(trace).splitHyphens);
-  // The vocabulary and the document index load on a thread of their own
-  // while the model is read; failures are reported in the one-thread order
-  // (vocabulary, document index, model), and only the first of them.
-  std::exception_ptr vocabularyFailure;
-  std::exception_ptr modelFailure;
-  auto loadVocabularyAndIndex = [&] {
-    try {
-      vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
-      document_index_.loadDocumentIndex(trace + "/docs/docindex");
-    } catch (...) {
-      vocabularyFailure = std::current_exception();
+  if (pathExists(trace + "/" + ShardManifest::kFileName)) {
+    // An index of shards: its ranker loads the shards itself.
+    vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
+    if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
+      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
-  };
-  auto loadModel = [&] {
-    try {
-      document_count_ = model_.readMatrix(trace + "/docs/model", jobs_);
-    } catch (...) {
-      modelFailure = std::current_exception();
-    }
-  };
-  if (jobs_ > 1) {
-    std::thread helper(loadVocabularyAndIndex);
-    loadModel();
-    helper.join();
+    sharded_ranker_.emplace(trace, rankingThreads());
+    document_count_ = sharded_ranker_->documentCount();
   } else {
-    loadVocabularyAndIndex();
-    if (!vocabularyFailure) loadModel();
+    // The vocabulary loads on a thread of its own while the document index
+    // and the model are read; failures are reported in the one-thread order
+    // (vocabulary, document index, model), and only the first of them.
+    std::exception_ptr vocabularyFailure;
+    std::exception_ptr modelFailure;
+    auto loadVocabulary = [&] {
+      try {
+        vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
+      } catch (...) {
+        vocabularyFailure = std::current_exception();
+      }
+    };
+    auto loadModel = [&] {
+      try {
+        document_index_.loadDocumentIndex(trace + "/docs/docindex");
+        document_count_ = model_.readMatrix(trace + "/docs/model", jobs_);
+      } catch (...) {
+        modelFailure = std::current_exception();
+      }
+    };
+    if (jobs_ > 1) {
+      std::thread helper(loadVocabulary);
+      loadModel();
+      helper.join();
+    } else {
+      loadVocabulary();
+      if (!vocabularyFailure) loadModel();
+    }
+    if (vocabularyFailure) std::rethrow_exception(vocabularyFailure);
+    if (modelFailure) std::rethrow_exception(modelFailure);
   }
-  if (vocabularyFailure) std::rethrow_exception(vocabularyFailure);
-  if (modelFailure) std::rethrow_exception(modelFailure);
   thesaurus_.loadThesaurus(command_line_.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
   }
   weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
                      command_line_.irMethod, command_line_.weightMethod);
-  if (command_line_.rankDepth > 0) {
+  if (command_line_.rankDepth > 0 && !sharded_ranker_.has_value()) {
     std::vector<std::string> docnos;
     docnos.reserve(DocTermMatrix::kMatrixRows);
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
@@ -234,6 +247,13 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
       item.query.vector.writeVectorLine(vector_file_.file());
       ++vector_lines_;
     }
+    if (sharded_ranker_.has_value() && command_line_.rankDepth > 0 && !item.query.vector.empty()) {
+      // Every shard is scored for all queries once the walk is done, in the
+      // order the queries are kept.
+      sharded_ranker_->addQuery(runName(item.document.step.path), item.query.vector,
+                                command_line_.bm25 ? item.query.singleTerms
+                                                   : std::vector<const TermRecord*>());
+    }
     run_lines_ += item.runLines;
     ++processed_file_count_;
     meter.advance(0);
@@ -259,7 +279,13 @@ std::string QueryDriver::documentName(int32_t row) const {
   return name.empty() ? std::to_string(row) : name;
 }
 
+int QueryDriver::rankingThreads() { return std::clamp(availableProcessors(), 1, 16); }
+
 void QueryDriver::writeResults() {
+  if (sharded_ranker_.has_value() && command_line_.rankDepth > 0) {
+    run_lines_ = sharded_ranker_->runLines(command_line_.rankDepth, command_line_.bm25,
+                                           command_line_.bm25Parameters);
+  }
   int failure = 0;
   if (!writeFileAtomically(kResultsPath, run_lines_, &failure)) {
     std::string detail = failureDetail("cannot create", kResultsPath, failure);
