@@ -59,7 +59,8 @@ ProgramHelp tarnixHelp() {
       "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
       "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
       "working directory and removed at the end (a hashed.dat that was there\n"
-      "before is put back). Capacity: 30011 documents.\n",
+      "before is put back). Capacity: 30011 documents, any number with\n"
+      "--shard-size.\n",
       {
           {"--trace DIR",
            "also write the index directory that marlet reads:\n"
