@@ -248,7 +248,14 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
       std::vector<std::string> options = p.options;
       options.insert(options.end(), {"-h, --help", "--version"});
       for (const std::string& option : options) {
-        EXPECT_NE(help.out.find("\n  " + option + " "), std::string::npos) << option;
+        const size_t line = help.out.find("\n  " + option + " ");
+        ASSERT_NE(line, std::string::npos) << option;
+        // One line each, within 80 columns: the next line is the next
+        // option or the blank line after them.
+        const size_t end = help.out.find('\n', line + 1);
+        EXPECT_LE(end - line - 1, 80u) << option;
+        EXPECT_TRUE(help.out.compare(end, 4, "\n  -") == 0 || help.out.compare(end, 2, "\n\n") == 0)
+            << option;
       }
       // Three example lines close the text.
       const size_t example = help.out.rfind("\nExample:\n");

@@ -43,15 +43,12 @@ ProgramHelp tarnixHelp() {
       "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
       "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
       "working directory and removed at the end (a hashed.dat that was there\n"
-      "before is put back). Capacity: 30011 documents.\n",
+      "before is put back). With --trace DIR it also writes the index that marlet\n"
+      "reads (DIR/docs/vocabulary, docindex and model) and creates DIR/queryvectors.\n"
+      "Capacity: 30011 documents.\n",
       {
-          {"--trace DIR",
-           "also write the index directory that marlet reads:\n"
-           "DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model, and\n"
-           "create DIR/queryvectors; document paths may then hold 100 bytes"},
-          {"--jobs N",
-           "work on N threads (default: every processor this process may\n"
-           "use); every output is the same for every N"},
+          {"--trace DIR", "also write marlet's index to DIR (paths then at most 100 bytes)"},
+          {"--jobs N", "N threads (default: all processors); the same output for every N"},
       },
       "  mkdir -p work ../tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"

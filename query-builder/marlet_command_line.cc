@@ -80,17 +80,15 @@ ProgramHelp marletHelp() {
       "in traceName (traceName/docs/vocabulary, docindex and model, as tarnix\n"
       "--trace writes them) and writes traceName/queryvectors/vector.001,\n"
       "traceName/queryname.txt, traceName/queryvectors/query_matrix_count.txt and\n"
-      "../tovrin/trel-results.txt. Needs ./hashed.dat (run stopword here first) and\n"
-      "the folder ../tovrin beside the working directory.\n"
+      "../tovrin/trel-results.txt (with --rank: the best documents of each query by\n"
+      "the dot product of the vectors, or by BM25). Needs ./hashed.dat (run stopword\n"
+      "here first) and the folder ../tovrin beside the working directory.\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
       "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
       "                 no thesaurus\n",
       {
-          {"--rank K",
-           "rank the model's documents for every query by the dot product\n"
-           "of the vectors and write the K best as TREC run lines to\n"
-           "../tovrin/trel-results.txt"},
+          {"--rank K", "rank the documents; the K best per query as TREC run lines"},
           {"--score bm25", "with --rank: score the documents by BM25 instead"},
       },
       "  stopword ../stopwords.txt\n"
