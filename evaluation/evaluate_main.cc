@@ -28,7 +28,7 @@ constexpr char kUsage[] =
 ProgramHelp evaluateHelp() {
   return ProgramHelp{
       "evaluate",
-      "[-q] [--trec] [--pr] [--plot FILE.svg] [--plot-queries FILE.svg] RUN QRELS [RUN2 ...]",
+      "[options] RUN QRELS [RUN2 ...]",
       "Scores the TREC run RUN (lines \"qid Q0 docno rank score tag\", as marlet --rank\n"
       "writes them) against the relevance judgements QRELS (lines \"qid 0 docno rel\")\n"
       "and prints MAP, P@10, R-precision and nDCG@10 averaged over the judged queries.\n"

@@ -36,7 +36,7 @@ constexpr char kStopwordProgram[] = "stopword";
 ProgramHelp tarnixHelp() {
   return ProgramHelp{
       "tarnix",
-      "[--trace DIR] [--jobs N] pathOne pathTwo stopwordFile outPutPath",
+      "[options] pathOne pathTwo stopwordFile outPutPath",
       "Indexes every readable file below the directories pathOne and pathTwo and\n"
       "writes the term weight file outPutPath: one line per term with its weight.\n"
       "Either directory may be the word none, which leaves it out; not both.\n"

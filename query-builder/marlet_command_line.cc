@@ -75,7 +75,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
 ProgramHelp marletHelp() {
   return ProgramHelp{
       "marlet",
-      "[--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod",
+      "[options] highPath traceName thesaurusFile IrMethod weightMethod",
       "Turns every file below highPath into a weighted query vector over the index\n"
       "in traceName (traceName/docs/vocabulary, docindex and model, as tarnix\n"
       "--trace writes them) and writes traceName/queryvectors/vector.001,\n"

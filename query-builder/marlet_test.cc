@@ -227,7 +227,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] highPath", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: marlet [options] highPath", 0), 0u);
   EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
 }
 
