@@ -116,6 +116,7 @@ void QueryDriver::countQuery(const std::string& path) {
   scanFile(path, tokens);
   normalise(tokens);
   if (tokens.isEmpty()) {
+    ProgressMeter::eraseLiveLine();
     std::fputs("Empty\n", stdout);
     printDetailLine("query '" + path + "' has no terms after stopword removal and stemming");
   } else {

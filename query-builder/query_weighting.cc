@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/progress_meter.h"
+
 QueryWeighting::QueryWeighting(const TermTrie& vocabulary, const Thesaurus& thesaurus,
                                int32_t documentCount, float logDocumentCount, int32_t irMethod,
                                int32_t weightMethod)
@@ -107,6 +109,7 @@ QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& r
 QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const {
   QueryVector result;
   if (queryTokens.isEmpty()) {
+    ProgressMeter::eraseLiveLine();
     std::fputs("Query list empty after stopword removal and stemming\n", stdout);
     return result;
   }
