@@ -233,9 +233,11 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
   };
   const ProgramCase programs[] = {
       {"stopword", {}},
-      {"tarnix", {"--trace DIR", "--jobs N"}},
-      {"marlet", {"--rank K", "--score bm25"}},
-      {"evaluate", {"-q", "--trec"}},
+      {"tarnix", {"--trace DIR", "--jobs N", "--split-hyphens"}},
+      {"marlet",
+       {"--rank K", "--score bm25", "--feedback M", "--fb-docs N", "--fb-terms N", "--fb-weight W",
+        "--k1 K1", "--b B"}},
+      {"evaluate", {"-q", "--trec", "--pr", "--plot FILE.svg", "--plot-queries FILE.svg"}},
   };
   for (const ProgramCase& p : programs) {
     SCOPED_TRACE(p.program);

@@ -1,6 +1,4 @@
-// CranfieldCollection reads the Cranfield test collection in its traditional
-// form and writes it out as one file per document, one file per query and a
-// TREC qrels file, the form the retrieval programs and `evaluate` work with.
+// Reads the Cranfield test collection in its traditional form.
 //
 // The three input files, in one directory:
 //  - "cran.all.1400": records opened by ".I <number>", with the fields ".T"
@@ -19,51 +17,19 @@
 #define EVALUATION_CRANFIELD_COLLECTION_H_
 
 #include <string>
-#include <vector>
 
-class CranfieldCollection {
- public:
-  struct Document {
-    int number = 0;     // from the ".I" line
-    std::string title;  // the ".T" lines, each ending in a newline
-    std::string text;   // the ".W" lines, each ending in a newline
-  };
+#include "evaluation/test_collection.h"
 
-  struct Judgment {
-    int query = 0;     // position of the query in "cran.qry", from 1
-    int document = 0;  // document number
-    int grade = 0;     // 5 - code: 4 for a complete answer down to 1
-  };
-
-  // Reads "cran.all.1400", "cran.qry" and "cranqrel" from `directory` and
-  // checks them. Throws FatalError (standard error, status 1) when a file
-  // cannot be opened ("Error: cannot open '<path>'\n") or holds something
-  // that does not fit its format ("Error: <path>:<line>: <what>\n"): text
-  // before the first record or outside a field, an ".I" line without a
-  // positive document number, a document number seen twice, a judgement that
-  // is not three integers, names a query position or document that does not
-  // exist, or has a code other than -1 and 1 to 4.
-  static CranfieldCollection load(const std::string& directory);
-
-  // Writes `directory`/docs/<number> (the title lines, or an empty line when
-  // there is no title, followed by the text lines), `directory`/queries/
-  // <position> (the query's text lines) and `directory`/qrels (one line
-  // "<position> 0 <number> <grade>" per relevant judgement, in input order),
-  // creating the directories as needed; existing files of those names are
-  // replaced. Throws FatalError (standard error, status 1) with "Error:
-  // cannot create directory '<path>'\n" or "Error: cannot write '<path>'\n".
-  void write(const std::string& directory) const;
-
-  const std::vector<Document>& documents() const { return documents_; }
-  // Query texts in position order: element 0 is query 1.
-  const std::vector<std::string>& queries() const { return queries_; }
-  // The relevant judgements (codes 1 to 4) in input order.
-  const std::vector<Judgment>& judgments() const { return judgments_; }
-
- private:
-  std::vector<Document> documents_;
-  std::vector<std::string> queries_;
-  std::vector<Judgment> judgments_;
-};
+// Reads "cran.all.1400", "cran.qry" and "cranqrel" from `directory` and
+// checks them. Documents keep their title and text; queries are numbered by
+// position and keep their text; a judgement's grade is 5 - code (4 for a
+// complete answer down to 1), the -1 rows are left out. Throws FatalError
+// (standard error, status 1) when a file cannot be opened ("Error: cannot
+// open '<path>'\n") or holds something that does not fit its format ("Error:
+// <path>:<line>: <what>\n"): text before the first record or outside a
+// field, an ".I" line without a positive document number, a document number
+// seen twice, a judgement that is not three integers, names a query position
+// or document that does not exist, or has a code other than -1 and 1 to 4.
+TestCollection loadCranfieldCollection(const std::string& directory);
 
 #endif  // EVALUATION_CRANFIELD_COLLECTION_H_

@@ -9,8 +9,7 @@ int main(int argc, char** argv) {
   return runProgramMain("cranfield_split", [&] {
     if (argc != 3) failOnStderr("Usage: cranfield_split CRANDIR OUTDIR\n", 1);
     // Everything is read and checked before anything is written.
-    CranfieldCollection collection = CranfieldCollection::load(argv[1]);
-    collection.write(argv[2]);
+    loadCranfieldCollection(argv[1]).write(argv[2]);
     return 0;
   });
 }

@@ -19,15 +19,18 @@
 #include "index-builder/kept_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "index-store/index_analysis.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
 #include "platform/terminal.h"
+#include "text-analysis/token_scanner.h"
 
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
+constexpr char kSplitHyphensOption[] = "--split-hyphens";
 constexpr char kJobsOption[] = "--jobs";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
@@ -45,10 +48,13 @@ ProgramHelp tarnixHelp() {
       "working directory and removed at the end (a hashed.dat that was there\n"
       "before is put back). With --trace DIR it also writes the index that marlet\n"
       "reads (DIR/docs/vocabulary, docindex and model) and creates DIR/queryvectors.\n"
-      "Capacity: 30011 documents.\n",
+      "With --split-hyphens a hyphen inside a word separates two words (without it,\n"
+      "words joined by hyphens are one term); DIR/docs/analysis records the choice,\n"
+      "so marlet and search analyse queries the same way. Capacity: 30011 documents.\n",
       {
-          {"--trace DIR", "also write marlet's index to DIR (paths then at most 100 bytes)"},
-          {"--jobs N", "N threads (default: all processors); the same output for every N"},
+          {"--trace DIR", "also write marlet's index to DIR (paths of 100 bytes at most)"},
+          {"--jobs N", "N threads (default: all processors); same output for any N"},
+          {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
       },
       "  mkdir -p work ../tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
@@ -60,6 +66,7 @@ struct Arguments {
   InfoRequest info = InfoRequest::kNone;  // --help or --version was given
   int jobs = 0;                           // N of --jobs N; 0 when not given
   std::optional<std::string> traceDirectory;
+  IndexAnalysis analysis;
   std::string pathOne;
   std::string pathTwo;
   std::string stopwordFile;
@@ -88,7 +95,10 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       ++next;
       break;
     }
-    if (word == kTraceOption) {
+    if (word == kSplitHyphensOption) {
+      parsed.analysis.splitHyphens = true;
+      ++next;
+    } else if (word == kTraceOption) {
       if (next + 1 >= words.size()) failUsage(invocationName);
       parsed.traceDirectory = words[next + 1];
       next += 2;
@@ -169,8 +179,9 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected) {
+                const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
   const std::string docs = childPath(traceDirectory, "docs");
+  if (!analysis.isDefault()) analysis.write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
@@ -206,6 +217,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
+  setHyphenSplitting(arguments.analysis.splitHyphens);
   auto state = std::make_unique<BuilderState>();
   state->jobs = jobCountOf(arguments.jobs, availableProcessors());
   state->limitPathLength = arguments.traceDirectory.has_value();
@@ -272,7 +284,9 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
   meter.finishPass();
   state->vocabulary.writeTermWeights(arguments.outPutPath);
-  if (arguments.traceDirectory.has_value()) writeTrace(*state, *arguments.traceDirectory, selected);
+  if (arguments.traceDirectory.has_value()) {
+    writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
+  }
 
   removeFile(kModelScratchFile);
   if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);

@@ -5,8 +5,8 @@
 // (model_pass.h), writes the term weight file again with the final weights
 // and removes its scratch files.
 //
-// Command line: [--trace DIR] [--jobs N] pathOne pathTwo stopwordFile
-// outPutPath, the options in any order ("--" ends them), or -h, --help or
+// Command line: [--trace DIR] [--jobs N] [--split-hyphens] pathOne pathTwo
+// stopwordFile outPutPath, the options in any order ("--" ends them), or -h, --help or
 // --version among the options. With --jobs N the passes run on N threads
 // (default: the processors the process may use); every output byte, console
 // line and status is the same for every N. Either directory may be "none" (exactly
@@ -17,7 +17,9 @@
 // DIR/docs/docindex, DIR/docs/model, and DIR/docs/hashed.dat: the stopword
 // table indexed with, empty without stopword removal) after a complete run;
 // DIR, DIR/docs and DIR/queryvectors are created before pass 1, and document
-// paths longer than 100 bytes are refused.
+// paths longer than 100 bytes are refused. With --split-hyphens a hyphen
+// inside a word separates two words in both passes, and the trace directory
+// records it in DIR/docs/analysis (index_analysis.h).
 //
 // Scratch files, in the working directory: "tempmodel.txt", removed at the
 // end of a complete run, and "hashed.dat", written by the stopword program

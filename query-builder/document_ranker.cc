@@ -5,10 +5,11 @@
 #include <utility>
 
 DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
-                               std::vector<std::string> docnos)
+                               std::vector<std::string> docnos, Bm25Parameters bm25)
     : document_lengths_(DocTermMatrix::kMatrixRows, 0),
       document_count_(documentCount),
       docnos_(std::move(docnos)),
+      bm25_(bm25),
       dot_scores_(DocTermMatrix::kMatrixRows, 0.0f),
       bm25_scores_(DocTermMatrix::kMatrixRows, 0.0),
       touched_flags_(DocTermMatrix::kMatrixRows, 0) {
@@ -91,22 +92,33 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByDotProduct(
       k, [&](int32_t row) { return static_cast<double>(dot_scores_[static_cast<size_t>(row)]); });
 }
 
+void DocumentRanker::addBm25Parts(const TermRecord& term, double weight) {
+  const std::vector<Posting>* postings = postingsOf(term.termId);
+  if (postings == nullptr) return;
+  const double n = static_cast<double>(document_count_);
+  const double df = std::clamp(static_cast<double>(term.documentFrequency), 0.0, n);
+  const double idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
+  const double k1 = bm25_.k1;
+  const double b = bm25_.b;
+  for (const Posting& posting : *postings) {
+    const double tf = static_cast<double>(posting.count);
+    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
+    const double part =
+        idf * tf * (k1 + 1.0) / (tf + k1 * (1.0 - b + b * dl / average_document_length_));
+    bm25_scores_[static_cast<size_t>(posting.row)] += weight * part;
+    touch(posting.row);
+  }
+}
+
 std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
     const std::vector<const TermRecord*>& terms, int32_t k) {
-  const double n = static_cast<double>(document_count_);
-  for (const TermRecord* term : terms) {
-    const std::vector<Posting>* postings = postingsOf(term->termId);
-    if (postings == nullptr) continue;
-    const double df = std::clamp(static_cast<double>(term->documentFrequency), 0.0, n);
-    const double idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
-    for (const Posting& posting : *postings) {
-      const double tf = static_cast<double>(posting.count);
-      const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
-      const double part = idf * tf * (kBm25K1 + 1.0) /
-                          (tf + kBm25K1 * (1.0 - kBm25B + kBm25B * dl / average_document_length_));
-      bm25_scores_[static_cast<size_t>(posting.row)] += part;
-      touch(posting.row);
-    }
-  }
+  // A weight of 1 leaves every part as it is.
+  for (const TermRecord* term : terms) addBm25Parts(*term, 1.0);
+  return takeBest(k, [&](int32_t row) { return bm25_scores_[static_cast<size_t>(row)]; });
+}
+
+std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByWeightedBm25(
+    const std::vector<WeightedTerm>& terms, int32_t k) {
+  for (const WeightedTerm& term : terms) addBm25Parts(*term.term, term.weight);
   return takeBest(k, [&](int32_t row) { return bm25_scores_[static_cast<size_t>(row)]; });
 }

@@ -9,10 +9,13 @@
 //   product and each partial sum rounded on its own;
 // - BM25 over the query's processed single-term tokens, in token order, each
 //   occurrence counting: idf * tf * (k1 + 1) / (tf + k1 * (1 - b + b * dl /
-//   avgdl)), idf = ln(1 + (N - df + 0.5) / (df + 0.5)), k1 = 1.2, b = 0.75,
-//   tf the term's count in the row, dl the sum of the row's counts, avgdl the
-//   mean dl over the non-empty rows, N the model's line count; all in double
-//   precision. df is taken from the vocabulary, held to 0 .. N.
+//   avgdl)), idf = ln(1 + (N - df + 0.5) / (df + 0.5)), k1 and b the given
+//   parameters (1.6 and 0.75 unless told otherwise), tf the term's count in
+//   the row, dl the sum of the row's counts, avgdl the mean dl over the
+//   non-empty rows, N the model's line count; all in double precision. df is
+//   taken from the vocabulary, held to 0 .. N;
+// - BM25 over weighted terms (an expanded query): each term's BM25 part is
+//   multiplied by its weight, the terms taken in the order given.
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
 // at most k of them. Equal scores are ordered as trec_eval orders them: by
@@ -29,11 +32,15 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
+#include "query-builder/bm25_parameters.h"
 
 class DocumentRanker {
  public:
-  static constexpr double kBm25K1 = 1.2;
-  static constexpr double kBm25B = 0.75;
+  // One term of a weighted query.
+  struct WeightedTerm {
+    const TermRecord* term;  // its vocabulary record (term number, df)
+    double weight;
+  };
 
   struct RankedDocument {
     int32_t row;   // model row, the document's slot in the document index
@@ -42,10 +49,11 @@ class DocumentRanker {
 
   // Builds the postings of every row of `model`; `documentCount` is the
   // number of lines the model file had (N); `docnos[r]` is the name row r
-  // has in a run (rows past its end count as ""). The ranker copies what it
-  // needs, so `model` may be cleared afterwards.
+  // has in a run (rows past its end count as ""); `bm25` the parameters of
+  // the BM25 scores. The ranker copies what it needs, so `model` may be
+  // cleared afterwards.
   DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
-                 std::vector<std::string> docnos = {});
+                 std::vector<std::string> docnos = {}, Bm25Parameters bm25 = Bm25Parameters());
   DocumentRanker(const DocumentRanker&) = delete;
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
@@ -56,8 +64,22 @@ class DocumentRanker {
   // processed tokens that are vocabulary terms are `terms`, in token order.
   std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k);
 
+  // The at most `k` (positive) best rows by BM25 for `terms`, each term's
+  // part times its weight.
+  std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
+                                                 int32_t k);
+
+  // The BM25 parameters of later rankings.
+  void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
+
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
+  // The sum of the counts of row `row` (0 .. DocTermMatrix::kMatrixRows - 1).
+  int64_t documentLength(int32_t row) const {
+    return document_lengths_[static_cast<size_t>(row)];
+  }
+  // N, the model's line count.
+  int32_t documentCount() const { return document_count_; }
 
  private:
   struct Posting {
@@ -67,6 +89,9 @@ class DocumentRanker {
   };
 
   const std::vector<Posting>* postingsOf(int32_t termId) const;
+  // Adds `weight` times the BM25 part of `term` to the score of every row
+  // that holds it.
+  void addBm25Parts(const TermRecord& term, double weight);
   // The docno of `row`, "" when it has none.
   const std::string& docnoOf(int32_t row) const;
   // Marks `row` as scored by the current query.
@@ -80,6 +105,7 @@ class DocumentRanker {
   double average_document_length_ = 0.0;
   int32_t document_count_;
   std::vector<std::string> docnos_;
+  Bm25Parameters bm25_;
 
   // Accumulators of one query, indexed by row, and the rows they touched.
   std::vector<float> dot_scores_;

@@ -123,7 +123,7 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
       "2 3 4 1 1  0  \n",
       model);
   ASSERT_EQ(lines, 3);
-  DocumentRanker ranker(model, lines);
+  DocumentRanker ranker(model, lines, {}, Bm25Parameters{1.2, 0.75});
   EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), 8.0 / 3.0);
   TermRecord t1;
   t1.termId = 1;
@@ -149,6 +149,14 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   ranked = ranker.rankByBm25({&t2}, 10);
   ASSERT_EQ(ranked.size(), 1u);
   EXPECT_NEAR(ranked[0].score, 0.127035271, 1e-9);
+
+  // k1 0 counts presence only, whatever b: each row scores idf of t1.
+  DocumentRanker presence(model, lines, {}, Bm25Parameters{0.0, 0.3});
+  EXPECT_EQ(dump(presence.rankByBm25({&t1}, 10)), "0:0.470004 1:0.470004");
+  // b 0 leaves the length out: tf 2 gives 0.470003629 * 2 * 2.2 / 3.2 =
+  // 0.646255, tf 1 0.470003629 * 2.2 / 2.2.
+  DocumentRanker unnormalised(model, lines, {}, Bm25Parameters{1.2, 0.0});
+  EXPECT_EQ(dump(unnormalised.rankByBm25({&t1}, 10)), "0:0.646255 1:0.470004");
 }
 
 }  // namespace

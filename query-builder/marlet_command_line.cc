@@ -1,26 +1,13 @@
 #include "query-builder/marlet_command_line.h"
 
-#include <limits>
 
 #include "base/fatal_error.h"
 #include "base/number_parse.h"
+#include "query-builder/ranking_options.h"
 
 namespace {
 
 constexpr int kPositionalArguments = 5;
-
-// K of "--rank K": decimal digits only, at least 1; 0 when the text is not
-// such a number.
-int32_t parseRankDepth(std::string_view text) {
-  if (text.empty()) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(value);
-}
 
 }  // namespace
 
@@ -29,6 +16,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   commandLine.programName = argc > 0 ? argv[0] : "marlet";
   int next = 1;
   bool scoreGiven = false;
+  RankingOptions ranking;
   while (next < argc) {
     const std::string_view word = argv[next];
     commandLine.info = infoRequest(word);
@@ -38,7 +26,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       break;
     }
     if (word == "--rank") {
-      commandLine.rankDepth = next + 1 < argc ? parseRankDepth(argv[next + 1]) : 0;
+      commandLine.rankDepth = next + 1 < argc ? parseCount(argv[next + 1]) : 0;
       if (commandLine.rankDepth <= 0) failOnStderr("Error: --rank needs a positive integer\n", 1);
       next += 2;
     } else if (word == "--score") {
@@ -46,6 +34,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
         failOnStderr("Error: --score needs bm25\n", 1);
       }
       scoreGiven = true;
+      next += 2;
+    } else if (ranking.take(argc, argv, next)) {
       next += 2;
     } else {
       break;
@@ -55,6 +45,12 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
     failOnStderr("Error: --score bm25 needs --rank K\n", 1);
   }
   commandLine.bm25 = scoreGiven;
+  if (ranking.feedbackOn() && commandLine.rankDepth == 0) {
+    failOnStderr("Error: --feedback needs --rank K\n", 1);
+  }
+  ranking.checkCombination(scoreGiven);
+  commandLine.feedback = ranking.feedback;
+  commandLine.bm25Parameters = ranking.bm25;
   if (argc - next != kPositionalArguments) {
     failOnStderr("Usage: " + commandLine.programName +
                      " highPath traceName thesaurusFile IrMethod weightMethod\n" +
@@ -90,6 +86,12 @@ ProgramHelp marletHelp() {
       {
           {"--rank K", "rank the documents; the K best per query as TREC run lines"},
           {"--score bm25", "with --rank: score the documents by BM25 instead"},
+          {"--feedback M", "expand queries from their best documents, rank again (rm3, bo1)"},
+          {"--fb-docs N", "feedback documents (default 10)"},
+          {"--fb-terms N", "expansion terms (default 20)"},
+          {"--fb-weight W", "the original query's share of the expanded one (default 0.5)"},
+          {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.6)"},
+          {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
       },
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"

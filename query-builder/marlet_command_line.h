@@ -1,6 +1,8 @@
 // MarletCommandLine is marlet's command line taken apart:
 //
-//   marlet [--rank K] [--score bm25] highPath traceName thesaurusFile IrMethod weightMethod
+//   marlet [--rank K] [--score bm25] [--feedback rm3|bo1] [--fb-docs N]
+//          [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B]
+//          highPath traceName thesaurusFile IrMethod weightMethod
 //
 // Options stand before the five arguments, in any order; "--" ends them,
 // "--help" or "-h" asks for the help text and "--version" for the version. Without options the five arguments are
@@ -14,6 +16,8 @@
 #include <string_view>
 
 #include "base/program_help.h"
+#include "query-builder/bm25_parameters.h"
+#include "query-builder/feedback_settings.h"
 
 struct MarletCommandLine {
   std::string programName;  // the invocation name (argv[0])
@@ -26,6 +30,8 @@ struct MarletCommandLine {
   int32_t weightMethod = 0;
   int32_t rankDepth = 0;  // K of "--rank K"; 0 when documents are not ranked
   bool bm25 = false;      // "--score bm25": rank by BM25 instead of the dot product
+  FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight"
+  Bm25Parameters bm25Parameters;   // "--k1", "--b"
 };
 
 // Parses `argv` (`argc` words, the first the invocation name). Usage errors
@@ -35,6 +41,17 @@ struct MarletCommandLine {
 //   range count as the largest one);
 // - "--score" without "bm25" after it: "Error: --score needs bm25\n";
 // - "--score bm25" without "--rank": "Error: --score bm25 needs --rank K\n";
+// - "--feedback" without "rm3" or "bo1" after it: "Error: --feedback needs rm3
+//   or bo1\n"; without "--rank": "Error: --feedback needs --rank K\n";
+// - "--fb-docs" or "--fb-terms" without a positive decimal integer: "Error:
+//   --fb-docs needs a positive integer\n" (and so on); "--fb-weight" without
+//   a decimal number from 0 to 1: "Error: --fb-weight needs a number from 0
+//   to 1\n"; any of them without "--feedback": "Error: --fb-docs needs
+//   --feedback\n" (and so on);
+// - "--k1" without a decimal number of at least 0: "Error: --k1 needs a
+//   number of at least 0\n"; "--b" without one from 0 to 1: "Error: --b needs
+//   a number from 0 to 1\n"; either without a BM25 ranking: "Error: --k1
+//   needs --score bm25 or --feedback\n" (and so on);
 // - not exactly five arguments after the options: "Usage: " + invocation name
 //   + " highPath traceName thesaurusFile IrMethod weightMethod\n", then
 //   "Try '<invocation name> --help'.\n";

@@ -16,12 +16,24 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
 namespace {
 
 using QueryFiles = std::vector<std::pair<std::string, std::string>>;
+
+// The lines of `content`, without their newlines.
+std::vector<std::string> linesOf(const std::string& content) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(content.substr(start, end - start));
+  }
+  if (start < content.size()) lines.push_back(content.substr(start));
+  return lines;
+}
 
 class MarletTest : public ::testing::Test {
  protected:
@@ -216,6 +228,25 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
        "Error: --score bm25 needs --rank K\n"},
       {{"--rank", "3", "--score", "tfidf", dir, "../index", "none", "1", "1"},
        "Error: --score needs bm25\n"},
+      {{"--rank", "3", "--feedback", "rm4", dir, "../index", "none", "1", "1"},
+       "Error: --feedback needs rm3 or bo1\n"},
+      {{"--feedback", "rm3", dir, "../index", "none", "1", "1"},
+       "Error: --feedback needs --rank K\n"},
+      {{"--rank", "3", "--feedback", "bo1", "--fb-docs", "0", dir, "../index", "none", "1", "1"},
+       "Error: --fb-docs needs a positive integer\n"},
+      {{"--rank", "3", "--feedback", "rm3", "--fb-terms"},
+       "Error: --fb-terms needs a positive integer\n"},
+      {{"--rank", "3", "--feedback", "rm3", "--fb-weight", "1.5", dir, "../index", "none", "1",
+        "1"},
+       "Error: --fb-weight needs a number from 0 to 1\n"},
+      {{"--rank", "3", "--fb-terms", "5", dir, "../index", "none", "1", "1"},
+       "Error: --fb-terms needs --feedback\n"},
+      {{"--rank", "3", "--score", "bm25", "--k1", "-1", dir, "../index", "none", "1", "1"},
+       "Error: --k1 needs a number of at least 0\n"},
+      {{"--rank", "3", "--score", "bm25", "--b", "1e-1", dir, "../index", "none", "1", "1"},
+       "Error: --b needs a number from 0 to 1\n"},
+      {{"--rank", "3", "--b", "0.5", dir, "../index", "none", "1", "1"},
+       "Error: --b needs --score bm25 or --feedback\n"},
   };
   for (const UsageCase& c : kCases) {
     RunResult run = runIn(work(), programPath("marlet"), c.arguments, "mymarlet");
@@ -351,24 +382,97 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
 }
 
 TEST_F(MarletTest, RanksDocumentsByBm25) {
-  // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1, and for dl 2
-  // 1.2 (0.25 + 0.75 * 2 / 2.25) = 1.1, so a score is idf * 2.2 / 2.1.
-  // crater (df 2): idf = ln(1 + 2.5 / 2.5) = 0.693147 -> 0.726154 for d1 and
-  // d2 alike: the tie goes to the docno that is greater in byte order, d2.
-  // moon (df 1): idf = ln(1 + 3.5 / 1.5) = 1.203973 -> 1.2613 for d1. Scores
-  // carry the 17 significant digits of a double.
-  const std::string expected =
-      "q1 Q0 d2 1 0.72615418915803809 marlet\n"
-      "q1 Q0 d1_moon.txt 2 0.72615418915803809 marlet\n"
-      "q2 Q0 d1_moon.txt 1 1.2613048426271714 marlet\n";
+  // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1. With the default
+  // k1 1.6 and b 0.75, for dl 2 1.6 (0.25 + 0.75 * 2 / 2.25) = 1.466667, so a
+  // score is idf * 2.6 / 2.466667. crater (df 2): idf = ln(1 + 2.5 / 2.5) =
+  // 0.693147 -> 0.730615 for d1 and d2 alike: the tie goes to the docno that
+  // is greater in byte order, d2. moon (df 1): idf = ln(1 + 3.5 / 1.5) =
+  // 1.203973 -> 1.269052 for d1. With k1 1.2, 1.1 and idf * 2.2 / 2.1: 0.726154
+  // and 1.261305. Scores carry the 17 significant digits of a double.
+  auto expected = [](const char* crater, const char* moon) {
+    return std::string("q1 Q0 d2 1 ") + crater + " marlet\n" + "q1 Q0 d1_moon.txt 2 " + crater +
+           " marlet\n" + "q2 Q0 d1_moon.txt 1 " + moon + " marlet\n";
+  };
 
   const QueryFiles files = {{"q1", "crater"}, {"q2", "moon"}};
   const std::string plain = vectorsFor(files, "1", "1");
   RunResult run =
       marlet({"--score", "bm25", "--rank", "10", queries(files), "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected);
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")),
+            expected("0.7306145957253477", "1.2690524153705813"));
   EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
+
+  run = marlet({"--score", "bm25", "--k1", "1.2", "--b", ".75", "--rank", "10", queries(files),
+                "../index", "none", "1", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")),
+            expected("0.72615418915803809", "1.2613048426271714"));
+}
+
+TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {
+  // "moon" alone finds d1 (moon crater). Expanded from d1, the query also
+  // holds crater, which brings in d2 (crater rock) after d1. The vector file
+  // stays as without feedback; the run lines name the method.
+  const QueryFiles files = {{"q", "moon"}};
+  const std::string plain = vectorsFor(files, "1", "1");
+  struct FeedbackCase {
+    std::vector<std::string> options;
+    const char* tag;
+  };
+  const FeedbackCase kCases[] = {
+      {{"--score", "bm25", "--feedback", "rm3"}, "marlet-rm3"},
+      {{"--feedback", "rm3", "--fb-docs", "1", "--fb-terms", "2", "--fb-weight", "0.2"},
+       "marlet-rm3"},
+      {{"--score", "bm25", "--feedback", "bo1", "--k1", "0.9", "--b", "0.4"}, "marlet-bo1"},
+  };
+  for (const FeedbackCase& c : kCases) {
+    std::vector<std::string> arguments = {"--rank", "5"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    for (const char* word : {"../index", "none", "1", "1"}) arguments.push_back(word);
+    arguments.insert(arguments.end() - 4, queries(files));
+    RunResult run = marlet(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string ranking;
+    for (const std::string& line : linesOf(readFile(sandbox_.path("tovrin/trel-results.txt")))) {
+      const std::vector<std::string_view> fields = fieldsOf(line);
+      ASSERT_EQ(fields.size(), 6u) << line;
+      EXPECT_EQ(fields[5], c.tag);
+      ranking.append(fields[2]).push_back(' ');
+    }
+    EXPECT_EQ(ranking, "d1_moon.txt d2 ") << c.tag;
+    EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
+  }
+}
+
+TEST_F(MarletTest, AnIndexBuiltWithSplitHyphensAnalysesQueriesTheSameWay) {
+  EXPECT_FALSE(fileExists(index("docs/analysis")));
+  sandbox_.write("hyphens/e1", "moon-crater\n");
+  sandbox_.write("hyphens/e2", "crater dust\n");
+  RunResult built = sandbox_.run("tarnix", {"--split-hyphens", "--trace", "../split",
+                                            sandbox_.path("hyphens"), "none",
+                                            sandbox_.path("stopwords.txt"), "../weights2.txt"});
+  ASSERT_EQ(built.status, 0) << built.out << built.err;
+  EXPECT_EQ(readFile(sandbox_.path("split/docs/analysis")), "split-hyphens\n");
+  ASSERT_EQ(sandbox_.run("stopword", {sandbox_.path("stopwords.txt")}).status, 0);
+  // Terms: crater 0, dust 1, moon 2 (no compound). The query's hyphen splits
+  // it into moon and crater as well; both documents share crater.
+  RunResult run = marlet({"--rank", "5", "--score", "bm25", queries({{"q", "Moon-Crater"}}),
+                          "../split", "none", "1", "1"});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  // crater (df 2 of 2) weighs next to nothing, moon 1.
+  EXPECT_EQ(readFile(sandbox_.path("split/queryvectors/vector.001")),
+            " 1 0  1  2.74784e-09  1  0  2  1  1  1  0  \n");
+  const std::vector<std::string> lines =
+      linesOf(readFile(sandbox_.path("tovrin/trel-results.txt")));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(fieldsOf(lines[0])[2], "e1");
+  EXPECT_EQ(fieldsOf(lines[1])[2], "e2");
+
+  writeFile(sandbox_.path("split/docs/analysis"), "split-hyphens\nstem-harder\n");
+  run = marlet({queries({{"q", "moon"}}), "../split", "none", "1", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: unknown analysis setting 'stem-harder' in '../split/docs/analysis'\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/progress_meter.h"
+#include "index-store/index_analysis.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/terminal.h"
@@ -23,6 +24,8 @@ QueryDriver::QueryDriver(MarletCommandLine commandLine)
 
 void QueryDriver::loadIndex() {
   const std::string& trace = command_line_.traceName;
+  // Queries are analysed as the index's documents were.
+  setHyphenSplitting(IndexAnalysis::read(trace).splitHyphens);
   vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
   document_index_.loadDocumentIndex(trace + "/docs/docindex");
   document_count_ = model_.readMatrix(trace + "/docs/model");
@@ -36,8 +39,13 @@ void QueryDriver::loadIndex() {
     std::vector<std::string> docnos;
     docnos.reserve(DocTermMatrix::kMatrixRows);
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
-    ranker_.emplace(model_, document_count_, std::move(docnos));
-    // The postings hold all that ranking needs; the rows are not used again.
+    ranker_.emplace(model_, document_count_, std::move(docnos), command_line_.bm25Parameters);
+    if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
+      rows_.emplace(model_);
+      feedback_.emplace(*rows_, *ranker_, vocabulary_, command_line_.feedback);
+    }
+    // The postings (and the kept rows) hold all that ranking needs; the
+    // model's rows are not used again.
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   }
 }
@@ -144,14 +152,28 @@ void QueryDriver::processQuery(const std::string& path) {
 }
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
-  const std::vector<DocumentRanker::RankedDocument> ranked =
-      command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, command_line_.rankDepth)
-                         : ranker_->rankByDotProduct(query.vector, command_line_.rankDepth);
+  // With feedback the first ranking only has to find the feedback documents.
+  const int32_t depth =
+      feedback_.has_value() ? command_line_.feedback.documents : command_line_.rankDepth;
+  std::vector<DocumentRanker::RankedDocument> ranked =
+      command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, depth)
+                         : ranker_->rankByDotProduct(query.vector, depth);
+  std::string_view tag = kRunTag;
+  if (feedback_.has_value()) {
+    const std::vector<DocumentRanker::WeightedTerm> expanded =
+        feedback_->expandQuery(query.singleTerms, ranked);
+    ranked = ranker_->rankByWeightedBm25(expanded, command_line_.rankDepth);
+    tag = command_line_.feedback.method == FeedbackSettings::Method::kBo1 ? kBo1RunTag
+                                                                          : kRm3RunTag;
+  }
   const std::string queryId = runName(path);
-  const int digits = command_line_.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+  // A ranking after feedback is by BM25 whatever the first ranking was.
+  const int digits =
+      command_line_.bm25 || feedback_.has_value() ? kBm25ScoreDigits : kDotProductScoreDigits;
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, digits);
+    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, digits,
+                  tag);
   }
 }
 

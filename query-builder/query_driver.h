@@ -4,10 +4,13 @@
 // that builds and writes one vector per query), and writes the query name
 // file, the results file and the count file. With "--rank K" it also ranks
 // the model's documents for every query whose vector is written and keeps
-// the run lines until the results file is written after the processing walk.
+// the run lines until the results file is written after the processing walk;
+// with "--feedback" it ranks a second time over the query expanded from the
+// best documents of the first ranking.
 //
 // Files, with T = traceName as given (suffixes appended without a separator):
-//   read:    T/docs/vocabulary, T/docs/docindex, T/docs/model, thesaurusFile,
+//   read:    T/docs/vocabulary, T/docs/docindex, T/docs/model, T/docs/analysis
+//            (when present: how the documents were analysed), thesaurusFile,
 //            ./hashed.dat (stopword removal), every readable file below highPath;
 //   written: T/queryvectors/vector.001 (one vector line per non-empty query),
 //            T/queryname.txt (every query path as walked),
@@ -36,9 +39,11 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_trie.h"
 #include "query-builder/document_ranker.h"
+#include "query-builder/document_rows.h"
 #include "query-builder/marlet_command_line.h"
 #include "query-builder/query_vector.h"
 #include "query-builder/query_weighting.h"
+#include "query-builder/relevance_feedback.h"
 #include "query-builder/thesaurus.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stem_cache.h"
@@ -98,6 +103,9 @@ class QueryDriver {
   StemCache stem_cache_;
   std::optional<QueryWeighting> weighting_;
   std::optional<DocumentRanker> ranker_;
+  // With "--feedback": the model's rows, kept for query expansion.
+  std::optional<DocumentRows> rows_;
+  std::optional<RelevanceFeedback> feedback_;
 
   int32_t document_count_ = 0;        // N: lines of the model file
   float log_document_count_ = 0.0f;   // ln N in single precision (0 for N = 0)

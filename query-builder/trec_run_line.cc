@@ -24,7 +24,7 @@ std::string runName(std::string_view path) {
 }
 
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
-                   double score, int scoreDigits) {
+                   double score, int scoreDigits, std::string_view tag) {
   out.append(queryId);
   out.append(" Q0 ");
   out.append(docno);
@@ -33,6 +33,6 @@ void appendRunLine(std::string& out, std::string_view queryId, std::string_view 
   out.push_back(' ');
   appendGeneral(out, score, scoreDigits);
   out.push_back(' ');
-  out.append(kRunTag);
+  out.append(tag);
   out.push_back('\n');
 }

@@ -9,8 +9,11 @@
 #include <string>
 #include <string_view>
 
-// The run tag in the last field of every line.
+// The run tag in the last field of every line: of a single ranking, and of a
+// ranking after query expansion by RM3 or Bo1.
 inline constexpr std::string_view kRunTag = "marlet";
+inline constexpr std::string_view kRm3RunTag = "marlet-rm3";
+inline constexpr std::string_view kBo1RunTag = "marlet-bo1";
 
 // The last component of `path` (the text after its last "/"), with every
 // blank, tab, newline, vertical tab, form feed and carriage return replaced
@@ -26,6 +29,6 @@ inline constexpr int kBm25ScoreDigits = 17;
 // score in the general format with `scoreDigits` significant digits and the
 // run tag, separated by blanks and ended by a newline.
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
-                   double score, int scoreDigits);
+                   double score, int scoreDigits, std::string_view tag = kRunTag);
 
 #endif  // QUERY_BUILDER_TREC_RUN_LINE_H_

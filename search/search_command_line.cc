@@ -5,11 +5,13 @@
 
 #include "base/fatal_error.h"
 #include "base/program_help.h"
+#include "query-builder/ranking_options.h"
 
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] DIR [word ...]\n"
+    "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] [--feedback rm3|bo1]\n"
+    "              [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] DIR [word ...]\n"
     "       search --serve [--port P] [--listen ADDR] [options] DIR\n";
 
 // A decimal number from `low` to `high`, or -1.
@@ -29,6 +31,7 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
   SearchCommandLine command;
   std::vector<std::string> positional;
   bool optionsEnded = false;
+  RankingOptions ranking;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (optionsEnded || word.size() < 2 || word[0] != '-') {
@@ -55,7 +58,9 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       if (parsed < 0) failOnStderr("Error: " + std::string(word) + " needs " + what + "\n", 1);
       return parsed;
     };
-    if (word == "--score") {
+    if (ranking.take(argc, argv, i)) {
+      // The shared ranking options, as marlet reads them.
+    } else if (word == "--score") {
       if (value != "bm25") failOnStderr("Error: --score needs bm25\n", 1);
       command.options.bm25 = true;
     } else if (word == "--weight") {
@@ -76,6 +81,9 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
     }
     ++i;
   }
+  ranking.checkCombination(command.options.bm25);
+  command.options.feedback = ranking.feedback;
+  command.options.bm25Parameters = ranking.bm25;
   if (positional.empty() || (command.serve && positional.size() > 1)) {
     failOnStderr(std::string(kUsage) + tryHelpLine("search"), 1);
   }
@@ -101,6 +109,14 @@ ProgramHelp searchHelp() {
                          "2 BM25 term weight, 3 log count with pivoted length"},
           {"--jobs N", "threads that read the hits' snippets (default 1; the hits do\n"
                        "not depend on it)"},
+          {"--feedback M", "expand every query from its best documents and rank again by\n"
+                           "BM25, as marlet --feedback does (M: rm3 or bo1); also for the\n"
+                           "page of --serve"},
+          {"--fb-docs N", "feedback documents (default 10)"},
+          {"--fb-terms N", "expansion terms (default 20)"},
+          {"--fb-weight W", "the original query's share of the expanded query (default 0.5)"},
+          {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.6)"},
+          {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
                       "only, so that only this machine can reach it"},
           {"--port P", "port of --serve (default 8080; 0 picks a free one)"},

@@ -1,6 +1,7 @@
 // SearchCommandLine is the search program's command line taken apart:
 //
-//   search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] DIR [word ...]
+//   search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] [--feedback rm3|bo1]
+//          [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] DIR [word ...]
 //   search --serve [--port P] [--listen ADDR] [options] DIR
 //   search --help | -h | --version
 //
@@ -30,7 +31,8 @@ struct SearchCommandLine {
 
 // Parses `argv`. Usage errors are fatal (FatalError, standard error, status
 // 1): an unknown option, an option without its value or with a value out of
-// range ("Error: <option> needs <what>\n"), words with --serve, or no DIR
+// range ("Error: <option> needs <what>\n"; the feedback and BM25 options
+// fail as marlet's do, ranking_options.h), words with --serve, or no DIR
 // ("Usage: ..." and "Try 'search --help'."). -h, --help and --version are
 // answered when they come first among the options.
 SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv);

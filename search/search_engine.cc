@@ -7,14 +7,17 @@
 #include "base/fatal_error.h"
 #include "base/parallel_for.h"
 #include "base/file.h"
+#include "index-store/index_analysis.h"
 #include "query-builder/query_tokens.h"
+#include "query-builder/relevance_feedback.h"
 #include "query-builder/trec_run_line.h"
 #include "search/snippet_finder.h"
 #include "text-analysis/token_scanner.h"
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs)
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
     : thesaurus_(vocabulary_), jobs_(jobs) {
   const std::string docs = indexDirectory + "/docs/";
+  setHyphenSplitting(IndexAnalysis::read(indexDirectory).splitHyphens);
   vocabulary_.loadVocabulary(docs + "vocabulary");
   document_index_.loadDocumentIndex(docs + "docindex");
   document_count_ = model_.readMatrix(docs + "model");
@@ -46,7 +49,9 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs)
     docnos.push_back(name.empty() ? std::to_string(r) : std::move(name));
   }
   ranker_.emplace(model_, document_count_, std::move(docnos));
-  // The postings hold all that ranking needs; the rows are not used again.
+  if (keepRows) rows_.emplace(model_);
+  // The postings (and the kept rows) hold all that ranking needs; the
+  // model's rows are not used again.
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
 }
 
@@ -73,9 +78,19 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   weighting.setAverageQueryLength(static_cast<float>(queryTokens.size()));
   const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens);
   if (vector.vector.empty()) return response;
-  const std::vector<DocumentRanker::RankedDocument> ranked =
-      options.bm25 ? ranker_->rankByBm25(vector.singleTerms, options.k)
-                   : ranker_->rankByDotProduct(vector.vector, options.k);
+  ranker_->setBm25Parameters(options.bm25Parameters);
+  const bool feedback =
+      rows_.has_value() && options.feedback.method != FeedbackSettings::Method::kNone;
+  // With feedback the first ranking only has to find the feedback documents.
+  const int32_t depth = feedback ? options.feedback.documents : options.k;
+  std::vector<DocumentRanker::RankedDocument> ranked =
+      options.bm25 ? ranker_->rankByBm25(vector.singleTerms, depth)
+                   : ranker_->rankByDotProduct(vector.vector, depth);
+  if (feedback) {
+    const RelevanceFeedback expansion(*rows_, *ranker_, vocabulary_, options.feedback);
+    ranked = ranker_->rankByWeightedBm25(expansion.expandQuery(vector.singleTerms, ranked),
+                                         options.k);
+  }
 
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranked) {
@@ -83,7 +98,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     hit.rank = ++rank;
     hit.document = document.row;
     hit.score = document.score;
-    hit.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+    hit.scoreDigits = options.bm25 || feedback ? kBm25ScoreDigits : kDotProductScoreDigits;
     hit.path = documentPath(document.row);
     response.hits.push_back(std::move(hit));
   }

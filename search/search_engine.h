@@ -25,6 +25,7 @@
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
 #include "query-builder/document_ranker.h"
+#include "query-builder/document_rows.h"
 #include "query-builder/query_weighting.h"
 #include "query-builder/thesaurus.h"
 #include "search/search_hit.h"
@@ -40,17 +41,22 @@ struct SearchResponse {
 
 class SearchEngine {
  public:
-  // Loads the index directory `indexDirectory`. Fatal conditions are those
-  // of marlet's loads (the same messages and statuses), and a missing
-  // DIR/docs/hashed.dat: "error open file:<path>\n" on standard output,
-  // status 1, then a hint on standard error. The snippets of a search are
-  // read on `jobs` threads (at least 1); the hits do not depend on it.
-  SearchEngine(const std::string& indexDirectory, int jobs);
+  // Loads the index directory `indexDirectory`; with `keepRows` it also
+  // keeps the model's term counts, which feedback needs. Queries are
+  // analysed as the index's documents were (DIR/docs/analysis). Fatal
+  // conditions are those of marlet's loads (the same messages and statuses),
+  // and a missing DIR/docs/hashed.dat: "error open file:<path>\n" on
+  // standard output, status 1, then a hint on standard error. The snippets
+  // of a search are read on `jobs` threads (at least 1); the hits do not
+  // depend on it.
+  SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows = false);
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
   // The best documents for `query` (its text, as a query file would hold
-  // it), at most options.k of them, each with its snippet. Not reentrant.
+  // it), at most options.k of them, each with its snippet; with feedback
+  // (only when the rows are kept) ranked again over the expanded query.
+  // Not reentrant.
   SearchResponse search(std::string_view query, const SearchOptions& options);
 
   // The path of document `document` (its number in the index), or empty
@@ -70,6 +76,7 @@ class SearchEngine {
   int jobs_;
   int32_t document_count_ = 0;
   std::optional<DocumentRanker> ranker_;
+  std::optional<DocumentRows> rows_;  // with keepRows
   // One weighting per weightMethod 1, 2, 3.
   std::array<std::optional<QueryWeighting>, 3> weightings_;
 };

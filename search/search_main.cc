@@ -47,9 +47,10 @@ int searchMain(int argc, char** argv) {
     print(formatVersion("search"));
     return 0;
   }
-  SearchEngine engine(command.indexDirectory, command.jobs);
+  SearchEngine engine(command.indexDirectory, command.jobs,
+                      command.options.feedback.method != FeedbackSettings::Method::kNone);
   if (command.serve) {
-    SearchServer server(engine, command.indexDirectory);
+    SearchServer server(engine, command.indexDirectory, command.options);
     const int port = server.bind(command.listenAddress, command.port);
     const bool ipv6 = command.listenAddress.find(':') != std::string::npos;
     print("search: serving " + command.indexDirectory + " at http://" +

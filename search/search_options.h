@@ -1,15 +1,21 @@
 // SearchOptions are the choices a search offers, the same on the command
 // line and on the page: how many documents, which score, which query
-// weighting (as marlet's weightMethod).
+// weighting (as marlet's weightMethod); and, from the command line only,
+// pseudo-relevance feedback and the BM25 parameters, as marlet takes them.
 #ifndef SEARCH_SEARCH_OPTIONS_H_
 #define SEARCH_SEARCH_OPTIONS_H_
 
 #include <cstdint>
 
+#include "query-builder/bm25_parameters.h"
+#include "query-builder/feedback_settings.h"
+
 struct SearchOptions {
   int32_t k = 10;            // at most this many hits
   bool bm25 = false;         // BM25 instead of the dot product of the vectors
   int32_t weightMethod = 1;  // 1, 2 or 3
+  FeedbackSettings feedback;  // method kNone: rank once
+  Bm25Parameters bm25Parameters;
 };
 
 #endif  // SEARCH_SEARCH_OPTIONS_H_

@@ -50,8 +50,11 @@ int32_t smallNumber(std::string_view text) {
 
 }  // namespace
 
-SearchServer::SearchServer(SearchEngine& engine, std::string indexName)
-    : engine_(engine), index_name_(std::move(indexName)), server_(new httplib::Server) {
+SearchServer::SearchServer(SearchEngine& engine, std::string indexName, SearchOptions defaults)
+    : engine_(engine),
+      index_name_(std::move(indexName)),
+      defaults_(defaults),
+      server_(new httplib::Server) {
   httplib::Server& server = *server_;
   server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
   server.set_read_timeout(kTimeoutSeconds, 0);
@@ -111,6 +114,7 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
   SearchPageContent content;
   content.indexName = index_name_;
   content.query = request.get_param_value("q");
+  content.options = defaults_;
   content.options.bm25 = request.get_param_value("score") == "bm25";
   const int32_t weight = smallNumber(request.get_param_value("weight"));
   content.options.weightMethod = weight >= 1 && weight <= 3 ? weight : 1;

@@ -27,6 +27,7 @@
 #include <string>
 
 #include "search/search_engine.h"
+#include "search/search_options.h"
 
 namespace httplib {
 class Server;
@@ -41,7 +42,9 @@ class SearchServer {
   static constexpr size_t kMaxDocumentBytes = 1 << 20;
 
   // `engine` must outlive the server; `indexName` is shown on the page.
-  SearchServer(SearchEngine& engine, std::string indexName);
+  // `defaults` hold what the page does not offer (feedback, the BM25
+  // parameters); the page chooses the score, the weighting and k.
+  SearchServer(SearchEngine& engine, std::string indexName, SearchOptions defaults = {});
   SearchServer(const SearchServer&) = delete;
   SearchServer& operator=(const SearchServer&) = delete;
   ~SearchServer();
@@ -62,6 +65,7 @@ class SearchServer {
 
   SearchEngine& engine_;
   std::string index_name_;
+  SearchOptions defaults_;
   std::unique_ptr<httplib::Server> server_;
   std::mutex engine_mutex_;
   bool loopback_ = true;

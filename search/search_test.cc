@@ -112,7 +112,9 @@ std::string attribute(const std::string& element, const std::string& name) {
 
 TEST(SearchTest, CommandLineMistakes) {
   const std::string usage =
-      "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] DIR [word ...]\n"
+      "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] [--feedback rm3|bo1]\n"
+      "              [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] "
+      "DIR [word ...]\n"
       "       search --serve [--port P] [--listen ADDR] [options] DIR\n"
       "Try 'search --help'.\n";
   struct Case {
@@ -126,6 +128,9 @@ TEST(SearchTest, CommandLineMistakes) {
       {{"--weight", "4", "../index", "a"}, "Error: --weight needs 1, 2 or 3\n"},
       {{"--score", "dot", "../index", "a"}, "Error: --score needs bm25\n"},
       {{"--port"}, "Error: --port needs a port number from 0 to 65535\n"},
+      {{"--feedback", "rm2", "../index", "a"}, "Error: --feedback needs rm3 or bo1\n"},
+      {{"--fb-docs", "2", "../index", "a"}, "Error: --fb-docs needs --feedback\n"},
+      {{"--k1", "2", "../index", "a"}, "Error: --k1 needs --score bm25 or --feedback\n"},
       {{"--fast", "../index"}, "Error: unknown option '--fast'\n" + usage},
   };
   ScratchDir dir;
@@ -181,6 +186,12 @@ TEST(SearchTest, SameDocumentsScoresAndOrderAsMarlet) {
       {{}, {"--weight", "2"}, "2"},
       {{}, {"--weight", "3"}, "3"},
       {{"--score", "bm25"}, {"--score", "bm25"}, "1"},
+      {{"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
+       {"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
+       "1"},
+      {{"--score", "bm25", "--feedback", "rm3"}, {"--score", "bm25", "--feedback", "rm3"}, "1"},
+      {{"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"},
+       {"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"}, "1"},
   };
   for (const char* query : kQueries) {
     // marlet on a directory of this one query: a query set of one, as

@@ -2,7 +2,9 @@
 // word is for the whole tool chain: runs of letters, digits, "_" and "/" are
 // words (type 2); points and commas inside or after a word are deleted from it
 // (type 2); apostrophes after a leading run of letters are deleted (type 10);
-// runs of letters and digits joined by single hyphens stay whole (type 4);
+// runs of letters and digits joined by single hyphens stay whole (type 4),
+// unless hyphen splitting is on: then a hyphen separates words like any
+// other byte that is not part of a word;
 // markup tags, newlines and every other byte, including NUL and the bytes
 // 128 to 255, are skipped. Texts are lower case (A to Z only).
 //
@@ -46,5 +48,10 @@ void scanFile(const std::string& path, const TokenSink& onToken);
 // A text beyond 1 GB is refused (FatalError, standard error,
 // status 1); the scanner's own failures are as for scanFile.
 void scanText(std::string_view text, TokenList& list);
+
+// Chooses for every later scan of the process whether a hyphen inside a word
+// separates two words (off until called). Programs call it once, at start,
+// from the index directory's analysis settings, before any scan.
+void setHyphenSplitting(bool split);
 
 #endif  // TEXT_ANALYSIS_TOKEN_SCANNER_H_

@@ -74,6 +74,32 @@ TEST(TokenScannerTest, ProducesTokensByTheWordRules) {
   }
 }
 
+TEST(TokenScannerTest, HyphenSplittingMakesAHyphenASeparator) {
+  struct SplitCase {
+    std::string_view input;
+    const char* tokens;
+  };
+  // The word after a hyphen is scanned as if the hyphen were a blank, so the
+  // rules for points and apostrophes apply to it.
+  static const SplitCase kCases[] = {
+      {"re-enter state-of-the-art 1-2-3", "2:re 2:enter 2:state 2:of 2:the 2:art 2:1 2:2 2:3"},
+      {"a-b.c x-y's Co-Op. a--b", "2:a 2:bc 2:x 10:ys 2:co 2:op 2:a 2:b"},
+  };
+  setHyphenSplitting(true);
+  for (const SplitCase& c : kCases) EXPECT_EQ(scanText(c.input), c.tokens) << c.input;
+  // Every case of the word rules scans like its text with blanks for hyphens.
+  for (const ScanCase& c : kScanCases) {
+    std::string blanked(c.input);
+    for (char& byte : blanked) byte = byte == '-' ? ' ' : byte;
+    setHyphenSplitting(false);
+    const std::string expected = scanText(blanked);
+    setHyphenSplitting(true);
+    EXPECT_EQ(scanText(c.input), expected) << "input: " << c.input;
+  }
+  setHyphenSplitting(false);
+  EXPECT_EQ(scanText("e-mail"), "4:e-mail");
+}
+
 TEST(TokenScannerTest, ScansATextAsAFileOfTheSameBytes) {
   // Text scans take turns with file scans: nothing of one carries over.
   ScratchDir dir;

@@ -1,0 +1,47 @@
+#include "index-store/index_analysis.h"
+
+#include <string_view>
+
+#include "base/atomic_file.h"
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "base/line_reader.h"
+
+namespace {
+
+constexpr std::string_view kSplitHyphens = "split-hyphens";
+
+}  // namespace
+
+std::string IndexAnalysis::pathIn(const std::string& traceDirectory) {
+  return traceDirectory + "/docs/analysis";
+}
+
+IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
+  IndexAnalysis analysis;
+  const std::string path = pathIn(traceDirectory);
+  File file = File::openForReading(path);
+  if (!file.isOpen()) return analysis;
+  LineReader reader(file.get());
+  std::string_view line;
+  while (reader.next(line)) {
+    line = dropCarriageReturn(line);
+    if (line.empty()) continue;
+    if (line == kSplitHyphens) {
+      analysis.splitHyphens = true;
+    } else {
+      failOnStderr(
+          "Error: unknown analysis setting '" + std::string(line) + "' in '" + path + "'\n", 1);
+    }
+  }
+  return analysis;
+}
+
+void IndexAnalysis::write(const std::string& traceDirectory) const {
+  const std::string path = pathIn(traceDirectory);
+  std::string content;
+  if (splitHyphens) content.append(kSplitHyphens).push_back('\n');
+  if (!writeFileAtomically(path, content)) {
+    failOnStdout("Error opening file: " + path + "\n", -1);
+  }
+}
