@@ -112,15 +112,31 @@ awk -F'\t' '
     }
     return w
   }
-  # The best feedback setting of the grid on collection c, fold f (2: all).
-  function tune(c, f,   i, s, best, bestMap) {
+  # The best feedback setting of the grid on collection c, fold f (2: all),
+  # among those of feedback method m ("": either).
+  function tune(c, f, m,   i, s, best, bestMap) {
     bestMap = -1
     for (i = 1; i <= settings; ++i) {
       s = order[i]
-      if (s !~ /--fb-docs/) continue
+      if (s !~ /--fb-docs/ || index(s, "--feedback " m) == 0) continue
       if (mean(c, s, f) > bestMap) { bestMap = mean(c, s, f); best = s }
     }
     return best
+  }
+  # Mean AP over all queries of c, each query scored with the setting of
+  # method m tuned on the other fold.
+  function crossValidated(c, m,   odd, even, key, part, q, total) {
+    odd = tune(c, 1, m); even = tune(c, 0, m); total = 0
+    for (key in queries) {
+      split(key, part, SUBSEP); if (part[1] != c) continue
+      q = part[2]; total += ap[c, (q % 2 ? even : odd), q]
+    }
+    return total / judged(c)
+  }
+  function judged(c,   key, part, count) {
+    count = 0
+    for (key in queries) { split(key, part, SUBSEP); if (part[1] == c) ++count }
+    return count
   }
   BEGIN { names[1] = "cranfield"; names[2] = "cisi" }
   {
@@ -138,18 +154,15 @@ awk -F'\t' '
       printf "  built-in defaults: bm25 %.4f   bm25+rm3 %.4f   bm25+bo1 %.4f\n",
              mean(c, "--score bm25", 2), mean(c, "--score bm25 --feedback rm3", 2),
              mean(c, "--score bm25 --feedback bo1", 2)
-      odd = tune(c, 1); even = tune(c, 0)
+      odd = tune(c, 1, ""); even = tune(c, 0, "")
       printf "  tuned on odd:  %s\n    odd %.4f, tested on even %.4f (plain BM25 there %.4f)\n",
              odd, mean(c, odd, 1), mean(c, odd, 0), mean(c, plain(odd), 0)
       printf "  tuned on even: %s\n    even %.4f, tested on odd %.4f (plain BM25 there %.4f)\n",
              even, mean(c, even, 0), mean(c, even, 1), mean(c, plain(even), 1)
-      total = 0; count = 0
-      for (key in queries) {
-        split(key, part, SUBSEP); if (part[1] != c) continue
-        q = part[2]; total += ap[c, (q % 2 ? even : odd), q]; ++count
-      }
-      printf "  two-fold cross-validated MAP: %.4f over %d queries\n", total / count, count
-      best[c] = tune(c, 2)
+      printf "  two-fold cross-validated MAP: %.4f over %d queries", crossValidated(c, ""), judged(c)
+      printf " (rm3 settings only %.4f, bo1 only %.4f)\n", crossValidated(c, "rm3"),
+             crossValidated(c, "bo1")
+      best[c] = tune(c, 2, "")
       printf "  best on all its queries: %s (%.4f)\n\n", best[c], mean(c, best[c], 2)
     }
     printf "Cross-collection (tuned on one, tested on the other):\n"

@@ -4,7 +4,7 @@
 #define QUERY_BUILDER_BM25_PARAMETERS_H_
 
 struct Bm25Parameters {
-  double k1 = 1.6;  // how slowly a term's count saturates; 0 counts presence only
+  double k1 = 1.2;  // how slowly a term's count saturates; 0 counts presence only
   double b = 0.75;  // how far the document length normalises the count (0 .. 1)
 };
 

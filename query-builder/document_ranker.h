@@ -10,7 +10,7 @@
 // - BM25 over the query's processed single-term tokens, in token order, each
 //   occurrence counting: idf * tf * (k1 + 1) / (tf + k1 * (1 - b + b * dl /
 //   avgdl)), idf = ln(1 + (N - df + 0.5) / (df + 0.5)), k1 and b the given
-//   parameters (1.6 and 0.75 unless told otherwise), tf the term's count in
+//   parameters (1.2 and 0.75 unless told otherwise), tf the term's count in
 //   the row, dl the sum of the row's counts, avgdl the mean dl over the
 //   non-empty rows, N the model's line count; all in double precision. df is
 //   taken from the vocabulary, held to 0 .. N;

@@ -14,9 +14,9 @@ struct FeedbackSettings {
   };
 
   Method method = Method::kNone;
-  int32_t documents = 10;       // feedback documents: the first ranking's best
+  int32_t documents = 5;        // feedback documents: the first ranking's best
   int32_t terms = 20;           // expansion terms kept
-  double originalWeight = 0.5;  // the original query's share of the expanded query (0 .. 1)
+  double originalWeight = 0.3;  // the original query's share of the expanded query (0 .. 1)
 };
 
 #endif  // QUERY_BUILDER_FEEDBACK_SETTINGS_H_

@@ -259,7 +259,10 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: marlet [options] highPath", 0), 0u);
-  EXPECT_NE(help.out.find("--score bm25"), std::string::npos);
+  for (const char* option : {"--score bm25", "--feedback M", "--fb-docs N", "--fb-terms N",
+                             "--fb-weight W", "--k1 K1", "--b B"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
 }
 
 TEST_F(MarletTest, UnreadableInputsEndTheRun) {
@@ -383,12 +386,13 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
 
 TEST_F(MarletTest, RanksDocumentsByBm25) {
   // N = 4, dl = 2, 2, 3, 2, avgdl = 2.25; every tf is 1. With the default
-  // k1 1.6 and b 0.75, for dl 2 1.6 (0.25 + 0.75 * 2 / 2.25) = 1.466667, so a
-  // score is idf * 2.6 / 2.466667. crater (df 2): idf = ln(1 + 2.5 / 2.5) =
-  // 0.693147 -> 0.730615 for d1 and d2 alike: the tie goes to the docno that
+  // k1 1.2 and b 0.75, for dl 2 1.2 (0.25 + 0.75 * 2 / 2.25) = 1.1, so a
+  // score is idf * 2.2 / 2.1. crater (df 2): idf = ln(1 + 2.5 / 2.5) =
+  // 0.693147 -> 0.726154 for d1 and d2 alike: the tie goes to the docno that
   // is greater in byte order, d2. moon (df 1): idf = ln(1 + 3.5 / 1.5) =
-  // 1.203973 -> 1.269052 for d1. With k1 1.2, 1.1 and idf * 2.2 / 2.1: 0.726154
-  // and 1.261305. Scores carry the 17 significant digits of a double.
+  // 1.203973 -> 1.261305 for d1. With k1 1.6, 1.466667 and idf * 2.6 /
+  // 2.466667: 0.730615 and 1.269052. Scores carry the 17 significant digits of
+  // a double.
   auto expected = [](const char* crater, const char* moon) {
     return std::string("q1 Q0 d2 1 ") + crater + " marlet\n" + "q1 Q0 d1_moon.txt 2 " + crater +
            " marlet\n" + "q2 Q0 d1_moon.txt 1 " + moon + " marlet\n";
@@ -400,14 +404,14 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
       marlet({"--score", "bm25", "--rank", "10", queries(files), "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")),
-            expected("0.7306145957253477", "1.2690524153705813"));
+            expected("0.72615418915803809", "1.2613048426271714"));
   EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
 
-  run = marlet({"--score", "bm25", "--k1", "1.2", "--b", ".75", "--rank", "10", queries(files),
+  run = marlet({"--score", "bm25", "--k1", "1.6", "--b", ".75", "--rank", "10", queries(files),
                 "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")),
-            expected("0.72615418915803809", "1.2613048426271714"));
+            expected("0.7306145957253477", "1.2690524153705813"));
 }
 
 TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {

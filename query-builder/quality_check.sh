@@ -30,15 +30,14 @@ echo "$table"
 echo "$table" | awk '
   BEGIN {
     n = split("cranfield plain weightMethod1 0.2739  cranfield plain weightMethod2 0.2734 " \
-              "cranfield plain weightMethod3 0.2746  cranfield plain bm25 0.2992 " \
-              "cranfield plain bm25+rm3 0.3302  cranfield plain bm25+bo1 0.3116 " \
-              "cranfield split-hyphens bm25 0.3069  cranfield split-hyphens bm25+rm3 0.3329 " \
-              "cranfield split-hyphens bm25+bo1 0.3282 " \
-              "cisi plain weightMethod1 0.2250  cisi plain weightMethod2 0.2128 " \
-              "cisi plain weightMethod3 0.2189  cisi plain bm25 0.2199 " \
-              "cisi plain bm25+rm3 0.2407  cisi plain bm25+bo1 0.2536 " \
-              "cisi split-hyphens bm25 0.2236  cisi split-hyphens bm25+rm3 0.2493 " \
-              "cisi split-hyphens bm25+bo1 0.2594", f, " ")
+              "cranfield plain weightMethod3 0.2746  cranfield plain bm25 0.2978 " \
+              "cranfield plain bm25+rm3 0.3377  cranfield plain bm25+bo1 0.3273 " \
+              "cranfield split-hyphens bm25 0.3040  cranfield split-hyphens bm25+rm3 0.3401 " \
+              "cranfield split-hyphens bm25+bo1 0.3332  cisi plain weightMethod1 0.2250 " \
+              "cisi plain weightMethod2 0.2128  cisi plain weightMethod3 0.2189 " \
+              "cisi plain bm25 0.2163  cisi plain bm25+rm3 0.2338 " \
+              "cisi plain bm25+bo1 0.2358  cisi split-hyphens bm25 0.2239 " \
+              "cisi split-hyphens bm25+rm3 0.2418  cisi split-hyphens bm25+bo1 0.2535", f, " ")
     for (i = 1; i + 3 <= n; i += 4) { floor[f[i] " " f[i + 1] " " f[i + 2]] = f[i + 3] }
   }
   NF == 7 && ($1 == "cranfield" || $1 == "cisi") && $4 ~ /^[0-9.]+$/ {

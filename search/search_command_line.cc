@@ -112,10 +112,10 @@ ProgramHelp searchHelp() {
           {"--feedback M", "expand every query from its best documents and rank again by\n"
                            "BM25, as marlet --feedback does (M: rm3 or bo1); also for the\n"
                            "page of --serve"},
-          {"--fb-docs N", "feedback documents (default 10)"},
+          {"--fb-docs N", "feedback documents (default 5)"},
           {"--fb-terms N", "expansion terms (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded query (default 0.5)"},
-          {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.6)"},
+          {"--fb-weight W", "the original query's share of the expanded query (default 0.3)"},
+          {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
                       "only, so that only this machine can reach it"},
