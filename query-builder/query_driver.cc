@@ -14,6 +14,7 @@
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/terminal.h"
+#include "query-builder/query_ranking.h"
 #include "query-builder/query_tokens.h"
 #include "query-builder/trec_run_line.h"
 #include "text-analysis/hashed_stopword_file.h"
@@ -152,28 +153,14 @@ void QueryDriver::processQuery(const std::string& path) {
 }
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
-  // With feedback the first ranking only has to find the feedback documents.
-  const int32_t depth =
-      feedback_.has_value() ? command_line_.feedback.documents : command_line_.rankDepth;
-  std::vector<DocumentRanker::RankedDocument> ranked =
-      command_line_.bm25 ? ranker_->rankByBm25(query.singleTerms, depth)
-                         : ranker_->rankByDotProduct(query.vector, depth);
-  std::string_view tag = kRunTag;
-  if (feedback_.has_value()) {
-    const std::vector<DocumentRanker::WeightedTerm> expanded =
-        feedback_->expandQuery(query.singleTerms, ranked);
-    ranked = ranker_->rankByWeightedBm25(expanded, command_line_.rankDepth);
-    tag = command_line_.feedback.method == FeedbackSettings::Method::kBo1 ? kBo1RunTag
-                                                                          : kRm3RunTag;
-  }
+  const QueryRanking ranking =
+      rankQueryDocuments(*ranker_, query, command_line_.bm25, command_line_.rankDepth,
+                         feedback_.has_value() ? &*feedback_ : nullptr, command_line_.feedback);
   const std::string queryId = runName(path);
-  // A ranking after feedback is by BM25 whatever the first ranking was.
-  const int digits =
-      command_line_.bm25 || feedback_.has_value() ? kBm25ScoreDigits : kDotProductScoreDigits;
   int32_t rank = 0;
-  for (const DocumentRanker::RankedDocument& document : ranked) {
-    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score, digits,
-                  tag);
+  for (const DocumentRanker::RankedDocument& document : ranking.documents) {
+    appendRunLine(run_lines_, queryId, documentName(document.row), ++rank, document.score,
+                  ranking.scoreDigits, ranking.tag);
   }
 }
 

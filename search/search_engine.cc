@@ -5,9 +5,10 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
-#include "base/parallel_for.h"
 #include "base/file.h"
+#include "base/parallel_for.h"
 #include "index-store/index_analysis.h"
+#include "query-builder/query_ranking.h"
 #include "query-builder/query_tokens.h"
 #include "query-builder/relevance_feedback.h"
 #include "query-builder/trec_run_line.h"
@@ -81,24 +82,19 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   ranker_->setBm25Parameters(options.bm25Parameters);
   const bool feedback =
       rows_.has_value() && options.feedback.method != FeedbackSettings::Method::kNone;
-  // With feedback the first ranking only has to find the feedback documents.
-  const int32_t depth = feedback ? options.feedback.documents : options.k;
-  std::vector<DocumentRanker::RankedDocument> ranked =
-      options.bm25 ? ranker_->rankByBm25(vector.singleTerms, depth)
-                   : ranker_->rankByDotProduct(vector.vector, depth);
-  if (feedback) {
-    const RelevanceFeedback expansion(*rows_, *ranker_, vocabulary_, options.feedback);
-    ranked = ranker_->rankByWeightedBm25(expansion.expandQuery(vector.singleTerms, ranked),
-                                         options.k);
-  }
+  std::optional<RelevanceFeedback> expansion;
+  if (feedback) expansion.emplace(*rows_, *ranker_, vocabulary_, options.feedback);
+  const QueryRanking ranking =
+      rankQueryDocuments(*ranker_, vector, options.bm25, options.k,
+                         expansion.has_value() ? &*expansion : nullptr, options.feedback);
 
   int32_t rank = 0;
-  for (const DocumentRanker::RankedDocument& document : ranked) {
+  for (const DocumentRanker::RankedDocument& document : ranking.documents) {
     SearchHit hit;
     hit.rank = ++rank;
     hit.document = document.row;
     hit.score = document.score;
-    hit.scoreDigits = options.bm25 || feedback ? kBm25ScoreDigits : kDotProductScoreDigits;
+    hit.scoreDigits = ranking.scoreDigits;
     hit.path = documentPath(document.row);
     response.hits.push_back(std::move(hit));
   }
