@@ -7,9 +7,10 @@
 # What building the programs needs (search, which also needs cpp-httplib, is
 # built when that is installed).
 DEMO_PACKAGES := flex libfl-dev cmake g++ make
-# What the test suite, the sanitizer build, the fuzzers and search need besides.
+# What the test suite, the sanitizer build, the fuzzers and search need besides
+# (GNU parallel runs a shard plan in a test).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3
+  python3 parallel
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
@@ -75,16 +76,18 @@ test: build
 	$(MAKE) fuzz-short
 
 # The threaded code built with ThreadSanitizer (clang): the thread utilities
-# tests, the end-to-end runs of tarnix and marlet with several --jobs and
-# those of search (snippets on several threads, the threaded server). A
+# tests, the end-to-end runs of tarnix and marlet with several --jobs, those
+# of an index in shards and those of search (snippets on several threads,
+# the threaded server). A
 # race report ends the reporting program with status 66, which fails the
 # comparison with the one-thread run.
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test search_test
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test search_test \
+	  query_builder_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
-	  -j $(JOBS) -R '^(OrderedPipelineTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest)'
+	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ShardedIndexTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,

@@ -150,7 +150,9 @@ const MistakeCase kCases[] = {
      {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
      1,
      "",
-     "Error: document path longer than 100 bytes ('../docs/" + std::string(100, 'x') + "')\n",
+     "Error: document path longer than 100 bytes ('../docs/" + std::string(100, 'x') +
+         "')\ntarnix: the document index holds at most 30011 documents and 100-byte paths; "
+         "--shard-size splits a larger collection\n",
      [](const PipelineSandbox& sandbox) {
        userTableKept(sandbox);
        EXPECT_FALSE(fileExists(sandbox.path("weights.txt")));
@@ -233,7 +235,8 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
   };
   const ProgramCase programs[] = {
       {"stopword", {}},
-      {"tarnix", {"--trace DIR", "--jobs N", "--split-hyphens"}},
+      {"tarnix",
+       {"--trace DIR", "--shard-size M", "--shard-plan", "--jobs N", "--split-hyphens"}},
       {"marlet",
        {"--rank K", "--score bm25", "--feedback M", "--fb-docs N", "--fb-terms N", "--fb-weight W",
         "--k1 K1", "--b B"}},

@@ -19,7 +19,10 @@
 #include "index-builder/kept_file.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "index-builder/shard_build.h"
+#include "index-builder/shard_plan.h"
 #include "index-store/index_analysis.h"
+#include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
@@ -32,6 +35,15 @@ namespace {
 constexpr char kTraceOption[] = "--trace";
 constexpr char kSplitHyphensOption[] = "--split-hyphens";
 constexpr char kJobsOption[] = "--jobs";
+constexpr char kShardSizeOption[] = "--shard-size";
+constexpr char kShardPlanOption[] = "--shard-plan";
+constexpr char kShardStepOption[] = "--shard-step";
+constexpr char kShardSizeError[] =
+    "Error: --shard-size needs a positive integer of at most 30011\n";
+// The detail line of the capacity errors of one document index.
+constexpr char kCapacityDetail[] =
+    "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
+    "larger collection";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
@@ -50,9 +62,18 @@ ProgramHelp tarnixHelp() {
       "reads (DIR/docs/vocabulary, docindex and model) and creates DIR/queryvectors.\n"
       "With --split-hyphens a hyphen inside a word separates two words (without it,\n"
       "words joined by hyphens are one term); DIR/docs/analysis records the choice,\n"
-      "so marlet and search analyse queries the same way. Capacity: 30011 documents.\n",
+      "so marlet and search analyse queries the same way. Capacity: 30011 documents,\n"
+      "or any number with --shard-size M (and --trace): the collection is indexed in\n"
+      "shards of at most M documents (1 to 30011), with no limit on path length, and\n"
+      "marlet ranks them as one collection (DIR/docs/vocabulary for the whole\n"
+      "collection, each shard's docindex and model below DIR/shard-NNNN/docs, the\n"
+      "manifest DIR/shards). --shard-plan prints that build as steps, one command line\n"
+      "each, in groups separated by a line \"wait\"; the steps of a group may run at\n"
+      "the same time, on machines that share the file system.\n",
       {
           {"--trace DIR", "also write marlet's index to DIR (paths of 100 bytes at most)"},
+          {"--shard-size M", "with --trace: shards of at most M documents (see above)"},
+          {"--shard-plan", "print the shard build as command lines in groups (see above)"},
           {"--jobs N", "N threads (default: all processors); same output for any N"},
           {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
       },
@@ -71,7 +92,24 @@ struct Arguments {
   std::string pathTwo;
   std::string stopwordFile;
   std::string outPutPath;
+  // --shard-size M: 0 when not given.
+  int32_t shardSize = 0;
+  bool shardPlan = false;
+  // --shard-step NAME NUMBER: one step of a shard plan.
+  std::optional<std::string> shardStep;
+  int64_t shardStepNumber = 0;
 };
+
+// A decimal number from 1 to `largest`, or 0 when `word` is none.
+int64_t positiveNumber(const std::string& word, int64_t largest) {
+  if (word.empty() || word.size() > 12) return 0;
+  int64_t value = 0;
+  for (char c : word) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= largest ? value : 0;
+}
 
 [[noreturn]] void failUsage(const std::string& invocationName) {
   failOnStderr("Usage: " + invocationName + "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n" +
@@ -102,6 +140,24 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       if (next + 1 >= words.size()) failUsage(invocationName);
       parsed.traceDirectory = words[next + 1];
       next += 2;
+    } else if (word == kShardSizeOption) {
+      const int64_t size = next + 1 < words.size()
+                               ? positiveNumber(words[next + 1], DocumentIndex::kDocumentSlots)
+                               : 0;
+      if (size == 0) failOnStderr(kShardSizeError, 1);
+      parsed.shardSize = static_cast<int32_t>(size);
+      next += 2;
+    } else if (word == kShardPlanOption) {
+      parsed.shardPlan = true;
+      next += 1;
+    } else if (word == kShardStepOption) {
+      if (next + 2 >= words.size() || !isShardStep(words[next + 1]) ||
+          positiveNumber("1" + words[next + 2], 999999999999) == 0) {
+        failOnStderr("Error: --shard-step needs a step name and number\n", 1);
+      }
+      parsed.shardStep = words[next + 1];
+      parsed.shardStepNumber = std::stoll(words[next + 2]);
+      next += 3;
     } else if (word == kJobsOption) {
       parsed.jobs = next + 1 < words.size() ? parseJobCount(words[next + 1]) : 0;
       if (parsed.jobs <= 0) failOnStderr(kJobsUsageError, 1);
@@ -115,6 +171,14 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
   parsed.pathTwo = words[next + 1];
   parsed.stopwordFile = words[next + 2];
   parsed.outPutPath = words[next + 3];
+  const bool sharded = parsed.shardSize > 0;
+  if ((parsed.shardPlan || parsed.shardStep.has_value()) && !sharded) {
+    failOnStderr("Error: --shard-plan and --shard-step need --shard-size M\n", 1);
+  }
+  if (parsed.shardPlan && parsed.shardStep.has_value()) failUsage(invocationName);
+  if (sharded && !parsed.traceDirectory.has_value()) {
+    failOnStderr("Error: --shard-size needs --trace DIR\n", 1);
+  }
   return parsed;
 }
 
@@ -186,14 +250,28 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"));
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));
   copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
-  // The stopword table the run indexed with, so that a query program needs
-  // no hashed.dat of its own; an empty table when no stopwords were removed.
-  const std::string stopwords = childPath(docs, kHashedStopwordFile);
-  if (!state.skipStopwords) {
-    copyFileOrFail(kHashedStopwordFile, stopwords);
-  } else if (!writeFileAtomically(stopwords, "")) {
-    failOnStdout("Error opening file: " + stopwords + "\n", -1);
-  }
+  writeStopwordTable(state.skipStopwords, docs);
+}
+
+ShardBuildSettings shardSettings(const Arguments& arguments, int jobs, bool skipStopwords) {
+  ShardBuildSettings settings;
+  settings.traceDirectory = *arguments.traceDirectory;
+  settings.shardSize = arguments.shardSize;
+  settings.jobs = jobs;
+  settings.jobsGiven = arguments.jobs > 0;
+  settings.pathOne = arguments.pathOne;
+  settings.pathTwo = arguments.pathTwo;
+  settings.stopwordFile = arguments.stopwordFile;
+  settings.outPutPath = arguments.outPutPath;
+  settings.skipStopwords = skipStopwords;
+  settings.analysis = arguments.analysis;
+  return settings;
+}
+
+bool isCapacityError(const FatalError& error) {
+  const std::string& message = error.message();
+  return message.starts_with("Error: Hashing failed in document index") ||
+         message.starts_with("Error: document path longer than 100 bytes");
 }
 
 // "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
@@ -210,6 +288,17 @@ void printSummary(const BuilderState& state, int64_t bytes, double seconds,
 
 }  // namespace
 
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
+  // The stopword table the run indexed with, so that a query program needs
+  // no hashed.dat of its own; an empty table when no stopwords were removed.
+  const std::string stopwords = childPath(docsDirectory, kHashedStopwordFile);
+  if (!skipStopwords) {
+    copyFileOrFail(kHashedStopwordFile, stopwords);
+  } else if (!writeFileAtomically(stopwords, "")) {
+    failOnStdout("Error opening file: " + stopwords + "\n", -1);
+  }
+}
+
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments arguments = parseArguments(invocationName, words);
   if (arguments.info != InfoRequest::kNone) {
@@ -218,10 +307,22 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   setHyphenSplitting(arguments.analysis.splitHyphens);
+  const int jobs = jobCountOf(arguments.jobs, availableProcessors());
+  const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
+  if (arguments.shardPlan) {
+    // The plan writes nothing; the cut step reports what the walk meets.
+    if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
+      failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
+    }
+    printShardPlan(shardSettings(arguments, jobs, skipStopwords),
+                   childPath(executableDirectory(), "tarnix"));
+    return 0;
+  }
+
   auto state = std::make_unique<BuilderState>();
-  state->jobs = jobCountOf(arguments.jobs, availableProcessors());
+  state->jobs = jobs;
   state->limitPathLength = arguments.traceDirectory.has_value();
-  state->skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
+  state->skipStopwords = skipStopwords;
   if (state->skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
   }
@@ -230,18 +331,38 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
     failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
   }
-  if (arguments.traceDirectory.has_value()) {
+  // A shard plan's first step prepares what the others use, its last step
+  // cleans up; the steps between run the passes only.
+  const std::optional<std::string>& step = arguments.shardStep;
+  const bool firstStep = !step.has_value() || *step == "cut";
+  const bool lastStep = !step.has_value() || *step == "finish";
+  if (arguments.traceDirectory.has_value() && firstStep) {
     makeDirectoryOrFail(*arguments.traceDirectory);
     makeDirectoryOrFail(childPath(*arguments.traceDirectory, "docs"));
     makeDirectoryOrFail(childPath(*arguments.traceDirectory, "queryvectors"));
   }
   const bool startedStopword = !state->skipStopwords;
+  if (step.has_value()) {
+    // The steps run one by one, so no step can keep a user's "hashed.dat"
+    // for the others: the cut step makes it and the finish step removes it.
+    if (startedStopword && firstStep) runStopwordProgram(arguments.stopwordFile);
+    runShardStep(*step, arguments.shardStepNumber, shardSettings(arguments, jobs, skipStopwords));
+    if (startedStopword && lastStep) removeFile(kHashedStopwordFile);
+    return 0;
+  }
   // The stopword program overwrites "hashed.dat"; one the user had is put
   // back when the run ends, however it ends.
   std::optional<KeptFile> userTable;
   if (startedStopword) {
     userTable.emplace(kHashedStopwordFile);
     runStopwordProgram(arguments.stopwordFile);
+  }
+
+  if (arguments.shardSize > 0) {
+    state.reset();
+    buildShardedIndex(shardSettings(arguments, jobs, skipStopwords));
+    if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
+    return 0;
   }
 
   // Live progress and the closing summary, on a terminal only.
@@ -252,8 +373,13 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   state->documentCount = 0;
   const std::vector<std::string> directories = walkedDirectories(arguments);
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
-  runIndexingPass(*state, directories,
-                  [&](const std::string& path) { meter.advance(sizeOf(path)); });
+  try {
+    runIndexingPass(*state, directories,
+                    [&](const std::string& path) { meter.advance(sizeOf(path)); });
+  } catch (const FatalError& error) {
+    if (!isCapacityError(error) || !error.detail().empty()) throw;
+    throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
+  }
   meter.finishPass();
   const int64_t collectionBytes = meter.bytes();
   // Pass 1's term weight file (every weight still 0) would only number the
@@ -286,6 +412,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   state->vocabulary.writeTermWeights(arguments.outPutPath);
   if (arguments.traceDirectory.has_value()) {
     writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
+    // The manifest of an earlier shard build would hide this index.
+    removeFile(childPath(*arguments.traceDirectory, ShardManifest::kFileName));
   }
 
   removeFile(kModelScratchFile);

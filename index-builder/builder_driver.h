@@ -69,4 +69,10 @@ inline constexpr char kNoDirectory[] = "none";
 //   standard output, status -1.
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& arguments);
 
+// Writes the stopword table a run indexed with ("hashed.dat" of the working
+// directory, or an empty table when `skipStopwords`) into `docsDirectory`
+// as "hashed.dat". Failures as for every trace file ("Error opening file:
+// <path>\n", standard output, status -1).
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
+
 #endif  // INDEX_BUILDER_BUILDER_DRIVER_H_

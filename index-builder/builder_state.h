@@ -13,8 +13,20 @@
 #include "index-store/term_trie.h"
 
 struct BuilderState {
+  // A state with a vocabulary of its own.
+  BuilderState() : vocabulary(own_vocabulary_) {}
+  // A state whose passes use `sharedVocabulary` (a shard of a larger
+  // collection, whose pass 2 reads the collection's vocabulary).
+  explicit BuilderState(TermTrie& sharedVocabulary) : vocabulary(sharedVocabulary) {}
+  BuilderState(const BuilderState&) = delete;
+  BuilderState& operator=(const BuilderState&) = delete;
+
+ private:
+  TermTrie own_vocabulary_;  // unused when the vocabulary is shared
+
+ public:
   // Filled by pass 1, numbered by the first term weight file, read after.
-  TermTrie vocabulary;
+  TermTrie& vocabulary;
   // Both receive the same paths in the same order, so both give a path the
   // same slot: the slots of `documents` are the document numbers, pass 2
   // looks paths up in `lookupDocuments`.
@@ -34,6 +46,9 @@ struct BuilderState {
   bool limitPathLength = false;
   // Worker threads of the passes; 1 runs everything on the calling thread.
   int jobs = 1;
+  // Pass 2 shows its progress line (the passes over one shard of a larger
+  // collection leave it to the shard build).
+  bool showProgress = true;
 };
 
 #endif  // INDEX_BUILDER_BUILDER_STATE_H_

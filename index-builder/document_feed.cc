@@ -5,14 +5,24 @@
 DocumentFeed::DocumentFeed(std::vector<std::string> directories, bool removeStopwords)
     : directories_(std::move(directories)), remove_stopwords_(removeStopwords) {}
 
+DocumentFeed::DocumentFeed(Files files, bool removeStopwords)
+    : files_(std::move(files.paths)), from_files_(true), remove_stopwords_(removeStopwords) {}
+
 bool DocumentFeed::next(Document& document) {
-  for (;;) {
-    if (walker_ == nullptr) {
-      if (next_directory_ == directories_.size()) return false;
-      walker_ = std::make_unique<CollectionWalker>(directories_[next_directory_++]);
+  if (from_files_) {
+    if (next_file_ == files_.size()) return false;
+    document.step.isFile = true;
+    document.step.path = files_[next_file_++];
+    document.step.invalidHandleCode = 0;
+  } else {
+    for (;;) {
+      if (walker_ == nullptr) {
+        if (next_directory_ == directories_.size()) return false;
+        walker_ = std::make_unique<CollectionWalker>(directories_[next_directory_++]);
+      }
+      if (walker_->next(document.step)) break;
+      walker_.reset();
     }
-    if (walker_->next(document.step)) break;
-    walker_.reset();
   }
   document.stopwords.reset();
   document.stopwordVersion = 0;

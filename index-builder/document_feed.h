@@ -37,6 +37,13 @@ class DocumentFeed {
   // The walks of `directories`, in order; `removeStopwords` false skips the
   // stopword check.
   DocumentFeed(std::vector<std::string> directories, bool removeStopwords);
+
+  // The readable files `paths`, in order (the documents of one shard, as a
+  // walk found them).
+  struct Files {
+    std::vector<std::string> paths;
+  };
+  DocumentFeed(Files files, bool removeStopwords);
   DocumentFeed(const DocumentFeed&) = delete;
   DocumentFeed& operator=(const DocumentFeed&) = delete;
 
@@ -48,6 +55,9 @@ class DocumentFeed {
   std::vector<std::string> directories_;
   size_t next_directory_ = 0;
   std::unique_ptr<CollectionWalker> walker_;
+  std::vector<std::string> files_;
+  size_t next_file_ = 0;
+  bool from_files_ = false;
   bool remove_stopwords_;
   HashedStopwordFile hashed_stopwords_;
 };

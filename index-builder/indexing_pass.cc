@@ -18,11 +18,16 @@ struct IndexingItem {
 
 void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories,
                      const std::function<void(const std::string& path)>& afterDocument) {
+  DocumentFeed feed(directories, !state.skipStopwords);
+  runIndexingPass(state, feed, afterDocument);
+}
+
+void runIndexingPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument) {
   const int jobs = state.jobs;
   const size_t window = documentWindow(jobs);
   std::vector<TermCounter> counters(static_cast<size_t>(jobs));
   std::vector<IndexingItem> items(window);
-  DocumentFeed feed(directories, !state.skipStopwords);
   uint64_t sequence = 0;
 
   OrderedPipeline pipeline;

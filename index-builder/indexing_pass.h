@@ -36,4 +36,9 @@ inline constexpr size_t kMaxTracedPathBytes = DocumentIndex::kSlotBytes - 1;
 void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories,
                      const std::function<void(const std::string& path)>& afterDocument = {});
 
+// The same over the documents of `feed`.
+class DocumentFeed;
+void runIndexingPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument = {});
+
 #endif  // INDEX_BUILDER_INDEXING_PASS_H_

@@ -91,7 +91,13 @@ void computeContextLengths(TermTrie& vocabulary, const std::string& modelPath) {
     }
   }
   input.close();
-  for (int32_t termId = 0; termId < termCount; ++termId) {
+  setContextLengths(vocabulary, sums);
+}
+
+void setContextLengths(TermTrie& vocabulary, const std::vector<int64_t>& sums) {
+  const int32_t termCount = vocabulary.termCount();
+  for (int32_t termId = 0; termId < termCount && static_cast<size_t>(termId) < sums.size();
+       ++termId) {
     vocabulary.setContextLength(termId, saturate(sums[termId]));
   }
 }
@@ -136,7 +142,13 @@ std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string&
     }
   }
   input.close();
+  setTermWeights(vocabulary, selected, cooccurrence);
+  return selected;
+}
 
+void setTermWeights(TermTrie& vocabulary, const std::vector<int32_t>& selected,
+                    const std::vector<std::vector<int32_t>>& cooccurrence) {
+  const int32_t termCount = vocabulary.termCount();
   std::vector<float> share(selected.size());
   for (size_t k = 0; k < selected.size(); ++k) {
     share[k] = static_cast<float>(static_cast<double>(contextLengthOf(vocabulary, selected[k])) /
@@ -162,5 +174,4 @@ std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string&
     }
     vocabulary.setTermWeight(termId, sum - max);
   }
-  return selected;
 }

@@ -48,4 +48,15 @@ std::vector<int32_t> selectTerms(const TermTrie& vocabulary);
 // computeContextLengths.
 std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string& modelPath);
 
+// The last steps of the two passes, for callers that form the integer sums
+// themselves (the shard build sums them per shard): sets the contextLength
+// of every term t of the numbered `vocabulary` to sums[t] held to the
+// 32-bit range, and the weight of every term from cooccurrence[k][t], the
+// rows that hold term t and selected[k] (selected as selectTerms gives
+// them). The results are those of the passes over a model whose rows give
+// these sums.
+void setContextLengths(TermTrie& vocabulary, const std::vector<int64_t>& sums);
+void setTermWeights(TermTrie& vocabulary, const std::vector<int32_t>& selected,
+                    const std::vector<std::vector<int32_t>>& cooccurrence);
+
 #endif  // INDEX_BUILDER_MODEL_PASS_H_

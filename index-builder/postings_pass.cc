@@ -79,13 +79,18 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
 
 void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories,
                      const std::function<void(const std::string& path)>& afterDocument) {
+  DocumentFeed feed(directories, !state.skipStopwords);
+  runPostingsPass(state, feed, afterDocument);
+}
+
+void runPostingsPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument) {
   const int jobs = state.jobs;
   const size_t window = documentWindow(jobs);
   // One scratch per worker and the last one for the calling thread.
   std::vector<PostingsScratch> scratch(static_cast<size_t>(jobs) + 1);
   for (PostingsScratch& one : scratch) one.rowBuilder.reset(state.vocabulary.termCount());
   std::vector<PostingsItem> items(window);
-  DocumentFeed feed(directories, !state.skipStopwords);
 
   OrderedPipeline pipeline;
   pipeline.produce = [&](size_t slot) {
@@ -123,7 +128,7 @@ void runPostingsPass(BuilderState& state, const std::vector<std::string>& direct
     }
     item.row.clear();
     state.documentsDone += 1;
-    if (state.documentsDone % kProgressInterval == 0) {
+    if (state.showProgress && state.documentsDone % kProgressInterval == 0) {
       std::printf("\r*** %d documents done ***", state.documentsDone);
       std::fflush(stdout);
     }

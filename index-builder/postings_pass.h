@@ -38,4 +38,9 @@ inline constexpr int kProgressInterval = 100;
 void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories,
                      const std::function<void(const std::string& path)>& afterDocument = {});
 
+// The same over the documents of `feed`.
+class DocumentFeed;
+void runPostingsPass(BuilderState& state, DocumentFeed& feed,
+                     const std::function<void(const std::string& path)>& afterDocument = {});
+
 #endif  // INDEX_BUILDER_POSTINGS_PASS_H_

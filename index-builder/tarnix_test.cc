@@ -22,6 +22,9 @@ namespace {
 const char kUsage[] = "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n";
 const char kWarning[] = "warning : Invalid Stopword file. Continuing without stopword removal.";
 const char kBothNone[] = "ERROR : Both paths cannot be none/invalid. Exiting.\n";
+const char kCapacityHint[] =
+    "tarnix: the document index holds at most 30011 documents and 100-byte paths; --shard-size "
+    "splits a larger collection\n";
 
 RunResult tarnix(const std::string& workingDirectory, const std::vector<std::string>& arguments) {
   return runIn(workingDirectory, programPath("tarnix"), arguments);
@@ -314,7 +317,8 @@ TEST_F(TarnixTest, TraceFailures) {
   RunResult tooLong =
       tarnix(work(), {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
   EXPECT_EQ(tooLong.status, 1);
-  EXPECT_EQ(tooLong.err, "Error: document path longer than 100 bytes ('" + longName + "')\n");
+  EXPECT_EQ(tooLong.err, "Error: document path longer than 100 bytes ('" + longName + "')\n" +
+                            kCapacityHint);
   // Without the option the same collection is indexed.
   EXPECT_EQ(tarnix(work(), {docs(), "none", stopwords(), weights()}).status, 0);
 }

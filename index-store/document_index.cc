@@ -27,7 +27,7 @@ int DocumentIndex::nextProbe(int slot, int examined) {
   return static_cast<int>((slot + step) % kDocumentSlots);
 }
 
-int DocumentIndex::insertDocument(std::string_view path) {
+int DocumentIndex::tryInsertDocument(std::string_view path) {
   int slot = hashPath(path);
   for (int examined = 1; examined <= kMaxProbes; ++examined) {
     if (slots_[slot].empty()) {
@@ -36,6 +36,12 @@ int DocumentIndex::insertDocument(std::string_view path) {
     }
     slot = nextProbe(slot, examined);
   }
+  return -1;
+}
+
+int DocumentIndex::insertDocument(std::string_view path) {
+  const int slot = tryInsertDocument(path);
+  if (slot != -1) return slot;
   failOnStderr("Error: Hashing failed in document index insertion ('" + std::string(path) + "')\n",
                1);
 }
@@ -85,10 +91,16 @@ void DocumentIndex::writeDocumentIndex(const std::string& filePath) const {
       failOnStderr("Error: document path longer than 100 bytes ('" + path + "')\n", 1);
     }
   }
+  writeCutDocumentIndex(filePath);
+}
+
+void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
+  constexpr size_t kLongestPath = kSlotBytes - 1;
   std::string image(kImageBytes, '\0');
   for (int slot = 0; slot < kDocumentSlots; ++slot) {
     const std::string& path = slots_[slot];
-    path.copy(image.data() + static_cast<size_t>(slot) * kSlotBytes, path.size());
+    path.copy(image.data() + static_cast<size_t>(slot) * kSlotBytes,
+              std::min(path.size(), kLongestPath));
   }
   AtomicFile file = AtomicFile::create(filePath);
   if (!file.isOpen()) failOnStdout("Error opening file: " + filePath + "\n", -1);

@@ -43,6 +43,10 @@ class DocumentIndex {
   // on standard error, status 1.
   int insertDocument(std::string_view path);
 
+  // insertDocument without the failure: the slot that took `path`, or -1
+  // (nothing stored) when the first 15005 slots of its sequence are taken.
+  int tryInsertDocument(std::string_view path);
+
   // The first slot of `path`'s probe sequence that holds exactly `path`, or
   // -1 when a free slot comes first. Fails with "Error: Hashing failed in
   // document index lookup ('<path>')\n" on standard error, status 1, when
@@ -67,6 +71,12 @@ class DocumentIndex {
   // fails with "Error opening file: <filePath>\n" on standard output,
   // status -1.
   void writeDocumentIndex(const std::string& filePath) const;
+
+  // Writes the image as writeDocumentIndex does, but a path longer than 100
+  // bytes is cut to its first 100 bytes instead of failing (its slot stays
+  // taken; the full path must be kept elsewhere). Failures to open or write
+  // as for writeDocumentIndex.
+  void writeCutDocumentIndex(const std::string& filePath) const;
 
  private:
   std::vector<std::string> slots_;

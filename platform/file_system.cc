@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <vector>
 
 bool fileIdentity(const std::string& path, FileIdentity& identity) {
   struct stat status;
@@ -44,4 +45,15 @@ int64_t fileSize(const std::string& path) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return 0;
   return static_cast<int64_t>(status.st_size);
+}
+
+void removeEmptyDirectory(const std::string& path) { rmdir(path.c_str()); }
+
+std::string currentDirectory() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
 }

@@ -38,4 +38,10 @@ int64_t fileSize(const std::string& path);
 // True when `path` names an existing file system entry.
 bool pathExists(const std::string& path);
 
+// Removes the empty directory at `path`; failures are ignored.
+void removeEmptyDirectory(const std::string& path);
+
+// The absolute path of the working directory; empty when it cannot be found.
+std::string currentDirectory();
+
 #endif  // PLATFORM_FILE_SYSTEM_H_

@@ -15,8 +15,6 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
       touched_flags_(DocTermMatrix::kMatrixRows, 0) {
   // Rows are taken in ascending order, so every posting list is sorted by
   // row.
-  int64_t nonEmptyRows = 0;
-  double lengthSum = 0.0;
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
     const SparseVector& row = model.row(r);
     if (row.empty()) continue;
@@ -26,10 +24,24 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
       length += entry.count;
     });
     document_lengths_[static_cast<size_t>(r)] = length;
-    lengthSum += static_cast<double>(length);
-    ++nonEmptyRows;
   }
-  if (nonEmptyRows > 0) average_document_length_ = lengthSum / static_cast<double>(nonEmptyRows);
+  const RowLengths lengths = measureRows(model);
+  if (lengths.nonEmptyRows > 0) {
+    average_document_length_ = lengths.lengthSum / static_cast<double>(lengths.nonEmptyRows);
+  }
+}
+
+DocumentRanker::RowLengths DocumentRanker::measureRows(const DocTermMatrix& model) {
+  RowLengths lengths;
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
+    const SparseVector& row = model.row(r);
+    if (row.empty()) continue;
+    int64_t length = 0;
+    row.visitEntries([&](const VectorEntry& entry) { length += entry.count; });
+    lengths.lengthSum += static_cast<double>(length);
+    ++lengths.nonEmptyRows;
+  }
+  return lengths;
 }
 
 const std::vector<DocumentRanker::Posting>* DocumentRanker::postingsOf(int32_t termId) const {

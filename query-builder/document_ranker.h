@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "index-store/doc_term_matrix.h"
@@ -80,6 +81,18 @@ class DocumentRanker {
   }
   // N, the model's line count.
   int32_t documentCount() const { return document_count_; }
+
+  // The summed lengths (sums of counts) of the non-empty rows of `model`
+  // and their number: what the mean length is formed from.
+  struct RowLengths {
+    double lengthSum = 0.0;
+    int64_t nonEmptyRows = 0;
+  };
+  static RowLengths measureRows(const DocTermMatrix& model);
+
+  // BM25 takes `length` as the mean row length instead of the model's own
+  // (the mean over a whole collection of which the model is a shard).
+  void setAverageDocumentLength(double length) { average_document_length_ = length; }
 
  private:
   struct Posting {

@@ -1,5 +1,6 @@
 #include "query-builder/query_driver.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,8 +12,11 @@
 #include "base/fatal_error.h"
 #include "base/progress_meter.h"
 #include "index-store/index_analysis.h"
+#include "index-store/shard_manifest.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
+#include "platform/file_system.h"
+#include "platform/processor_count.h"
 #include "platform/terminal.h"
 #include "query-builder/query_ranking.h"
 #include "query-builder/query_tokens.h"
@@ -28,15 +32,23 @@ void QueryDriver::loadIndex() {
   // Queries are analysed as the index's documents were.
   setHyphenSplitting(IndexAnalysis::read(trace).splitHyphens);
   vocabulary_.loadVocabulary(trace + "/docs/vocabulary");
-  document_index_.loadDocumentIndex(trace + "/docs/docindex");
-  document_count_ = model_.readMatrix(trace + "/docs/model");
+  if (pathExists(trace + "/" + ShardManifest::kFileName)) {
+    if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
+      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
+    }
+    sharded_ranker_.emplace(trace, rankingThreads());
+    document_count_ = sharded_ranker_->documentCount();
+  } else {
+    document_index_.loadDocumentIndex(trace + "/docs/docindex");
+    document_count_ = model_.readMatrix(trace + "/docs/model");
+  }
   thesaurus_.loadThesaurus(command_line_.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
   }
   weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
                      command_line_.irMethod, command_line_.weightMethod);
-  if (command_line_.rankDepth > 0) {
+  if (command_line_.rankDepth > 0 && !sharded_ranker_.has_value()) {
     std::vector<std::string> docnos;
     docnos.reserve(DocTermMatrix::kMatrixRows);
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
@@ -148,11 +160,18 @@ void QueryDriver::processQuery(const std::string& path) {
   normalise(queryTokens);
   const QueryVector query = weighting_->makeQueryVector(queryTokens, rawTokens, vector_file_.file());
   if (!query.vector.empty()) ++vector_lines_;
-  if (ranker_.has_value() && !query.vector.empty()) rankQuery(path, query);
+  if (command_line_.rankDepth > 0 && !query.vector.empty()) rankQuery(path, query);
   ++processed_file_count_;
 }
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query) {
+  if (sharded_ranker_.has_value()) {
+    // Every shard is scored for all queries once the walk is done.
+    sharded_ranker_->addQuery(runName(path), query.vector,
+                              command_line_.bm25 ? query.singleTerms
+                                                 : std::vector<const TermRecord*>());
+    return;
+  }
   const QueryRanking ranking =
       rankQueryDocuments(*ranker_, query, command_line_.bm25, command_line_.rankDepth,
                          feedback_.has_value() ? &*feedback_ : nullptr, command_line_.feedback);
@@ -169,7 +188,13 @@ std::string QueryDriver::documentName(int32_t row) const {
   return name.empty() ? std::to_string(row) : name;
 }
 
+int QueryDriver::rankingThreads() { return std::clamp(availableProcessors(), 1, 16); }
+
 void QueryDriver::writeResults() {
+  if (sharded_ranker_.has_value() && command_line_.rankDepth > 0) {
+    run_lines_ = sharded_ranker_->runLines(command_line_.rankDepth, command_line_.bm25,
+                                           command_line_.bm25Parameters);
+  }
   int failure = 0;
   if (!writeFileAtomically(kResultsPath, run_lines_, &failure)) {
     std::string detail = failureDetail("cannot create", kResultsPath, failure);

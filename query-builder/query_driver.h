@@ -25,6 +25,12 @@
 // On a terminal, standard error shows a live progress line for each walk
 // and a summary at the end.
 //
+// An index directory with a shard manifest T/shards (a collection built in
+// shards, index-store/shard_manifest.h) is read through the manifest: the
+// vocabulary is T/docs/vocabulary as always, N is the number of lines of all
+// the shards' model files, and ranking scores every shard and merges them
+// (sharded_ranker.h).
+//
 // One object per run; the loaded structures live as long as it does.
 #ifndef QUERY_BUILDER_QUERY_DRIVER_H_
 #define QUERY_BUILDER_QUERY_DRIVER_H_
@@ -44,6 +50,7 @@
 #include "query-builder/query_vector.h"
 #include "query-builder/query_weighting.h"
 #include "query-builder/relevance_feedback.h"
+#include "query-builder/sharded_ranker.h"
 #include "query-builder/thesaurus.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stem_cache.h"
@@ -89,6 +96,9 @@ class QueryDriver {
   void normalise(TokenList& tokens);
   void rankQuery(const std::string& path, const QueryVector& query);
   void writeResults();
+  // Threads that score the shards of a sharded index: the processors this
+  // process may use, at most 16 (each holds one shard).
+  static int rankingThreads();
   void writeCounts();
   // The docno of model row `row`: the base name of its document's path, or
   // the row number when the document index has no path for it.
@@ -106,6 +116,9 @@ class QueryDriver {
   // With "--feedback": the model's rows, kept for query expansion.
   std::optional<DocumentRows> rows_;
   std::optional<RelevanceFeedback> feedback_;
+  // Set for an index directory with a shard manifest: the model, document
+  // index and ranker above stay unused.
+  std::optional<ShardedRanker> sharded_ranker_;
 
   int32_t document_count_ = 0;        // N: lines of the model file
   float log_document_count_ = 0.0f;   // ln N in single precision (0 for N = 0)

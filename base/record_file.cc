@@ -1,0 +1,66 @@
+#include "base/record_file.h"
+
+#include <limits>
+
+#include "base/file.h"
+#include "base/number_format.h"
+
+void appendRecord(std::string& out, const std::vector<int64_t>& numbers, std::string_view text) {
+  for (int64_t number : numbers) {
+    appendInteger(out, number);
+    out.push_back(' ');
+  }
+  appendInteger(out, static_cast<int64_t>(text.size()));
+  out.push_back(' ');
+  out.append(text);
+  out.push_back('\n');
+}
+
+RecordReader::RecordReader(const std::string& path) {
+  File file = File::openForReading(path);
+  if (!file.isOpen()) return;
+  std::string chunk(size_t{1} << 20, '\0');
+  for (;;) {
+    size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    bytes_.append(chunk.data(), got);
+    if (got < chunk.size()) break;
+  }
+  open_ = !std::ferror(file.get());
+}
+
+bool RecordReader::readNumber(int64_t& value) {
+  bool negative = false;
+  if (position_ < bytes_.size() && bytes_[position_] == '-') {
+    negative = true;
+    ++position_;
+  }
+  const size_t start = position_;
+  uint64_t magnitude = 0;
+  while (position_ < bytes_.size() && bytes_[position_] >= '0' && bytes_[position_] <= '9') {
+    magnitude = magnitude * 10 + static_cast<uint64_t>(bytes_[position_] - '0');
+    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    ++position_;
+  }
+  if (position_ == start || position_ >= bytes_.size() || bytes_[position_] != ' ') return false;
+  ++position_;
+  value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+  return true;
+}
+
+bool RecordReader::next(size_t numberCount, std::vector<int64_t>& numbers, std::string_view& text) {
+  if (!open_ || malformed_ || position_ == bytes_.size()) return false;
+  numbers.resize(numberCount);
+  int64_t length = 0;
+  bool ok = true;
+  for (size_t i = 0; i < numberCount && ok; ++i) ok = readNumber(numbers[i]);
+  ok = ok && readNumber(length) && length >= 0 &&
+       static_cast<uint64_t>(length) < bytes_.size() - position_ &&
+       bytes_[position_ + static_cast<size_t>(length)] == '\n';
+  if (!ok) {
+    malformed_ = true;
+    return false;
+  }
+  text = std::string_view(bytes_).substr(position_, static_cast<size_t>(length));
+  position_ += static_cast<size_t>(length) + 1;
+  return true;
+}

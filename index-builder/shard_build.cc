@@ -1,0 +1,235 @@
+#include "index-builder/shard_build.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "base/fatal_error.h"
+#include "base/ordered_jobs.h"
+#include "index-builder/builder_driver.h"
+#include "index-builder/document_feed.h"
+#include "index-builder/fingerprint.h"
+#include "index-builder/indexing_pass.h"
+#include "index-builder/model_pass.h"
+#include "index-builder/postings_pass.h"
+#include "index-builder/term_counts.h"
+#include "index-store/long_path_file.h"
+#include "platform/collection_walker.h"
+#include "platform/file_system.h"
+
+namespace {
+
+using Join = ShardManifest;
+
+void makeDirectoryOrFail(const std::string& directory) {
+  if (!makeDirectories(directory)) {
+    failOnStderr("Error: unable to create directory '" + directory + "'\n", 1);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ShardFiles::rowFiles() const {
+  std::vector<std::string> files;
+  files.reserve(paths.size() - rowElsewhere.size() + laterVisits.size());
+  size_t skip = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (skip < rowElsewhere.size() && rowElsewhere[skip] == i) {
+      ++skip;
+    } else {
+      files.push_back(paths[i]);
+    }
+  }
+  files.insert(files.end(), laterVisits.begin(), laterVisits.end());
+  return files;
+}
+
+ShardCutter::ShardCutter(int32_t shardSize)
+    : shard_size_(shardSize), slots_(std::make_unique<DocumentIndex>()) {
+  shards_.emplace_back();
+}
+
+void ShardCutter::add(const std::string& path) {
+  ShardFiles* shard = &shards_.back();
+  bool placed = static_cast<int64_t>(shard->paths.size()) < shard_size_ &&
+                slots_->tryInsertDocument(path) != -1;
+  if (!placed) {
+    shards_.emplace_back();
+    shard = &shards_.back();
+    slots_ = std::make_unique<DocumentIndex>();
+    // An empty table places any path in its first probe.
+    slots_->tryInsertDocument(path);
+  }
+  shard->paths.push_back(path);
+  if (first_walk_.empty()) return;
+  auto [begin, end] = first_walk_.equal_range(Fingerprint::of(path));
+  for (auto found = begin; found != end; ++found) {
+    const auto [firstShard, position] = found->second;
+    if (shards_[firstShard].paths[position] != path) continue;
+    // Within one shard the passes find the first visit's row themselves.
+    if (firstShard + 1 < shards_.size()) {
+      shard->rowElsewhere.push_back(shard->paths.size() - 1);
+      shards_[firstShard].laterVisits.push_back(path);
+    }
+    break;
+  }
+}
+
+void ShardCutter::beginSecondWalk() {
+  for (size_t s = 0; s < shards_.size(); ++s) {
+    for (size_t i = 0; i < shards_[s].paths.size(); ++i) {
+      first_walk_.emplace(Fingerprint::of(shards_[s].paths[i]), std::make_pair(s, i));
+    }
+  }
+}
+
+ShardPaths ShardCutter::finish() {
+  ShardPaths shards;
+  shards.swap(shards_);
+  shards_.emplace_back();
+  slots_ = std::make_unique<DocumentIndex>();
+  first_walk_.clear();
+  return shards;
+}
+
+ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries) {
+  ShardCutter cutter(settings.shardSize);
+  auto walk = [&](const std::string& directory) {
+    CollectionWalker walker(directory);
+    CollectionWalker::Step step;
+    while (walker.next(step)) {
+      if (step.isFile) {
+        cutter.add(step.path);
+      } else if (reportEntries) {
+        reportSkipped(step.path, step.invalidHandleCode);
+      }
+    }
+  };
+  if (settings.pathOne != kNoDirectory) walk(settings.pathOne);
+  if (settings.pathTwo != kNoDirectory) {
+    if (settings.pathOne != kNoDirectory) cutter.beginSecondWalk();
+    walk(settings.pathTwo);
+  }
+  return cutter.finish();
+}
+
+ShardManifest manifestOf(const ShardPaths& shards) {
+  ShardManifest manifest;
+  for (size_t i = 0; i < shards.size(); ++i) {
+    manifest.shards.push_back({shards.size() == 1
+                                   ? std::string(ShardManifest::kWholeDirectory)
+                                   : ShardManifest::folderName(static_cast<int64_t>(i)),
+                               static_cast<int64_t>(shards[i].paths.size())});
+  }
+  return manifest;
+}
+
+std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
+                                         int jobs) {
+  auto state = std::make_unique<BuilderState>();
+  state->skipStopwords = skipStopwords;
+  state->jobs = jobs;
+  DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
+  runIndexingPass(*state, feed);
+  state->vocabulary.numberTerms();
+  return state;
+}
+
+ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
+                      const std::string& docsDirectory) {
+  const std::vector<std::string>& paths = shard.paths;
+  auto state = std::make_unique<BuilderState>(vocabulary);
+  state->skipStopwords = skipStopwords;
+  state->jobs = jobs;
+  state->showProgress = false;
+  for (const std::string& path : paths) {
+    state->documents.insertDocument(path);
+    state->lookupDocuments.insertDocument(path);
+  }
+  state->documentCount = documentCount;
+  state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
+  DocumentFeed feed(DocumentFeed::Files{shard.rowFiles()}, !skipStopwords);
+  runPostingsPass(*state, feed);
+
+  makeDirectoryOrFail(docsDirectory);
+  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, "docindex"));
+  const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
+  if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
+  state->matrix.writeMatrix(Join::join(docsDirectory, "model"));
+  ModelSums sums(vocabulary.termCount(), selected);
+  sums.addRows(state->matrix);
+  return sums;
+}
+
+void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
+                      const ShardBuildSettings& settings) {
+  sums.applyTo(vocabulary);
+  vocabulary.writeTermWeights(settings.outPutPath);
+  for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
+  const std::string docs = Join::join(settings.traceDirectory, "docs");
+  makeDirectoryOrFail(docs);
+  vocabulary.writeVocabulary(Join::join(docs, "vocabulary"));
+  writeStopwordTable(settings.skipStopwords, docs);
+  if (!settings.analysis.isDefault()) settings.analysis.write(settings.traceDirectory);
+  if (manifest.shards.size() != 1) {
+    // The files of a single index that an earlier build left here.
+    removeFile(Join::join(docs, "docindex"));
+    removeFile(Join::join(docs, "model"));
+    removeFile(Join::join(docs, kLongPathFileName));
+  }
+  manifest.write(Join::join(settings.traceDirectory, ShardManifest::kFileName));
+}
+
+void buildShardedIndex(const ShardBuildSettings& settings) {
+  const ShardPaths shards = cutCollection(settings, true);
+  const ShardManifest manifest = manifestOf(shards);
+
+  // Pass 1: each shard into a vocabulary of its own, added in shard order.
+  TermTrie vocabulary;
+  int64_t documentCount = 0;
+  std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
+  // Shards are spread over the threads; when there are fewer shards than
+  // threads, each shard's passes share out the rest.
+  const int jobs = std::max(settings.jobs, 1);
+  const int shardJobs =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), shards.size()));
+  const int passJobs = std::max(1, jobs / shardJobs);
+  const size_t window = static_cast<size_t>(shardJobs);
+  runOrderedJobs(
+      shards.size(), shardJobs, window,
+      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords, passJobs); },
+      [&](size_t i) {
+        addTermCounts(counted[i]->vocabulary, vocabulary);
+        documentCount += counted[i]->documentCount;
+        counted[i].reset();
+      });
+  vocabulary.numberTerms();
+  const std::vector<int32_t> selected = selectTerms(vocabulary);
+
+  // Pass 2: each shard's rows against the collection's vocabulary.
+  ModelSums sums(vocabulary.termCount(), selected);
+  std::vector<std::unique_ptr<ModelSums>> shardSums(shards.size());
+  int64_t documentsDone = 0;
+  runOrderedJobs(
+      shards.size(), shardJobs, window,
+      [&](size_t i) {
+        shardSums[i] = std::make_unique<ModelSums>(
+            rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
+                        settings.skipStopwords, passJobs,
+                        ShardManifest::docsOf(settings.traceDirectory, manifest.shards[i])));
+      },
+      [&](size_t i) {
+        sums.add(*shardSums[i]);
+        shardSums[i].reset();
+        const int64_t before = documentsDone;
+        documentsDone += static_cast<int64_t>(shards[i].paths.size());
+        for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval;
+             done <= documentsDone; done += kProgressInterval) {
+          std::printf("\r*** %lld documents done ***", static_cast<long long>(done));
+        }
+        std::fflush(stdout);
+      });
+  finishShardBuild(vocabulary, sums, manifest, settings);
+}

@@ -1,0 +1,138 @@
+// The shard build of tarnix ("--shard-size M"): an index directory for a
+// collection of any size. The walk order of the collection is cut into
+// consecutive shards of at most M documents (ShardCutter); each shard is
+// counted on its own (pass 1 into a vocabulary of its own); the counts are
+// added in shard order into the collection's vocabulary; each shard's rows
+// are built against that vocabulary, with the collection's document count
+// and frequencies (pass 2), and give the integer sums of the model pass;
+// the sums added in shard order weigh every term. So the vocabulary, the
+// term weight file and every document's row are those of one index over
+// the whole collection, and a collection that fits one document index gets
+// the files of one.
+//
+// Index directory DIR: DIR/docs/vocabulary for the whole collection; per
+// shard FOLDER/docs/docindex, FOLDER/docs/model and, when a path is longer
+// than a docindex slot holds, FOLDER/docs/longpaths (long_path_file.h);
+// DIR/shards, the manifest (shard_manifest.h); DIR/queryvectors. With one
+// shard FOLDER is DIR itself, otherwise DIR/shard-NNNN.
+//
+// The steps are offered one by one (for the shard plan, shard_plan.h) and
+// as one run that spreads the shards over threads; both write the same
+// bytes.
+#ifndef INDEX_BUILDER_SHARD_BUILD_H_
+#define INDEX_BUILDER_SHARD_BUILD_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "index-builder/builder_state.h"
+#include "index-builder/model_sums.h"
+#include "index-store/document_index.h"
+#include "index-store/index_analysis.h"
+#include "index-store/shard_manifest.h"
+#include "index-store/term_trie.h"
+
+// What a shard build needs from the command line.
+struct ShardBuildSettings {
+  std::string traceDirectory;
+  int32_t shardSize = 0;
+  int jobs = 1;
+  bool jobsGiven = false;  // --jobs was on the command line
+  std::string pathOne;
+  std::string pathTwo;
+  std::string stopwordFile;
+  std::string outPutPath;
+  bool skipStopwords = false;
+  // How the documents are analysed (recorded in DIR/docs/analysis).
+  IndexAnalysis analysis;
+};
+
+// One shard of a cut collection.
+struct ShardFiles {
+  // Its documents in walk order: pass 1 and the document index take them
+  // all.
+  std::vector<std::string> paths;
+  // A path walked twice (pathOne and pathTwo overlap) has one row, in the
+  // slot of its first visit, which every later visit adds to (as in one
+  // index). Positions in `paths` whose path an earlier shard holds: they
+  // get no row here.
+  std::vector<size_t> rowElsewhere;
+  // Later shards' documents whose path this shard holds first: added to
+  // this shard's rows after its own documents, in walk order.
+  std::vector<std::string> laterVisits;
+
+  // The files pass 2 takes, in order.
+  std::vector<std::string> rowFiles() const;
+};
+using ShardPaths = std::vector<ShardFiles>;
+
+// ShardCutter cuts the paths of the walks, in walk order, into shards: a
+// shard closes when it holds `shardSize` documents or when its document
+// index could not place the next path, which then opens the next shard.
+class ShardCutter {
+ public:
+  // `shardSize` from 1 to DocumentIndex::kDocumentSlots.
+  explicit ShardCutter(int32_t shardSize);
+  ShardCutter(const ShardCutter&) = delete;
+  ShardCutter& operator=(const ShardCutter&) = delete;
+
+  void add(const std::string& path);
+
+  // The walk of pathTwo begins after that of pathOne: its paths are looked
+  // up among pathOne's (a walk never gives one path twice).
+  void beginSecondWalk();
+
+  // The shards; at least one (an empty collection has one empty shard).
+  ShardPaths finish();
+
+ private:
+  int32_t shard_size_;
+  std::unique_ptr<DocumentIndex> slots_;  // the open shard's placement
+  ShardPaths shards_;
+  // After beginSecondWalk: fingerprints of the first walk's paths and their
+  // (shard, position).
+  std::unordered_multimap<uint64_t, std::pair<size_t, size_t>> first_walk_;
+};
+
+// Walks pathOne and then pathTwo (each unless "none") and cuts the walk;
+// with `reportEntries` every entry that is no readable file gets its
+// "Invalid File Handle" line on standard output.
+ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries);
+
+// The manifest of `shards`: one shard "." for a single shard, else
+// shard-0000, shard-0001, ...
+ShardManifest manifestOf(const ShardPaths& shards);
+
+// Pass 1 over one shard on `jobs` threads: a state whose own vocabulary
+// holds the shard's terms, numbered, and whose document indexes hold the
+// shard's paths.
+std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
+                                         int jobs);
+
+// Pass 2 over one shard on `jobs` threads against the numbered collection
+// `vocabulary` (only read, so shards may share it across threads) with the collection's
+// document count `documentCount`: writes the shard's docindex, model and
+// long-path files into `docsDirectory` (created when missing) and returns
+// the shard's model sums for the selected terms `selected`.
+ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
+                      const std::string& docsDirectory);
+
+// Weighs the terms of the numbered collection `vocabulary` from `sums`,
+// writes the term weight file and DIR/docs/vocabulary, removes what an
+// earlier build of another shape left in DIR/docs, and writes the manifest
+// last.
+void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
+                      const ShardBuildSettings& settings);
+
+// The whole build in this process: shards on settings.jobs threads, at most
+// that many in flight (fewer shards than threads: each shard's passes share
+// out the threads). Pass 2 shows "\r*** N documents done ***" after every
+// 100 documents, as one index does.
+void buildShardedIndex(const ShardBuildSettings& settings);
+
+#endif  // INDEX_BUILDER_SHARD_BUILD_H_

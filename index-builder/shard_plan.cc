@@ -1,0 +1,233 @@
+#include "index-builder/shard_plan.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/fatal_error.h"
+#include "base/record_file.h"
+#include "index-builder/model_pass.h"
+#include "index-builder/term_counts.h"
+#include "platform/file_system.h"
+
+namespace {
+
+using Join = ShardManifest;
+
+constexpr char kCut[] = "cut";
+constexpr char kCount[] = "count";
+constexpr char kMerge[] = "merge";
+constexpr char kRows[] = "rows";
+constexpr char kFinish[] = "finish";
+
+std::string planFile(const ShardBuildSettings& settings, const std::string& name) {
+  return Join::join(Join::join(settings.traceDirectory, kShardPlanFolder), name);
+}
+
+std::string numbered(const char* prefix, int64_t index) {
+  // The shard's folder number, so the files sort with the shards.
+  return std::string(prefix) + ShardManifest::folderName(index).substr(5);
+}
+
+std::string quoted(const std::string& word) {
+  std::string out = "'";
+  for (char c : word) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('\'');
+  return out;
+}
+
+void writeOrFail(const std::string& path, const std::string& text) {
+  if (!writeFileAtomically(path, text)) {
+    failOnStdout("Error opening file: " + path + "\n", -1);
+  }
+}
+
+[[noreturn]] void missingInput(const std::string& step) {
+  failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
+}
+
+ShardManifest planManifest(const ShardBuildSettings& settings, const std::string& step) {
+  const std::string path = planFile(settings, "manifest");
+  if (!pathExists(path)) missingInput(step);
+  return ShardManifest::read(path);
+}
+
+// The kinds of the records of a path list (ShardFiles).
+constexpr int64_t kDocument = 0;
+constexpr int64_t kDocumentWithRowElsewhere = 1;
+constexpr int64_t kLaterVisit = 2;
+
+void writeShardFiles(const ShardFiles& shard, const std::string& path) {
+  std::string text;
+  size_t elsewhere = 0;
+  for (size_t i = 0; i < shard.paths.size(); ++i) {
+    const bool rowElsewhere =
+        elsewhere < shard.rowElsewhere.size() && shard.rowElsewhere[elsewhere] == i;
+    if (rowElsewhere) ++elsewhere;
+    appendRecord(text, {rowElsewhere ? kDocumentWithRowElsewhere : kDocument}, shard.paths[i]);
+  }
+  for (const std::string& visit : shard.laterVisits) appendRecord(text, {kLaterVisit}, visit);
+  writeOrFail(path, text);
+}
+
+ShardFiles readShardFiles(const ShardBuildSettings& settings, int64_t index,
+                          const std::string& step) {
+  RecordReader reader(planFile(settings, numbered("paths-", index)));
+  if (!reader.isOpen()) missingInput(step);
+  ShardFiles shard;
+  std::vector<int64_t> numbers;
+  std::string_view text;
+  while (reader.next(1, numbers, text)) {
+    if (numbers[0] == kLaterVisit) {
+      shard.laterVisits.emplace_back(text);
+      continue;
+    }
+    if (numbers[0] == kDocumentWithRowElsewhere) shard.rowElsewhere.push_back(shard.paths.size());
+    shard.paths.emplace_back(text);
+  }
+  if (reader.malformed()) missingInput(step);
+  return shard;
+}
+
+// The collection's vocabulary as the merge step left it, numbered.
+void loadVocabulary(const ShardBuildSettings& settings, TermTrie& vocabulary,
+                    const std::string& step) {
+  const std::string path = planFile(settings, "vocabulary");
+  if (!pathExists(path)) missingInput(step);
+  readTermCounts(path, vocabulary);
+  vocabulary.numberTerms();
+}
+
+int64_t documentsOf(const ShardManifest& manifest) {
+  int64_t documents = 0;
+  for (const ShardManifest::Shard& shard : manifest.shards) documents += shard.documents;
+  return documents;
+}
+
+void checkShard(const ShardManifest& manifest, int64_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= manifest.shards.size()) {
+    failOnStderr("Error: the plan has no shard " + std::to_string(index) + "\n", 1);
+  }
+}
+
+void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
+  const ShardPaths shards = cutCollection(settings, true);
+  if (static_cast<int64_t>(shards.size()) != plannedShards) {
+    failOnStderr("Error: the collection cuts into " + std::to_string(shards.size()) +
+                     " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
+                 1);
+  }
+  const std::string folder = Join::join(settings.traceDirectory, kShardPlanFolder);
+  if (!makeDirectories(folder)) {
+    failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);
+  }
+  for (size_t i = 0; i < shards.size(); ++i) {
+    writeShardFiles(shards[i], planFile(settings, numbered("paths-", static_cast<int64_t>(i))));
+  }
+  manifestOf(shards).write(planFile(settings, "manifest"));
+}
+
+void countStep(const ShardBuildSettings& settings, int64_t index) {
+  checkShard(planManifest(settings, kCount), index);
+  const std::unique_ptr<BuilderState> state = countShard(
+      readShardFiles(settings, index, kCount).paths, settings.skipStopwords, settings.jobs);
+  writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
+}
+
+void mergeStep(const ShardBuildSettings& settings) {
+  const ShardManifest manifest = planManifest(settings, kMerge);
+  TermTrie vocabulary;
+  for (size_t i = 0; i < manifest.shards.size(); ++i) {
+    const std::string path = planFile(settings, numbered("counts-", static_cast<int64_t>(i)));
+    if (!pathExists(path)) missingInput(kMerge);
+    readTermCounts(path, vocabulary);
+  }
+  vocabulary.numberTerms();
+  writeTermCounts(vocabulary, planFile(settings, "vocabulary"));
+}
+
+void rowsStep(const ShardBuildSettings& settings, int64_t index) {
+  const ShardManifest manifest = planManifest(settings, kRows);
+  checkShard(manifest, index);
+  TermTrie vocabulary;
+  loadVocabulary(settings, vocabulary, kRows);
+  const ModelSums sums = rowsOfShard(
+      readShardFiles(settings, index, kRows), vocabulary,
+      static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
+      settings.jobs,
+      ShardManifest::docsOf(settings.traceDirectory, manifest.shards[static_cast<size_t>(index)]));
+  sums.write(planFile(settings, numbered("sums-", index)));
+}
+
+void finishStep(const ShardBuildSettings& settings) {
+  const ShardManifest manifest = planManifest(settings, kFinish);
+  TermTrie vocabulary;
+  loadVocabulary(settings, vocabulary, kFinish);
+  ModelSums sums(vocabulary.termCount(), selectTerms(vocabulary));
+  for (size_t i = 0; i < manifest.shards.size(); ++i) {
+    const std::string path = planFile(settings, numbered("sums-", static_cast<int64_t>(i)));
+    if (!pathExists(path)) missingInput(kFinish);
+    sums.addFile(path);
+  }
+  finishShardBuild(vocabulary, sums, manifest, settings);
+  // The files between the steps go; the index directory stays.
+  for (size_t i = 0; i < manifest.shards.size(); ++i) {
+    for (const char* prefix : {"paths-", "counts-", "sums-"}) {
+      removeFile(planFile(settings, numbered(prefix, static_cast<int64_t>(i))));
+    }
+  }
+  removeFile(planFile(settings, "vocabulary"));
+  removeFile(planFile(settings, "manifest"));
+  removeEmptyDirectory(Join::join(settings.traceDirectory, kShardPlanFolder));
+}
+
+}  // namespace
+
+bool isShardStep(const std::string& name) {
+  return name == kCut || name == kCount || name == kMerge || name == kRows || name == kFinish;
+}
+
+void printShardPlan(const ShardBuildSettings& settings, const std::string& tarnixPath) {
+  // The plan is all the output: entries that are no files are reported by
+  // the cut step.
+  const int64_t shards = static_cast<int64_t>(cutCollection(settings, false).size());
+  const std::string prefix =
+      "cd " + quoted(currentDirectory()) + " && " + quoted(tarnixPath) + " --shard-step ";
+  std::string options = " --trace " + quoted(settings.traceDirectory) + " --shard-size " +
+                        std::to_string(settings.shardSize);
+  if (settings.jobsGiven) options += " --jobs " + std::to_string(settings.jobs);
+  if (settings.analysis.splitHyphens) options += " --split-hyphens";
+  options += " " + quoted(settings.pathOne) + " " + quoted(settings.pathTwo) + " " +
+             quoted(settings.stopwordFile) + " " + quoted(settings.outPutPath) + "\n";
+  const std::string total = std::to_string(shards);
+  std::string plan = prefix + kCut + " " + total + options + "wait\n";
+  for (int64_t i = 0; i < shards; ++i) {
+    plan += prefix + kCount + " " + std::to_string(i) + options;
+  }
+  plan += "wait\n" + prefix + kMerge + " " + total + options + "wait\n";
+  for (int64_t i = 0; i < shards; ++i) {
+    plan += prefix + kRows + " " + std::to_string(i) + options;
+  }
+  plan += "wait\n" + prefix + kFinish + " " + total + options;
+  std::fputs(plan.c_str(), stdout);
+}
+
+void runShardStep(const std::string& name, int64_t number, const ShardBuildSettings& settings) {
+  if (name == kCut) {
+    cutStep(settings, number);
+  } else if (name == kCount) {
+    countStep(settings, number);
+  } else if (name == kMerge) {
+    mergeStep(settings);
+  } else if (name == kRows) {
+    rowsStep(settings, number);
+  } else {
+    finishStep(settings);
+  }
+}

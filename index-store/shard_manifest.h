@@ -1,0 +1,49 @@
+// ShardManifest lists the shards of an index directory that holds more
+// documents than one document index can: the file DIR/shards, one line per
+// shard in collection order, its folder (relative to DIR) and its number of
+// documents separated by one blank. A shard's document index, model and
+// long-path file lie in FOLDER/docs below DIR; the folder "." stands for DIR
+// itself (the one shard of a collection that fits one document index), so
+// its files are those of an unsharded index directory.
+#ifndef INDEX_STORE_SHARD_MANIFEST_H_
+#define INDEX_STORE_SHARD_MANIFEST_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ShardManifest {
+  struct Shard {
+    std::string folder;
+    int64_t documents = 0;
+  };
+  std::vector<Shard> shards;
+
+  // File name of the manifest inside an index directory.
+  static constexpr const char* kFileName = "shards";
+  // Folder of the one shard that the index directory itself holds.
+  static constexpr const char* kWholeDirectory = ".";
+
+  // The folder name of shard `index` (0, 1, ...) of a collection with more
+  // than one shard: "shard-" and the number in at least four digits.
+  static std::string folderName(int64_t index);
+
+  // `directory` + "/" + `name`, without doubling a trailing "/".
+  static std::string join(const std::string& directory, const std::string& name);
+
+  // The docs folder of `shard` below the index directory `directory`.
+  static std::string docsOf(const std::string& directory, const Shard& shard);
+
+  // Writes the manifest to `path`. A file that cannot be opened or written
+  // fails with "Error opening file: <path>\n" on standard output, status -1.
+  void write(const std::string& path) const;
+
+  // Reads the manifest at `path`. A file that cannot be opened fails with
+  // "Error: Unable to open shard manifest '<path>'\n" on standard error,
+  // status 1; a line that is not a folder name (no "/" and not "..") and a
+  // decimal count fails with "Error: bad shard manifest line '<line>'\n" on
+  // standard error, status 1.
+  static ShardManifest read(const std::string& path);
+};
+
+#endif  // INDEX_STORE_SHARD_MANIFEST_H_

@@ -1,0 +1,399 @@
+// The defining property of an index built in shards: over a table of
+// collections and shard sizes, tarnix --shard-size gives the vocabulary, the
+// term weight file and every document's row of one index of the whole
+// collection, and marlet gives the same query vectors and counts and ranks
+// the same documents with the same scores (in the same order apart from
+// ties). Also: a collection that fits one document index gets today's files
+// plus the manifest, the thread count changes no byte, paths of any length
+// are indexed and named in full, and the shard plan run group by group
+// through GNU parallel writes the bytes of the one-process build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "index-store/document_index.h"
+#include "index-store/long_path_file.h"
+#include "index-store/shard_manifest.h"
+#include "test-support/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A collection to index: its directories, the stopword list and queries.
+struct Collection {
+  std::string name;
+  std::string docs;
+  std::string stopwords;
+  std::string queries;
+  std::string docsTwo = "none";
+};
+
+// A build of one collection: its layout below `root` (work/, tovrin/, the
+// index directory index/ and the weights file).
+class Build {
+ public:
+  Build(const Collection& collection, std::vector<std::string> options) : collection_(collection) {
+    makeDir(work());
+    makeDir(root_.file("tovrin"));
+    std::vector<std::string> arguments = {"--trace", "../index"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(),
+                     {collection.docs, collection.docsTwo, collection.stopwords, "../weights.txt"});
+    built_ = runIn(work(), programPath("tarnix"), arguments);
+  }
+
+  const RunResult& built() const { return built_; }
+  std::string work() const { return root_.file("work"); }
+  std::string file(const std::string& name) const { return root_.file(name); }
+
+  // marlet with `options` on the collection's queries; returns the run file
+  // and keeps the vector and count files as vectors.<tag> and counts.<tag>.
+  std::string rank(const std::vector<std::string>& options, const std::string& weightMethod,
+                   const std::string& tag) {
+    if (!hashed_) {
+      EXPECT_EQ(runIn(work(), programPath("stopword"), {collection_.stopwords}).status, 0);
+      hashed_ = true;
+    }
+    std::vector<std::string> arguments = options;
+    arguments.insert(arguments.end(), {collection_.queries, "../index", "none", "1", weightMethod});
+    RunResult run = runIn(work(), programPath("marlet"), arguments);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    fs::copy_file(file("index/queryvectors/vector.001"), file("vectors." + tag),
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(file("index/queryvectors/query_matrix_count.txt"), file("counts." + tag),
+                  fs::copy_options::overwrite_existing);
+    return readFile(file("tovrin/trel-results.txt"));
+  }
+
+ private:
+  Collection collection_;
+  ScratchDir root_;
+  RunResult built_;
+  bool hashed_ = false;
+};
+
+// The row texts (model lines without their row numbers, "" for no line) of
+// every document by full path, over every shard of the index directory
+// `index`; a path walked twice has two.
+std::map<std::string, std::multiset<std::string>> rowsByPath(const std::string& index) {
+  std::vector<std::string> docsFolders;
+  if (fileExists(index + "/shards")) {
+    for (const ShardManifest::Shard& shard : ShardManifest::read(index + "/shards").shards) {
+      docsFolders.push_back(ShardManifest::docsOf(index, shard));
+    }
+  } else {
+    docsFolders.push_back(index + "/docs");
+  }
+  std::map<std::string, std::multiset<std::string>> rows;
+  for (const std::string& docs : docsFolders) {
+    auto slots = std::make_unique<DocumentIndex>();
+    slots->loadDocumentIndex(docs + "/docindex");
+    const auto longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
+    std::map<int, std::string> model;
+    std::istringstream lines(readFile(docs + "/model"));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t blank = line.find(' ');
+      model[std::stoi(line.substr(0, blank))] = line.substr(blank);
+    }
+    for (int slot = 0; slot < DocumentIndex::kDocumentSlots; ++slot) {
+      std::string path(slots->slotPath(slot));
+      if (path.empty()) continue;
+      auto full = longPaths.find(slot);
+      if (full != longPaths.end()) path = full->second;
+      rows[path].insert(model.count(slot) != 0 ? model[slot] : "");
+    }
+  }
+  return rows;
+}
+
+// `out` without its "Invalid File Handle" lines.
+std::string withoutInvalidHandles(const std::string& out) {
+  std::istringstream lines(out);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("Invalid File Handle")) continue;
+    kept += line + "\n";
+  }
+  return kept;
+}
+
+// Run lines grouped by query and score: the documents of each score of each
+// query, and the scores of each query in rank order.
+struct RunSummary {
+  std::map<std::string, std::vector<std::string>> scores;
+  std::map<std::pair<std::string, std::string>, std::multiset<std::string>> documents;
+};
+
+RunSummary summarise(const std::string& run) {
+  RunSummary summary;
+  std::istringstream lines(run);
+  std::string query, q0, docno, rank, score, tag;
+  while (lines >> query >> q0 >> docno >> rank >> score >> tag) {
+    summary.scores[query].push_back(score);
+    summary.documents[{query, score}].insert(docno);
+  }
+  return summary;
+}
+
+// Same documents with the same scores in the same order apart from ties;
+// at the cut-off score of a query only the number of documents must agree
+// (the tie order picks which equal documents make the cut).
+void expectSameRanking(const std::string& single, const std::string& sharded,
+                       const std::string& context) {
+  const RunSummary a = summarise(single);
+  const RunSummary b = summarise(sharded);
+  ASSERT_EQ(a.scores, b.scores) << context;
+  for (const auto& [key, documents] : a.documents) {
+    const bool cutOff = a.scores.at(key.first).back() == key.second;
+    if (cutOff) {
+      EXPECT_EQ(documents.size(), b.documents.at(key).size()) << context << " " << key.first;
+    } else {
+      EXPECT_EQ(documents, b.documents.at(key)) << context << " " << key.first;
+    }
+  }
+}
+
+// Every file below `directory` with its bytes, by relative path.
+std::map<std::string, std::string> treeOf(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), directory).string()] = readFile(entry.path().string());
+    } else if (entry.is_directory()) {
+      files[fs::relative(entry.path(), directory).string() + "/"] = "";
+    }
+  }
+  return files;
+}
+
+// A small collection of the cases that bend the counting: an empty file, a
+// file of stopwords only, a one-word file (its own phrase), a compound
+// "and/or" beside the words "and or", words repeated across neighbouring
+// files (document frequencies across a shard boundary), nested folders, a
+// dangling link, a long line; it is given as both pathOne and pathTwo, so
+// every file is walked twice.
+std::string writeTrickyCollection(const ScratchDir& dir) {
+  const std::string docs = dir.file("tricky");
+  writeFile(docs + "/a/empty", "");
+  writeFile(docs + "/a/stop", "the of the\n");
+  writeFile(docs + "/a/one", "retrieval");
+  writeFile(docs + "/b/compound", "cats and/or dogs; cats and or dogs\n");
+  for (int i = 0; i < 12; ++i) {
+    writeFile(docs + "/c/n" + std::to_string(i), "shard boundary word" + std::string(i % 3, 's') +
+                                                     " retrieval of dogs " + std::to_string(i % 4) +
+                                                     "\n");
+  }
+  writeFile(docs + "/d/deep/deeper/last", "Dogs, cats; retrieval.\r\nand/or the end");
+  fs::create_symlink(dir.file("nowhere"), docs + "/b/dangling");
+  std::string longLine;
+  for (int i = 0; i < 3000; ++i) longLine += i % 3 == 0 ? "vector space model " : "dogs ";
+  writeFile(docs + "/e/long-line", longLine);
+  writeFile(dir.file("tricky-stop.txt"), "the of a\n");
+  writeFile(dir.file("tricky-queries/q1"), "retrieval of dogs\n");
+  writeFile(dir.file("tricky-queries/q2"), "cats and or dogs boundary\n");
+  writeFile(dir.file("tricky-queries/q3"), "the\n");
+  return docs;
+}
+
+class ShardedIndexTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fixtures_ = new ScratchDir;
+    const std::string source = SOURCE_DIR;
+    collections_ = new std::vector<Collection>;
+    collections_->push_back({"sample", source + "/sample/collection",
+                             source + "/sample/stopwords.txt", source + "/sample/queries"});
+    const std::string tricky = writeTrickyCollection(*fixtures_);
+    collections_->push_back({"tricky", tricky, fixtures_->file("tricky-stop.txt"),
+                             fixtures_->file("tricky-queries"), tricky});
+    const std::string cranfield = source + "/../shared/data/cranfield";
+    if (fs::is_directory(cranfield)) {
+      const std::string split = fixtures_->file("cran");
+      RunResult made = runIn(fixtures_->path(), programPath("cranfield_split"), {cranfield, split});
+      if (made.status == 0) {
+        collections_->push_back(
+            {"cranfield", split + "/docs", source + "/sample/stopwords.txt", split + "/queries"});
+      }
+    }
+  }
+  static void TearDownTestSuite() {
+    delete collections_;
+    delete fixtures_;
+  }
+
+  static ScratchDir* fixtures_;
+  static std::vector<Collection>* collections_;
+};
+
+ScratchDir* ShardedIndexTest::fixtures_ = nullptr;
+std::vector<Collection>* ShardedIndexTest::collections_ = nullptr;
+
+TEST_F(ShardedIndexTest, EveryShardSizeGivesTheNumbersOfOneIndex) {
+  for (const Collection& collection : *collections_) {
+    Build single(collection, {});
+    ASSERT_EQ(single.built().status, 0) << single.built().err;
+    const std::string singleDot = single.rank({"--rank", "1000"}, "1", "dot");
+    const std::string singleBm25 = single.rank({"--rank", "1000", "--score", "bm25"}, "2", "bm25");
+    const auto singleRows = rowsByPath(single.file("index"));
+    // Every shard of the docindex file takes 3 MB, so the large collection
+    // is not cut into tiny shards.
+    const std::vector<const char*> sizes = collection.name == "cranfield"
+                                               ? std::vector<const char*>{"300", "30011"}
+                                               : std::vector<const char*>{"1", "7", "300", "30011"};
+    for (const char* size : sizes) {
+      const std::string context = collection.name + " --shard-size " + size;
+      Build sharded(collection, {"--shard-size", size, "--jobs", "3"});
+      ASSERT_EQ(sharded.built().status, 0) << context << sharded.built().err;
+      // The shard build walks once: an entry that is no file is reported once
+      // per walk of its directory, not once per pass.
+      EXPECT_EQ(withoutInvalidHandles(sharded.built().out),
+                withoutInvalidHandles(single.built().out))
+          << context;
+      for (const char* name : {"weights.txt", "index/docs/vocabulary"}) {
+        EXPECT_EQ(readFile(sharded.file(name)), readFile(single.file(name))) << context << name;
+      }
+      EXPECT_EQ(rowsByPath(sharded.file("index")), singleRows) << context;
+      const std::string dot = sharded.rank({"--rank", "1000"}, "1", "dot");
+      const std::string bm25 = sharded.rank({"--rank", "1000", "--score", "bm25"}, "2", "bm25");
+      for (const char* tag : {"vectors.dot", "counts.dot", "vectors.bm25", "counts.bm25"}) {
+        EXPECT_EQ(readFile(sharded.file(tag)), readFile(single.file(tag))) << context << tag;
+      }
+      expectSameRanking(singleDot, dot, context + " dot");
+      expectSameRanking(singleBm25, bm25, context + " bm25");
+    }
+  }
+}
+
+TEST_F(ShardedIndexTest, OneShardIsTodaysIndexPlusTheManifestAndThreadsChangeNoByte) {
+  const Collection& sample = collections_->front();
+  Build single(sample, {});
+  Build whole(sample, {"--shard-size", "30011"});
+  ASSERT_EQ(whole.built().status, 0) << whole.built().err;
+  auto expected = treeOf(single.file("index"));
+  expected["shards"] = ". 30\n";
+  EXPECT_EQ(treeOf(whole.file("index")), expected);
+
+  Build oneThread(sample, {"--shard-size", "4", "--jobs", "1"});
+  Build manyThreads(sample, {"--shard-size", "4", "--jobs", "8"});
+  ASSERT_EQ(manyThreads.built().status, 0) << manyThreads.built().err;
+  const auto tree = treeOf(oneThread.file("index"));
+  EXPECT_EQ(tree.at("shards").substr(0, 24), "shard-0000 4\nshard-0001 ");
+  EXPECT_EQ(treeOf(manyThreads.file("index")), tree);
+  EXPECT_EQ(readFile(manyThreads.file("weights.txt")), readFile(oneThread.file("weights.txt")));
+}
+
+TEST_F(ShardedIndexTest, ThePlanRunGroupByGroupThroughGnuParallelWritesTheSameBytes) {
+  if (std::system("parallel --version >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "GNU parallel is not installed";
+  }
+  const Collection& tricky = (*collections_)[1];
+  Build oneProcess(tricky, {"--shard-size", "5", "--jobs", "2"});
+  ASSERT_EQ(oneProcess.built().status, 0) << oneProcess.built().err;
+
+  Build planned(tricky, {"--shard-size", "5", "--shard-plan"});
+  ASSERT_EQ(planned.built().status, 0) << planned.built().err;
+  const std::string& plan = planned.built().out;
+  EXPECT_FALSE(fs::exists(planned.file("index"))) << "printing a plan writes nothing";
+  // Each group goes to GNU parallel as a file of command lines.
+  std::istringstream lines(plan);
+  std::vector<std::string> groups(1);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "wait") {
+      groups.emplace_back();
+    } else {
+      groups.back() += line + "\n";
+    }
+  }
+  ASSERT_EQ(groups.size(), 5u) << plan;
+  const std::string manifest = readFile(oneProcess.file("index/shards"));
+  EXPECT_EQ(std::count(groups[1].begin(), groups[1].end(), '\n'),
+            std::count(manifest.begin(), manifest.end(), '\n'))
+      << "one count step per shard";
+  for (size_t g = 0; g < groups.size(); ++g) {
+    const std::string commands = planned.file("group" + std::to_string(g));
+    writeFile(commands, groups[g]);
+    RunResult run =
+        runIn(planned.work(), "/bin/sh",
+              {"-c", "parallel --will-cite --halt now,fail=1 -j 4 < '" + commands + "'"});
+    ASSERT_EQ(run.status, 0) << groups[g] << run.out << run.err;
+  }
+  EXPECT_EQ(treeOf(planned.file("index")), treeOf(oneProcess.file("index")));
+  EXPECT_EQ(readFile(planned.file("weights.txt")), readFile(oneProcess.file("weights.txt")));
+  EXPECT_FALSE(fileExists(planned.work() + "/hashed.dat"));
+
+  // Piped into sh, the plan builds step after step.
+  Build piped(tricky, {"--shard-size", "5", "--shard-plan"});
+  const std::string script = piped.file("plan.sh");
+  writeFile(script, piped.built().out);
+  RunResult run = runIn(piped.work(), "/bin/sh", {script});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(treeOf(piped.file("index")), treeOf(oneProcess.file("index")));
+}
+
+TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
+  ScratchDir dir;
+  const std::string docs = dir.file("docs");
+  // Paths of about 300 bytes: a deep folder and a long file name.
+  const std::string folder = docs + "/" + std::string(120, 'f') + "/" + std::string(100, 'g');
+  const std::string longName = std::string(60, 'n') + "-moon";
+  writeFile(folder + "/" + longName, "moon crater moon\n");
+  writeFile(docs + "/short", "crater rock\n");
+  writeFile(docs + "/other", "rock dust\n");
+  writeFile(dir.file("queries/q1"), "moon\n");
+  writeFile(dir.file("stop.txt"), "the\n");
+  ASSERT_GT(folder.size() + 1 + longName.size(), 290u);
+  const Collection collection{"long", docs, dir.file("stop.txt"), dir.file("queries")};
+
+  Build single(collection, {});
+  EXPECT_EQ(single.built().status, 1);
+  for (const char* size : {"30011", "2"}) {
+    Build sharded(collection, {"--shard-size", size});
+    ASSERT_EQ(sharded.built().status, 0) << sharded.built().err;
+    const auto rows = rowsByPath(sharded.file("index"));
+    ASSERT_EQ(rows.count(folder + "/" + longName), 1u) << size;
+    const std::string run = sharded.rank({"--rank", "10"}, "1", "dot");
+    EXPECT_EQ(run.substr(0, run.find(' ', 6)), "q1 Q0 " + longName) << size << run;
+  }
+}
+
+TEST_F(ShardedIndexTest, OptionErrors) {
+  const Collection& sample = collections_->front();
+  struct Case {
+    std::vector<std::string> options;
+    const char* err;
+  };
+  const Case kCases[] = {
+      {{"--shard-size", "0"}, "Error: --shard-size needs a positive integer of at most 30011\n"},
+      {{"--shard-size", "30012"},
+       "Error: --shard-size needs a positive integer of at most 30011\n"},
+      {{"--shard-size", "x7"}, "Error: --shard-size needs a positive integer of at most 30011\n"},
+      {{"--shard-plan"}, "Error: --shard-plan and --shard-step need --shard-size M\n"},
+      {{"--shard-size", "3", "--shard-step", "rows", "0"},
+       "Error: shard step 'rows' needs the files of the steps before it\n"},
+      {{"--shard-size", "3", "--shard-step", "sideways", "0"},
+       "Error: --shard-step needs a step name and number\n"},
+  };
+  for (const Case& c : kCases) {
+    Build build(sample, c.options);
+    EXPECT_EQ(build.built().status, 1) << c.err;
+    EXPECT_EQ(build.built().err, c.err);
+  }
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  RunResult noTrace = runIn(dir.file("work"), programPath("tarnix"),
+                            {"--shard-size", "3", sample.docs, "none", sample.stopwords, "w.txt"});
+  EXPECT_EQ(noTrace.status, 1);
+  EXPECT_EQ(noTrace.err, "Error: --shard-size needs --trace DIR\n");
+}
+
+}  // namespace
