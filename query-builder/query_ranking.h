@@ -18,7 +18,7 @@
 
 struct QueryRanking {
   std::vector<DocumentRanker::RankedDocument> documents;  // best first, at most depth
-  int scoreDigits;      // significant digits of the scores in run lines
+  int scoreDigits = 0;   // significant digits of the scores in run lines
   std::string_view tag;  // the run tag: "marlet", or the feedback method's
 };
 

@@ -63,6 +63,68 @@ bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
   return a.row < b.row;
 }
 
+ShardedRanker::LoadedShard::LoadedShard() = default;
+ShardedRanker::LoadedShard::~LoadedShard() = default;
+
+std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
+    size_t shard, Bm25Parameters parameters) const {
+  auto loaded = std::make_unique<LoadedShard>();
+  const std::string docs = docsOf(shard);
+  loaded->index = std::make_unique<DocumentIndex>();
+  loaded->index->loadDocumentIndex(docs + "/docindex");
+  loaded->longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
+  loaded->names.resize(DocTermMatrix::kMatrixRows);
+  for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
+    auto full = loaded->longPaths.find(row);
+    std::string name = runName(full != loaded->longPaths.end() ? std::string_view(full->second)
+                                                               : loaded->index->slotPath(row));
+    loaded->names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : name;
+  }
+  auto model = std::make_unique<DocTermMatrix>();
+  model->readMatrix(docs + "/model");
+  // Equal scores within the shard: by docno, then by lower row, as the
+  // ranker orders them.
+  loaded->ranker =
+      std::make_unique<DocumentRanker>(*model, document_count_, loaded->names, parameters);
+  loaded->ranker->setAverageDocumentLength(average_document_length_);
+  return loaded;
+}
+
+void ShardedRanker::keepShards() {
+  kept_.resize(manifest_.shards.size());
+  runOrderedJobs(
+      manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
+      [&](size_t shard) { kept_[shard] = loadShard(shard, Bm25Parameters()); }, [](size_t) {});
+}
+
+std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
+    const SparseVector& vector, const std::vector<const TermRecord*>& terms, int32_t depth,
+    bool bm25, Bm25Parameters parameters) {
+  std::vector<Candidate> best;
+  const size_t keep = static_cast<size_t>(std::max(depth, 0));
+  for (size_t shard = 0; shard < kept_.size(); ++shard) {
+    DocumentRanker& ranker = *kept_[shard]->ranker;
+    ranker.setBm25Parameters(parameters);
+    const std::vector<DocumentRanker::RankedDocument> ranked =
+        bm25 ? ranker.rankByBm25(terms, depth) : ranker.rankByDotProduct(vector, depth);
+    for (const DocumentRanker::RankedDocument& document : ranked) {
+      best.push_back({document.score, kept_[shard]->names[static_cast<size_t>(document.row)],
+                      shard, document.row});
+    }
+    // Merged shard by shard, as runLines merges them.
+    std::sort(best.begin(), best.end(), better);
+    if (best.size() > keep) best.resize(keep);
+  }
+  return best;
+}
+
+std::string ShardedRanker::keptPath(size_t shard, int32_t row) const {
+  if (shard >= kept_.size() || row < 0 || row >= DocTermMatrix::kMatrixRows) return "";
+  const LoadedShard& loaded = *kept_[shard];
+  auto full = loaded.longPaths.find(row);
+  return full != loaded.longPaths.end() ? full->second : std::string(loaded.index->slotPath(row));
+}
+
 std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters) {
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
   std::vector<std::vector<Candidate>> best(queries_.size());
@@ -71,26 +133,9 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
   runOrderedJobs(
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t shard) {
-        const std::string docs = docsOf(shard);
-        auto index = std::make_unique<DocumentIndex>();
-        index->loadDocumentIndex(docs + "/docindex");
-        const std::unordered_map<int32_t, std::string> longPaths =
-            readLongPathFile(docs + "/" + kLongPathFileName);
-        auto docno = [&](int32_t row) {
-          auto full = longPaths.find(row);
-          std::string name = runName(full != longPaths.end() ? std::string_view(full->second)
-                                                             : index->slotPath(row));
-          return name.empty() ? std::to_string(row) : name;
-        };
-        std::vector<std::string> names(DocTermMatrix::kMatrixRows);
-        for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) names[row] = docno(row);
-        auto model = std::make_unique<DocTermMatrix>();
-        model->readMatrix(docs + "/model");
-        // Equal scores within the shard: by docno, then by lower row, as the
-        // ranker orders them.
-        DocumentRanker ranker(*model, document_count_, names, parameters);
-        model.reset();
-        ranker.setAverageDocumentLength(average_document_length_);
+        const std::unique_ptr<LoadedShard> loaded = loadShard(shard, parameters);
+        const std::vector<std::string>& names = loaded->names;
+        DocumentRanker& ranker = *loaded->ranker;
         std::vector<std::vector<Candidate>>& results = found[shard];
         results.resize(queries_.size());
         for (size_t q = 0; q < queries_.size(); ++q) {

@@ -18,13 +18,18 @@
 #define QUERY_BUILDER_SHARDED_RANKER_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "index-store/shard_manifest.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "query-builder/bm25_parameters.h"
+
+class DocumentIndex;
+class DocumentRanker;
 
 class ShardedRanker {
  public:
@@ -51,20 +56,54 @@ class ShardedRanker {
   // and model; fatal conditions those of their readers.
   std::string runLines(int32_t depth, bool bm25, Bm25Parameters parameters);
 
- private:
-  struct Query {
-    std::string id;
-    SparseVector vector;
-    std::vector<const TermRecord*> terms;
-  };
+  // One document of a ranking over the shards.
   struct Candidate {
     double score;
     std::string docno;
     size_t shard;
     int32_t row;
   };
+
+  // For a program that ranks one query at a time (search): loads every
+  // shard's document index, long-path file and postings once, on up to
+  // `jobs` threads, and keeps them while the ranker lives (the memory one
+  // index of the whole collection would take). Fatal conditions those of the
+  // readers.
+  void keepShards();
+
+  // After keepShards: the at most `depth` best documents of the collection
+  // for one query (its vector and, for BM25, its single-term records), by
+  // the dot product or with `bm25` by BM25 with `parameters`; the same
+  // documents, scores and order as runLines gives for the query.
+  std::vector<Candidate> rankKept(const SparseVector& vector,
+                                  const std::vector<const TermRecord*>& terms, int32_t depth,
+                                  bool bm25, Bm25Parameters parameters);
+
+  // After keepShards: the full path of document `row` of shard `shard`, ""
+  // when there is none.
+  std::string keptPath(size_t shard, int32_t row) const;
+
+  size_t shardCount() const { return manifest_.shards.size(); }
+
+ private:
+  struct Query {
+    std::string id;
+    SparseVector vector;
+    std::vector<const TermRecord*> terms;
+  };
+  // What ranking needs of one shard.
+  struct LoadedShard {
+    std::unique_ptr<DocumentIndex> index;
+    std::unordered_map<int32_t, std::string> longPaths;
+    std::vector<std::string> names;  // docno of every row
+    std::unique_ptr<DocumentRanker> ranker;
+    LoadedShard();
+    ~LoadedShard();
+  };
   static bool better(const Candidate& a, const Candidate& b);
   std::string docsOf(size_t shard) const;
+  // Loads shard `shard` for ranking with `parameters`.
+  std::unique_ptr<LoadedShard> loadShard(size_t shard, Bm25Parameters parameters) const;
 
   std::string trace_name_;
   ShardManifest manifest_;
@@ -72,6 +111,7 @@ class ShardedRanker {
   int32_t document_count_ = 0;
   double average_document_length_ = 0.0;
   std::vector<Query> queries_;
+  std::vector<std::unique_ptr<LoadedShard>> kept_;
 };
 
 #endif  // QUERY_BUILDER_SHARDED_RANKER_H_

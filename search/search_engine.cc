@@ -8,6 +8,8 @@
 #include "base/file.h"
 #include "base/parallel_for.h"
 #include "index-store/index_analysis.h"
+#include "index-store/shard_manifest.h"
+#include "platform/file_system.h"
 #include "query-builder/query_ranking.h"
 #include "query-builder/query_tokens.h"
 #include "query-builder/relevance_feedback.h"
@@ -20,8 +22,17 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
   const std::string docs = indexDirectory + "/docs/";
   setHyphenSplitting(IndexAnalysis::read(indexDirectory).splitHyphens);
   vocabulary_.loadVocabulary(docs + "vocabulary");
-  document_index_.loadDocumentIndex(docs + "docindex");
-  document_count_ = model_.readMatrix(docs + "model");
+  const bool sharded = pathExists(indexDirectory + "/" + ShardManifest::kFileName);
+  if (sharded) {
+    if (keepRows) {
+      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
+    }
+    sharded_.emplace(indexDirectory, jobs);
+    document_count_ = sharded_->documentCount();
+  } else {
+    document_index_.loadDocumentIndex(docs + "docindex");
+    document_count_ = model_.readMatrix(docs + "model");
+  }
   const std::string stopwordPath = docs + "hashed.dat";
   File stopwords = File::openForReading(stopwordPath);
   if (!stopwords.isOpen()) {
@@ -40,6 +51,10 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
   for (int32_t method = 1; method <= 3; ++method) {
     weightings_[static_cast<size_t>(method - 1)].emplace(vocabulary_, thesaurus_, document_count_,
                                                          logDocumentCount, 1, method);
+  }
+  if (sharded) {
+    sharded_->keepShards();
+    return;
   }
   // Equal scores go by docno as in marlet's run lines: the base name of the
   // path, or the row number for a row without one.
@@ -79,14 +94,26 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   weighting.setAverageQueryLength(static_cast<float>(queryTokens.size()));
   const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens);
   if (vector.vector.empty()) return response;
-  ranker_->setBm25Parameters(options.bm25Parameters);
+  if (ranker_.has_value()) ranker_->setBm25Parameters(options.bm25Parameters);
   const bool feedback =
       rows_.has_value() && options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
   if (feedback) expansion.emplace(*rows_, *ranker_, vocabulary_, options.feedback);
-  const QueryRanking ranking =
-      rankQueryDocuments(*ranker_, vector, options.bm25, options.k,
-                         expansion.has_value() ? &*expansion : nullptr, options.feedback);
+  QueryRanking ranking;
+  if (sharded_.has_value()) {
+    // Shard and row in one document number.
+    for (const ShardedRanker::Candidate& candidate :
+         sharded_->rankKept(vector.vector, vector.singleTerms, options.k, options.bm25,
+                            options.bm25Parameters)) {
+      ranking.documents.push_back(DocumentRanker::RankedDocument{
+          static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
+          candidate.score});
+    }
+    ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+  } else {
+    ranking = rankQueryDocuments(*ranker_, vector, options.bm25, options.k,
+                                 expansion.has_value() ? &*expansion : nullptr, options.feedback);
+  }
 
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranking.documents) {
@@ -108,6 +135,11 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
 }
 
 std::string SearchEngine::documentPath(int32_t document) const {
-  if (document < 0 || document >= DocTermMatrix::kMatrixRows) return "";
+  if (document < 0) return "";
+  if (sharded_.has_value()) {
+    return sharded_->keptPath(static_cast<size_t>(document / DocTermMatrix::kMatrixRows),
+                              document % DocTermMatrix::kMatrixRows);
+  }
+  if (document >= DocTermMatrix::kMatrixRows) return "";
   return std::string(document_index_.slotPath(document));
 }

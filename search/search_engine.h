@@ -7,6 +7,11 @@
 // ranker scores it, so every hit carries exactly the score `marlet --rank`
 // gives that document for a query file holding the same text.
 //
+// An index directory cut into shards (a manifest DIR/shards) is ranked as
+// one collection through marlet's ShardedRanker, with every shard kept in
+// memory; a hit's document number is then shard * 30011 + row. Feedback
+// needs an index of one document index, as in marlet.
+//
 // A query is a query set of one: the mean query length that weightMethods 2
 // and 3 read is the query's own length, as marlet gives it for a directory
 // that holds this one query. No thesaurus is used (as marlet with a missing
@@ -27,6 +32,7 @@
 #include "query-builder/document_ranker.h"
 #include "query-builder/document_rows.h"
 #include "query-builder/query_weighting.h"
+#include "query-builder/sharded_ranker.h"
 #include "query-builder/thesaurus.h"
 #include "search/search_hit.h"
 #include "search/search_options.h"
@@ -77,6 +83,7 @@ class SearchEngine {
   int32_t document_count_ = 0;
   std::optional<DocumentRanker> ranker_;
   std::optional<DocumentRows> rows_;  // with keepRows
+  std::optional<ShardedRanker> sharded_;  // for a sharded index, instead of ranker_
   // One weighting per weightMethod 1, 2, 3.
   std::array<std::optional<QueryWeighting>, 3> weightings_;
 };

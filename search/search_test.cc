@@ -25,14 +25,18 @@ const char kLateDocument[] = "Nothing to see.\nThe rocket engines roared.\n";
 // ROOT/tovrin its results.
 class SearchIndex {
  public:
-  SearchIndex() {
+  // With `shardSize` above 0 the index is cut into shards of that many
+  // documents.
+  explicit SearchIndex(int shardSize = 0) {
     makeDir(dir_.file("work"));
     makeDir(dir_.file("tovrin"));
     writeFile(dir_.file("extra/script.txt"), kScriptDocument);
     writeFile(dir_.file("extra/late.txt"), kLateDocument);
-    const RunResult tarnix =
-        run("tarnix", {"--trace", "../index", kSample + "/collection", dir_.file("extra"),
-                       kSample + "/stopwords.txt", "../weights.txt"});
+    std::vector<std::string> arguments = {"--trace", "../index"};
+    if (shardSize > 0) arguments.insert(arguments.end(), {"--shard-size", std::to_string(shardSize)});
+    arguments.insert(arguments.end(), {kSample + "/collection", dir_.file("extra"),
+                                       kSample + "/stopwords.txt", "../weights.txt"});
+    const RunResult tarnix = run("tarnix", arguments);
     EXPECT_EQ(tarnix.status, 0) << tarnix.err;
     const RunResult stopword = run("stopword", {kSample + "/stopwords.txt"});
     EXPECT_EQ(stopword.status, 0) << stopword.err;
@@ -46,6 +50,12 @@ class SearchIndex {
 
   static const SearchIndex& get() {
     static const SearchIndex* index = new SearchIndex;
+    return *index;
+  }
+
+  // The same collection in shards of 8 documents.
+  static const SearchIndex& sharded() {
+    static const SearchIndex* index = new SearchIndex(8);
     return *index;
   }
 
@@ -174,25 +184,15 @@ std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::s
 
 const char* const kQueries[] = {"q1", "q2", "q3", "q4", "q5", "q6", "q7"};
 
-TEST(SearchTest, SameDocumentsScoresAndOrderAsMarlet) {
-  const SearchIndex& index = SearchIndex::get();
-  struct Setting {
-    std::vector<std::string> marletOptions;
-    std::vector<std::string> searchOptions;
-    const char* weightMethod;
-  };
-  const Setting settings[] = {
-      {{}, {}, "1"},
-      {{}, {"--weight", "2"}, "2"},
-      {{}, {"--weight", "3"}, "3"},
-      {{"--score", "bm25"}, {"--score", "bm25"}, "1"},
-      {{"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
-       {"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
-       "1"},
-      {{"--score", "bm25", "--feedback", "rm3"}, {"--score", "bm25", "--feedback", "rm3"}, "1"},
-      {{"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"},
-       {"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"}, "1"},
-  };
+struct Setting {
+  std::vector<std::string> marletOptions;
+  std::vector<std::string> searchOptions;
+  const char* weightMethod;
+};
+
+// For every sample query, search's hits on `index` equal marlet's run lines
+// under each of `settings`.
+void expectSameAsMarlet(const SearchIndex& index, const std::vector<Setting>& settings) {
   for (const char* query : kQueries) {
     // marlet on a directory of this one query: a query set of one, as
     // search takes each query.
@@ -205,7 +205,8 @@ TEST(SearchTest, SameDocumentsScoresAndOrderAsMarlet) {
       marlet.insert(marlet.end(), {folder, "../index", "none", "1", setting.weightMethod});
       const RunResult ranked = index.run("marlet", marlet);
       ASSERT_EQ(ranked.status, 0) << ranked.err;
-      const std::vector<Hit> expected = parseRun(readFile(index.path("tovrin/trel-results.txt")))[query];
+      const std::vector<Hit> expected =
+          parseRun(readFile(index.path("tovrin/trel-results.txt")))[query];
 
       std::vector<std::string> search = {"-k", "1000"};
       search.insert(search.end(), setting.searchOptions.begin(), setting.searchOptions.end());
@@ -214,10 +215,49 @@ TEST(SearchTest, SameDocumentsScoresAndOrderAsMarlet) {
       EXPECT_EQ(found.status, 0) << found.err;
       // q7 holds stopwords only: no line from either.
       EXPECT_EQ(expected.empty(), std::string(query) == "q7");
-      EXPECT_EQ(parseSearch(found.out), expected) << query << " weight " << setting.weightMethod
-                                                  << (setting.searchOptions.empty() ? "" : " " + setting.searchOptions[0]);
+      EXPECT_EQ(parseSearch(found.out), expected)
+          << query << " weight " << setting.weightMethod
+          << (setting.searchOptions.empty() ? "" : " " + setting.searchOptions[0]);
     }
   }
+}
+
+TEST(SearchTest, SameDocumentsScoresAndOrderAsMarlet) {
+  expectSameAsMarlet(
+      SearchIndex::get(),
+      {
+          {{}, {}, "1"},
+          {{}, {"--weight", "2"}, "2"},
+          {{}, {"--weight", "3"}, "3"},
+          {{"--score", "bm25"}, {"--score", "bm25"}, "1"},
+          {{"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
+           {"--score", "bm25", "--k1", "0.9", "--b", "0.4"},
+           "1"},
+          {{"--score", "bm25", "--feedback", "rm3"}, {"--score", "bm25", "--feedback", "rm3"}, "1"},
+          {{"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"},
+           {"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"},
+           "1"},
+      });
+}
+
+TEST(SearchTest, ShardedIndexRanksAsMarletDoes) {
+  const SearchIndex& index = SearchIndex::sharded();
+  ASSERT_TRUE(fileExists(index.path("index/shards")));
+  expectSameAsMarlet(index, {
+                                {{}, {}, "1"},
+                                {{}, {"--weight", "3"}, "3"},
+                                {{"--score", "bm25"}, {"--score", "bm25"}, "1"},
+                            });
+  // The hits' paths and snippets come from the shards' document indexes.
+  const RunResult found = index.run("search", {"../index", "rockets"});
+  EXPECT_EQ(found.status, 0) << found.err;
+  std::map<std::string, std::string> snippets;
+  for (const Hit& hit : parseSearch(found.out)) snippets[hit.name] = hit.snippet;
+  EXPECT_EQ(snippets["late.txt"], "The [rocket] engines roared.");
+  // Feedback needs one document index, as in marlet.
+  const RunResult feedback = index.run("search", {"--feedback", "rm3", "../index", "rockets"});
+  EXPECT_EQ(feedback.status, 1);
+  EXPECT_EQ(feedback.err, "Error: --feedback needs an index of one document index, not of shards\n");
 }
 
 TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
