@@ -59,7 +59,7 @@ if [[ -z $url ]]; then
   exit 1
 fi
 mkdir -p "$figures"
-shot "${url}?q=high-speed+trains+on+electric+lines&score=bm25&k=10" "$figures/search-page.png" 1000 640
+shot "${url}?q=high-speed+trains+on+electric+lines&score=bm25&feedback=none&k=10" "$figures/search-page.png" 1000 640
 
 if [[ -f $figures/cranfield-precision-recall.svg ]]; then
   mkdir -p "$screens"

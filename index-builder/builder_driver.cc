@@ -63,7 +63,7 @@ ProgramHelp tarnixHelp() {
       "With --split-hyphens a hyphen inside a word separates two words (without it,\n"
       "words joined by hyphens are one term); DIR/docs/analysis records the choice,\n"
       "so marlet and search analyse queries the same way. Capacity: 30011 documents,\n"
-      "or any number with --shard-size M (and --trace): the collection is indexed in\n"
+      "any number with --shard-size M (and --trace): the collection is indexed in\n"
       "shards of at most M documents (1 to 30011), with no limit on path length, and\n"
       "marlet ranks them as one collection (DIR/docs/vocabulary for the whole\n"
       "collection, each shard's docindex and model below DIR/shard-NNNN/docs, the\n"

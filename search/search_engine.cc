@@ -22,7 +22,7 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
   const std::string docs = indexDirectory + "/docs/";
   setHyphenSplitting(IndexAnalysis::read(indexDirectory).splitHyphens);
   vocabulary_.loadVocabulary(docs + "vocabulary");
-  const bool sharded = pathExists(indexDirectory + "/" + ShardManifest::kFileName);
+  const bool sharded = isSharded(indexDirectory);
   if (sharded) {
     if (keepRows) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
@@ -132,6 +132,10 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     response.hits[i].snippet = snippets.find(response.hits[i].path);
   });
   return response;
+}
+
+bool SearchEngine::isSharded(const std::string& indexDirectory) {
+  return pathExists(indexDirectory + "/" + ShardManifest::kFileName);
 }
 
 std::string SearchEngine::documentPath(int32_t document) const {

@@ -72,6 +72,12 @@ class SearchEngine {
   // N: the number of documents (model lines).
   int32_t documentCount() const { return document_count_; }
 
+  // True when the rows feedback needs are kept (keepRows was given).
+  bool offersFeedback() const { return rows_.has_value(); }
+
+  // True when `indexDirectory` holds a shard manifest.
+  static bool isSharded(const std::string& indexDirectory);
+
  private:
   TermTrie vocabulary_;
   DocumentIndex document_index_;

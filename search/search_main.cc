@@ -47,8 +47,11 @@ int searchMain(int argc, char** argv) {
     print(formatVersion("search"));
     return 0;
   }
-  SearchEngine engine(command.indexDirectory, command.jobs,
-                      command.options.feedback.method != FeedbackSettings::Method::kNone);
+  // The page offers feedback as one of its options whenever the index
+  // allows it, so the server keeps the rows feedback needs.
+  const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
+                        (command.serve && !SearchEngine::isSharded(command.indexDirectory));
+  SearchEngine engine(command.indexDirectory, command.jobs, feedback);
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);
     const int port = server.bind(command.listenAddress, command.port);

@@ -8,7 +8,7 @@ namespace {
 constexpr const char kStyle[] =
     "body{font-family:sans-serif;max-width:60em;margin:1em auto;padding:0 1em;color:#222}"
     "h1{font-size:1.3em}h1 small{color:#666;font-weight:normal}"
-    "form{margin:1em 0}input[type=search]{width:28em;font-size:1em}"
+    "form{margin:1em 0}input[type=search]{width:22em;font-size:1em}"
     "ol.hits{padding-left:2.5em}ol.hits li{margin:.7em 0}"
     ".score{color:#666;font-family:monospace;margin-right:.6em}"
     ".snippet{color:#444;margin-top:.2em}mark{background:#fe6;padding:0 .1em}"
@@ -42,7 +42,16 @@ void appendForm(std::string& out, const SearchPageContent& content) {
   appendOption(out, "1", "weightMethod 1: tf-idf", options.weightMethod == 1);
   appendOption(out, "2", "weightMethod 2: BM25 weight", options.weightMethod == 2);
   appendOption(out, "3", "weightMethod 3: log count, pivoted", options.weightMethod == 3);
-  out += "</select>\n<select name=\"k\" aria-label=\"hits\">";
+  out += "</select>\n";
+  if (content.offersFeedback) {
+    const FeedbackSettings::Method method = options.feedback.method;
+    out += "<select name=\"feedback\" aria-label=\"feedback\">";
+    appendOption(out, "none", "no feedback", method == FeedbackSettings::Method::kNone);
+    appendOption(out, "rm3", "RM3 feedback", method == FeedbackSettings::Method::kRm3);
+    appendOption(out, "bo1", "Bo1 feedback", method == FeedbackSettings::Method::kBo1);
+    out += "</select>\n";
+  }
+  out += "<select name=\"k\" aria-label=\"hits\">";
   bool offered = false;
   for (int32_t k : kPageHitChoices) offered = offered || k == options.k;
   if (!offered) appendOption(out, std::to_string(options.k), std::to_string(options.k), true);

@@ -19,6 +19,7 @@ struct SearchPageContent {
   std::string query;      // as typed
   SearchOptions options;  // the selected options
   bool searched = false;  // false for the empty form
+  bool offersFeedback = false;  // the feedback select is shown
   std::vector<SearchHit> hits;
   std::string message;    // shown instead of hits when not empty
 };

@@ -116,6 +116,13 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
   content.query = request.get_param_value("q");
   content.options = defaults_;
   content.options.bm25 = request.get_param_value("score") == "bm25";
+  content.offersFeedback = engine_.offersFeedback();
+  if (request.has_param("feedback")) {
+    const std::string feedback = request.get_param_value("feedback");
+    content.options.feedback.method = feedback == "rm3"   ? FeedbackSettings::Method::kRm3
+                                      : feedback == "bo1" ? FeedbackSettings::Method::kBo1
+                                                          : FeedbackSettings::Method::kNone;
+  }
   const int32_t weight = smallNumber(request.get_param_value("weight"));
   content.options.weightMethod = weight >= 1 && weight <= 3 ? weight : 1;
   const int32_t k = smallNumber(request.get_param_value("k"));

@@ -2,7 +2,8 @@
 // search page (search_page.h) and the text of the index's documents over
 // HTTP, with cpp-httplib doing the protocol.
 //
-//   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N   the page, with hits when q is given
+//   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N&feedback=none|rm3|bo1
+//                                                    the page, with hits when q is given
 //   GET /doc/N                                       document N of the index, as text
 //
 // A document is fetched by its number in the index, never by a path from the
@@ -42,8 +43,10 @@ class SearchServer {
   static constexpr size_t kMaxDocumentBytes = 1 << 20;
 
   // `engine` must outlive the server; `indexName` is shown on the page.
-  // `defaults` hold what the page does not offer (feedback, the BM25
-  // parameters); the page chooses the score, the weighting and k.
+  // `defaults` hold what the page does not offer (the BM25 parameters, the
+  // feedback settings) and the feedback method a request without one gets;
+  // the page chooses the score, the weighting, k and, when the engine keeps
+  // the rows, the feedback method.
   SearchServer(SearchEngine& engine, std::string indexName, SearchOptions defaults = {});
   SearchServer(const SearchServer&) = delete;
   SearchServer& operator=(const SearchServer&) = delete;

@@ -328,6 +328,8 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
       {readFile(kSample + "/queries/q1"), "", {}},
       {readFile(kSample + "/queries/q3"), "&score=bm25&k=20", {"--score", "bm25", "-k", "20"}},
       {readFile(kSample + "/queries/q5"), "&weight=3", {"--weight", "3"}},
+      {readFile(kSample + "/queries/q2"), "&score=bm25&feedback=rm3",
+       {"--score", "bm25", "--feedback", "rm3"}},
   };
   for (const Query& query : queries) {
     const auto answer = client.Get(("/?q=" + httplib::detail::encode_query_param(query.text) + query.params).c_str());
@@ -338,6 +340,10 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
     const std::vector<Hit> expected = parseSearch(index.run("search", arguments).out);
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(parsePage(answer->body, nullptr), expected) << query.text;
+    // The page offers feedback (the index is of one document index) and
+    // shows the method chosen.
+    const bool rm3 = query.params.find("feedback=rm3") != std::string::npos;
+    EXPECT_EQ(answer->body.find("<option value=\"rm3\" selected>") != std::string::npos, rm3);
   }
 
   // Markup of a document shows as text, in the snippet and on its page.
