@@ -235,9 +235,12 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
   };
   const ProgramCase programs[] = {
       {"stopword", {}},
-      {"tarnix", {"--trace DIR", "--jobs N"}},
-      {"marlet", {"--rank K", "--score bm25"}},
-      {"evaluate", {"-q", "--trec"}},
+      {"tarnix",
+       {"--trace DIR", "--shard-size M", "--shard-plan", "--jobs N", "--split-hyphens"}},
+      {"marlet",
+       {"--rank K", "--score bm25", "--feedback M", "--fb-docs N", "--fb-terms N", "--fb-weight W",
+        "--k1 K1", "--b B"}},
+      {"evaluate", {"-q", "--trec", "--pr", "--plot FILE.svg", "--plot-queries FILE.svg"}},
   };
   for (const ProgramCase& p : programs) {
     SCOPED_TRACE(p.program);
@@ -250,7 +253,14 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
       std::vector<std::string> options = p.options;
       options.insert(options.end(), {"-h, --help", "--version"});
       for (const std::string& option : options) {
-        EXPECT_NE(help.out.find("\n  " + option + " "), std::string::npos) << option;
+        const size_t line = help.out.find("\n  " + option + " ");
+        ASSERT_NE(line, std::string::npos) << option;
+        // One line each, within 80 columns: the next line is the next
+        // option or the blank line after them.
+        const size_t end = help.out.find('\n', line + 1);
+        EXPECT_LE(end - line - 1, 80u) << option;
+        EXPECT_TRUE(help.out.compare(end, 4, "\n  -") == 0 || help.out.compare(end, 2, "\n\n") == 0)
+            << option;
       }
       // Three example lines close the text.
       const size_t example = help.out.rfind("\nExample:\n");

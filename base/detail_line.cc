@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/progress_meter.h"
+
 namespace {
 
 std::string& programName() {
@@ -21,6 +23,7 @@ void printDetailLine(std::string_view text) {
   line += ": ";
   line += text;
   line += '\n';
+  ProgressMeter::eraseLiveLine();
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

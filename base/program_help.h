@@ -12,8 +12,9 @@
 struct HelpOption {
   // The option as typed, with its argument: "--trace DIR".
   std::string_view names;
-  // What it does. Newlines start continuation lines, which are indented to
-  // the column of the first line.
+  // What it does, on one line that fits 80 columns after the names (longer
+  // explanations belong in the description). Newlines start continuation
+  // lines, indented to the column of the first line.
   std::string_view text;
 };
 

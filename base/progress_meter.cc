@@ -15,10 +15,19 @@ std::string fixed(double value, int decimals) {
 
 }  // namespace
 
+ProgressMeter* ProgressMeter::live_ = nullptr;
+
 ProgressMeter::ProgressMeter(std::FILE* stream, int width)
     : stream_(stream), width_(width > 1 ? static_cast<size_t>(width - 1) : 79) {}
 
-ProgressMeter::~ProgressMeter() { erase(); }
+ProgressMeter::~ProgressMeter() {
+  erase();
+  if (live_ == this) live_ = nullptr;
+}
+
+void ProgressMeter::eraseLiveLine() {
+  if (live_ != nullptr) live_->erase();
+}
 
 void ProgressMeter::startPass(std::string_view label, std::string_view unit, int64_t totalItems,
                               int64_t totalBytes) {
@@ -29,14 +38,17 @@ void ProgressMeter::startPass(std::string_view label, std::string_view unit, int
   total_items_ = totalItems;
   total_bytes_ = totalBytes;
   pass_start_ = Clock::now();
-  if (active()) draw();
+  if (active()) {
+    live_ = this;
+    draw();
+  }
 }
 
 void ProgressMeter::advance(int64_t bytes) {
   ++items_;
   bytes_ += bytes;
   if (!active()) return;
-  if (Clock::now() - last_draw_ >= kRedrawInterval) draw();
+  if (!drawn_ || Clock::now() - last_draw_ >= kRedrawInterval) draw();
 }
 
 void ProgressMeter::setPrefix(std::string prefix) { prefix_ = std::move(prefix); }
@@ -44,6 +56,7 @@ void ProgressMeter::setPrefix(std::string prefix) { prefix_ = std::move(prefix);
 void ProgressMeter::finishPass() {
   erase();
   prefix_.clear();
+  if (live_ == this) live_ = nullptr;
 }
 
 double ProgressMeter::secondsSinceStart() const {

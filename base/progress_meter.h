@@ -41,6 +41,12 @@ class ProgressMeter {
   // Erases the line; the pass is over.
   void finishPass();
 
+  // Erases the line of the meter whose pass is running, if one draws, so
+  // that a message can be printed on a clean line; the meter draws again at
+  // its next advance. Console messages call it (printDetailLine, the
+  // walker's line); it must be called on the thread that drives the meter.
+  static void eraseLiveLine();
+
   int64_t items() const { return items_; }
   int64_t bytes() const { return bytes_; }
   // Seconds since the meter was made.
@@ -58,6 +64,9 @@ class ProgressMeter {
   using Clock = std::chrono::steady_clock;
   void draw();
   void erase();
+
+  // The meter whose pass is running and that draws, for eraseLiveLine.
+  static ProgressMeter* live_;
 
   std::FILE* stream_;
   size_t width_;

@@ -60,4 +60,27 @@ TEST(ProgressMeterTest, DrawsInPlaceAndErasesItsLine) {
   EXPECT_EQ(silent.items(), 1);
 }
 
+TEST(ProgressMeterTest, MessagesEraseTheLiveLineFirst) {
+  ScratchDir dir;
+  std::FILE* stream = std::fopen(dir.file("tty").c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  {
+    ProgressMeter meter(stream, 80);
+    ProgressMeter::eraseLiveLine();  // no pass yet: nothing
+    std::fflush(stream);
+    EXPECT_EQ(readFile(dir.file("tty")), "");
+    meter.startPass("pass", "documents", 0, 0);
+    const size_t drawn = readFile(dir.file("tty")).size();
+    ProgressMeter::eraseLiveLine();
+    EXPECT_EQ(readFile(dir.file("tty")).substr(drawn), "\r\x1b[K");
+    meter.advance(0);  // drawn again at once after an erasure
+    meter.finishPass();
+    const size_t finished = readFile(dir.file("tty")).size();
+    ProgressMeter::eraseLiveLine();  // the pass is over: nothing
+    EXPECT_EQ(readFile(dir.file("tty")).size(), finished);
+    EXPECT_EQ(readFile(dir.file("tty")).substr(drawn, 10), "\r\x1b[K\rpass:");
+  }
+  std::fclose(stream);
+}
+
 }  // namespace

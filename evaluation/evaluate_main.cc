@@ -28,7 +28,7 @@ constexpr char kUsage[] =
 ProgramHelp evaluateHelp() {
   return ProgramHelp{
       "evaluate",
-      "[-q] [--trec] [--pr] [--plot FILE.svg] [--plot-queries FILE.svg] RUN QRELS [RUN2 ...]",
+      "[options] RUN QRELS [RUN2 ...]",
       "Scores the TREC run RUN (lines \"qid Q0 docno rank score tag\", as marlet --rank\n"
       "writes them) against the relevance judgements QRELS (lines \"qid 0 docno rel\")\n"
       "and prints MAP, P@10, R-precision and nDCG@10 averaged over the judged queries.\n"
@@ -39,10 +39,10 @@ ProgramHelp evaluateHelp() {
       "paired randomization test over the queries (100000 permutations, fixed seed).\n",
       {
           {"-q", "also print the measures of every query"},
-          {"--trec", "one run: print in trec_eval's layout (padded measure name, id, value)"},
-          {"--pr", "also print the 11-point interpolated precision-recall curve"},
-          {"--plot FILE.svg", "write the precision-recall curves of the runs as SVG"},
-          {"--plot-queries FILE.svg", "write the AP difference per query of RUN2 and RUN as SVG"},
+          {"--trec", "one run, in trec_eval's layout (name, id, value)"},
+          {"--pr", "also print 11-point interpolated precisions"},
+          {"--plot FILE.svg", "write the runs' precision-recall curves as SVG"},
+          {"--plot-queries FILE.svg", "write RUN2's AP difference to RUN per query as SVG"},
       },
       "  marlet --rank 1000 queries ../index thesaurus.txt 1 1\n"
       "  evaluate ../tovrin/trel-results.txt qrels.txt\n"

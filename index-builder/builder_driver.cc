@@ -51,38 +51,31 @@ constexpr char kStopwordProgram[] = "stopword";
 ProgramHelp tarnixHelp() {
   return ProgramHelp{
       "tarnix",
-      "[--trace DIR [--shard-size M [--shard-plan]]] [--jobs N] [--split-hyphens] pathOne "
-      "pathTwo stopwordFile outPutPath",
+      "[options] pathOne pathTwo stopwordFile outPutPath",
       "Indexes every readable file below the directories pathOne and pathTwo and\n"
       "writes the term weight file outPutPath: one line per term with its weight.\n"
       "Either directory may be the word none, which leaves it out; not both.\n"
       "stopwordFile is a stopword list; when it cannot be read, no stopwords are\n"
       "removed. The scratch files tempmodel.txt and hashed.dat are made in the\n"
       "working directory and removed at the end (a hashed.dat that was there\n"
-      "before is put back). Capacity: 30011 documents, any number with\n"
-      "--shard-size.\n",
+      "before is put back). With --trace DIR it also writes the index that marlet\n"
+      "reads (DIR/docs/vocabulary, docindex and model) and creates DIR/queryvectors.\n"
+      "With --split-hyphens a hyphen inside a word separates two words (without it,\n"
+      "words joined by hyphens are one term); DIR/docs/analysis records the choice,\n"
+      "so marlet and search analyse queries the same way. Capacity: 30011 documents,\n"
+      "any number with --shard-size M (and --trace): the collection is indexed in\n"
+      "shards of at most M documents (1 to 30011), with no limit on path length, and\n"
+      "marlet ranks them as one collection (DIR/docs/vocabulary for the whole\n"
+      "collection, each shard's docindex and model below DIR/shard-NNNN/docs, the\n"
+      "manifest DIR/shards). --shard-plan prints that build as steps, one command line\n"
+      "each, in groups separated by a line \"wait\"; the steps of a group may run at\n"
+      "the same time, on machines that share the file system.\n",
       {
-          {"--trace DIR",
-           "also write the index directory that marlet reads:\n"
-           "DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model, and\n"
-           "create DIR/queryvectors; document paths may then hold 100 bytes"},
-          {"--shard-size M",
-           "with --trace: index a collection of any size and any path\n"
-           "length in shards of at most M documents (1 to 30011), ranked as\n"
-           "one collection by marlet: DIR/docs/vocabulary for the whole\n"
-           "collection, each shard's docindex and model below\n"
-           "DIR/shard-NNNN/docs, and the manifest DIR/shards"},
-          {"--shard-plan",
-           "print the shard build as steps, one command line each, in groups\n"
-           "separated by a line \"wait\"; the steps of a group may run at the\n"
-           "same time, on machines that share the file system"},
-          {"--jobs N",
-           "work on N threads (default: every processor this process may\n"
-           "use); every output is the same for every N"},
-          {"--split-hyphens",
-           "a hyphen inside a word separates two words (without it words\n"
-           "joined by hyphens are one term); recorded in DIR/docs/analysis,\n"
-           "so marlet and search analyse queries the same way"},
+          {"--trace DIR", "also write marlet's index to DIR (paths of 100 bytes at most)"},
+          {"--shard-size M", "with --trace: shards of at most M documents (see above)"},
+          {"--shard-plan", "print the shard build as command lines in groups (see above)"},
+          {"--jobs N", "N threads (default: all processors); same output for any N"},
+          {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
       },
       "  mkdir -p work ../tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/detail_line.h"
+#include "base/progress_meter.h"
 #include "base/detail_line.h"
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
@@ -50,6 +51,7 @@ bool onDescentPath(const std::vector<Frame>& stack, const EntryInfo& info) {
 }  // namespace
 
 void reportSkipped(const std::string& path, int code) {
+  ProgressMeter::eraseLiveLine();
   std::printf("Invalid File Handle. GetLastError reports %d\n", code);
   printDetailLine("skipped '" + path + "': " + errorText(code));
 }

@@ -76,33 +76,28 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
 ProgramHelp marletHelp() {
   return ProgramHelp{
       "marlet",
-      "[--rank K] [--score bm25] [--feedback rm3|bo1] [--fb-docs N] [--fb-terms N]\n"
-      "       [--fb-weight W] [--k1 K1] [--b B] [--jobs N]\n"
-      "       highPath traceName thesaurusFile IrMethod weightMethod",
+      "[options] highPath traceName thesaurusFile IrMethod weightMethod",
       "Turns every file below highPath into a weighted query vector over the index\n"
       "in traceName (traceName/docs/vocabulary, docindex and model, as tarnix\n"
       "--trace writes them) and writes traceName/queryvectors/vector.001,\n"
       "traceName/queryname.txt, traceName/queryvectors/query_matrix_count.txt and\n"
-      "../tovrin/trel-results.txt. Needs ./hashed.dat (run stopword here first) and\n"
-      "the folder ../tovrin beside the working directory.\n"
+      "../tovrin/trel-results.txt (with --rank: the best documents of each query by\n"
+      "the dot product of the vectors, or by BM25). Needs ./hashed.dat (run stopword\n"
+      "here first) and the folder ../tovrin beside the working directory. With\n"
+      "--feedback M (rm3: a relevance model, bo1: Bose-Einstein term weights) every\n"
+      "query is expanded from the best documents of the first ranking and ranked\n"
+      "again by BM25; the run lines then end in marlet-rm3 or marlet-bo1.\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
       "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
       "                 no thesaurus\n",
       {
-          {"--rank K",
-           "rank the model's documents for every query by the dot product\n"
-           "of the vectors and write the K best as TREC run lines to\n"
-           "../tovrin/trel-results.txt"},
+          {"--rank K", "rank the documents; the K best per query as TREC run lines"},
           {"--score bm25", "with --rank: score the documents by BM25 instead"},
-          {"--feedback M",
-           "with --rank: expand every query from the best documents of the\n"
-           "first ranking (M: rm3, a relevance model, or bo1, Bose-Einstein\n"
-           "term weights) and rank again by BM25 over the expanded query;\n"
-           "the run lines end in marlet-rm3 or marlet-bo1"},
+          {"--feedback M", "expand queries from their best documents, rank again (rm3, bo1)"},
           {"--fb-docs N", "feedback documents (default 5)"},
           {"--fb-terms N", "expansion terms (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded query (default 0.3)"},
+          {"--fb-weight W", "the original query's share of the expanded one (default 0.3)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--jobs N",

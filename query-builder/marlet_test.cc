@@ -261,8 +261,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   }
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: marlet [--rank K] [--score bm25] [--feedback rm3|bo1]", 0),
-            0u);
+  EXPECT_EQ(help.out.rfind("Usage: marlet [options] highPath", 0), 0u);
   for (const char* option : {"--score bm25", "--feedback M", "--fb-docs N", "--fb-terms N",
                              "--fb-weight W", "--k1 K1", "--b B", "--jobs N"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;

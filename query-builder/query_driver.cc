@@ -193,6 +193,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
     if (item.tokens == 0) {
+      ProgressMeter::eraseLiveLine();
       std::fputs("Empty\n", stdout);
       printDetailLine("query '" + item.document.step.path +
                       "' has no terms after stopword removal and stemming");
@@ -242,7 +243,10 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     name_file_written_ = name_file_.write(nameLine) && name_file_written_;
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
-    std::fwrite(item.console.data(), 1, item.console.size(), stdout);
+    if (!item.console.empty()) {
+      ProgressMeter::eraseLiveLine();
+      std::fwrite(item.console.data(), 1, item.console.size(), stdout);
+    }
     if (!item.query.vector.empty()) {
       item.query.vector.writeVectorLine(vector_file_.file());
       ++vector_lines_;

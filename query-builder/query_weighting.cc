@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/progress_meter.h"
+
 QueryWeighting::QueryWeighting(const TermTrie& vocabulary, const Thesaurus& thesaurus,
                                int32_t documentCount, float logDocumentCount, int32_t irMethod,
                                int32_t weightMethod)
@@ -107,7 +109,10 @@ QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& r
 QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const {
   std::string console;
   QueryVector result = buildQueryVector(queryTokens, rawTokens, console);
-  std::fwrite(console.data(), 1, console.size(), stdout);
+  if (!console.empty()) {
+    ProgressMeter::eraseLiveLine();
+    std::fwrite(console.data(), 1, console.size(), stdout);
+  }
   return result;
 }
 
