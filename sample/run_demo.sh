@@ -44,6 +44,7 @@ cat <<INFO
   $run/index/docs/vocabulary             nine-field vocabulary (tarnix --trace)
   $run/index/docs/docindex               document index image, 30011 slots of 101 bytes
   $run/index/docs/model                  one normalised tf-idf vector line per document
+  $run/index/docs/hashed.dat             the stopword table tarnix indexed with (read by search)
   $run/index/queryname.txt               query file paths, in walk order (marlet)
   $run/index/queryvectors/vector.001     one query vector line per non-empty query
   $run/index/queryvectors/query_matrix_count.txt   number of queries and of vocabulary terms
