@@ -14,8 +14,8 @@
 #   bench/feedback_cost.sh [BINDIR [CORPUS [RUNS]]]
 #
 # BINDIR holds the programs (default: build/bin of the repository); CORPUS
-# the documents (default: /work/corpus/big29k/docs, the 29,000-file mixed
-# corpus; bench/build_corpus.sh builds one); RUNS defaults to 5. The stop
+# the documents (default: ../corpus/big29k/docs beside the repository, the
+# 29,000-file mixed corpus that ../shared/bench/make-mixed-corpus.sh writes); RUNS defaults to 5. The stop
 # list is ../shared/bench/stopwords-318.txt (sample/stopwords.txt when that
 # is absent); the collections come from ../shared/data.
 set -euo pipefail
@@ -23,7 +23,7 @@ shopt -s inherit_errexit
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build/bin}" && pwd)
-corpus=$(cd "${2:-/work/corpus/big29k/docs}" && pwd)
+corpus=$(cd "${2:-$root/../corpus/big29k/docs}" && pwd)
 runs=${3:-5}
 data=$(cd "$root/../shared/data" && pwd)
 [[ -x /usr/bin/time ]] || { echo "feedback_cost.sh: needs /usr/bin/time (apt-get install time)" >&2; exit 2; }

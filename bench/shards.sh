@@ -10,7 +10,7 @@
 # cut (path lists, per document), the merge and the finish (vocabulary, per
 # term) and one rows step (a shard plus the vocabulary).
 #
-# Usage: bench/shards.sh [RUNS]   (PASSAGES=/work/corpus/passages or
+# Usage: bench/shards.sh [RUNS]   (PASSAGES=../corpus/passages beside the repository, or
 #        bench/work/passages, BUILD_DIR=build-bench, CRANFIELD beside the repository)
 # Results also go to bench/results/shards.txt (git-ignored).
 set -euo pipefail
