@@ -77,7 +77,7 @@ ProgramHelp tarnixHelp() {
           {"--jobs N", "N threads (default: all processors); same output for any N"},
           {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
       },
-      "  mkdir -p work ../tovrin && cd work\n"
+      "  mkdir -p work tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
       "  stopword ../stopwords.txt && marlet --rank 10 ../queries ../index none 1 1\n",
   };
