@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -167,7 +168,8 @@ int QueryDriver::run() {
   return 0;
 }
 
-void QueryDriver::countWalk(ProgressMeter& meter) {
+void QueryDriver::walkQueries(const std::function<void(QueryItem&, WorkerScratch&)>& work,
+                              const std::function<void(QueryItem&, const std::exception_ptr&)>& consume) {
   const size_t window = documentWindow(jobs_);
   std::vector<QueryItem> items(window);
   DocumentFeed feed({command_line_.highPath}, true);
@@ -175,21 +177,29 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
   pipeline.produce = [&](size_t slot) { return feed.next(items[slot].document); };
   pipeline.work = [&](size_t slot, int worker) {
     QueryItem& item = items[slot];
-    item.tokens = 0;
-    if (!item.document.step.isFile) return;
-    TokenList tokens;
-    scanFile(item.document.step.path, tokens);
-    if (item.document.stopwords == nullptr) return;  // the check failed
-    normaliseQueryTokens(tokens, *item.document.stopwords,
-                         scratch_[static_cast<size_t>(worker)].stems);
-    item.tokens = tokens.size();
+    if (item.document.step.isFile) work(item, scratch_[static_cast<size_t>(worker)]);
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
-    const QueryItem& item = items[slot];
+    QueryItem& item = items[slot];
     if (!item.document.step.isFile) {
       reportSkipped(item.document.step.path, item.document.step.invalidHandleCode);
       return;
     }
+    consume(item, failure);
+  };
+  pipeline.run(jobs_, window);
+}
+
+void QueryDriver::countWalk(ProgressMeter& meter) {
+  const auto work = [&](QueryItem& item, WorkerScratch& scratch) {
+    item.tokens = 0;
+    TokenList tokens;
+    scanFile(item.document.step.path, tokens);
+    if (item.document.stopwords == nullptr) return;  // the check failed
+    normaliseQueryTokens(tokens, *item.document.stopwords, scratch.stems);
+    item.tokens = tokens.size();
+  };
+  const auto consume = [&](QueryItem& item, const std::exception_ptr& failure) {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
     if (item.tokens == 0) {
@@ -203,22 +213,14 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
     ++query_file_count_;
     meter.advance(0);
   };
-  pipeline.run(jobs_, window);
+  walkQueries(work, consume);
 }
 
 void QueryDriver::processingWalk(ProgressMeter& meter) {
-  const size_t window = documentWindow(jobs_);
-  std::vector<QueryItem> items(window);
-  DocumentFeed feed({command_line_.highPath}, true);
-  OrderedPipeline pipeline;
-  pipeline.produce = [&](size_t slot) { return feed.next(items[slot].document); };
-  pipeline.work = [&](size_t slot, int worker) {
-    QueryItem& item = items[slot];
+  const auto work = [&](QueryItem& item, WorkerScratch& scratch) {
     item.console.clear();
     item.query = QueryVector();
     item.runLines.clear();
-    if (!item.document.step.isFile) return;
-    WorkerScratch& scratch = scratch_[static_cast<size_t>(worker)];
     // One scan serves both lists: the query list starts as a copy of the
     // raw tokens.
     TokenList rawTokens;
@@ -232,12 +234,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
       rankQuery(item.document.step.path, item.query, scratch.ranking, item.runLines);
     }
   };
-  pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
-    QueryItem& item = items[slot];
-    if (!item.document.step.isFile) {
-      reportSkipped(item.document.step.path, item.document.step.invalidHandleCode);
-      return;
-    }
+  const auto consume = [&](QueryItem& item, const std::exception_ptr& failure) {
     std::string nameLine = item.document.step.path;
     nameLine.push_back('\n');
     name_file_written_ = name_file_.write(nameLine) && name_file_written_;
@@ -262,7 +259,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     ++processed_file_count_;
     meter.advance(0);
   };
-  pipeline.run(jobs_, window);
+  walkQueries(work, consume);
 }
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,

@@ -36,6 +36,8 @@
 #define QUERY_BUILDER_QUERY_DRIVER_H_
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +102,13 @@ class QueryDriver {
   // The processing walk: per query, its path goes to the query name file,
   // its vector is built and written and, when ranking, its run lines kept.
   void processingWalk(ProgressMeter& meter);
+  // Walks the query directory through the ordered pipeline: `work` runs for
+  // every query file on one of the workers, with that worker's scratch;
+  // `consume` then takes the file on the calling thread, in walk order, with
+  // the failure its work threw (if any). Entries that are not readable files
+  // are reported in their place and reach neither.
+  void walkQueries(const std::function<void(QueryItem&, WorkerScratch&)>& work,
+                   const std::function<void(QueryItem&, const std::exception_ptr&)>& consume);
   // The run lines of `query` (of the file at `path`), appended to `lines`.
   void rankQuery(const std::string& path, const QueryVector& query,
                  DocumentRanker::Scratch& scratch, std::string& lines) const;
