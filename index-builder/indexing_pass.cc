@@ -60,7 +60,6 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     }
     state.documentCount += 1;
     state.documents.insertDocument(path);
-    state.lookupDocuments.insertDocument(path);
     if (failure) std::rethrow_exception(failure);
     document.throwStopwordFailure();
     if (afterDocument) afterDocument(path);

@@ -1,7 +1,7 @@
 // Pass 1 of tarnix: every file of the walks gets its document number, and
 // every token its place in the vocabulary. Per file (buildIndex in the
 // one-thread order): the file counts in documentCount, its path goes into
-// both document indexes (the slot of the first is the document number), and
+// the document index (its slot is the document number), and
 // its tokens are scanned, stopwords removed (unless skipStopwords), stemmed
 // and counted as occurrences in that document.
 //

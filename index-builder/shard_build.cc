@@ -144,10 +144,7 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   state->skipStopwords = skipStopwords;
   state->jobs = jobs;
   state->showProgress = false;
-  for (const std::string& path : paths) {
-    state->documents.insertDocument(path);
-    state->lookupDocuments.insertDocument(path);
-  }
+  for (const std::string& path : paths) state->documents.insertDocument(path);
   state->documentCount = documentCount;
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
   DocumentFeed feed(DocumentFeed::Files{shard.rowFiles()}, !skipStopwords);
