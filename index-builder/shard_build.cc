@@ -7,9 +7,9 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
-#include "index-builder/builder_driver.h"
 #include "text-analysis/document_feed.h"
 #include "index-builder/fingerprint.h"
+#include "index-builder/index_output.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
@@ -22,12 +22,6 @@
 namespace {
 
 using Join = ShardManifest;
-
-void makeDirectoryOrFail(const std::string& directory) {
-  if (!makeDirectories(directory)) {
-    failOnStderr("Error: unable to create directory '" + directory + "'\n", 1);
-  }
-}
 
 }  // namespace
 
@@ -94,7 +88,7 @@ ShardPaths ShardCutter::finish() {
   return shards;
 }
 
-ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries) {
+ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries) {
   ShardCutter cutter(settings.shardSize);
   auto walk = [&](const std::string& directory) {
     CollectionWalker walker(directory);
@@ -162,25 +156,25 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
 }
 
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
-                      const ShardBuildSettings& settings) {
+                      const BuildSettings& settings) {
   sums.applyTo(vocabulary);
   vocabulary.writeTermWeights(settings.outPutPath);
   for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
-  const std::string docs = Join::join(settings.traceDirectory, kDocsFolder);
+  const std::string docs = Join::join(settings.indexDirectory(), kDocsFolder);
   makeDirectoryOrFail(docs);
   vocabulary.writeVocabulary(Join::join(docs, kVocabularyFile));
   writeStopwordTable(settings.skipStopwords, docs);
-  if (!settings.analysis.isDefault()) settings.analysis.write(settings.traceDirectory);
+  if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
     removeFile(Join::join(docs, kDocumentIndexFile));
     removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
   }
-  manifest.write(Join::join(settings.traceDirectory, ShardManifest::kFileName));
+  manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
 }
 
-void buildShardedIndex(const ShardBuildSettings& settings) {
+void buildShardedIndex(const BuildSettings& settings) {
   const ShardPaths shards = cutCollection(settings, true);
   const ShardManifest manifest = manifestOf(shards);
 
@@ -216,7 +210,7 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
         shardSums[i] = std::make_unique<ModelSums>(
             rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
                         settings.skipStopwords, passJobs,
-                        ShardManifest::docsOf(settings.traceDirectory, manifest.shards[i])));
+                        ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i])));
       },
       [&](size_t i) {
         sums.add(*shardSums[i]);
