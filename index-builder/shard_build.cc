@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
+#include "index-store/vocabulary_file.h"
 #include "text-analysis/document_feed.h"
 #include "index-builder/fingerprint.h"
 #include "index-builder/index_output.h"
@@ -158,11 +159,11 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
                       const BuildSettings& settings) {
   sums.applyTo(vocabulary);
-  vocabulary.writeTermWeights(settings.outPutPath);
+  VocabularyFile::writeTermWeights(vocabulary, settings.outPutPath);
   for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
   const std::string docs = Join::join(settings.indexDirectory(), kDocsFolder);
   makeDirectoryOrFail(docs);
-  vocabulary.writeVocabulary(Join::join(docs, kVocabularyFile));
+  VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
   if (manifest.shards.size() != 1) {

@@ -17,6 +17,7 @@
 #include "index-builder/postings_pass.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
+#include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 
@@ -48,7 +49,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   const std::string docs = Join::join(traceDirectory, kDocsFolder);
   if (!analysis.isDefault()) analysis.write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-  state.vocabulary.writeVocabulary(Join::join(docs, kVocabularyFile), state.jobs);
+  VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
   state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
   copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
   writeStopwordTable(state.skipStopwords, docs);
@@ -120,7 +121,7 @@ void buildSingleIndex(const BuildSettings& settings) {
   sums.addRows(state->matrix);
   sums.applyTo(state->vocabulary);
   meter.finishPass();
-  state->vocabulary.writeTermWeights(settings.outPutPath, state->jobs);
+  VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
   if (settings.traceDirectory.has_value()) {
     writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis);
     // The manifest of an earlier shard build would hide this index.

@@ -18,6 +18,7 @@
 #include "base/progress_meter.h"
 #include "index-store/index_analysis.h"
 #include "index-store/shard_manifest.h"
+#include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
@@ -50,7 +51,7 @@ void QueryDriver::loadIndex() {
   setHyphenSplitting(IndexAnalysis::read(trace).splitHyphens);
   if (pathExists(trace + "/" + ShardManifest::kFileName)) {
     // An index of shards: its ranker loads the shards itself.
-    vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
+    VocabularyFile::read(trace + "/docs/vocabulary", vocabulary_, jobs_);
     if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
@@ -64,7 +65,7 @@ void QueryDriver::loadIndex() {
     std::exception_ptr modelFailure;
     auto loadVocabulary = [&] {
       try {
-        vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
+        VocabularyFile::read(trace + "/docs/vocabulary", vocabulary_, jobs_);
       } catch (...) {
         vocabularyFailure = std::current_exception();
       }

@@ -9,6 +9,7 @@
 #include "base/parallel_for.h"
 #include "index-store/index_analysis.h"
 #include "index-store/shard_manifest.h"
+#include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "query-builder/query_ranking.h"
 #include "query-builder/query_tokens.h"
@@ -21,7 +22,7 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
     : thesaurus_(vocabulary_), jobs_(jobs) {
   const std::string docs = indexDirectory + "/docs/";
   setHyphenSplitting(IndexAnalysis::read(indexDirectory).splitHyphens);
-  vocabulary_.loadVocabulary(docs + "vocabulary");
+  VocabularyFile::read(docs + "vocabulary", vocabulary_);
   const bool sharded = isSharded(indexDirectory);
   if (sharded) {
     if (keepRows) {
