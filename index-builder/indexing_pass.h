@@ -6,7 +6,7 @@
 // and counted as occurrences in that document.
 //
 // With state.jobs workers the files are scanned, filtered and stemmed at the
-// same time (term_counter.h), while the document numbers, the console lines
+// same time (stem_counter.h), while the document numbers, the console lines
 // and the failures come in walk order on the calling thread, as one thread
 // gives them.
 #ifndef INDEX_BUILDER_INDEXING_PASS_H_

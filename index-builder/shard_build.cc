@@ -7,18 +7,18 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
-#include "index-store/vocabulary_file.h"
-#include "text-analysis/document_feed.h"
 #include "index-builder/fingerprint.h"
 #include "index-builder/index_output.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
-#include "index-builder/term_counts.h"
+#include "index-builder/shard_term_counts.h"
 #include "index-store/index_directory.h"
 #include "index-store/long_path_file.h"
+#include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
+#include "text-analysis/document_feed.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "base/fatal_error.h"
 #include "base/record_file.h"
 #include "index-builder/model_pass.h"
-#include "index-builder/term_counts.h"
+#include "index-builder/shard_term_counts.h"
 #include "platform/file_system.h"
 
 namespace {
