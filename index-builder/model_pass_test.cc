@@ -10,8 +10,8 @@
 
 #include "base/number_format.h"
 #include "index-builder/model_sums.h"
-#include "index-store/sparse_vector.h"
 #include "index-store/term_trie.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 
@@ -34,22 +34,12 @@ void setOccurrences(TermTrie& vocabulary, int32_t termId, int32_t occurrences) {
 // One document row: its (termId, count) entries.
 using Row = std::vector<std::pair<int, int>>;
 
-SparseVector vectorOf(const Row& entries) {
-  std::string tokens;
-  for (auto [termId, count] : entries) {
-    tokens += std::to_string(termId) + " " + std::to_string(count) + " 0.5 1 0 ";
-  }
-  SparseVector row;
-  row.addEntryTokens(tokens, false);
-  return row;
-}
-
 // The model pass over `rows`, as a build runs it: the sums of the rows for
 // the selected terms, then the context lengths and weights. Returns the
 // selected terms.
 std::vector<int32_t> runModelPass(TermTrie& vocabulary, const std::vector<Row>& rows) {
   ModelSums sums(vocabulary.termCount(), selectTerms(vocabulary));
-  for (const Row& row : rows) sums.addRow(vectorOf(row));
+  for (const Row& row : rows) sums.addRow(vectorOfCounts(row));
   sums.applyTo(vocabulary);
   return sums.selected();
 }

@@ -8,21 +8,12 @@
 
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 
 constexpr int32_t kTermCount = 10;
 const std::vector<int32_t> kSelected = {9, 8};
-
-SparseVector vectorOf(const std::vector<std::pair<int, int>>& entries) {
-  std::string tokens;
-  for (auto [termId, count] : entries) {
-    tokens += std::to_string(termId) + " " + std::to_string(count) + " 0.5 1 0 ";
-  }
-  SparseVector row;
-  row.addEntryTokens(tokens, false);
-  return row;
-}
 
 const std::vector<std::vector<std::pair<int, int>>> kRows = {
     {{0, 1}, {9, 9}}, {{0, 2}, {8, 1}, {9, 4}}, {{3, 7}}, {{8, 5}, {9, 1}}, {{1, 1}, {8, 2}},
@@ -36,7 +27,7 @@ std::string sumsFileOf(const ModelSums& sums, const ScratchDir& dir, const std::
 TEST(ModelSumsTest, PartsAddedInAnyOrderGiveTheSumsOfAllRows) {
   ScratchDir dir;
   ModelSums whole(kTermCount, kSelected);
-  for (const auto& row : kRows) whole.addRow(vectorOf(row));
+  for (const auto& row : kRows) whole.addRow(vectorOfCounts(row));
   const std::string expected = sumsFileOf(whole, dir, "whole");
   EXPECT_NE(expected, "");
   // Every cut of the rows into two parts, the first held in memory and the
@@ -44,7 +35,7 @@ TEST(ModelSumsTest, PartsAddedInAnyOrderGiveTheSumsOfAllRows) {
   for (size_t cut = 0; cut <= kRows.size(); ++cut) {
     ModelSums first(kTermCount, kSelected);
     ModelSums second(kTermCount, kSelected);
-    for (size_t r = 0; r < kRows.size(); ++r) (r < cut ? first : second).addRow(vectorOf(kRows[r]));
+    for (size_t r = 0; r < kRows.size(); ++r) (r < cut ? first : second).addRow(vectorOfCounts(kRows[r]));
     second.write(dir.file("second"));
     ModelSums combined(kTermCount, kSelected);
     combined.addFile(dir.file("second"));

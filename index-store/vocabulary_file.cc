@@ -122,15 +122,8 @@ void VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int job
   if (!file.isOpen()) failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
   LineReader reader(file.get());
   int64_t skipped = 0;
-  std::vector<VocabularyLine> parsed;
-  LineBlockStages stages;
-  stages.begin = [&](size_t lines) {
-    parsed.clear();
-    parsed.resize(lines);
-  };
-  stages.parse = [&](size_t index, std::string_view line) {
+  auto parse = [](std::string_view line, VocabularyLine& out) {
     std::array<std::string_view, 9> fields;
-    VocabularyLine& out = parsed[index];
     out.fieldCount = splitFields(line, fields);
     if (out.fieldCount < fields.size()) return;
     out.key = fields[0];
@@ -145,26 +138,23 @@ void VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int job
     record.weight = parseLeadingFloat(fields[8]);
   };
   // The lines take effect in file order: a later line for a key wins.
-  stages.end = [&](size_t) {
-    for (const VocabularyLine& line : parsed) {
-      if (line.fieldCount < 9) {
-        if (line.fieldCount > 0) ++skipped;
-        continue;
-      }
-      TermRecord& record = vocabulary.recordFor(line.key);
-      record.termId = line.numbers.termId;
-      record.occurrences = line.numbers.occurrences;
-      record.postingOffset = line.numbers.postingOffset;
-      record.documentFrequency = line.numbers.documentFrequency;
-      record.uncounted = line.numbers.uncounted;
-      record.selected = line.numbers.selected;
-      record.contextLength = line.numbers.contextLength;
-      record.weight = line.numbers.weight;
-      record.postingCursor = 0;
+  auto apply = [&](const VocabularyLine& line) {
+    if (line.fieldCount < 9) {
+      if (line.fieldCount > 0) ++skipped;
+      return;
     }
-    parsed.clear();
+    TermRecord& record = vocabulary.recordFor(line.key);
+    record.termId = line.numbers.termId;
+    record.occurrences = line.numbers.occurrences;
+    record.postingOffset = line.numbers.postingOffset;
+    record.documentFrequency = line.numbers.documentFrequency;
+    record.uncounted = line.numbers.uncounted;
+    record.selected = line.numbers.selected;
+    record.contextLength = line.numbers.contextLength;
+    record.weight = line.numbers.weight;
+    record.postingCursor = 0;
   };
-  readLineBlocks(reader, jobs, stages);
+  readParsedLineBlocks<VocabularyLine>(reader, jobs, parse, apply);
   file.close();
   if (skipped > 0) {
     std::fprintf(stderr, "Warning: skipped %lld vocabulary lines with fewer than nine fields\n",
