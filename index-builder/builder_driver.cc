@@ -196,6 +196,8 @@ void leaveOutUnlistable(std::string& directory) {
   directory = kNoDirectory;
 }
 
+// The settings of the build `arguments` ask for: the thread count resolved,
+// the stopword list tried for reading.
 BuildSettings buildSettings(const Arguments& arguments) {
   BuildSettings settings;
   settings.traceDirectory = arguments.traceDirectory;

@@ -69,12 +69,11 @@ TEST(ModelPassTest, WorkedExampleGivesTheSmallerChiSquareValue) {
     const int g2 = c.termCount - 2;
     setOccurrences(*vocabulary, g1, c.termCount);
     setOccurrences(*vocabulary, g2, c.termCount);
-    std::vector<int32_t> selected =
-        runModelPass(*vocabulary, {{{0, 1}, {g1, 9}},
-                                   {{0, 1}, {g1, 9}},
-                                   {{0, 1}, {g1, 4}, {g2, 5}},
-                                   {{g1, 4 * c.termCount - 30}},
-                                   {{g2, 2 * c.termCount - 10}}});
+    std::vector<int32_t> selected = runModelPass(*vocabulary, {{{0, 1}, {g1, 9}},
+                                                               {{0, 1}, {g1, 9}},
+                                                               {{0, 1}, {g1, 4}, {g2, 5}},
+                                                               {{g1, 4 * c.termCount - 30}},
+                                                               {{g2, 2 * c.termCount - 10}}});
     EXPECT_EQ(contextLengthOf(*vocabulary, 0), 30);
     EXPECT_EQ(contextLengthOf(*vocabulary, g1), 4 * c.termCount);
     EXPECT_EQ(contextLengthOf(*vocabulary, g2), 2 * c.termCount);

@@ -35,7 +35,8 @@ TEST(ModelSumsTest, PartsAddedInAnyOrderGiveTheSumsOfAllRows) {
   for (size_t cut = 0; cut <= kRows.size(); ++cut) {
     ModelSums first(kTermCount, kSelected);
     ModelSums second(kTermCount, kSelected);
-    for (size_t r = 0; r < kRows.size(); ++r) (r < cut ? first : second).addRow(vectorOfCounts(kRows[r]));
+    for (size_t r = 0; r < kRows.size(); ++r)
+      (r < cut ? first : second).addRow(vectorOfCounts(kRows[r]));
     second.write(dir.file("second"));
     ModelSums combined(kTermCount, kSelected);
     combined.addFile(dir.file("second"));

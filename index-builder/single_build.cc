@@ -61,8 +61,8 @@ void printSummary(const BuilderState& state, int64_t bytes, double seconds,
                   const std::string& where) {
   char figures[128];
   std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
-                state.documentCount, static_cast<double>(bytes) / 1e6,
-                state.vocabulary.termCount(), seconds);
+                state.documentCount, static_cast<double>(bytes) / 1e6, state.vocabulary.termCount(),
+                seconds);
   std::fflush(stdout);
   std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
 }
@@ -97,7 +97,8 @@ void buildSingleIndex(const BuildSettings& settings) {
   // write would, but the file is replaced only by the final weights.
   {
     AtomicFile firstWeights = AtomicFile::create(settings.outPutPath);
-    if (!firstWeights.isOpen()) failOnStdout("Error opening file: " + settings.outPutPath + "\n", -1);
+    if (!firstWeights.isOpen())
+      failOnStdout("Error opening file: " + settings.outPutPath + "\n", -1);
   }
   state->vocabulary.numberTerms();
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
@@ -131,8 +132,7 @@ void buildSingleIndex(const BuildSettings& settings) {
   removeFile(kModelScratchFile);
   if (meter.active()) {
     printSummary(*state, collectionBytes, meter.secondsSinceStart(),
-                 settings.traceDirectory.has_value()
-                     ? "index in " + *settings.traceDirectory
-                     : "term weights in " + settings.outPutPath);
+                 settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
+                                                     : "term weights in " + settings.outPutPath);
   }
 }

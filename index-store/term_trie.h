@@ -11,10 +11,11 @@
 //
 // Nodes live in one chunked pool and refer to their children by 32-bit pool
 // index (one child inline, or a table of 42 for a node that branches),
-// records in a second pool with stable addresses. Nothing is released before the trie goes away. numberTerms also
-// builds an index from term number to record, so the operations keyed by
-// number (termText, setContextLength, setTermWeight, setSelected,
-// recordById) cost one array access.
+// records in a second pool with stable addresses. Nothing is released
+// before the trie goes away. numberTerms also builds an index from term
+// number to record, so the operations keyed by number (termText,
+// setContextLength, setTermWeight, setSelected, recordById) cost one array
+// access.
 #ifndef INDEX_STORE_TERM_TRIE_H_
 #define INDEX_STORE_TERM_TRIE_H_
 
@@ -171,8 +172,8 @@ class TermTrie {
   std::vector<std::unique_ptr<Node[]>> node_chunks_;  // node 0 is the root once it exists
   uint32_t node_count_ = 0;
   std::vector<std::array<uint32_t, kChildSlots>> wide_;  // child tables of branching nodes
-  std::deque<TermRecord> records_;  // deque: records keep their addresses
-  std::vector<int32_t> id_index_;   // termId -> record index, -1 for none
+  std::deque<TermRecord> records_;                       // deque: records keep their addresses
+  std::vector<int32_t> id_index_;                        // termId -> record index, -1 for none
   // id_index_ lists every record in preorder (set by numberTerms, cleared by
   // indexGivenNumbers).
   bool preorder_indexed_ = false;

@@ -119,7 +119,8 @@ void VocabularyFile::write(const TermTrie& vocabulary, const std::string& path, 
 
 void VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int jobs) {
   File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
+  if (!file.isOpen())
+    failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
   LineReader reader(file.get());
   int64_t skipped = 0;
   auto parse = [](std::string_view line, VocabularyLine& out) {

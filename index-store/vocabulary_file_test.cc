@@ -149,7 +149,12 @@ TEST(VocabularyFileTest, WritersTakeOnlyANumberedVocabulary) {
   static const NumberingCase kCases[] = {
       {"empty", [](TermTrie&) {}, true},
       {"never numbered", [](TermTrie& t) { t.insertTerm("a"); }, false},
-      {"numbered", [](TermTrie& t) { t.insertTerm("a"); t.numberTerms(); }, true},
+      {"numbered",
+       [](TermTrie& t) {
+         t.insertTerm("a");
+         t.numberTerms();
+       },
+       true},
       {"a term after numbering",
        [](TermTrie& t) {
          t.insertTerm("a");
