@@ -1,4 +1,4 @@
-#include "query-builder/sharded_ranker.h"
+#include "retrieval/sharded_ranker.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,8 +10,8 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/long_path_file.h"
-#include "query-builder/document_ranker.h"
-#include "query-builder/trec_run_line.h"
+#include "retrieval/document_ranker.h"
+#include "retrieval/trec_run_line.h"
 
 ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
     : trace_name_(traceName),

@@ -1,4 +1,4 @@
-#include "query-builder/query_weighting.h"
+#include "retrieval/query_weighting.h"
 
 #include <algorithm>
 #include <cmath>

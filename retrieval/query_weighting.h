@@ -22,8 +22,8 @@
 // Mended cases: a df above N counts as N in method 2; an empty model (N = 0)
 // gives every term the weight 0; a weight that comes out NaN or infinite is 0;
 // a vector whose sum of squares is 0 keeps its weights undivided.
-#ifndef QUERY_BUILDER_QUERY_WEIGHTING_H_
-#define QUERY_BUILDER_QUERY_WEIGHTING_H_
+#ifndef RETRIEVAL_QUERY_WEIGHTING_H_
+#define RETRIEVAL_QUERY_WEIGHTING_H_
 
 #include <cstdint>
 #include <deque>
@@ -35,8 +35,8 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "index-store/term_trie.h"
-#include "query-builder/query_vector.h"
-#include "query-builder/thesaurus.h"
+#include "retrieval/query_vector.h"
+#include "retrieval/thesaurus.h"
 #include "text-analysis/token_list.h"
 
 class QueryWeighting {
@@ -114,4 +114,4 @@ class QueryWeighting {
   float average_query_length_ = 0.0f;
 };
 
-#endif  // QUERY_BUILDER_QUERY_WEIGHTING_H_
+#endif  // RETRIEVAL_QUERY_WEIGHTING_H_
