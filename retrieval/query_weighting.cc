@@ -99,13 +99,6 @@ void QueryWeighting::addPhrases(const std::vector<std::string_view>& raw, TokenL
   }
 }
 
-QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& rawTokens,
-                                            File& vectorFile) const {
-  QueryVector result = buildQueryVector(queryTokens, rawTokens);
-  if (!result.vector.empty()) result.vector.writeVectorLine(vectorFile);
-  return result;
-}
-
 QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const {
   std::string console;
   QueryVector result = buildQueryVector(queryTokens, rawTokens, console);
