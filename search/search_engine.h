@@ -55,8 +55,9 @@ class SearchEngine {
   // The best documents for `query` (its text, as a query file would hold
   // it), at most options.k of them, each with its snippet; with feedback
   // (only when the rows are kept) ranked again over the expanded query.
-  // Not reentrant.
-  SearchResponse search(std::string_view query, const SearchOptions& options);
+  // Searches may run on several threads at the same time: each keeps its
+  // own stems, weighting and accumulators.
+  SearchResponse search(std::string_view query, const SearchOptions& options) const;
 
   // The path of document `document` (its number in the index), or empty
   // when the index holds no document of that number.
@@ -75,10 +76,7 @@ class SearchEngine {
   // The index with its stopword table; its rows kept with keepRows, every
   // shard kept for a sharded index.
   LoadedIndex index_;
-  StemCache stem_cache_;
   int jobs_;
-  // One weighting per weightMethod 1, 2, 3.
-  std::array<std::optional<QueryWeighting>, 3> weightings_;
 };
 
 #endif  // SEARCH_SEARCH_ENGINE_H_
