@@ -410,6 +410,17 @@ TEST(SearchServerTest, AnswersTwoSearchesAtTheSameTime) {
   });
   const int port = server.bind("127.0.0.1", 0);
   std::thread serving([&] { server.serve(); });
+  // One request (the page without a query: no search) before the two:
+  // cpp-httplib sets up its own statics on the first request it parses,
+  // which ThreadSanitizer, not seeing inside the library, would otherwise
+  // report as a race between the two requests.
+  {
+    httplib::Client first("127.0.0.1", port);
+    first.set_read_timeout(120, 0);
+    const auto page = first.Get("/");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+  }
 
   std::vector<std::string> pages(2);
   std::vector<int> statuses(2, 0);
