@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 

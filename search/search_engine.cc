@@ -1,6 +1,7 @@
 #include "search/search_engine.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "base/parallel_for.h"
 #include "retrieval/query_ranking.h"

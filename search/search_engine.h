@@ -20,9 +20,7 @@
 #ifndef SEARCH_SEARCH_ENGINE_H_
 #define SEARCH_SEARCH_ENGINE_H_
 
-#include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
