@@ -11,6 +11,7 @@
 #include <string>
 
 #include "index-store/index_analysis.h"
+#include "text-analysis/analysis_settings.h"
 
 // The directory keyword that leaves a directory argument out.
 inline constexpr char kNoDirectory[] = "none";
@@ -37,5 +38,10 @@ struct BuildSettings {
   // without --trace, which the command line refuses for a shard build).
   const std::string& indexDirectory() const { return traceDirectory.value(); }
 };
+
+// The scan settings of the analysis `analysis` records.
+inline AnalysisSettings scanSettingsOf(const IndexAnalysis& analysis) {
+  return AnalysisSettings{analysis.splitHyphens};
+}
 
 #endif  // INDEX_BUILDER_BUILD_SETTINGS_H_

@@ -22,7 +22,6 @@
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
-#include "text-analysis/token_scanner.h"
 
 namespace {
 
@@ -264,7 +263,6 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
-  setHyphenSplitting(arguments.analysis.splitHyphens);
   BuildSettings settings = buildSettings(arguments);
   if (arguments.shardPlan) {
     printPlan(settings);

@@ -122,9 +122,10 @@ ShardManifest manifestOf(const ShardPaths& shards) {
 }
 
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
-                                         int jobs) {
+                                         const AnalysisSettings& analysis, int jobs) {
   auto state = std::make_unique<BuilderState>();
   state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
   state->jobs = jobs;
   DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
   runIndexingPass(*state, feed);
@@ -133,11 +134,12 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, 
 }
 
 ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
-                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
-                      const std::string& docsDirectory) {
+                      const std::vector<int32_t>& selected, bool skipStopwords,
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory) {
   const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
   state->jobs = jobs;
   state->showProgress = false;
   for (const std::string& path : paths) state->documents.insertDocument(path);
@@ -192,7 +194,9 @@ void buildShardedIndex(const BuildSettings& settings) {
   const size_t window = static_cast<size_t>(shardJobs);
   runOrderedJobs(
       shards.size(), shardJobs, window,
-      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords, passJobs); },
+      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords,
+                                                  scanSettingsOf(settings.analysis), passJobs);
+      },
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
         documentCount += counted[i]->documentCount;
@@ -210,7 +214,7 @@ void buildShardedIndex(const BuildSettings& settings) {
       [&](size_t i) {
         shardSums[i] = std::make_unique<ModelSums>(
             rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
-                        settings.skipStopwords, passJobs,
+                        settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
                         ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i])));
       },
       [&](size_t i) {

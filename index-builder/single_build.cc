@@ -71,6 +71,7 @@ void printSummary(const BuilderState& state, int64_t bytes, double seconds,
 
 void buildSingleIndex(const BuildSettings& settings) {
   auto state = std::make_unique<BuilderState>();
+  state->analysis = scanSettingsOf(settings.analysis);
   state->jobs = settings.jobs;
   state->limitPathLength = settings.traceDirectory.has_value();
   state->skipStopwords = settings.skipStopwords;
