@@ -5,12 +5,14 @@
 # every fuzz harness).
 
 # What building the programs needs (search, which also needs cpp-httplib, is
-# built when that is installed).
-DEMO_PACKAGES := flex libfl-dev cmake g++ make
+# built when that is installed); tarnix reads gzip and Zstandard files through
+# zlib and libzstd and JSON-lines records through simdjson.
+DEMO_PACKAGES := flex libfl-dev cmake g++ make zlib1g-dev libzstd-dev libsimdjson-dev
 # What the test suite, the sanitizer build, the fuzzers and search need besides
-# (GNU parallel runs a shard plan in a test).
+# (GNU parallel runs a shard plan in a test; gzip and zstd make the compressed
+# fixtures).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel
+  python3 parallel gzip zstd
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan

@@ -144,15 +144,14 @@ const MistakeCase kCases[] = {
     {"TarnixKeepsItWhenTheRunFails",
      [](const PipelineSandbox& sandbox) {
        sandbox.write("work/hashed.dat", "my own table\n");
-       sandbox.write("docs/" + std::string(100, 'x'), "a document with a long name\n");
+       sandbox.write("docs/d0.tsv", "p1\tone passage\n\tno id here\n");
      },
      "tarnix",
-     {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
+     {"--format", "tsv", "--trace", "../trace", "../docs", "none", "../stopwords.txt",
+      "../weights.txt"},
      1,
      "",
-     "Error: document path longer than 100 bytes ('../docs/" + std::string(100, 'x') +
-         "')\ntarnix: the document index holds at most 30011 documents and 100-byte paths; "
-         "--shard-size splits a larger collection\n",
+     "Error: malformed record in '../docs/d0.tsv' at line 2: the record has no id\n",
      [](const PipelineSandbox& sandbox) {
        userTableKept(sandbox);
        EXPECT_FALSE(fileExists(sandbox.path("weights.txt")));

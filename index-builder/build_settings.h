@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "index-store/index_analysis.h"
+#include "record-input/record_options.h"
 #include "text-analysis/analysis_settings.h"
 
 // The directory keyword that leaves a directory argument out.
@@ -21,6 +23,13 @@ struct BuildSettings {
   std::optional<std::string> traceDirectory;
   // --shard-size M: shards of at most M documents; 0 for a single build.
   int32_t shardSize = 0;
+  // --shard-size auto (the default with --trace): the collection is cut
+  // only when it does not fit one document index, into the largest shards
+  // that fit (shardSize is then the most a document index holds).
+  bool autoShards = false;
+  // How the files hold the documents (--format, --fields, --id-field,
+  // --skip-duplicates).
+  RecordOptions records;
   // Worker threads of the passes, at least 1.
   int jobs = 1;
   bool jobsGiven = false;  // --jobs was on the command line
@@ -37,6 +46,15 @@ struct BuildSettings {
   // The index directory of a build that has one (std::bad_optional_access
   // without --trace, which the command line refuses for a shard build).
   const std::string& indexDirectory() const { return traceDirectory.value(); }
+
+  // The directories the build walks, in order (those that are not
+  // kNoDirectory).
+  std::vector<std::string> directories() const {
+    std::vector<std::string> walked;
+    if (pathOne != kNoDirectory) walked.push_back(pathOne);
+    if (pathTwo != kNoDirectory) walked.push_back(pathTwo);
+    return walked;
+  }
 };
 
 // The scan settings of the analysis `analysis` records.

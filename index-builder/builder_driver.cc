@@ -10,6 +10,7 @@
 #include "base/program_help.h"
 #include "index-builder/build_settings.h"
 #include "index-builder/index_output.h"
+#include "index-builder/indexing_pass.h"
 #include "index-builder/kept_file.h"
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
@@ -22,6 +23,7 @@
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
+#include "record-input/record_options.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ constexpr char kShardPlanOption[] = "--shard-plan";
 constexpr char kShardStepOption[] = "--shard-step";
 constexpr char kShardSizeError[] =
     "Error: --shard-size needs a positive integer of at most 30011\n";
+constexpr char kFormatOption[] = "--format";
+constexpr char kFieldsOption[] = "--fields";
+constexpr char kIdFieldOption[] = "--id-field";
+constexpr char kSkipDuplicatesOption[] = "--skip-duplicates";
+constexpr char kAutoShardSize[] = "auto";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
@@ -83,6 +90,8 @@ struct Arguments {
   std::string outPutPath;
   // --shard-size M: 0 when not given.
   int32_t shardSize = 0;
+  bool shardSizeAuto = false;  // --shard-size auto
+  RecordOptions records;
   bool shardPlan = false;
   // --shard-step NAME NUMBER: one step of a shard plan.
   std::optional<std::string> shardStep;
@@ -98,6 +107,27 @@ int64_t positiveNumber(const std::string& word, int64_t largest) {
     value = value * 10 + (c - '0');
   }
   return value >= 1 && value <= largest ? value : 0;
+}
+
+// The record options that only a record format takes, and the column
+// numbers of --fields with tsv.
+void checkRecordOptions(const RecordOptions& records) {
+  const bool recordOnly =
+      !records.fields.empty() || !records.idField.empty() || records.skipDuplicates;
+  if (recordOnly && !records.records()) {
+    failOnStderr(
+        "Error: --fields, --id-field and --skip-duplicates need --format trec, jsonl or tsv\n", 1);
+  }
+  if (!records.idField.empty() && records.format != RecordFormat::kJsonl) {
+    failOnStderr("Error: --id-field needs --format jsonl\n", 1);
+  }
+  if (records.format == RecordFormat::kTsv) {
+    for (const std::string& field : records.fields) {
+      if (positiveNumber(field, 1000000) == 0) {
+        failOnStderr("Error: --fields with --format tsv needs column numbers (the id is 1)\n", 1);
+      }
+    }
+  }
 }
 
 [[noreturn]] void failUsage(const std::string& invocationName) {
@@ -130,12 +160,34 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       parsed.traceDirectory = words[next + 1];
       next += 2;
     } else if (word == kShardSizeOption) {
-      const int64_t size = next + 1 < words.size()
+      const bool automatic = next + 1 < words.size() && words[next + 1] == kAutoShardSize;
+      const int64_t size = automatic ? DocumentIndex::kDocumentSlots
+                           : next + 1 < words.size()
                                ? positiveNumber(words[next + 1], DocumentIndex::kDocumentSlots)
                                : 0;
       if (size == 0) failOnStderr(kShardSizeError, 1);
       parsed.shardSize = static_cast<int32_t>(size);
+      parsed.shardSizeAuto = automatic;
       next += 2;
+    } else if (word == kFormatOption) {
+      const std::optional<RecordFormat> format =
+          next + 1 < words.size() ? recordFormatNamed(words[next + 1]) : std::nullopt;
+      if (!format.has_value()) failOnStderr("Error: --format needs files, trec, jsonl or tsv\n", 1);
+      parsed.records.format = *format;
+      next += 2;
+    } else if (word == kFieldsOption || word == kIdFieldOption) {
+      if (next + 1 >= words.size() || fieldList(words[next + 1]).empty()) {
+        failOnStderr("Error: " + word + " needs a name\n", 1);
+      }
+      if (word == kFieldsOption) {
+        parsed.records.fields = fieldList(words[next + 1]);
+      } else {
+        parsed.records.idField = words[next + 1];
+      }
+      next += 2;
+    } else if (word == kSkipDuplicatesOption) {
+      parsed.records.skipDuplicates = true;
+      next += 1;
     } else if (word == kShardPlanOption) {
       parsed.shardPlan = true;
       next += 1;
@@ -168,7 +220,35 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
   if (sharded && !parsed.traceDirectory.has_value()) {
     failOnStderr("Error: --shard-size needs --trace DIR\n", 1);
   }
+  checkRecordOptions(parsed.records);
   return parsed;
+}
+
+// --shard-size auto: one document index when the collection fits one (no
+// more documents than it places, no path longer than a slot holds), else
+// the largest shards that fit, said once on standard error.
+void buildFittingIndex(const BuildSettings& settings) {
+  ShardPaths cut = cutCollection(settings, false);
+  bool fits = cut.size() == 1;
+  for (const std::string& path : cut.front().paths) {
+    if (!fits) break;
+    fits = path.size() <= kMaxTracedPathBytes;
+  }
+  if (fits) {
+    BuildSettings single = settings;
+    single.shardSize = 0;
+    single.autoShards = false;
+    buildSingleIndex(single);
+    return;
+  }
+  int64_t documents = 0;
+  for (const ShardFiles& shard : cut) documents += static_cast<int64_t>(shard.paths.size());
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "tarnix: the collection does not fit one document index (30011 documents, "
+               "100-byte names): %lld documents in %zu %s (--shard-size auto)\n",
+               static_cast<long long>(documents), cut.size(), cut.size() == 1 ? "shard" : "shards");
+  buildShardedIndex(settings);
 }
 
 // Runs the stopword program on `stopwordFile`; any failure ends the run so
@@ -201,6 +281,12 @@ BuildSettings buildSettings(const Arguments& arguments) {
   BuildSettings settings;
   settings.traceDirectory = arguments.traceDirectory;
   settings.shardSize = arguments.shardSize;
+  settings.records = arguments.records;
+  // With --trace and no --shard-size M, the collection is cut only when it
+  // does not fit one document index.
+  settings.autoShards = arguments.shardSizeAuto ||
+                        (arguments.traceDirectory.has_value() && arguments.shardSize == 0);
+  if (settings.autoShards) settings.shardSize = DocumentIndex::kDocumentSlots;
   settings.jobs = jobCountOf(arguments.jobs, availableProcessors());
   settings.jobsGiven = arguments.jobs > 0;
   settings.pathOne = arguments.pathOne;
@@ -246,7 +332,9 @@ void runBuild(const BuildSettings& settings) {
     userTable.emplace(kHashedStopwordFile);
     runStopwordProgram(settings.stopwordFile);
   }
-  if (settings.shardSize > 0) {
+  if (settings.autoShards) {
+    buildFittingIndex(settings);
+  } else if (settings.shardSize > 0) {
     buildShardedIndex(settings);
   } else {
     buildSingleIndex(settings);

@@ -11,6 +11,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
+#include "record-input/record_options.h"
 #include "text-analysis/analysis_settings.h"
 
 struct BuilderState {
@@ -43,6 +44,10 @@ struct BuilderState {
   bool skipStopwords = false;
   // Pass 1 refuses document paths the docindex file cannot hold (--trace).
   bool limitPathLength = false;
+  // How the files hold the documents.
+  RecordOptions records;
+  // Records pass 1 left out for a repeated id (--skip-duplicates).
+  int64_t skippedDuplicates = 0;
   // How the passes scan the documents.
   AnalysisSettings analysis;
   // Worker threads of the passes; 1 runs everything on the calling thread.

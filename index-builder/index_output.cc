@@ -43,3 +43,10 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
     failOnStdout("Error opening file: " + stopwords + "\n", -1);
   }
 }
+
+void reportSkippedDuplicates(int64_t count) {
+  if (count == 0) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "tarnix: %lld records with a repeated id left out (--skip-duplicates)\n",
+               static_cast<long long>(count));
+}

@@ -5,6 +5,7 @@
 #ifndef INDEX_BUILDER_INDEX_OUTPUT_H_
 #define INDEX_BUILDER_INDEX_OUTPUT_H_
 
+#include <cstdint>
 #include <string>
 
 // Creates `directory` and its missing parents. Failure: "Error: unable to
@@ -23,5 +24,9 @@ void copyFileOrFail(const std::string& from, const std::string& to);
 // as "hashed.dat". Failures as for every trace file ("Error opening file:
 // <path>\n", standard output, status -1).
 void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
+
+// With --skip-duplicates: "tarnix: <count> records with a repeated id left
+// out (--skip-duplicates)\n" on standard error when `count` is not 0.
+void reportSkippedDuplicates(int64_t count);
 
 #endif  // INDEX_BUILDER_INDEX_OUTPUT_H_

@@ -1,11 +1,13 @@
 #include "index-builder/indexing_pass.h"
 
+#include <memory>
+
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
 #include "base/parallel_for.h"
 #include "index-builder/stem_counter.h"
+#include "record-input/record_source.h"
 #include "text-analysis/document_feed.h"
-#include "text-analysis/token_scanner.h"
 
 namespace {
 
@@ -18,7 +20,8 @@ struct IndexingItem {
 
 void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories,
                      const std::function<void(const std::string& path)>& afterDocument) {
-  DocumentFeed feed(directories, !state.skipStopwords);
+  DocumentFeed feed(std::make_unique<RecordSource>(directories, state.records, &state.skippedDuplicates),
+                    !state.skipStopwords);
   runIndexingPass(state, feed, afterDocument);
 }
 
@@ -44,12 +47,13 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     StemCounter& counter = counters[static_cast<size_t>(worker)];
     const StopwordTable* stopwords = item.document.stopwords.get();
     const uint32_t version = item.document.stopwordVersion;
-    scanFile(item.document.step.path, state.analysis, [&](int32_t type, std::string_view text) {
+    item.document.scan(state.analysis, [&](int32_t type, std::string_view text) {
       counter.countToken(text, isRemovableTokenType(type), stopwords, version, item.sequence);
     });
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     const DocumentFeed::Document& document = items[slot].document;
+    document.throwSourceFailure();
     if (!document.step.isFile) {
       reportSkipped(document.step.path, document.step.invalidHandleCode);
       return;

@@ -5,13 +5,13 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
+#include "record-input/record_source.h"
 #include "text-analysis/document_feed.h"
 #include "index-builder/document_tokens.h"
 #include "index-builder/phrase_finder.h"
 #include "index-builder/row_builder.h"
 #include "index-builder/token_catalog.h"
 #include "text-analysis/stopword_table.h"
-#include "text-analysis/token_scanner.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
   stopwords.version = document.stopwordVersion;
   DocumentTokens& tokens = scratch.tokens;
   tokens.clear();
-  scanFile(document.step.path, state.analysis, [&](int32_t, std::string_view text) {
+  document.scan(state.analysis, [&](int32_t, std::string_view text) {
     bool isNew = false;
     const uint32_t number = tokens.appendScanned(text, isNew);
     if (isNew) {
@@ -65,7 +65,8 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
 
 void runPostingsPass(BuilderState& state, const std::vector<std::string>& directories,
                      const std::function<void(const std::string& path)>& afterDocument) {
-  DocumentFeed feed(directories, !state.skipStopwords);
+  DocumentFeed feed(std::make_unique<RecordSource>(directories, state.records, nullptr),
+                    !state.skipStopwords);
   runPostingsPass(state, feed, afterDocument);
 }
 
@@ -94,6 +95,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     PostingsItem& item = items[slot];
     const DocumentFeed::Document& document = item.document;
+    document.throwSourceFailure();
     if (!document.step.isFile) {
       reportSkipped(document.step.path, document.step.invalidHandleCode);
       return;

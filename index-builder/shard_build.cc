@@ -89,8 +89,46 @@ ShardPaths ShardCutter::finish() {
   return shards;
 }
 
+namespace {
+
+// The cut of a record collection: the ids in record order, each shard
+// starting where its first record is.
+void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& cutter,
+                std::vector<RecordSource::Start>& starts) {
+  int64_t skipped = 0;
+  DocumentFeed feed(std::make_unique<RecordSource>(settings.directories(), settings.records,
+                                                   &skipped),
+                    false);
+  DocumentFeed::Document document;
+  size_t shards = 0;
+  while (feed.next(document)) {
+    document.throwSourceFailure();
+    if (!document.step.isFile) {
+      if (reportEntries) reportSkipped(document.step.path, document.step.invalidHandleCode);
+      continue;
+    }
+    cutter.add(document.step.path);
+    if (cutter.shardCount() != shards) {
+      shards = cutter.shardCount();
+      starts.push_back({document.origin.fileOrdinal, document.origin.offset, document.origin.line});
+    }
+  }
+  if (reportEntries) reportSkippedDuplicates(skipped);
+}
+
+}  // namespace
+
 ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries) {
   ShardCutter cutter(settings.shardSize);
+  if (settings.records.records()) {
+    std::vector<RecordSource::Start> starts;
+    cutRecords(settings, reportEntries, cutter, starts);
+    ShardPaths shards = cutter.finish();
+    for (size_t i = 0; i < shards.size(); ++i) {
+      shards[i].recordStart = i < starts.size() ? starts[i] : RecordSource::Start{};
+    }
+    return shards;
+  }
   auto walk = [&](const std::string& directory) {
     CollectionWalker walker(directory);
     CollectionWalker::Step step;
@@ -110,6 +148,15 @@ ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries) {
   return cutter.finish();
 }
 
+std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
+                                                  const BuildSettings& settings, bool rows) {
+  if (shard.recordStart.has_value()) {
+    return std::make_unique<RecordSource>(settings.directories(), settings.records,
+                                          *shard.recordStart, shard.paths);
+  }
+  return std::make_unique<RecordSource>(rows ? shard.rowFiles() : shard.paths);
+}
+
 ShardManifest manifestOf(const ShardPaths& shards) {
   ShardManifest manifest;
   for (size_t i = 0; i < shards.size(); ++i) {
@@ -121,19 +168,21 @@ ShardManifest manifestOf(const ShardPaths& shards) {
   return manifest;
 }
 
-std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
-                                         const AnalysisSettings& analysis, int jobs) {
+std::unique_ptr<BuilderState> countShard(std::unique_ptr<DocumentFeed::Source> source,
+                                         bool skipStopwords, const AnalysisSettings& analysis,
+                                         int jobs) {
   auto state = std::make_unique<BuilderState>();
   state->skipStopwords = skipStopwords;
   state->analysis = analysis;
   state->jobs = jobs;
-  DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
+  DocumentFeed feed(std::move(source), !skipStopwords);
   runIndexingPass(*state, feed);
   state->vocabulary.numberTerms();
   return state;
 }
 
-ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Source> rows,
+                      TermTrie& vocabulary, int32_t documentCount,
                       const std::vector<int32_t>& selected, bool skipStopwords,
                       const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory) {
   const std::vector<std::string>& paths = shard.paths;
@@ -145,7 +194,7 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   for (const std::string& path : paths) state->documents.insertDocument(path);
   state->documentCount = documentCount;
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
-  DocumentFeed feed(DocumentFeed::Files{shard.rowFiles()}, !skipStopwords);
+  DocumentFeed feed(std::move(rows), !skipStopwords);
   runPostingsPass(*state, feed);
 
   makeDirectoryOrFail(docsDirectory);
@@ -177,8 +226,8 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
 }
 
-void buildShardedIndex(const BuildSettings& settings) {
-  const ShardPaths shards = cutCollection(settings, true);
+void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
+  const ShardPaths shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
   const ShardManifest manifest = manifestOf(shards);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.
@@ -194,7 +243,8 @@ void buildShardedIndex(const BuildSettings& settings) {
   const size_t window = static_cast<size_t>(shardJobs);
   runOrderedJobs(
       shards.size(), shardJobs, window,
-      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords,
+      [&](size_t i) { counted[i] = countShard(shardSource(shards[i], settings, false),
+                                              settings.skipStopwords,
                                                   scanSettingsOf(settings.analysis), passJobs);
       },
       [&](size_t i) {
@@ -213,7 +263,7 @@ void buildShardedIndex(const BuildSettings& settings) {
       shards.size(), shardJobs, window,
       [&](size_t i) {
         shardSums[i] = std::make_unique<ModelSums>(
-            rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
+            rowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary, static_cast<int32_t>(documentCount), selected,
                         settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
                         ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i])));
       },

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "index-store/document_index.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/term_trie.h"
+#include "record-input/record_source.h"
 #include "text-analysis/analysis_settings.h"
 
 // One shard of a cut collection.
@@ -50,6 +52,10 @@ struct ShardFiles {
   // Later shards' documents whose path this shard holds first: added to
   // this shard's rows after its own documents, in walk order.
   std::vector<std::string> laterVisits;
+
+  // With a record format: where the shard's first record is (`paths` are
+  // then the ids of its records).
+  std::optional<RecordSource::Start> recordStart;
 
   // The files pass 2 takes, in order.
   std::vector<std::string> rowFiles() const;
@@ -67,6 +73,9 @@ class ShardCutter {
   ShardCutter& operator=(const ShardCutter&) = delete;
 
   void add(const std::string& path);
+
+  // Shards opened so far (the first is open from the start).
+  size_t shardCount() const { return shards_.size(); }
 
   // The walk of pathTwo begins after that of pathOne: its paths are looked
   // up among pathOne's (a walk never gives one path twice).
@@ -86,26 +95,38 @@ class ShardCutter {
 
 // Walks pathOne and then pathTwo (each unless "none") and cuts the walk;
 // with `reportEntries` every entry that is no readable file gets its
-// "Invalid File Handle" line on standard output.
+// "Invalid File Handle" line on standard output. With a record format the
+// records are read and their ids cut, each shard knowing where its first
+// record is; the failures of the records (record_source.h) end the run, and
+// with `reportEntries` the count of records left out for a repeated id is
+// reported.
 ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries);
+
+// The source of the documents of `shard` that pass 1 (`rows` false) or
+// pass 2 (`rows` true) takes.
+std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
+                                                  const BuildSettings& settings, bool rows);
 
 // The manifest of `shards`: one shard "." for a single shard, else
 // shard-0000, shard-0001, ...
 ShardManifest manifestOf(const ShardPaths& shards);
 
-// Pass 1 over one shard on `jobs` threads: a state whose own vocabulary
-// holds the shard's terms, numbered, and whose document indexes hold the
-// shard's paths.
+// Pass 1 over the documents of `source` (one shard) on `jobs` threads: a
+// state whose own vocabulary holds the shard's terms, numbered, and whose
+// document indexes hold the shard's paths.
 // The documents are scanned with `analysis`.
-std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
+std::unique_ptr<BuilderState> countShard(std::unique_ptr<DocumentFeed::Source> source,
+                                         bool skipStopwords,
                                          const AnalysisSettings& analysis, int jobs);
 
 // Pass 2 over one shard on `jobs` threads against the numbered collection
 // `vocabulary` (only read, so shards may share it across threads) with the collection's
 // document count `documentCount`: writes the shard's docindex, model and
 // long-path files into `docsDirectory` (created when missing) and returns
-// the shard's model sums for the selected terms `selected`.
-ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+// the shard's model sums for the selected terms `selected`. The rows are
+// those of the documents of `rows` (shardSource).
+ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Source> rows,
+                      TermTrie& vocabulary, int32_t documentCount,
                       const std::vector<int32_t>& selected, bool skipStopwords,
                       const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory);
 
@@ -119,7 +140,8 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 // The whole build in this process: shards on settings.jobs threads, at most
 // that many in flight (fewer shards than threads: each shard's passes share
 // out the threads). Pass 2 shows "\r*** N documents done ***" after every
-// 100 documents, as one index does.
-void buildShardedIndex(const BuildSettings& settings);
+// 100 documents, as one index does. `cut` is the collection cut already
+// (cutCollection with its entries reported), or nothing to cut it here.
+void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut = std::nullopt);
 
 #endif  // INDEX_BUILDER_SHARD_BUILD_H_

@@ -62,6 +62,8 @@ ShardManifest planManifest(const BuildSettings& settings, const std::string& ste
 constexpr int64_t kDocument = 0;
 constexpr int64_t kDocumentWithRowElsewhere = 1;
 constexpr int64_t kLaterVisit = 2;
+// Where a record shard starts: "<file ordinal> <offset> <line>".
+constexpr int64_t kRecordStart = 3;
 
 void writeShardFiles(const ShardFiles& shard, const std::string& path) {
   std::string text;
@@ -73,6 +75,12 @@ void writeShardFiles(const ShardFiles& shard, const std::string& path) {
     appendRecord(text, {rowElsewhere ? kDocumentWithRowElsewhere : kDocument}, shard.paths[i]);
   }
   for (const std::string& visit : shard.laterVisits) appendRecord(text, {kLaterVisit}, visit);
+  if (shard.recordStart.has_value()) {
+    const RecordSource::Start& start = *shard.recordStart;
+    appendRecord(text, {kRecordStart},
+                 std::to_string(start.fileOrdinal) + " " + std::to_string(start.offset) + " " +
+                     std::to_string(start.line));
+  }
   writeOrFail(path, text);
 }
 
@@ -86,6 +94,20 @@ ShardFiles readShardFiles(const BuildSettings& settings, int64_t index,
   while (reader.next(1, numbers, text)) {
     if (numbers[0] == kLaterVisit) {
       shard.laterVisits.emplace_back(text);
+      continue;
+    }
+    if (numbers[0] == kRecordStart) {
+      RecordSource::Start start;
+      long long ordinal = 0;
+      unsigned long long offset = 0;
+      long long line = 0;
+      if (std::sscanf(std::string(text).c_str(), "%lld %llu %lld", &ordinal, &offset, &line) != 3) {
+        missingInput(step);
+      }
+      start.fileOrdinal = ordinal;
+      start.offset = offset;
+      start.line = line;
+      shard.recordStart = start;
       continue;
     }
     if (numbers[0] == kDocumentWithRowElsewhere) shard.rowElsewhere.push_back(shard.paths.size());
@@ -136,7 +158,7 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
 void countStep(const BuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
   const std::unique_ptr<BuilderState> state = countShard(
-      readShardFiles(settings, index, kCount).paths, settings.skipStopwords,
+      shardSource(readShardFiles(settings, index, kCount), settings, false), settings.skipStopwords,
       scanSettingsOf(settings.analysis), settings.jobs);
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
@@ -158,8 +180,9 @@ void rowsStep(const BuildSettings& settings, int64_t index) {
   checkShard(manifest, index);
   TermTrie vocabulary;
   loadVocabulary(settings, vocabulary, kRows);
+  const ShardFiles shard = readShardFiles(settings, index, kRows);
   const ModelSums sums = rowsOfShard(
-      readShardFiles(settings, index, kRows), vocabulary,
+      shard, shardSource(shard, settings, true), vocabulary,
       static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
       scanSettingsOf(settings.analysis), settings.jobs,
       ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[static_cast<size_t>(index)]));

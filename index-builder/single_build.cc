@@ -36,14 +36,6 @@ bool isCapacityError(const FatalError& error) {
          message.starts_with("Error: document path longer than 100 bytes");
 }
 
-// The directories both passes walk, in order.
-std::vector<std::string> walkedDirectories(const BuildSettings& settings) {
-  std::vector<std::string> directories;
-  if (settings.pathOne != kNoDirectory) directories.push_back(settings.pathOne);
-  if (settings.pathTwo != kNoDirectory) directories.push_back(settings.pathTwo);
-  return directories;
-}
-
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
   const std::string docs = Join::join(traceDirectory, kDocsFolder);
@@ -75,13 +67,18 @@ void buildSingleIndex(const BuildSettings& settings) {
   state->jobs = settings.jobs;
   state->limitPathLength = settings.traceDirectory.has_value();
   state->skipStopwords = settings.skipStopwords;
+  state->records = settings.records;
 
   // Live progress and the closing summary, on a terminal only.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
   const bool stdoutIsTerminal = isTerminal(stdout);
-  auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
+  // A record's name is its id, not a file: records count no bytes.
+  const bool records = settings.records.records();
+  auto sizeOf = [&](const std::string& path) {
+    return meter.active() && !records ? fileSize(path) : 0;
+  };
 
-  const std::vector<std::string> directories = walkedDirectories(settings);
+  const std::vector<std::string> directories = settings.directories();
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
   try {
     runIndexingPass(*state, directories,
@@ -91,6 +88,7 @@ void buildSingleIndex(const BuildSettings& settings) {
     throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
   }
   meter.finishPass();
+  reportSkippedDuplicates(state->skippedDuplicates);
   const int64_t collectionBytes = meter.bytes();
   // Pass 1's term weight file (every weight still 0) would only number the
   // terms; a run that died later would leave it in place of the user's file.

@@ -335,11 +335,16 @@ TEST_F(TarnixTest, TraceFailures) {
   std::string longName = docs() + "/" + std::string(101 - docs().size(), 'x');
   writeFile(longName, "dog");
   ASSERT_EQ(longName.size(), 102u);
+  // With --trace a path longer than a docindex slot makes the build a
+  // shard build (--shard-size auto), said once; the long path is kept whole.
   RunResult tooLong =
       tarnix(work(), {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
-  EXPECT_EQ(tooLong.status, 1);
-  EXPECT_EQ(tooLong.err, "Error: document path longer than 100 bytes ('" + longName + "')\n" +
-                            kCapacityHint);
+  EXPECT_EQ(tooLong.status, 0);
+  EXPECT_EQ(tooLong.err,
+            "tarnix: the collection does not fit one document index (30011 documents, 100-byte "
+            "names): 2 documents in 1 shard (--shard-size auto)\n");
+  EXPECT_TRUE(fileExists(sandbox_.path("trace/shards")));
+  EXPECT_NE(readFile(sandbox_.path("trace/docs/longpaths")).find(longName), std::string::npos);
   // Without the option the same collection is indexed.
   EXPECT_EQ(tarnix(work(), {docs(), "none", stopwords(), weights()}).status, 0);
 }

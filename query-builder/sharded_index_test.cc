@@ -354,9 +354,9 @@ TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
   ASSERT_GT(folder.size() + 1 + longName.size(), 290u);
   const Collection collection{"long", docs, dir.file("stop.txt"), dir.file("queries")};
 
-  Build single(collection, {});
-  EXPECT_EQ(single.built().status, 1);
-  for (const char* size : {"30011", "2"}) {
+  // Without --shard-size the long path makes --trace cut the collection
+  // by itself (--shard-size auto).
+  for (const char* size : {"auto", "30011", "2"}) {
     Build sharded(collection, {"--shard-size", size});
     ASSERT_EQ(sharded.built().status, 0) << sharded.built().err;
     const auto rows = rowsByPath(sharded.file("index"));

@@ -137,7 +137,8 @@ void makeTricky(const std::string& root) {
 // docindex file cannot hold, among files before and after it.
 void makeFailing(const std::string& root) {
   for (int i = 0; i < 150; ++i) writeWords(root + "/docs/" + std::to_string(1000 + i), i, 30);
-  writeWords(root + "/docs/1075-" + std::string(120, 'x'), 7, 30);
+  // A compressed file whose stream is corrupt ends the run at its place.
+  writeFile(root + "/docs/1075.gz", std::string("\x1f\x8b\x08\x00") + std::string(40, 'x'));
   std::filesystem::create_symlink(root + "/nowhere", root + "/docs/1050-dangling");
   writeFile(root + "/stopwords.txt", "the of\n");
 }
@@ -190,7 +191,7 @@ TEST_P(SameOutputTest, EveryThreadCountGivesTheOneThreadBytes) {
   // The runs did what the collection is there for.
   if (collection.name == "failing") {
     EXPECT_EQ(one.at("tarnix.status"), "1");
-    EXPECT_NE(one.at("tarnix.err").find("longer than 100 bytes"), std::string::npos);
+    EXPECT_NE(one.at("tarnix.err").find("the compressed stream is corrupt"), std::string::npos);
     EXPECT_NE(one.at("tarnix.out").find("Invalid File Handle"), std::string::npos);
   } else {
     EXPECT_EQ(one.at("tarnix.status"), "0") << one.at("tarnix.err");

@@ -11,18 +11,19 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform text-analysis index-store retrieval index-builder query-builder stopword-builder evaluation search"
+libraries="base platform text-analysis index-store record-input retrieval index-builder query-builder stopword-builder evaluation search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
   [text-analysis]="base platform text-analysis"
   [index-store]="base platform index-store"
-  [index-builder]="base platform text-analysis index-store index-builder"
+  [record-input]="base platform text-analysis record-input"
+  [index-builder]="base platform text-analysis index-store record-input index-builder"
   [retrieval]="base platform text-analysis index-store retrieval"
-  [query-builder]="base platform text-analysis index-store retrieval query-builder"
+  [query-builder]="base platform text-analysis index-store record-input retrieval query-builder"
   [stopword-builder]="base platform text-analysis index-store stopword-builder"
   [evaluation]="base platform evaluation"
-  [search]="base platform text-analysis index-store retrieval search"
+  [search]="base platform text-analysis index-store record-input retrieval search"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"

@@ -8,8 +8,17 @@ DocumentFeed::DocumentFeed(std::vector<std::string> directories, bool removeStop
 DocumentFeed::DocumentFeed(Files files, bool removeStopwords)
     : files_(std::move(files.paths)), from_files_(true), remove_stopwords_(removeStopwords) {}
 
+DocumentFeed::DocumentFeed(std::unique_ptr<Source> source, bool removeStopwords)
+    : source_(std::move(source)), remove_stopwords_(removeStopwords) {}
+
 bool DocumentFeed::next(Document& document) {
-  if (from_files_) {
+  document.inMemory = false;
+  document.text.clear();
+  document.sourceFailure = nullptr;
+  if (source_ != nullptr) {
+    if (failed_ || !source_->next(document)) return false;
+    failed_ = document.sourceFailure != nullptr;
+  } else if (from_files_) {
     if (next_file_ == files_.size()) return false;
     document.step.isFile = true;
     document.step.path = files_[next_file_++];

@@ -6,6 +6,11 @@
 // that vanished or changed is noticed at the file where it did; a check that
 // fails is kept with the file and thrown when the file's turn comes
 // (throwStopwordFailure), after the file's own failures.
+//
+// A feed may also take its documents from a DocumentSource: a collection
+// whose files hold many documents each (records), or whose files are
+// compressed. Such a document carries its bytes (`text`), scanned in place
+// of a file; its `step.path` is the name the index keeps for it.
 #ifndef TEXT_ANALYSIS_DOCUMENT_FEED_H_
 #define TEXT_ANALYSIS_DOCUMENT_FEED_H_
 
@@ -17,12 +22,31 @@
 
 #include "platform/collection_walker.h"
 #include "text-analysis/hashed_stopword_file.h"
+#include "text-analysis/analysis_settings.h"
 #include "text-analysis/stopword_table.h"
+#include "text-analysis/token_scanner.h"
 
 class DocumentFeed {
  public:
   struct Document {
     CollectionWalker::Step step;
+    // The document's bytes when they are not those of the file at
+    // step.path (a record, a decompressed file).
+    bool inMemory = false;
+    std::string text;
+    // What the source failed with at this point of the collection (a
+    // malformed record, a corrupt stream); the feed ends after it.
+    std::exception_ptr sourceFailure;
+    // Where an in-memory document's bytes are: its file (decompressed),
+    // that file's place among the files of the walk (from 0), and the
+    // record's byte offset, length and first line there.
+    struct Origin {
+      std::string file;
+      int64_t fileOrdinal = 0;
+      uint64_t offset = 0;
+      uint64_t length = 0;
+      int64_t line = 0;
+    } origin;
     // The stopword table for this file; null without stopword removal or
     // when the check failed.
     std::shared_ptr<const StopwordTable> stopwords;
@@ -33,6 +57,30 @@ class DocumentFeed {
     void throwStopwordFailure() const {
       if (stopwordFailure) std::rethrow_exception(stopwordFailure);
     }
+    // Throws what the source failed with here, if anything.
+    void throwSourceFailure() const {
+      if (sourceFailure) std::rethrow_exception(sourceFailure);
+    }
+    // Scans the document (its text, or else its file) with `settings`, as
+    // scanFile does; same fatal conditions.
+    void scan(const AnalysisSettings& settings, const TokenSink& onToken) const {
+      if (inMemory) {
+        scanText(text, settings, onToken);
+      } else {
+        scanFile(step.path, settings, onToken);
+      }
+    }
+  };
+
+  // Where a feed takes its documents from, in order, when not from a walk.
+  class Source {
+   public:
+    virtual ~Source() = default;
+    // Fills `document` (step, inMemory, text, sourceFailure) with the next
+    // document and returns true; false at the end. A failure is handed out
+    // as a document with sourceFailure set instead of thrown, so that the
+    // documents before it come first.
+    virtual bool next(Document& document) = 0;
   };
 
   // The walks of `directories`, in order; `removeStopwords` false skips the
@@ -45,6 +93,8 @@ class DocumentFeed {
     std::vector<std::string> paths;
   };
   DocumentFeed(Files files, bool removeStopwords);
+  // The documents of `source`.
+  DocumentFeed(std::unique_ptr<Source> source, bool removeStopwords);
   DocumentFeed(const DocumentFeed&) = delete;
   DocumentFeed& operator=(const DocumentFeed&) = delete;
 
@@ -59,6 +109,8 @@ class DocumentFeed {
   std::vector<std::string> files_;
   size_t next_file_ = 0;
   bool from_files_ = false;
+  std::unique_ptr<Source> source_;
+  bool failed_ = false;  // the source handed out a failure
   bool remove_stopwords_;
   HashedStopwordFile hashed_stopwords_;
 };

@@ -50,4 +50,8 @@ void scanFile(const std::string& path, const AnalysisSettings& settings, const T
 // status 1); the scanner's own failures are as for scanFile.
 void scanText(std::string_view text, const AnalysisSettings& settings, TokenList& list);
 
+// Scans `text` like the scanText above but hands every token to `onToken`
+// (a record of a collection file, scanned as a file of its bytes would be).
+void scanText(std::string_view text, const AnalysisSettings& settings, const TokenSink& onToken);
+
 #endif  // TEXT_ANALYSIS_TOKEN_SCANNER_H_

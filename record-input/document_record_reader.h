@@ -1,0 +1,91 @@
+// DocumentRecordReader yields the records of one collection file in a record format
+// (record_options.h), one at a time, through a read buffer: memory holds the
+// record being read, never the whole file. The file is read decompressed
+// when its name says it is compressed (compressed_input.h).
+//
+// - trec: each record runs from a line "<DOC>" to a line "</DOC>" (the tags
+//   may stand anywhere on their lines); its id is the text of its <DOCNO>
+//   element, blanks around it removed; its text is its content without the
+//   <DOCNO> element, tags left for the scanner to skip, or with --fields
+//   only the content of the elements named, in record order, each followed
+//   by a newline. Blank lines may stand between records.
+// - jsonl: each non-blank line is one JSON object; the id is the member
+//   --id-field names, else the first of "id", "_id", "docid" (a string or an
+//   integer); the text is the member "contents", else "title" and "text"
+//   joined by a newline, or with --fields the string members named, joined
+//   by newlines.
+// - tsv: each non-blank line is id<TAB>text, the text being everything after
+//   the first tab; with --fields only the columns numbered (the id is column
+//   1), joined by newlines. A carriage return before the newline is dropped.
+//
+// Ids may not be empty or hold control bytes.
+#ifndef RECORD_INPUT_DOCUMENT_RECORD_READER_H_
+#define RECORD_INPUT_DOCUMENT_RECORD_READER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "record-input/compressed_input.h"
+#include "record-input/record_options.h"
+
+// One record of a collection file.
+struct DocumentRecord {
+  std::string id;
+  std::string text;
+  // Line (from 1) and byte offset (in the decompressed file) where the
+  // record starts, and its length in bytes there.
+  int64_t line = 0;
+  uint64_t offset = 0;
+  uint64_t length = 0;
+};
+
+class DocumentRecordReader {
+ public:
+  // Reads `path` in `options.format` (not kFiles). isOpen() false when the
+  // file cannot be opened.
+  DocumentRecordReader(const std::string& path, const RecordOptions& options);
+  DocumentRecordReader(const DocumentRecordReader&) = delete;
+  DocumentRecordReader& operator=(const DocumentRecordReader&) = delete;
+  ~DocumentRecordReader();
+
+  bool isOpen() const { return input_.isOpen(); }
+
+  // Starts reading at byte `offset` of the decompressed file, which is line
+  // `line`: the start of a record that an earlier reading found.
+  void startAt(uint64_t offset, int64_t line);
+
+  // Fills `record` with the next record and returns true; false at the end
+  // of the file.
+  //
+  // Fatal conditions (FatalError, standard error, status 1): a malformed
+  // record: "Error: malformed record in '<path>' at line <n>: <what>\n";
+  // and those of CompressedInput::read.
+  bool next(DocumentRecord& record);
+
+ private:
+  bool nextLine(std::string_view& line);
+  [[noreturn]] void malformed(int64_t line, const std::string& what) const;
+  bool nextTrec(DocumentRecord& record);
+  bool nextJsonl(DocumentRecord& record);
+  bool nextTsv(DocumentRecord& record);
+  void checkId(const DocumentRecord& record) const;
+
+  struct Json;
+  std::string path_;
+  RecordOptions options_;
+  CompressedInput input_;
+  std::unique_ptr<Json> json_;
+  std::string buffer_;
+  size_t begin_ = 0;  // start of the unread bytes in buffer_
+  bool eof_ = false;
+  // Line number and offset of the next line nextLine gives.
+  int64_t line_ = 1;
+  uint64_t offset_ = 0;
+  // Of the line nextLine gave last.
+  int64_t last_line_ = 0;
+  uint64_t last_offset_ = 0;
+};
+
+#endif  // RECORD_INPUT_DOCUMENT_RECORD_READER_H_

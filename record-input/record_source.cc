@@ -1,0 +1,117 @@
+#include "record-input/record_source.h"
+
+#include <utility>
+
+#include "base/fatal_error.h"
+#include "record-input/compressed_input.h"
+
+RecordSource::RecordSource(std::vector<std::string> directories, const RecordOptions& options,
+                           int64_t* skippedDuplicates)
+    : directories_(std::move(directories)), options_(options), skipped_(skippedDuplicates) {}
+
+RecordSource::RecordSource(std::vector<std::string> paths)
+    : from_paths_(true), paths_(std::move(paths)) {}
+
+RecordSource::RecordSource(std::vector<std::string> directories, const RecordOptions& options,
+                           Start start, std::vector<std::string> ids)
+    : directories_(std::move(directories)),
+      options_(options),
+      shard_(true),
+      start_(start),
+      ids_(std::move(ids)) {}
+
+RecordSource::~RecordSource() = default;
+
+bool RecordSource::nextStep(CollectionWalker::Step& step) {
+  if (from_paths_) {
+    if (next_path_ == paths_.size()) return false;
+    step.isFile = true;
+    step.path = paths_[next_path_++];
+    step.invalidHandleCode = 0;
+    return true;
+  }
+  for (;;) {
+    if (walker_ == nullptr) {
+      if (next_directory_ == directories_.size()) return false;
+      walker_ = std::make_unique<CollectionWalker>(directories_[next_directory_++]);
+    }
+    if (walker_->next(step)) return true;
+    walker_.reset();
+  }
+}
+
+void RecordSource::fileDocument(DocumentFeed::Document& document) {
+  document.origin = {};
+  document.origin.file = document.step.path;
+  if (CompressedInput::kindOf(document.step.path) == CompressedInput::Kind::kPlain) return;
+  // A file that cannot be opened is left to the scan, which reports it.
+  document.inMemory = readDecompressed(document.step.path, document.text);
+  document.origin.length = document.text.size();
+}
+
+bool RecordSource::nextRecord(DocumentFeed::Document& document) {
+  for (;;) {
+    if (reader_ != nullptr && reader_->next(record_)) {
+      if (shard_) {
+        // Only the shard's ids, in order; a record left out as repeated
+        // never matches the next id taken.
+        if (next_id_ == ids_.size()) return false;
+        if (record_.id != ids_[next_id_]) continue;
+        ++next_id_;
+      } else if (!seen_.insert(record_.id).second) {
+        if (!options_.skipDuplicates) {
+          failOnStderr("Error: duplicate record id '" + record_.id + "' in '" + file_ +
+                           "' at line " + std::to_string(record_.line) + "\n",
+                       1);
+        }
+        if (skipped_ != nullptr) *skipped_ += 1;
+        continue;
+      }
+      document.step.isFile = true;
+      document.step.path = std::move(record_.id);
+      document.step.invalidHandleCode = 0;
+      document.inMemory = true;
+      document.text.swap(record_.text);
+      document.origin.file = file_;
+      document.origin.fileOrdinal = file_ordinal_;
+      document.origin.offset = record_.offset;
+      document.origin.length = record_.length;
+      document.origin.line = record_.line;
+      return true;
+    }
+    reader_.reset();
+    if (shard_ && next_id_ == ids_.size()) return false;
+    CollectionWalker::Step step;
+    if (!nextStep(step)) return false;
+    if (!step.isFile) {
+      if (shard_) continue;  // the cut reported it
+      document.step = std::move(step);
+      return true;
+    }
+    ++file_ordinal_;
+    if (shard_ && file_ordinal_ < start_.fileOrdinal) continue;
+    file_ = step.path;
+    reader_ = std::make_unique<DocumentRecordReader>(file_, options_);
+    if (!reader_->isOpen()) {
+      failOnStdout("Error in lexical analysis: Unable to open file '" + file_ + "'\n", 1);
+    }
+    if (shard_ && file_ordinal_ == start_.fileOrdinal) reader_->startAt(start_.offset, start_.line);
+  }
+}
+
+bool RecordSource::next(DocumentFeed::Document& document) {
+  try {
+    if (!options_.records()) {
+      if (!nextStep(document.step)) return false;
+      if (document.step.isFile) fileDocument(document);
+      return true;
+    }
+    return nextRecord(document);
+  } catch (const FatalError&) {
+    document.step.isFile = false;
+    document.step.path.clear();
+    document.inMemory = false;
+    document.sourceFailure = std::current_exception();
+    return true;
+  }
+}

@@ -1,0 +1,85 @@
+// RecordSource hands a DocumentFeed the documents of a collection as the
+// record options (record_options.h) define them. It walks the directories
+// in order (platform/collection_walker.h) and passes every entry that is no
+// readable file through, for the caller to report. Then per file:
+// - the files format: the file is one document named by its path, scanned
+//   from the file itself; a compressed file (".gz", ".zst") is read
+//   decompressed into memory first;
+// - a record format: each record of the file (document_record_reader.h) is one
+//   document, named by its id, its text in memory. An id that came before
+//   is refused ("Error: duplicate record id '<id>' in '<path>' at line
+//   <n>\n", standard error, status 1) or, with skipDuplicates, left out and
+//   counted.
+// A failure (malformed record, corrupt stream, repeated id, a file that
+// cannot be opened) is handed out as a document with sourceFailure set, and
+// the source ends there.
+//
+// A shard of a record collection is read from the record where it starts
+// (Start): the walk goes to that file, reading begins at the record's
+// offset, and only the ids of the shard, in order, are taken, so the
+// records an earlier cut left out as repeated stay out.
+#ifndef RECORD_INPUT_RECORD_SOURCE_H_
+#define RECORD_INPUT_RECORD_SOURCE_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/collection_walker.h"
+#include "record-input/record_options.h"
+#include "record-input/document_record_reader.h"
+#include "text-analysis/document_feed.h"
+
+class RecordSource : public DocumentFeed::Source {
+ public:
+  // Where a shard's first record is.
+  struct Start {
+    int64_t fileOrdinal = 0;
+    uint64_t offset = 0;
+    int64_t line = 1;
+  };
+
+  // The whole collection below `directories`. `skippedDuplicates` (may be
+  // null) counts the records left out for a repeated id.
+  RecordSource(std::vector<std::string> directories, const RecordOptions& options,
+               int64_t* skippedDuplicates = nullptr);
+  // The documents of the files format `paths`, in order (a shard's files).
+  explicit RecordSource(std::vector<std::string> paths);
+  // The records `ids` (a shard, in order) of the collection below
+  // `directories`, beginning at `start`.
+  RecordSource(std::vector<std::string> directories, const RecordOptions& options, Start start,
+               std::vector<std::string> ids);
+  ~RecordSource() override;
+
+  bool next(DocumentFeed::Document& document) override;
+
+ private:
+  bool nextStep(CollectionWalker::Step& step);
+  bool nextRecord(DocumentFeed::Document& document);
+  void fileDocument(DocumentFeed::Document& document);
+
+  std::vector<std::string> directories_;
+  RecordOptions options_;
+  size_t next_directory_ = 0;
+  std::unique_ptr<CollectionWalker> walker_;
+  // The files format over a list of paths.
+  bool from_paths_ = false;
+  std::vector<std::string> paths_;
+  size_t next_path_ = 0;
+  // The file being read in a record format, its path and ordinal.
+  std::unique_ptr<DocumentRecordReader> reader_;
+  std::string file_;
+  int64_t file_ordinal_ = -1;
+  DocumentRecord record_;
+  std::unordered_set<std::string> seen_;
+  int64_t* skipped_ = nullptr;
+  // A shard: where it starts and the ids it takes.
+  bool shard_ = false;
+  Start start_;
+  std::vector<std::string> ids_;
+  size_t next_id_ = 0;
+};
+
+#endif  // RECORD_INPUT_RECORD_SOURCE_H_
