@@ -47,6 +47,6 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
 void reportSkippedDuplicates(int64_t count) {
   if (count == 0) return;
   std::fflush(stdout);
-  std::fprintf(stderr, "tarnix: %lld records with a repeated id left out (--skip-duplicates)\n",
-               static_cast<long long>(count));
+  std::fprintf(stderr, "tarnix: %lld %s with a repeated id left out (--skip-duplicates)\n",
+               static_cast<long long>(count), count == 1 ? "record" : "records");
 }

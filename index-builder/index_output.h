@@ -26,7 +26,8 @@ void copyFileOrFail(const std::string& from, const std::string& to);
 void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
 
 // With --skip-duplicates: "tarnix: <count> records with a repeated id left
-// out (--skip-duplicates)\n" on standard error when `count` is not 0.
+// out (--skip-duplicates)\n" ("record" for one) on standard error when
+// `count` is not 0.
 void reportSkippedDuplicates(int64_t count);
 
 #endif  // INDEX_BUILDER_INDEX_OUTPUT_H_

@@ -397,3 +397,90 @@ TEST_F(ShardedIndexTest, OptionErrors) {
 }
 
 }  // namespace
+
+// The documents of the record tests: one line each (a TSV record holds no
+// newline), with punctuation, hyphens, apostrophes, tags and a quote.
+const std::vector<std::pair<std::string, std::string>>& recordDocuments() {
+  static const std::vector<std::pair<std::string, std::string>> documents = {
+      {"d1", "The moon's craters, and the <b>lunar</b> dust of the moon."},
+      {"d2", "Crater rims on the moon: high-speed impacts and rock."},
+      {"d3", "Rock and dust; the \"regolith\" of airless worlds."},
+      {"d4", "Mars has dust storms and high-speed winds over rock."},
+      {"d5", "Lunar rock samples, returned from the moon's surface."},
+      {"d6", "Impacts form craters on every rocky world, 3.5 billion years."},
+  };
+  return documents;
+}
+
+// `text` as a JSON string body.
+std::string jsonString(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out;
+}
+
+// The record collection of recordDocuments() in `format`, below `root`/`format`;
+// the second half of the records is in a gzip-compressed file.
+std::string writeRecords(const std::string& root, const std::string& format) {
+  const std::string folder = root + "/" + format;
+  const auto& documents = recordDocuments();
+  std::string parts[2];
+  for (size_t i = 0; i < documents.size(); ++i) {
+    const auto& [id, text] = documents[i];
+    std::string& part = parts[i < documents.size() / 2 ? 0 : 1];
+    if (format == "trec") {
+      part += "<DOC>\n<DOCNO>" + id + "</DOCNO>\n" + text + "\n</DOC>\n";
+    } else if (format == "jsonl") {
+      part += "{\"id\": \"" + id + "\", \"contents\": \"" + jsonString(text) + "\"}\n";
+    } else {
+      part += id + "\t" + text + "\n";
+    }
+  }
+  writeFile(folder + "/a." + format, parts[0]);
+  writeFile(folder + "/b." + format, parts[1]);
+  EXPECT_EQ(std::system(("gzip " + folder + "/b." + format).c_str()), 0);
+  return folder;
+}
+
+// The rows of `index` by the last component of each document's name.
+std::map<std::string, std::multiset<std::string>> rowsByName(const std::string& index) {
+  std::map<std::string, std::multiset<std::string>> rows;
+  for (const auto& [path, row] : rowsByPath(index)) rows[path.substr(path.rfind('/') + 1)] = row;
+  return rows;
+}
+
+// The same collection as files, as TREC, JSON-lines and TSV records gives
+// the same vocabulary, term weights, rows and runs (the docnos being the
+// file names and the record ids), in one index and in shards.
+TEST(RecordCollectionTest, EachFormatGivesTheIndexOfTheFilesCollection) {
+  ScratchDir dir;
+  for (const auto& [id, text] : recordDocuments()) writeFile(dir.file("files/" + id), text + "\n");
+  writeFile(dir.file("queries/q1"), "moon craters\n");
+  writeFile(dir.file("queries/q2"), "high-speed rock dust\n");
+  writeFile(dir.file("stop.txt"), "the\nand\nof\n");
+  for (const char* shardSize : {"auto", "2"}) {
+    const Collection files{"files", dir.file("files"), dir.file("stop.txt"), dir.file("queries")};
+    Build expected(files, {"--shard-size", shardSize});
+    ASSERT_EQ(expected.built().status, 0) << expected.built().err;
+    const std::string dot = expected.rank({"--rank", "10"}, "1", "dot");
+    const std::string bm25 = expected.rank({"--rank", "10", "--score", "bm25"}, "2", "bm25");
+    ASSERT_NE(dot.find("q2 Q0 d4"), std::string::npos) << dot;
+    for (const char* format : {"trec", "jsonl", "tsv"}) {
+      SCOPED_TRACE(std::string(format) + " --shard-size " + shardSize);
+      const Collection records{format, writeRecords(dir.path() + "/" + shardSize, format),
+                               dir.file("stop.txt"), dir.file("queries")};
+      Build built(records, {"--format", format, "--shard-size", shardSize});
+      ASSERT_EQ(built.built().status, 0) << built.built().err;
+      EXPECT_EQ(built.built().err, "");
+      EXPECT_EQ(readFile(built.file("weights.txt")), readFile(expected.file("weights.txt")));
+      EXPECT_EQ(readFile(built.file("index/docs/vocabulary")),
+                readFile(expected.file("index/docs/vocabulary")));
+      EXPECT_EQ(rowsByName(built.file("index")), rowsByName(expected.file("index")));
+      EXPECT_EQ(built.rank({"--rank", "10"}, "1", "dot"), dot);
+      EXPECT_EQ(built.rank({"--rank", "10", "--score", "bm25"}, "2", "bm25"), bm25);
+    }
+  }
+}
