@@ -4,6 +4,8 @@
 #include "base/fatal_error.h"
 #include "base/job_count.h"
 #include "base/number_parse.h"
+#include "record-input/query_source.h"
+#include "record-input/record_options.h"
 #include "retrieval/ranking_options.h"
 
 namespace {
@@ -17,6 +19,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   commandLine.programName = argc > 0 ? argv[0] : "marlet";
   int next = 1;
   bool scoreGiven = false;
+  bool topicFieldsGiven = false;
+  int queryFiles = 0;
   RankingOptions ranking;
   while (next < argc) {
     const std::string_view word = argv[next];
@@ -40,6 +44,24 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       }
       scoreGiven = true;
       next += 2;
+    } else if (word == "--topics" || word == "--queries") {
+      if (next + 1 >= argc || ++queryFiles > 1) {
+        failOnStderr("Error: --topics and --queries need one file\n", 1);
+      }
+      commandLine.queryFile = argv[next + 1];
+      commandLine.topics = word == "--topics";
+      next += 2;
+    } else if (word == "--topic-fields") {
+      std::vector<std::string> fields =
+          next + 1 < argc ? fieldList(argv[next + 1]) : std::vector<std::string>();
+      bool known = !fields.empty();
+      for (const std::string& field : fields) known = known && QuerySource::isTopicField(field);
+      if (!known) {
+        failOnStderr("Error: --topic-fields needs title, desc or narr (comma-separated)\n", 1);
+      }
+      commandLine.topicFields = std::move(fields);
+      topicFieldsGiven = true;
+      next += 2;
     } else if (ranking.take(argc, argv, next)) {
       next += 2;
     } else {
@@ -56,13 +78,21 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   ranking.checkCombination(scoreGiven);
   commandLine.feedback = ranking.feedback;
   commandLine.bm25Parameters = ranking.bm25;
-  if (argc - next != kPositionalArguments) {
+  if (topicFieldsGiven && !commandLine.topics) {
+    failOnStderr("Error: --topic-fields needs --topics FILE\n", 1);
+  }
+  // A query file stands in for highPath.
+  const bool fromFile = queryFiles > 0;
+  if (argc - next != kPositionalArguments - (fromFile ? 1 : 0)) {
     failOnStderr("Usage: " + commandLine.programName +
-                     " highPath traceName thesaurusFile IrMethod weightMethod\n" +
+                     (fromFile ? " --topics FILE | --queries FILE traceName thesaurusFile IrMethod "
+                                 "weightMethod\n"
+                               : " highPath traceName thesaurusFile IrMethod weightMethod\n") +
                      tryHelpLine(commandLine.programName),
                  1);
   }
-  commandLine.highPath = argv[next];
+  if (!fromFile) commandLine.highPath = argv[next++];
+  --next;
   commandLine.traceName = argv[next + 1];
   commandLine.thesaurusFile = argv[next + 2];
   commandLine.irMethod = parseLeadingInt(argv[next + 3]);
@@ -87,6 +117,9 @@ ProgramHelp marletHelp() {
       "--feedback M (rm3: a relevance model, bo1: Bose-Einstein term weights) every\n"
       "query is expanded from the best documents of the first ranking and ranked\n"
       "again by BM25; the run lines then end in marlet-rm3 or marlet-bo1.\n"
+      "With --topics FILE (TREC topics) or --queries FILE (qid<TAB>text lines) the\n"
+      "queries come from that file and highPath is left out; each query is named by\n"
+      "its id.\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
       "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
@@ -94,12 +127,15 @@ ProgramHelp marletHelp() {
       {
           {"--rank K", "rank the documents; the K best per query as TREC run lines"},
           {"--score bm25", "with --rank: score the documents by BM25 instead"},
-          {"--feedback M", "expand queries from their best documents, rank again (rm3, bo1)"},
+          {"--feedback M", "expand queries from top documents and rank again (rm3, bo1)"},
           {"--fb-docs N", "feedback documents (default 5)"},
           {"--fb-terms N", "expansion terms (default 20)"},
           {"--fb-weight W", "the original query's share of the expanded one (default 0.3)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
+          {"--topics FILE", "the queries of a TREC topics file, in place of highPath"},
+          {"--topic-fields L", "with --topics: sections title,desc,narr (default title)"},
+          {"--queries FILE", "the queries of a qid<TAB>text file, in place of highPath"},
           {"--jobs N",
            "work on N threads (default: every processor this process may\n"
            "use); every output is the same for every N"},

@@ -3,7 +3,12 @@
 //   marlet [--rank K] [--score bm25] [--feedback rm3|bo1] [--fb-docs N]
 //          [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] [--jobs N]
 //          highPath traceName thesaurusFile IrMethod weightMethod
+//   marlet [options] --topics FILE [--topic-fields LIST] | --queries FILE
+//          traceName thesaurusFile IrMethod weightMethod
 //
+// With --topics (a TREC topics file) or --queries (a TSV file of
+// qid<TAB>text lines) the queries come from that file in place of the query
+// directory highPath, which is then left out of the arguments.
 // Options stand before the five arguments, in any order; "--" ends them,
 // "--help" or "-h" asks for the help text and "--version" for the version. Without options the five arguments are
 // the whole command line. IrMethod and weightMethod are read by the
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/program_help.h"
 #include "retrieval/bm25_parameters.h"
@@ -33,6 +39,11 @@ struct MarletCommandLine {
   int jobs = 0;           // N of "--jobs N": threads of the run; 0 when not given
   FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight"
   Bm25Parameters bm25Parameters;   // "--k1", "--b"
+  // "--topics FILE" or "--queries FILE": the queries' file (highPath is
+  // then empty) and, for topics, the sections taken ("--topic-fields").
+  std::string queryFile;
+  bool topics = false;
+  std::vector<std::string> topicFields{"title"};
 };
 
 // Parses `argv` (`argc` words, the first the invocation name). Usage errors
@@ -55,6 +66,11 @@ struct MarletCommandLine {
 //   number of at least 0\n"; "--b" without one from 0 to 1: "Error: --b needs
 //   a number from 0 to 1\n"; either without a BM25 ranking: "Error: --k1
 //   needs --score bm25 or --feedback\n" (and so on);
+// - "--topics" or "--queries" without a file, or both: "Error: --topics
+//   and --queries need one file\n"; "--topic-fields" without a list of
+//   title, desc and narr: "Error: --topic-fields needs title, desc or narr
+//   (comma-separated)\n", without "--topics": "Error: --topic-fields needs
+//   --topics FILE\n";
 // - not exactly five arguments after the options: "Usage: " + invocation name
 //   + " highPath traceName thesaurusFile IrMethod weightMethod\n", then
 //   "Try '<invocation name> --help'.\n";

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,12 +20,26 @@
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
+#include "record-input/query_source.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/trec_run_line.h"
 #include "text-analysis/document_feed.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
+
+namespace {
+
+// Appends the tokens of the query `document` (a query file, or a query of
+// a topics or TSV file) to `list`.
+void scanQuery(const DocumentFeed::Document& document, const AnalysisSettings& settings,
+               TokenList& list) {
+  document.scan(settings, [&list](int32_t type, std::string_view text) {
+    list.append(type, text, 1.0f);
+  });
+}
+
+}  // namespace
 
 struct QueryDriver::QueryItem {
   DocumentFeed::Document document;
@@ -60,7 +75,8 @@ void QueryDriver::loadIndex() {
 int QueryDriver::run() {
   // A query directory that cannot be listed ends the run before anything is
   // loaded or written.
-  const int listing = checkDirectory(command_line_.highPath);
+  const int listing =
+      command_line_.queryFile.empty() ? checkDirectory(command_line_.highPath) : 0;
   if (listing != 0) {
     failOnStdout("Invalid File Handle. GetLastError reports " + std::to_string(listing) + "\n", 1,
                  failureDetail("cannot read directory", command_line_.highPath, listing));
@@ -121,15 +137,25 @@ void QueryDriver::walkQueries(const std::function<void(QueryItem&, WorkerScratch
                               const std::function<void(QueryItem&, const std::exception_ptr&)>& consume) {
   const size_t window = documentWindow(jobs_);
   std::vector<QueryItem> items(window);
-  DocumentFeed feed({command_line_.highPath}, true);
+  std::unique_ptr<DocumentFeed> feed;
+  if (command_line_.queryFile.empty()) {
+    feed = std::make_unique<DocumentFeed>(std::vector<std::string>{command_line_.highPath}, true);
+  } else {
+    feed = std::make_unique<DocumentFeed>(
+        std::make_unique<QuerySource>(command_line_.topics ? QuerySource::Kind::kTrecTopics
+                                                           : QuerySource::Kind::kTsv,
+                                      command_line_.queryFile, command_line_.topicFields),
+        true);
+  }
   OrderedPipeline pipeline;
-  pipeline.produce = [&](size_t slot) { return feed.next(items[slot].document); };
+  pipeline.produce = [&](size_t slot) { return feed->next(items[slot].document); };
   pipeline.work = [&](size_t slot, int worker) {
     QueryItem& item = items[slot];
     if (item.document.step.isFile) work(item, scratch_[static_cast<size_t>(worker)]);
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     QueryItem& item = items[slot];
+    item.document.throwSourceFailure();
     if (!item.document.step.isFile) {
       reportSkipped(item.document.step.path, item.document.step.invalidHandleCode);
       return;
@@ -143,7 +169,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
   const auto work = [&](QueryItem& item, WorkerScratch& scratch) {
     item.tokens = 0;
     TokenList tokens;
-    scanFile(item.document.step.path, index_->analysis(), tokens);
+    scanQuery(item.document, index_->analysis(), tokens);
     if (item.document.stopwords == nullptr) return;  // the check failed
     normaliseQueryTokens(tokens, *item.document.stopwords, scratch.stems);
     item.tokens = tokens.size();
@@ -174,7 +200,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     // raw tokens.
     TokenList rawTokens;
     TokenList queryTokens;
-    scanFile(item.document.step.path, index_->analysis(), rawTokens);
+    scanQuery(item.document, index_->analysis(), rawTokens);
     if (item.document.stopwords == nullptr) return;  // the check failed
     copyTokens(rawTokens, queryTokens);
     normaliseQueryTokens(queryTokens, *item.document.stopwords, scratch.stems);

@@ -56,16 +56,19 @@ class Build {
   std::string work() const { return root_.file("work"); }
   std::string file(const std::string& name) const { return root_.file(name); }
 
-  // marlet with `options` on the collection's queries; returns the run file
-  // and keeps the vector and count files as vectors.<tag> and counts.<tag>.
+  // marlet with `options` on the collection's queries (or, with
+  // `queryDirectory` false, on the query file the options name); returns
+  // the run file and keeps the vector and count files as vectors.<tag> and
+  // counts.<tag>.
   std::string rank(const std::vector<std::string>& options, const std::string& weightMethod,
-                   const std::string& tag) {
+                   const std::string& tag, bool queryDirectory = true) {
     if (!hashed_) {
       EXPECT_EQ(runIn(work(), programPath("stopword"), {collection_.stopwords}).status, 0);
       hashed_ = true;
     }
     std::vector<std::string> arguments = options;
-    arguments.insert(arguments.end(), {collection_.queries, "../index", "none", "1", weightMethod});
+    if (queryDirectory) arguments.push_back(collection_.queries);
+    arguments.insert(arguments.end(), {"../index", "none", "1", weightMethod});
     RunResult run = runIn(work(), programPath("marlet"), arguments);
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     fs::copy_file(file("index/queryvectors/vector.001"), file("vectors." + tag),
@@ -483,4 +486,52 @@ TEST(RecordCollectionTest, EachFormatGivesTheIndexOfTheFilesCollection) {
       EXPECT_EQ(built.rank({"--rank", "10", "--score", "bm25"}, "2", "bm25"), bm25);
     }
   }
+}
+
+// A TREC topics file and a TSV query file give the run and the query
+// vectors of the query directory whose files are named by the query ids.
+TEST(RecordCollectionTest, TopicsAndTsvQueriesGiveTheRunOfTheQueryDirectory) {
+  ScratchDir dir;
+  for (const auto& [id, text] : recordDocuments()) writeFile(dir.file("files/" + id), text + "\n");
+  writeFile(dir.file("queries/301"), "moon craters\nlunar rock samples\n");
+  writeFile(dir.file("queries/302"), "high-speed rock dust\nstorms on Mars\n");
+  writeFile(dir.file("stop.txt"), "the\nand\nof\n");
+  writeFile(dir.file("topics"),
+            "<top>\n<num> Number: 301\n<title> moon craters\n\n<desc> Description:\n"
+            "lunar rock samples\n\n<narr> Narrative:\nnot used\n</top>\n\n"
+            "<top>\n<num> Number: 302 </num>\n<title>high-speed rock dust</title>\n"
+            "<desc>Description: storms on Mars</desc>\n</top>\n");
+  writeFile(dir.file("queries.tsv"),
+            "301\tmoon craters lunar rock samples\n302\thigh-speed rock dust storms on Mars\n");
+  const Collection files{"files", dir.file("files"), dir.file("stop.txt"), dir.file("queries")};
+  Build built(files, {});
+  ASSERT_EQ(built.built().status, 0) << built.built().err;
+  for (const std::vector<std::string>& scoring :
+       {std::vector<std::string>{"--rank", "10"},
+        std::vector<std::string>{"--rank", "10", "--score", "bm25"}}) {
+    const std::string expected = built.rank(scoring, "2", "directory");
+    ASSERT_NE(expected.find("302 Q0 d4"), std::string::npos) << expected;
+    struct Form {
+      const char* tag;
+      std::vector<std::string> options;
+    } forms[] = {
+        {"topics", {"--topics", dir.file("topics"), "--topic-fields", "title,desc"}},
+        {"tsv", {"--queries", dir.file("queries.tsv")}},
+    };
+    for (const Form& form : forms) {
+      std::vector<std::string> options = scoring;
+      options.insert(options.end(), form.options.begin(), form.options.end());
+      EXPECT_EQ(built.rank(options, "2", form.tag, false), expected) << form.tag;
+      EXPECT_EQ(readFile(built.file(std::string("vectors.") + form.tag)),
+                readFile(built.file("vectors.directory")))
+          << form.tag;
+      EXPECT_EQ(readFile(built.file("index/queryname.txt")), "301\n302\n") << form.tag;
+    }
+  }
+  // The title alone is the default.
+  const std::string titles =
+      built.rank({"--rank", "10", "--topics", dir.file("topics")}, "2", "titles", false);
+  writeFile(dir.file("titles.tsv"), "301\tmoon craters\n302\thigh-speed rock dust\n");
+  EXPECT_EQ(built.rank({"--rank", "10", "--queries", dir.file("titles.tsv")}, "2", "t", false),
+            titles);
 }
