@@ -10,6 +10,7 @@
 
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
+#include "index-store/document_origin_file.h"
 #include "index-store/term_trie.h"
 #include "record-input/record_options.h"
 #include "text-analysis/analysis_settings.h"
@@ -34,6 +35,9 @@ struct BuilderState {
   DocumentIndex documents;
   // Row r is the vector of document number r; filled by pass 2.
   DocTermMatrix matrix;
+  // Where pass 2 found the bytes of its in-memory documents (records,
+  // decompressed files), by document number.
+  DocumentOrigins origins;
   // N: files handed to pass 1.
   int32_t documentCount = 0;
   // float(ln N), set after pass 1.

@@ -7,6 +7,7 @@
 #include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-store/document_origin_file.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "platform/file_system.h"
@@ -49,4 +50,13 @@ void reportSkippedDuplicates(int64_t count) {
   std::fflush(stdout);
   std::fprintf(stderr, "tarnix: %lld %s with a repeated id left out (--skip-duplicates)\n",
                static_cast<long long>(count), count == 1 ? "record" : "records");
+}
+
+void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& docsDirectory) {
+  const std::string path = ShardManifest::join(docsDirectory, kDocumentOriginFile);
+  if (origins.empty()) {
+    removeFile(path);
+  } else {
+    origins.write(path);
+  }
 }

@@ -25,6 +25,12 @@ void copyFileOrFail(const std::string& from, const std::string& to);
 // <path>\n", standard output, status -1).
 void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
 
+// Writes the origin file of `origins` into `docsDirectory` as "records", or
+// removes one that an earlier build left when `origins` is empty. Failures
+// as for every trace file.
+class DocumentOrigins;
+void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& docsDirectory);
+
 // With --skip-duplicates: "tarnix: <count> records with a repeated id left
 // out (--skip-duplicates)\n" ("record" for one) on standard error when
 // `count` is not 0.

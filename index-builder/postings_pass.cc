@@ -110,6 +110,10 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     SparseVector& row = state.matrix.row(number);
     if (row.empty()) {
       row = std::move(item.row);
+      if (document.inMemory) {
+        state.origins.add(number, document.origin.file, document.origin.offset,
+                          document.origin.length);
+      }
     } else {
       PostingsScratch& mine = scratch.back();
       std::vector<RowBuilder::Token> rowTokens;

@@ -201,6 +201,7 @@ ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sou
   state->documents.writeCutDocumentIndex(Join::join(docsDirectory, kDocumentIndexFile));
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
+  writeDocumentOrigins(state->origins, docsDirectory);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
@@ -222,6 +223,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     removeFile(Join::join(docs, kDocumentIndexFile));
     removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
+    removeFile(Join::join(docs, kDocumentOriginFile));
   }
   manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
 }

@@ -44,6 +44,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
   state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
   copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
+  writeDocumentOrigins(state.origins, docs);
   writeStopwordTable(state.skipStopwords, docs);
 }
 

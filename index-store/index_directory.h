@@ -34,6 +34,8 @@ inline constexpr char kVocabularyFile[] = "vocabulary";
 inline constexpr char kDocumentIndexFile[] = "docindex";
 inline constexpr char kModelFile[] = "model";
 inline constexpr char kLongPathFileName[] = "longpaths";
+// Where records and decompressed documents are (document_origin_file.h).
+inline constexpr char kDocumentOriginFile[] = "records";
 inline constexpr char kAnalysisFile[] = "analysis";
 // The hashed stopword table: the name the stopword program writes in the
 // working directory, and the copy of it in DIR/docs.

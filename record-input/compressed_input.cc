@@ -147,3 +147,20 @@ bool readDecompressed(const std::string& path, std::string& content) {
     if (got == 0) return true;
   }
 }
+
+bool readDecompressedRange(const std::string& path, uint64_t offset, size_t length,
+                           std::string& content) {
+  CompressedInput input(path);
+  content.clear();
+  if (!input.isOpen()) return false;
+  input.skip(offset);
+  content.resize(length);
+  size_t filled = 0;
+  while (filled < length) {
+    const size_t got = input.read(content.data() + filled, length - filled);
+    if (got == 0) break;
+    filled += got;
+  }
+  content.resize(filled);
+  return true;
+}

@@ -63,4 +63,10 @@ class CompressedInput {
 // CompressedInput::read.
 bool readDecompressed(const std::string& path, std::string& content);
 
+// At most `length` decompressed bytes of `path` from byte `offset` (a
+// record's text as search shows it); false when the file cannot be opened.
+// Fatal conditions as CompressedInput::read.
+bool readDecompressedRange(const std::string& path, uint64_t offset, size_t length,
+                           std::string& content);
+
 #endif  // RECORD_INPUT_COMPRESSED_INPUT_H_

@@ -4,6 +4,9 @@
 #include <optional>
 
 #include "base/parallel_for.h"
+#include "index-store/doc_term_matrix.h"
+#include "index-store/index_directory.h"
+#include "index-store/shard_manifest.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
@@ -25,7 +28,17 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
 }  // namespace
 
 SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
-    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {}
+    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {
+  const std::string manifest = ShardManifest::join(indexDirectory, ShardManifest::kFileName);
+  if (index_.sharded() != nullptr) {
+    for (const ShardManifest::Shard& shard : ShardManifest::read(manifest).shards) {
+      docs_folders_.push_back(ShardManifest::docsOf(indexDirectory, shard));
+    }
+  } else {
+    docs_folders_.push_back(ShardManifest::join(indexDirectory, kDocsFolder));
+  }
+  origins_.resize(docs_folders_.size());
+}
 
 SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) const {
   SearchResponse response;
@@ -111,4 +124,18 @@ std::string SearchEngine::documentPath(int32_t document) const {
   }
   if (document >= DocTermMatrix::kMatrixRows) return "";
   return std::string(index_.documentIndex().slotPath(document));
+}
+
+std::optional<DocumentOrigin> SearchEngine::documentOrigin(int32_t document) const {
+  if (document < 0) return std::nullopt;
+  const size_t folder = static_cast<size_t>(document / DocTermMatrix::kMatrixRows);
+  if (folder >= docs_folders_.size()) return std::nullopt;
+  std::lock_guard<std::mutex> lock(origins_mutex_);
+  if (!origins_[folder].has_value()) {
+    origins_[folder] =
+        readDocumentOriginFile(ShardManifest::join(docs_folders_[folder], kDocumentOriginFile));
+  }
+  auto found = origins_[folder]->find(document % DocTermMatrix::kMatrixRows);
+  if (found == origins_[folder]->end()) return std::nullopt;
+  return found->second;
 }

@@ -21,9 +21,14 @@
 #define SEARCH_SEARCH_ENGINE_H_
 
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "index-store/document_origin_file.h"
 
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_weighting.h"
@@ -63,6 +68,11 @@ class SearchEngine {
   // when the index holds no document of that number.
   std::string documentPath(int32_t document) const;
 
+  // Where the bytes of document `document` are when it is a record or a
+  // compressed file (the index's "records" file, read when first needed),
+  // or nothing: its path is then the file to show.
+  std::optional<DocumentOrigin> documentOrigin(int32_t document) const;
+
   // N: the number of documents (model lines).
   int32_t documentCount() const { return index_.documentCount(); }
 
@@ -77,6 +87,11 @@ class SearchEngine {
   // shard kept for a sharded index.
   LoadedIndex index_;
   int jobs_;
+  // The docs folder of each document index (one, or one per shard), and
+  // the origins read from each so far.
+  std::vector<std::string> docs_folders_;
+  mutable std::mutex origins_mutex_;
+  mutable std::vector<std::optional<std::unordered_map<int32_t, DocumentOrigin>>> origins_;
 };
 
 #endif  // SEARCH_SEARCH_ENGINE_H_

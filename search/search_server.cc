@@ -10,6 +10,7 @@
 
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "record-input/compressed_input.h"
 #include "search/search_page.h"
 
 namespace {
@@ -146,6 +147,18 @@ void SearchServer::answerDocument(const httplib::Request& request, httplib::Resp
   const int32_t document = smallNumber(request.matches[1].str());
   std::string path;
   if (document >= 0) path = engine_.documentPath(document);
+  // A record (or a compressed file) shows its bytes from where the index
+  // says they are.
+  if (const std::optional<DocumentOrigin> origin = engine_.documentOrigin(document)) {
+    std::string text;
+    const size_t shown = static_cast<size_t>(std::min<uint64_t>(origin->length, kMaxDocumentBytes));
+    if (path.empty() || !readDecompressedRange(origin->file, origin->offset, shown, text)) {
+      answerMessage(response, 404, "Not found", "The index holds no such document.");
+      return;
+    }
+    response.set_content(renderDocumentPage(document, path, text, origin->length), kHtml);
+    return;
+  }
   File file = path.empty() ? File() : File::openForReading(path);
   if (!file.isOpen()) {
     answerMessage(response, 404, "Not found", "The index holds no such document.");

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -446,6 +447,52 @@ TEST(SearchServerTest, AnswersTwoSearchesAtTheSameTime) {
   // the term.
   EXPECT_EQ(pages[0], pages[1]);
   EXPECT_NE(pages[0].find("script.txt"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A record's page shows its text from its file, compressed or not, in one
+// index and in shards; the hits name the record ids.
+TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
+  for (const char* shardSize : {"auto", "1"}) {
+    SCOPED_TRACE(shardSize);
+    ScratchDir dir;
+    makeDir(dir.file("work"));
+    writeFile(dir.file("passages/a.tsv"), "p1\tcomets & rockets\np2\tplain moon dust\n");
+    writeFile(dir.file("passages/b.tsv"), "p3\tdust of <b>old</b> comets\n");
+    ASSERT_EQ(std::system(("gzip " + dir.file("passages/b.tsv")).c_str()), 0);
+    writeFile(dir.file("stop.txt"), "of\n");
+    RunResult built = runIn(dir.file("work"), programPath("tarnix"),
+                            {"--format", "tsv", "--shard-size", shardSize, "--trace", "../index",
+                             "../passages", "none", "../stop.txt", "../weights.txt"});
+    ASSERT_EQ(built.status, 0) << built.err;
+    BackgroundProgram server(dir.file("work"), programPath("search"),
+                             {"--serve", "--port", "0", "../index"});
+    const std::string banner = server.readLine(20000);
+    const std::string prefix = "search: serving ../index at http://127.0.0.1:";
+    ASSERT_EQ(banner.substr(0, prefix.size()), prefix) << banner;
+    httplib::Client client("127.0.0.1", std::stoi(banner.substr(prefix.size())));
+    client.set_read_timeout(20, 0);
+    const auto page = client.Get("/?q=comets");
+    ASSERT_TRUE(page);
+    std::map<std::string, std::string> links;
+    parsePage(page->body, &links);
+    ASSERT_EQ(links.count("p1"), 1u) << page->body;
+    ASSERT_EQ(links.count("p3"), 1u) << page->body;
+    const auto first = client.Get(links["p1"].c_str());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    EXPECT_NE(first->body.find("<pre>p1\tcomets &amp; rockets\n</pre>"), std::string::npos)
+        << first->body;
+    const auto compressed = client.Get(links["p3"].c_str());
+    ASSERT_TRUE(compressed);
+    EXPECT_NE(compressed->body.find("<pre>p3\tdust of &lt;b&gt;old&lt;/b&gt; comets\n</pre>"),
+              std::string::npos)
+        << compressed->body;
+    server.stop();
+  }
 }
 
 }  // namespace
