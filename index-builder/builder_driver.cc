@@ -63,15 +63,25 @@ ProgramHelp tarnixHelp() {
       "shards of at most M documents (1 to 30011), with no limit on path length, and\n"
       "marlet ranks them as one collection (DIR/docs/vocabulary for the whole\n"
       "collection, each shard's docindex and model below DIR/shard-NNNN/docs, the\n"
-      "manifest DIR/shards). --shard-plan prints that build as steps, one command line\n"
-      "each, in groups separated by a line \"wait\"; the steps of a group may run at\n"
-      "the same time, on machines that share the file system.\n",
+      "manifest DIR/shards). With --trace the default is --shard-size auto: one index\n"
+      "when the collection fits one, else the largest shards that fit, said once.\n"
+      "--shard-plan prints that build as steps, one command line each, in groups\n"
+      "separated by a line \"wait\"; the steps of a group may run at the same time,\n"
+      "on machines that share the file system.\n"
+      "With --format trec, jsonl or tsv every file holds records, each one document\n"
+      "named by its id: TREC <DOC> records (id from <DOCNO>), JSON lines (id from id,\n"
+      "_id or docid, text from contents or title and text) or id<TAB>text lines.\n"
+      "Files ending in .gz or .zst are read decompressed, in every format.\n",
       {
-          {"--trace DIR", "also write marlet's index to DIR (paths of 100 bytes at most)"},
-          {"--shard-size M", "with --trace: shards of at most M documents (see above)"},
-          {"--shard-plan", "print the shard build as command lines in groups (see above)"},
+          {"--trace DIR", "also write marlet's index to DIR (see above)"},
+          {"--shard-size M", "with --trace: shards of at most M documents, or auto"},
+          {"--shard-plan", "print the shard build as command lines in groups"},
           {"--jobs N", "N threads (default: all processors); same output for any N"},
           {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
+          {"--format F", "files (default), trec, jsonl or tsv (see above)"},
+          {"--fields LIST", "the record's text from these elements, members or columns"},
+          {"--id-field NAME", "with jsonl: the member that holds the id"},
+          {"--skip-duplicates", "keep a repeated id's first record (else an error)"},
       },
       "  mkdir -p work tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"

@@ -12,9 +12,10 @@
 // DIR/docs and DIR/queryvectors (a plan's cut step only, among the steps)
 // and has the stopword program build the hashed stopword file.
 //
-// Command line: [--trace DIR] [--jobs N] [--split-hyphens] [--shard-size M]
-// [--shard-plan | --shard-step NAME NUMBER] pathOne pathTwo stopwordFile
-// outPutPath, the options in any order ("--" ends them), or -h, --help or
+// Command line: [--trace DIR] [--jobs N] [--split-hyphens] [--shard-size M|auto]
+// [--shard-plan | --shard-step NAME NUMBER] [--format files|trec|jsonl|tsv]
+// [--fields LIST] [--id-field NAME] [--skip-duplicates] pathOne pathTwo
+// stopwordFile outPutPath, the options in any order ("--" ends them), or -h, --help or
 // --version among the options. With --jobs N the passes run on N threads
 // (default: the processors the process may use); every output byte, console
 // line and status is the same for every N. Either directory may be "none"
@@ -23,8 +24,14 @@
 // line and a detail line on standard error at the start, and is then left
 // out like "none". With --trace DIR the run also writes the index directory
 // that marlet and search read (index-store/index_directory.h) after a
-// complete run; without --shard-size, document paths longer than 100 bytes
-// are refused. With --split-hyphens a hyphen inside a word separates two
+// complete run; without --shard-size M it is --shard-size auto: the single
+// build when the collection fits one document index (at most 30011
+// documents it places, names of at most 100 bytes), else the shard build
+// with the largest shards that fit, announced once on standard error
+// ("tarnix: the collection does not fit one document index ...").
+// With a record format (--format, record-input/record_options.h) every file
+// holds records, each a document named by its id (record_source.h); files
+// ending in ".gz" or ".zst" are read decompressed in every format. With --split-hyphens a hyphen inside a word separates two
 // words in both passes, and the trace directory records it in
 // DIR/docs/analysis (index_analysis.h).
 //
@@ -54,6 +61,12 @@
 //   needs a positive integer of at most 30011\n", "Error: --shard-step
 //   needs a step name and number\n", "Error: --shard-plan and --shard-step
 //   need --shard-size M\n", "Error: --shard-size needs --trace DIR\n";
+// - the record options on standard error, status 1: "Error: --format needs
+//   files, trec, jsonl or tsv\n", "Error: --fields needs a name\n" (and
+//   --id-field), "Error: --fields, --id-field and --skip-duplicates need
+//   --format trec, jsonl or tsv\n", "Error: --id-field needs --format
+//   jsonl\n", "Error: --fields with --format tsv needs column numbers (the
+//   id is 1)\n";
 // - both directories "none" or unlistable: "ERROR : Both paths cannot be
 //   none/invalid. Exiting.\n" on standard output, status 1, nothing created;
 // - the stopword program cannot be found or started, or exits with a

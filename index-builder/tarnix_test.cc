@@ -357,3 +357,47 @@ TEST_F(TarnixTest, ProgressLineEveryHundredFilesOfPassTwo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record options' mistakes, and a repeated id refused or, with
+// --skip-duplicates, left out and counted.
+TEST_F(TarnixTest, RecordOptionsAndRepeatedIds) {
+  writeFile(docs() + "/a.tsv", "x1\tcat dog\nx2\tbird\n");
+  writeFile(docs() + "/b.tsv", "x3\tdog\nx1\tcat again\nx2\tmore\n");
+  struct Case {
+    std::vector<std::string> options;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--format", "csv"}, 1, "Error: --format needs files, trec, jsonl or tsv\n"},
+      {{"--fields", "2"}, 1,
+       "Error: --fields, --id-field and --skip-duplicates need --format trec, jsonl or tsv\n"},
+      {{"--format", "tsv", "--id-field", "key"}, 1, "Error: --id-field needs --format jsonl\n"},
+      {{"--format", "tsv", "--fields", "text"}, 1,
+       "Error: --fields with --format tsv needs column numbers (the id is 1)\n"},
+      {{"--format", "jsonl", "--fields", ","}, 1, "Error: --fields needs a name\n"},
+      {{"--format", "tsv"}, 1, "Error: duplicate record id 'x1' in '" + docs() + "/b.tsv' at line 2\n"},
+      {{"--format", "tsv", "--skip-duplicates"}, 0,
+       "tarnix: 2 records with a repeated id left out (--skip-duplicates)\n"},
+      {{"--format", "tsv", "--skip-duplicates", "--shard-size", "2"}, 0,
+       "tarnix: 2 records with a repeated id left out (--skip-duplicates)\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(),
+                     {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
+    RunResult run = tarnix(work(), arguments);
+    EXPECT_EQ(run.status, c.status) << c.options[0] << run.err;
+    EXPECT_EQ(run.err, c.err) << c.options[0];
+    if (c.status == 0) {
+      // The first record of each id is the one indexed.
+      EXPECT_EQ(readFile(weights()).find("again"), std::string::npos);
+      EXPECT_NE(readFile(weights()).find("bird"), std::string::npos);
+    } else {
+      EXPECT_FALSE(fileExists(weights()));
+    }
+  }
+}
+
+}  // namespace
