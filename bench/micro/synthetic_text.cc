@@ -17,8 +17,8 @@ uint64_t nextRandom(uint64_t& state) {
 }
 
 constexpr std::array<std::string_view, 24> kSyllables = {
-    "con", "ver", "sa", "tion", "gal", "ax", "tel", "e",  "scope", "ob", "ser", "ve",
-    "bread", "dough", "ri", "struc", "ture", "flow", "lay", "er", "mo", "ment", "um", "pro"};
+    "con",   "ver",   "sa", "tion",  "gal",  "ax",   "tel", "e",  "scope", "ob",   "ser", "ve",
+    "bread", "dough", "ri", "struc", "ture", "flow", "lay", "er", "mo",    "ment", "um",  "pro"};
 constexpr std::array<std::string_view, 12> kSuffixes = {
     "", "", "", "s", "ing", "ed", "ation", "ness", "ful", "ly", "ies", "ement"};
 

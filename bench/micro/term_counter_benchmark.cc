@@ -43,7 +43,8 @@ void BM_CountAndSortStems(benchmark::State& state) {
   const std::vector<std::string> tokens = text.words(100000, 23);
   for (auto _ : state) {
     TermCounter counter;
-    for (size_t i = 0; i < tokens.size(); ++i) counter.countToken(tokens[i], false, nullptr, 0, i / 200);
+    for (size_t i = 0; i < tokens.size(); ++i)
+      counter.countToken(tokens[i], false, nullptr, 0, i / 200);
     counter.sortStems();
     benchmark::DoNotOptimize(counter.stemCount());
   }
