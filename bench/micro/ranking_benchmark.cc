@@ -14,7 +14,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
-#include "query-builder/document_ranker.h"
+#include "retrieval/document_ranker.h"
 
 namespace {
 

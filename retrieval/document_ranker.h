@@ -21,10 +21,11 @@
 // at most k of them. Equal scores are ordered as trec_eval orders them: by
 // the rows' docnos in decreasing byte order (then by lower row number), so the
 // rank column of a run agrees with the order evaluation tools sort it into.
-#ifndef QUERY_BUILDER_DOCUMENT_RANKER_H_
-#define QUERY_BUILDER_DOCUMENT_RANKER_H_
+#ifndef RETRIEVAL_DOCUMENT_RANKER_H_
+#define RETRIEVAL_DOCUMENT_RANKER_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -34,7 +35,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
-#include "query-builder/bm25_parameters.h"
+#include "retrieval/bm25_parameters.h"
 
 class DocumentRanker {
  public:
@@ -60,15 +61,21 @@ class DocumentRanker {
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
   // The accumulators of one query at a time, indexed by row, and the rows
-  // they touched. Each thread that ranks keeps one; rankings with different
-  // scratch objects may run at the same time. The calls without a scratch
-  // use the ranker's own.
+  // they touched, and the BM25 parameters of that query when it brings its
+  // own. Each thread that ranks keeps one; rankings with different scratch
+  // objects may run at the same time. The calls without a scratch use the
+  // ranker's own.
   class Scratch {
    public:
     Scratch() = default;
 
+    // The BM25 parameters of the rankings with this scratch, in place of the
+    // ranker's own.
+    void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
+
    private:
     friend class DocumentRanker;
+    std::optional<Bm25Parameters> bm25_;
     std::vector<float> dot_scores;
     std::vector<double> bm25_scores;
     std::vector<char> touched_flags;
@@ -160,4 +167,4 @@ class DocumentRanker {
   Scratch scratch_;
 };
 
-#endif  // QUERY_BUILDER_DOCUMENT_RANKER_H_
+#endif  // RETRIEVAL_DOCUMENT_RANKER_H_
