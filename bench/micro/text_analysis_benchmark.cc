@@ -11,11 +11,15 @@
 #include <vector>
 
 #include "bench/micro/synthetic_text.h"
+#include "text-analysis/analysis_settings.h"
 #include "text-analysis/porter_stemmer.h"
 #include "text-analysis/token_list.h"
 #include "text-analysis/token_scanner.h"
 
 namespace {
+
+// The analysis of an index built without --split-hyphens.
+const AnalysisSettings kDefaultAnalysis{};
 
 // A text file of about `bytes` bytes in the system's temporary folder,
 // removed when the benchmark ends.
@@ -45,7 +49,7 @@ void BM_ScanFile(benchmark::State& state) {
   int64_t tokens = 0;
   const TokenSink count = [&tokens](int32_t, std::string_view) { ++tokens; };
   for (auto _ : state) {
-    scanFile(file.path(), count);
+    scanFile(file.path(), kDefaultAnalysis, count);
   }
   benchmark::DoNotOptimize(tokens);
   state.SetBytesProcessed(state.iterations() * file.size());
@@ -59,7 +63,7 @@ void BM_ScanText(benchmark::State& state) {
   TokenList list;
   for (auto _ : state) {
     list.clear();
-    scanText(text, list);
+    scanText(text, kDefaultAnalysis, list);
     benchmark::DoNotOptimize(list.size());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
