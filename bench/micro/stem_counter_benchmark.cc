@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/micro/synthetic_text.h"
-#include "index-builder/term_counter.h"
+#include "index-builder/stem_counter.h"
 #include "text-analysis/stopword_table.h"
 
 namespace {
@@ -26,7 +26,7 @@ void BM_CountTokens(benchmark::State& state) {
     stopwords.addEntry(stopwordHash(word), word);
   }
   for (auto _ : state) {
-    TermCounter counter;
+    StemCounter counter;
     for (size_t i = 0; i < tokens.size(); ++i) {
       counter.countToken(tokens[i], true, &stopwords, 1, i / 200);
     }
@@ -42,7 +42,7 @@ void BM_CountAndSortStems(benchmark::State& state) {
   const SyntheticText text(50000);
   const std::vector<std::string> tokens = text.words(100000, 23);
   for (auto _ : state) {
-    TermCounter counter;
+    StemCounter counter;
     for (size_t i = 0; i < tokens.size(); ++i)
       counter.countToken(tokens[i], false, nullptr, 0, i / 200);
     counter.sortStems();
