@@ -241,12 +241,12 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
-  const std::string docs = childPath(traceDirectory, "docs");
+  const std::string docs = childPath(traceDirectory, kDocsFolder);
   if (!analysis.isDefault()) analysis.write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-  state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"), state.jobs);
-  state.documents.writeDocumentIndex(childPath(docs, "docindex"));
-  copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
+  state.vocabulary.writeVocabulary(childPath(docs, kVocabularyFile), state.jobs);
+  state.documents.writeDocumentIndex(childPath(docs, kDocumentIndexFile));
+  copyFileOrFail(kModelScratchFile, childPath(docs, kModelFile));
   writeStopwordTable(state.skipStopwords, docs);
 }
 
@@ -335,8 +335,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   const bool lastStep = !step.has_value() || *step == "finish";
   if (arguments.traceDirectory.has_value() && firstStep) {
     makeDirectoryOrFail(*arguments.traceDirectory);
-    makeDirectoryOrFail(childPath(*arguments.traceDirectory, "docs"));
-    makeDirectoryOrFail(childPath(*arguments.traceDirectory, "queryvectors"));
+    makeDirectoryOrFail(childPath(*arguments.traceDirectory, kDocsFolder));
+    makeDirectoryOrFail(childPath(*arguments.traceDirectory, kQueryVectorsFolder));
   }
   const bool startedStopword = !state->skipStopwords;
   if (step.has_value()) {

@@ -14,6 +14,7 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/term_counts.h"
+#include "index-store/index_directory.h"
 #include "index-store/long_path_file.h"
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
@@ -154,10 +155,10 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   runPostingsPass(*state, feed);
 
   makeDirectoryOrFail(docsDirectory);
-  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, "docindex"));
+  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, kDocumentIndexFile));
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
-  state->matrix.writeMatrix(Join::join(docsDirectory, "model"));
+  state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
@@ -168,15 +169,15 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   sums.applyTo(vocabulary);
   vocabulary.writeTermWeights(settings.outPutPath);
   for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
-  const std::string docs = Join::join(settings.traceDirectory, "docs");
+  const std::string docs = Join::join(settings.traceDirectory, kDocsFolder);
   makeDirectoryOrFail(docs);
-  vocabulary.writeVocabulary(Join::join(docs, "vocabulary"));
+  vocabulary.writeVocabulary(Join::join(docs, kVocabularyFile));
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.traceDirectory);
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
-    removeFile(Join::join(docs, "docindex"));
-    removeFile(Join::join(docs, "model"));
+    removeFile(Join::join(docs, kDocumentIndexFile));
+    removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
   }
   manifest.write(Join::join(settings.traceDirectory, ShardManifest::kFileName));

@@ -53,7 +53,7 @@ void writeOrFail(const std::string& path, const std::string& text) {
 }
 
 ShardManifest planManifest(const ShardBuildSettings& settings, const std::string& step) {
-  const std::string path = planFile(settings, "manifest");
+  const std::string path = planFile(settings, kPlanManifestFile);
   if (!pathExists(path)) missingInput(step);
   return ShardManifest::read(path);
 }
@@ -98,7 +98,7 @@ ShardFiles readShardFiles(const ShardBuildSettings& settings, int64_t index,
 // The collection's vocabulary as the merge step left it, numbered.
 void loadVocabulary(const ShardBuildSettings& settings, TermTrie& vocabulary,
                     const std::string& step) {
-  const std::string path = planFile(settings, "vocabulary");
+  const std::string path = planFile(settings, kPlanVocabularyFile);
   if (!pathExists(path)) missingInput(step);
   readTermCounts(path, vocabulary);
   vocabulary.numberTerms();
@@ -130,7 +130,7 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
   for (size_t i = 0; i < shards.size(); ++i) {
     writeShardFiles(shards[i], planFile(settings, numbered("paths-", static_cast<int64_t>(i))));
   }
-  manifestOf(shards).write(planFile(settings, "manifest"));
+  manifestOf(shards).write(planFile(settings, kPlanManifestFile));
 }
 
 void countStep(const ShardBuildSettings& settings, int64_t index) {
@@ -149,7 +149,7 @@ void mergeStep(const ShardBuildSettings& settings) {
     readTermCounts(path, vocabulary);
   }
   vocabulary.numberTerms();
-  writeTermCounts(vocabulary, planFile(settings, "vocabulary"));
+  writeTermCounts(vocabulary, planFile(settings, kPlanVocabularyFile));
 }
 
 void rowsStep(const ShardBuildSettings& settings, int64_t index) {
@@ -182,8 +182,8 @@ void finishStep(const ShardBuildSettings& settings) {
       removeFile(planFile(settings, numbered(prefix, static_cast<int64_t>(i))));
     }
   }
-  removeFile(planFile(settings, "vocabulary"));
-  removeFile(planFile(settings, "manifest"));
+  removeFile(planFile(settings, kPlanVocabularyFile));
+  removeFile(planFile(settings, kPlanManifestFile));
   removeEmptyDirectory(Join::join(settings.traceDirectory, kShardPlanFolder));
 }
 

@@ -4,7 +4,7 @@
 #include "base/job_count.h"
 #include "base/number_parse.h"
 #include "base/option_number.h"
-#include "query-builder/ranking_options.h"
+#include "retrieval/ranking_options.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/job_count.h"
 #include "base/option_number.h"
 #include "base/program_help.h"
-#include "query-builder/ranking_options.h"
+#include "retrieval/ranking_options.h"
 
 namespace {
 

@@ -26,18 +26,11 @@
 #include <string_view>
 #include <vector>
 
-#include "index-store/doc_term_matrix.h"
-#include "index-store/document_index.h"
-#include "index-store/term_trie.h"
-#include "query-builder/document_ranker.h"
-#include "query-builder/document_rows.h"
-#include "query-builder/query_weighting.h"
-#include "query-builder/sharded_ranker.h"
-#include "query-builder/thesaurus.h"
+#include "retrieval/loaded_index.h"
+#include "retrieval/query_weighting.h"
 #include "search/search_hit.h"
 #include "search/search_options.h"
 #include "text-analysis/stem_cache.h"
-#include "text-analysis/stopword_table.h"
 
 struct SearchResponse {
   std::vector<SearchHit> hits;
@@ -70,26 +63,20 @@ class SearchEngine {
   std::string documentPath(int32_t document) const;
 
   // N: the number of documents (model lines).
-  int32_t documentCount() const { return document_count_; }
+  int32_t documentCount() const { return index_.documentCount(); }
 
   // True when the rows feedback needs are kept (keepRows was given).
-  bool offersFeedback() const { return rows_.has_value(); }
+  bool offersFeedback() const { return index_.rows() != nullptr; }
 
   // True when `indexDirectory` holds a shard manifest.
   static bool isSharded(const std::string& indexDirectory);
 
  private:
-  TermTrie vocabulary_;
-  DocumentIndex document_index_;
-  DocTermMatrix model_;
-  Thesaurus thesaurus_;
-  StopwordTable stopwords_;
+  // The index with its stopword table; its rows kept with keepRows, every
+  // shard kept for a sharded index.
+  LoadedIndex index_;
   StemCache stem_cache_;
   int jobs_;
-  int32_t document_count_ = 0;
-  std::optional<DocumentRanker> ranker_;
-  std::optional<DocumentRows> rows_;  // with keepRows
-  std::optional<ShardedRanker> sharded_;  // for a sharded index, instead of ranker_
   // One weighting per weightMethod 1, 2, 3.
   std::array<std::optional<QueryWeighting>, 3> weightings_;
 };

@@ -22,8 +22,8 @@
 // Mended cases: a df above N counts as N in method 2; an empty model (N = 0)
 // gives every term the weight 0; a weight that comes out NaN or infinite is 0;
 // a vector whose sum of squares is 0 keeps its weights undivided.
-#ifndef QUERY_BUILDER_QUERY_WEIGHTING_H_
-#define QUERY_BUILDER_QUERY_WEIGHTING_H_
+#ifndef RETRIEVAL_QUERY_WEIGHTING_H_
+#define RETRIEVAL_QUERY_WEIGHTING_H_
 
 #include <cstdint>
 #include <deque>
@@ -31,12 +31,11 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "index-store/term_trie.h"
-#include "query-builder/query_vector.h"
-#include "query-builder/thesaurus.h"
+#include "retrieval/query_vector.h"
+#include "retrieval/thesaurus.h"
 #include "text-analysis/token_list.h"
 
 class QueryWeighting {
@@ -61,18 +60,12 @@ class QueryWeighting {
   // Builds the vector of one query from its processed tokens (`queryTokens`)
   // and its raw tokens (`rawTokens`, the same file as scanned). Every phrase
   // found is appended to `queryTokens` as a token of type 0; `rawTokens` is
-  // only walked. A non-empty vector is written to `vectorFile` with
-  // SparseVector::writeVectorLine (which fails, status -1, when that file is
-  // not open) before it is returned. An empty `queryTokens` list
-  // prints "Query list empty after stopword removal and stemming\n" on
-  // standard output and gives an empty vector; so does a query with no
-  // vocabulary term, without message. Under IrMethod 4 or more each selected
-  // term is echoed on standard output (its text and two blanks) when it is
-  // weighted. The result also holds the query's single-term records.
-  QueryVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens, File& vectorFile) const;
-
-  // makeQueryVector without the vector line: the same vector, messages and
-  // echoes, for a program that ranks a query without keeping its vector.
+  // only walked. An empty `queryTokens` list prints "Query list empty after
+  // stopword removal and stemming\n" on standard output and gives an empty
+  // vector; so does a query with no vocabulary term, without message. Under
+  // IrMethod 4 or more each selected term is echoed on standard output (its
+  // text and two blanks) when it is weighted. The result also holds the
+  // query's single-term records.
   QueryVector buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const;
 
   // buildQueryVector that appends its messages and echoes to `console`
@@ -114,4 +107,4 @@ class QueryWeighting {
   float average_query_length_ = 0.0f;
 };
 
-#endif  // QUERY_BUILDER_QUERY_WEIGHTING_H_
+#endif  // RETRIEVAL_QUERY_WEIGHTING_H_

@@ -1,4 +1,4 @@
-#include "query-builder/relevance_feedback.h"
+#include "retrieval/relevance_feedback.h"
 
 #include <gtest/gtest.h>
 

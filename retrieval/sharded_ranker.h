@@ -14,8 +14,8 @@
 // name of its full path (from the shard's long-path file when the docindex
 // slot holds only its first 100 bytes), or its row number when its slot is
 // free.
-#ifndef QUERY_BUILDER_SHARDED_RANKER_H_
-#define QUERY_BUILDER_SHARDED_RANKER_H_
+#ifndef RETRIEVAL_SHARDED_RANKER_H_
+#define RETRIEVAL_SHARDED_RANKER_H_
 
 #include <cstdint>
 #include <memory>
@@ -26,7 +26,7 @@
 #include "index-store/shard_manifest.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
-#include "query-builder/bm25_parameters.h"
+#include "retrieval/bm25_parameters.h"
 
 class DocumentIndex;
 class DocumentRanker;
@@ -114,4 +114,4 @@ class ShardedRanker {
   std::vector<std::unique_ptr<LoadedShard>> kept_;
 };
 
-#endif  // QUERY_BUILDER_SHARDED_RANKER_H_
+#endif  // RETRIEVAL_SHARDED_RANKER_H_

@@ -1,8 +1,8 @@
 // FeedbackSettings says whether and how marlet expands each query from the
 // best documents of a first ranking before it ranks again (pseudo-relevance
 // feedback); see relevance_feedback.h.
-#ifndef QUERY_BUILDER_FEEDBACK_SETTINGS_H_
-#define QUERY_BUILDER_FEEDBACK_SETTINGS_H_
+#ifndef RETRIEVAL_FEEDBACK_SETTINGS_H_
+#define RETRIEVAL_FEEDBACK_SETTINGS_H_
 
 #include <cstdint>
 
@@ -19,4 +19,4 @@ struct FeedbackSettings {
   double originalWeight = 0.3;  // the original query's share of the expanded query (0 .. 1)
 };
 
-#endif  // QUERY_BUILDER_FEEDBACK_SETTINGS_H_
+#endif  // RETRIEVAL_FEEDBACK_SETTINGS_H_

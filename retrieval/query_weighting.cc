@@ -1,4 +1,4 @@
-#include "query-builder/query_weighting.h"
+#include "retrieval/query_weighting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,13 +97,6 @@ void QueryWeighting::addPhrases(const std::vector<std::string_view>& raw, TokenL
       walk.push_back(WeighedToken{key, hit.record});
     }
   }
-}
-
-QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& rawTokens,
-                                            File& vectorFile) const {
-  QueryVector result = buildQueryVector(queryTokens, rawTokens);
-  if (!result.vector.empty()) result.vector.writeVectorLine(vectorFile);
-  return result;
 }
 
 QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const {

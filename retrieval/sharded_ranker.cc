@@ -1,4 +1,4 @@
-#include "query-builder/sharded_ranker.h"
+#include "retrieval/sharded_ranker.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,13 +9,14 @@
 #include "base/ordered_jobs.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
+#include "index-store/index_directory.h"
 #include "index-store/long_path_file.h"
-#include "query-builder/document_ranker.h"
-#include "query-builder/trec_run_line.h"
+#include "retrieval/document_ranker.h"
+#include "retrieval/trec_run_line.h"
 
 ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
     : trace_name_(traceName),
-      manifest_(ShardManifest::read(traceName + "/" + ShardManifest::kFileName)),
+      manifest_(ShardManifest::read(IndexDirectory(traceName).shardManifest())),
       jobs_(jobs) {
   struct Measure {
     int64_t lines = 0;
@@ -28,7 +29,7 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t i) {
         auto model = std::make_unique<DocTermMatrix>();
-        measures[i].lines = model->readMatrix(docsOf(i) + "/model");
+        measures[i].lines = model->readMatrix(docsOf(i) + "/" + kModelFile);
         measures[i].lengths = DocumentRanker::measureRows(*model);
       },
       [&](size_t i) {
@@ -71,7 +72,7 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
   auto loaded = std::make_unique<LoadedShard>();
   const std::string docs = docsOf(shard);
   loaded->index = std::make_unique<DocumentIndex>();
-  loaded->index->loadDocumentIndex(docs + "/docindex");
+  loaded->index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
   loaded->longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
   loaded->names.resize(DocTermMatrix::kMatrixRows);
   for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
@@ -81,7 +82,7 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
     loaded->names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : name;
   }
   auto model = std::make_unique<DocTermMatrix>();
-  model->readMatrix(docs + "/model");
+  model->readMatrix(docs + "/" + kModelFile);
   // Equal scores within the shard: by docno, then by lower row, as the
   // ranker orders them.
   loaded->ranker =

@@ -1,4 +1,4 @@
-#include "query-builder/query_tokens.h"
+#include "retrieval/query_tokens.h"
 
 void copyTokens(TokenList& from, TokenList& to) {
   if (from.isEmpty()) return;

@@ -4,17 +4,17 @@
 // best documents and a second ranking by BM25 over the expanded query. It
 // says which digits the scores are written with and the run tag that names
 // the method, so both programs print the same figures.
-#ifndef QUERY_BUILDER_QUERY_RANKING_H_
-#define QUERY_BUILDER_QUERY_RANKING_H_
+#ifndef RETRIEVAL_QUERY_RANKING_H_
+#define RETRIEVAL_QUERY_RANKING_H_
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "query-builder/document_ranker.h"
-#include "query-builder/feedback_settings.h"
-#include "query-builder/query_vector.h"
-#include "query-builder/relevance_feedback.h"
+#include "retrieval/document_ranker.h"
+#include "retrieval/feedback_settings.h"
+#include "retrieval/query_vector.h"
+#include "retrieval/relevance_feedback.h"
 
 struct QueryRanking {
   std::vector<DocumentRanker::RankedDocument> documents;  // best first, at most depth
@@ -36,4 +36,4 @@ QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Sc
                                 const QueryVector& query, bool bm25, int32_t depth,
                                 const RelevanceFeedback* feedback, const FeedbackSettings& settings);
 
-#endif  // QUERY_BUILDER_QUERY_RANKING_H_
+#endif  // RETRIEVAL_QUERY_RANKING_H_

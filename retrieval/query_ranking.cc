@@ -1,6 +1,6 @@
-#include "query-builder/query_ranking.h"
+#include "retrieval/query_ranking.h"
 
-#include "query-builder/trec_run_line.h"
+#include "retrieval/trec_run_line.h"
 
 QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Scratch& scratch,
                                 const QueryVector& query, bool bm25, int32_t depth,

@@ -21,8 +21,8 @@
 // at most k of them. Equal scores are ordered as trec_eval orders them: by
 // the rows' docnos in decreasing byte order (then by lower row number), so the
 // rank column of a run agrees with the order evaluation tools sort it into.
-#ifndef QUERY_BUILDER_DOCUMENT_RANKER_H_
-#define QUERY_BUILDER_DOCUMENT_RANKER_H_
+#ifndef RETRIEVAL_DOCUMENT_RANKER_H_
+#define RETRIEVAL_DOCUMENT_RANKER_H_
 
 #include <cstdint>
 #include <span>
@@ -34,7 +34,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
-#include "query-builder/bm25_parameters.h"
+#include "retrieval/bm25_parameters.h"
 
 class DocumentRanker {
  public:
@@ -160,4 +160,4 @@ class DocumentRanker {
   Scratch scratch_;
 };
 
-#endif  // QUERY_BUILDER_DOCUMENT_RANKER_H_
+#endif  // RETRIEVAL_DOCUMENT_RANKER_H_

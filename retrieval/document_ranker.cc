@@ -1,4 +1,4 @@
-#include "query-builder/document_ranker.h"
+#include "retrieval/document_ranker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 //
 // The table has kThesaurusSlots slots, indexed directly by term number, so
 // only terms numbered 0 to 30010 can hold entries.
-#ifndef QUERY_BUILDER_THESAURUS_H_
-#define QUERY_BUILDER_THESAURUS_H_
+#ifndef RETRIEVAL_THESAURUS_H_
+#define RETRIEVAL_THESAURUS_H_
 
 #include <cstdint>
 #include <string>
@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "index-store/term_trie.h"
-#include "query-builder/thesaurus_slot.h"
+#include "retrieval/thesaurus_slot.h"
 
 class Thesaurus {
  public:
@@ -74,4 +74,4 @@ class Thesaurus {
   std::vector<ThesaurusSlot> slots_;
 };
 
-#endif  // QUERY_BUILDER_THESAURUS_H_
+#endif  // RETRIEVAL_THESAURUS_H_

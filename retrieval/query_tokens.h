@@ -3,8 +3,8 @@
 // after stopword removal, stemming and stopword removal again). marlet and
 // search build them with these two operations, so a query typed into search
 // is analysed exactly as the same text in a query file.
-#ifndef QUERY_BUILDER_QUERY_TOKENS_H_
-#define QUERY_BUILDER_QUERY_TOKENS_H_
+#ifndef RETRIEVAL_QUERY_TOKENS_H_
+#define RETRIEVAL_QUERY_TOKENS_H_
 
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/stopword_table.h"
@@ -18,4 +18,4 @@ void copyTokens(TokenList& from, TokenList& to);
 // through `stems`, and removes the stopwords again (a stem may be one).
 void normaliseQueryTokens(TokenList& tokens, const StopwordTable& stopwords, StemCache& stems);
 
-#endif  // QUERY_BUILDER_QUERY_TOKENS_H_
+#endif  // RETRIEVAL_QUERY_TOKENS_H_

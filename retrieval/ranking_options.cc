@@ -1,4 +1,4 @@
-#include "query-builder/ranking_options.h"
+#include "retrieval/ranking_options.h"
 
 #include <cstdint>
 #include <string>

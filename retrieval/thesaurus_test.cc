@@ -1,4 +1,4 @@
-#include "query-builder/thesaurus.h"
+#include "retrieval/thesaurus.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // "--fb-docs N", "--fb-terms N", "--fb-weight W") and the BM25 parameters
 // ("--k1 K1", "--b B"). One parser serves both programs, so the options read
 // and fail alike.
-#ifndef QUERY_BUILDER_RANKING_OPTIONS_H_
-#define QUERY_BUILDER_RANKING_OPTIONS_H_
+#ifndef RETRIEVAL_RANKING_OPTIONS_H_
+#define RETRIEVAL_RANKING_OPTIONS_H_
 
 #include <cstdint>
 #include <string_view>
 
-#include "query-builder/bm25_parameters.h"
-#include "query-builder/feedback_settings.h"
+#include "retrieval/bm25_parameters.h"
+#include "retrieval/feedback_settings.h"
 
 struct RankingOptions {
   FeedbackSettings feedback;
@@ -45,4 +45,4 @@ struct RankingOptions {
   void checkCombination(bool bm25Score) const;
 };
 
-#endif  // QUERY_BUILDER_RANKING_OPTIONS_H_
+#endif  // RETRIEVAL_RANKING_OPTIONS_H_

@@ -19,16 +19,16 @@
 // P(t). Terms of a row that the vocabulary does not know are passed over.
 // All arithmetic in double precision, summed in rank order and term order, so
 // the result depends on nothing but the inputs.
-#ifndef QUERY_BUILDER_RELEVANCE_FEEDBACK_H_
-#define QUERY_BUILDER_RELEVANCE_FEEDBACK_H_
+#ifndef RETRIEVAL_RELEVANCE_FEEDBACK_H_
+#define RETRIEVAL_RELEVANCE_FEEDBACK_H_
 
 #include <vector>
 
 #include "index-store/term_record.h"
 #include "index-store/term_trie.h"
-#include "query-builder/document_ranker.h"
-#include "query-builder/document_rows.h"
-#include "query-builder/feedback_settings.h"
+#include "retrieval/document_ranker.h"
+#include "retrieval/document_rows.h"
+#include "retrieval/feedback_settings.h"
 
 class RelevanceFeedback {
  public:
@@ -64,4 +64,4 @@ class RelevanceFeedback {
   FeedbackSettings settings_;
 };
 
-#endif  // QUERY_BUILDER_RELEVANCE_FEEDBACK_H_
+#endif  // RETRIEVAL_RELEVANCE_FEEDBACK_H_

@@ -2,8 +2,8 @@
 // "qid Q0 docno rank score marlet", one line per ranked document. qid and
 // docno are base names of file paths with their white-space bytes replaced,
 // so each is exactly one field.
-#ifndef QUERY_BUILDER_TREC_RUN_LINE_H_
-#define QUERY_BUILDER_TREC_RUN_LINE_H_
+#ifndef RETRIEVAL_TREC_RUN_LINE_H_
+#define RETRIEVAL_TREC_RUN_LINE_H_
 
 #include <cstdint>
 #include <string>
@@ -31,4 +31,4 @@ inline constexpr int kBm25ScoreDigits = 17;
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
                    double score, int scoreDigits, std::string_view tag = kRunTag);
 
-#endif  // QUERY_BUILDER_TREC_RUN_LINE_H_
+#endif  // RETRIEVAL_TREC_RUN_LINE_H_

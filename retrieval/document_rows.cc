@@ -1,4 +1,4 @@
-#include "query-builder/document_rows.h"
+#include "retrieval/document_rows.h"
 
 DocumentRows::DocumentRows(const DocTermMatrix& model) {
   size_t total = 0;

@@ -3,8 +3,8 @@
 // the passes that need whole documents after the postings are built: query
 // expansion reads the rows of the best documents of a first ranking. Weights,
 // second weights and phrase flags are not kept.
-#ifndef QUERY_BUILDER_DOCUMENT_ROWS_H_
-#define QUERY_BUILDER_DOCUMENT_ROWS_H_
+#ifndef RETRIEVAL_DOCUMENT_ROWS_H_
+#define RETRIEVAL_DOCUMENT_ROWS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -37,4 +37,4 @@ class DocumentRows {
   std::vector<Entry> entries_;
 };
 
-#endif  // QUERY_BUILDER_DOCUMENT_ROWS_H_
+#endif  // RETRIEVAL_DOCUMENT_ROWS_H_

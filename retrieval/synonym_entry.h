@@ -2,8 +2,8 @@
 // a thesaurus pair as the file wrote it, the pair's weight and the
 // vocabulary's number for that word. Entries are owned by their
 // ThesaurusSlot and kept in file order.
-#ifndef QUERY_BUILDER_SYNONYM_ENTRY_H_
-#define QUERY_BUILDER_SYNONYM_ENTRY_H_
+#ifndef RETRIEVAL_SYNONYM_ENTRY_H_
+#define RETRIEVAL_SYNONYM_ENTRY_H_
 
 #include <cstdint>
 #include <string>
@@ -14,4 +14,4 @@ struct SynonymEntry {
   int32_t synonymTermId = -1;  // vocabulary number of `synonym`, -1 when it is no term
 };
 
-#endif  // QUERY_BUILDER_SYNONYM_ENTRY_H_
+#endif  // RETRIEVAL_SYNONYM_ENTRY_H_

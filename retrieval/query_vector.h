@@ -1,10 +1,10 @@
-// QueryVector is what QueryWeighting::makeQueryVector builds for one query:
+// QueryVector is what QueryWeighting::buildQueryVector builds for one query:
 // the weighted, length-normalised vector and the vocabulary records of the
 // query's single terms, which the BM25 ranking reads. It holds everything
 // the ranking of that query needs, so no state is left behind for the next
 // query.
-#ifndef QUERY_BUILDER_QUERY_VECTOR_H_
-#define QUERY_BUILDER_QUERY_VECTOR_H_
+#ifndef RETRIEVAL_QUERY_VECTOR_H_
+#define RETRIEVAL_QUERY_VECTOR_H_
 
 #include <vector>
 
@@ -20,4 +20,4 @@ struct QueryVector {
   std::vector<const TermRecord*> singleTerms;
 };
 
-#endif  // QUERY_BUILDER_QUERY_VECTOR_H_
+#endif  // RETRIEVAL_QUERY_VECTOR_H_

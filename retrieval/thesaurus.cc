@@ -1,4 +1,4 @@
-#include "query-builder/thesaurus.h"
+#include "retrieval/thesaurus.h"
 
 #include "base/file.h"
 #include "base/line_reader.h"

@@ -2,14 +2,14 @@
 // thesaurus: the head word under which the first entry arrived and every
 // entry in the order the pairs were read. A slot without entries has an empty
 // head word.
-#ifndef QUERY_BUILDER_THESAURUS_SLOT_H_
-#define QUERY_BUILDER_THESAURUS_SLOT_H_
+#ifndef RETRIEVAL_THESAURUS_SLOT_H_
+#define RETRIEVAL_THESAURUS_SLOT_H_
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "query-builder/synonym_entry.h"
+#include "retrieval/synonym_entry.h"
 
 struct ThesaurusSlot {
   std::string headWord;               // empty while the slot has no entry
@@ -17,4 +17,4 @@ struct ThesaurusSlot {
   std::vector<SynonymEntry> entries;  // in insertion order
 };
 
-#endif  // QUERY_BUILDER_THESAURUS_SLOT_H_
+#endif  // RETRIEVAL_THESAURUS_SLOT_H_

@@ -1,4 +1,4 @@
-#include "query-builder/trec_run_line.h"
+#include "retrieval/trec_run_line.h"
 
 #include "base/number_format.h"
 #include "platform/path_separator.h"
