@@ -1,10 +1,10 @@
 // Every numeric option of every program against the one reading rule: each
 // option's lowest and highest values are taken, and the value just outside
-// either end, a value too long for any integer type, malformed values (a sign, blanks, a fraction or an exponent
-// where they do not belong, letters, nothing) and a missing value are
-// refused with the option's message and the detail line naming its range,
-// status 1, nothing on standard output. A taken value lets the run go on to
-// the next check (the positional arguments are left out, so nothing runs).
+// either end, a value too long for any integer type, malformed values (a sign, blanks, a fraction
+// or an exponent where they do not belong, letters, nothing) and a missing value are refused with
+// the option's message and the detail line naming its range, status 1, nothing on standard output.
+// A taken value lets the run go on to the next check (the positional arguments are left out, so
+// nothing runs).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,9 +34,23 @@ const char kPositive[] = "needs a positive integer\n";
 
 const NumericOption kOptions[] = {
     {"tarnix", "--jobs", {}, true, "1", "1024", "0", "1025", kPositive},
-    {"tarnix", "--shard-size", {}, true, "1", "30011", "0", "30012",
+    {"tarnix",
+     "--shard-size",
+     {},
+     true,
+     "1",
+     "30011",
+     "0",
+     "30012",
      "needs a positive integer of at most 30011\n"},
-    {"tarnix", "--shard-step", {"cut"}, true, "0", "99999999999", "-1", "100000000000",
+    {"tarnix",
+     "--shard-step",
+     {"cut"},
+     true,
+     "0",
+     "99999999999",
+     "-1",
+     "100000000000",
      "needs a step name and number\n"},
     {"marlet", "--rank", {}, true, "1", "1000000", "0", "1000001", kPositive},
     {"marlet", "--jobs", {}, true, "1", "1024", "0", "1025", kPositive},
@@ -48,7 +62,14 @@ const NumericOption kOptions[] = {
     {"search", "-k", {}, true, "1", "30011", "0", "30012", "needs a number from 1 to 30011\n"},
     {"search", "--weight", {}, true, "1", "3", "0", "4", "needs 1, 2 or 3\n"},
     {"search", "--jobs", {}, true, "1", "1024", "0", "1025", "needs a number from 1 to 1024\n"},
-    {"search", "--port", {}, true, "0", "65535", "-1", "65536",
+    {"search",
+     "--port",
+     {},
+     true,
+     "0",
+     "65535",
+     "-1",
+     "65536",
      "needs a port number from 0 to 65535\n"},
     {"search", "--fb-docs", {}, true, "1", "30011", "0", "30012", kPositive},
     {"search", "--fb-terms", {}, true, "1", "1000000", "0", "1000001", kPositive},

@@ -61,8 +61,8 @@ std::optional<double> readRealNumber(std::string_view text, RealRange range) {
   }
   if (digits == 0) return std::nullopt;
   double value = 0.0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value,
-                                std::chars_format::fixed);
+  auto result =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
       !std::isfinite(value) || value < range.low || value > range.high) {
     return std::nullopt;
@@ -84,8 +84,8 @@ int64_t wholeOptionValue(std::string_view option, const char* value, WholeRange 
       value == nullptr ? std::nullopt : readWholeNumber(value, range);
   if (!parsed.has_value()) {
     if (message.empty()) {
-      message = "Error: " + std::string(option) + " needs a whole number " + wholeRangeText(range) +
-                "\n";
+      message =
+          "Error: " + std::string(option) + " needs a whole number " + wholeRangeText(range) + "\n";
     }
     failOnStderr(std::move(message), 1, wholeRangeDetail(option, range, value));
   }

@@ -91,18 +91,25 @@ TEST(OptionNumberTest, RefusalsNameTheOptionAndItsRange) {
     std::string detail;
   };
   const Refusal refusals[] = {
-      {[] { wholeOptionValue("--rank", "0", {1, 1000000}, "Error: --rank needs a positive integer\n"); },
+      {[] {
+         wholeOptionValue("--rank", "0", {1, 1000000}, "Error: --rank needs a positive integer\n");
+       },
        "Error: --rank needs a positive integer\n",
        "--rank takes a whole number from 1 to 1000000, not '0'"},
-      {[] { wholeOptionValue("-l", nullptr, {0, 9}); },
+      {[] {
+         wholeOptionValue("-l", nullptr, {0, 9});
+       },
        "Error: -l needs a whole number from 0 to 9\n",
        "-l takes a whole number from 0 to 9, and none was given"},
-      {[] { realOptionValue("--b", "1.5", {0.0, 1.0}); },
+      {[] {
+         realOptionValue("--b", "1.5", {0.0, 1.0});
+       },
        "Error: --b needs a number from 0 to 1\n", "--b takes a number from 0 to 1, not '1.5'"},
-      {[] { realOptionValue("--k1", "-1", {0.0}); },
-       "Error: --k1 needs a number of at least 0\n",
+      {[] { realOptionValue("--k1", "-1", {0.0}); }, "Error: --k1 needs a number of at least 0\n",
        "--k1 takes a number of at least 0, not '-1'"},
-      {[] { realOptionValue("--w", "x", {0.25, 2.5}); },
+      {[] {
+         realOptionValue("--w", "x", {0.25, 2.5});
+       },
        "Error: --w needs a number from 0.25 to 2.5\n",
        "--w takes a number from 0.25 to 2.5, not 'x'"},
   };

@@ -172,8 +172,9 @@ TEST_F(TarnixTest, WrongArgumentCountsPrintTheUsageLine) {
     RunResult run = runIn(work(), programPath("tarnix"), arguments, "tx");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(run.err.starts_with("Error: --jobs needs a positive integer\n"
-                                    "tarnix: --jobs takes a whole number from 1 to 1024, "))
+    EXPECT_TRUE(
+        run.err.starts_with("Error: --jobs needs a positive integer\n"
+                            "tarnix: --jobs takes a whole number from 1 to 1024, "))
         << run.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(work()));

@@ -7,7 +7,6 @@
 
 #include "base/detail_line.h"
 #include "base/progress_meter.h"
-#include "base/detail_line.h"
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
 

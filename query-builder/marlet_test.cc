@@ -218,13 +218,17 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
       {{dir, "../index", "none", "1", "4"}, "Error: weightMethod must be 1, 2 or 3\n"},
       {{dir, "../index", "none", "1", "x"}, "Error: weightMethod must be 1, 2 or 3\n"},
       {{"--rank", "0", dir, "../index", "none", "1", "1"},
-       "Error: --rank needs a positive integer\n" "marlet: --rank takes a whole number from 1 to 1000000, not '0'\n"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, not '0'\n"},
       {{"--rank", "-2", dir, "../index", "none", "1", "1"},
-       "Error: --rank needs a positive integer\n" "marlet: --rank takes a whole number from 1 to 1000000, not '-2'\n"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, not '-2'\n"},
       {{"--rank", "5x", dir, "../index", "none", "1", "1"},
-       "Error: --rank needs a positive integer\n" "marlet: --rank takes a whole number from 1 to 1000000, not '5x'\n"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, not '5x'\n"},
       {{"--rank"},
-       "Error: --rank needs a positive integer\n" "marlet: --rank takes a whole number from 1 to 1000000, and none was given\n"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, and none was given\n"},
       {{"--score", "bm25", dir, "../index", "none", "1", "1"},
        "Error: --score bm25 needs --rank K\n"},
       {{"--rank", "3", "--score", "tfidf", dir, "../index", "none", "1", "1"},
