@@ -303,7 +303,6 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
-  setHyphenSplitting(arguments.analysis.splitHyphens);
   const int jobs = jobCountOf(arguments.jobs, availableProcessors());
   const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (arguments.shardPlan) {
@@ -317,6 +316,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   auto state = std::make_unique<BuilderState>();
+  state->analysis.splitHyphens = arguments.analysis.splitHyphens;
   state->jobs = jobs;
   state->limitPathLength = arguments.traceDirectory.has_value();
   state->skipStopwords = skipStopwords;

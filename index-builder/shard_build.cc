@@ -127,9 +127,10 @@ ShardManifest manifestOf(const ShardPaths& shards) {
 }
 
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
-                                         int jobs) {
+                                         const AnalysisSettings& analysis, int jobs) {
   auto state = std::make_unique<BuilderState>();
   state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
   state->jobs = jobs;
   DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
   runIndexingPass(*state, feed);
@@ -138,11 +139,12 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, 
 }
 
 ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
-                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
-                      const std::string& docsDirectory) {
+                      const std::vector<int32_t>& selected, bool skipStopwords,
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory) {
   const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
   state->jobs = jobs;
   state->showProgress = false;
   for (const std::string& path : paths) {
@@ -200,7 +202,9 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
   const size_t window = static_cast<size_t>(shardJobs);
   runOrderedJobs(
       shards.size(), shardJobs, window,
-      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords, passJobs); },
+      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords,
+                                                  scanSettingsOf(settings.analysis), passJobs);
+      },
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
         documentCount += counted[i]->documentCount;
@@ -218,7 +222,7 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
       [&](size_t i) {
         shardSums[i] = std::make_unique<ModelSums>(
             rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
-                        settings.skipStopwords, passJobs,
+                        settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
                         ShardManifest::docsOf(settings.traceDirectory, manifest.shards[i])));
       },
       [&](size_t i) {

@@ -136,7 +136,8 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
 void countStep(const ShardBuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
   const std::unique_ptr<BuilderState> state = countShard(
-      readShardFiles(settings, index, kCount).paths, settings.skipStopwords, settings.jobs);
+      readShardFiles(settings, index, kCount).paths, settings.skipStopwords,
+      scanSettingsOf(settings.analysis), settings.jobs);
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
 
@@ -160,7 +161,7 @@ void rowsStep(const ShardBuildSettings& settings, int64_t index) {
   const ModelSums sums = rowsOfShard(
       readShardFiles(settings, index, kRows), vocabulary,
       static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
-      settings.jobs,
+      scanSettingsOf(settings.analysis), settings.jobs,
       ShardManifest::docsOf(settings.traceDirectory, manifest.shards[static_cast<size_t>(index)]));
   sums.write(planFile(settings, numbered("sums-", index)));
 }

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -145,7 +143,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
   const auto work = [&](QueryItem& item, WorkerScratch& scratch) {
     item.tokens = 0;
     TokenList tokens;
-    scanFile(item.document.step.path, tokens);
+    scanFile(item.document.step.path, index_->analysis(), tokens);
     if (item.document.stopwords == nullptr) return;  // the check failed
     normaliseQueryTokens(tokens, *item.document.stopwords, scratch.stems);
     item.tokens = tokens.size();
@@ -154,7 +152,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
     if (item.tokens == 0) {
-      ProgressMeter::eraseLiveLine();
+      meter.eraseLine();
       std::fputs("Empty\n", stdout);
       printDetailLine("query '" + item.document.step.path +
                       "' has no terms after stopword removal and stemming");
@@ -176,7 +174,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     // raw tokens.
     TokenList rawTokens;
     TokenList queryTokens;
-    scanFile(item.document.step.path, rawTokens);
+    scanFile(item.document.step.path, index_->analysis(), rawTokens);
     if (item.document.stopwords == nullptr) return;  // the check failed
     copyTokens(rawTokens, queryTokens);
     normaliseQueryTokens(queryTokens, *item.document.stopwords, scratch.stems);
@@ -192,7 +190,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
     if (!item.console.empty()) {
-      ProgressMeter::eraseLiveLine();
+      meter.eraseLine();
       std::fwrite(item.console.data(), 1, item.console.size(), stdout);
     }
     if (!item.query.vector.empty()) {

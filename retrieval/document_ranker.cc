@@ -164,8 +164,9 @@ void DocumentRanker::addBm25Parts(const TermRecord& term, double weight, Scratch
   const double n = static_cast<double>(document_count_);
   const double df = std::clamp(static_cast<double>(term.documentFrequency), 0.0, n);
   const double idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
-  const double k1 = bm25_.k1;
-  const double b = bm25_.b;
+  const Bm25Parameters& bm25 = scratch.bm25_.has_value() ? *scratch.bm25_ : bm25_;
+  const double k1 = bm25.k1;
+  const double b = bm25.b;
   for (const Posting& posting : postings) {
     const double tf = static_cast<double>(posting.count);
     const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);

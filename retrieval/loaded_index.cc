@@ -12,13 +12,10 @@
 #include "base/file.h"
 #include "platform/file_system.h"
 #include "retrieval/trec_run_line.h"
-#include "text-analysis/token_scanner.h"
 
 LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     : directory_(directory), thesaurus_(vocabulary_) {
-  analysis_ = IndexAnalysis::read(directory);
-  // Queries are analysed as the index's documents were.
-  setHyphenSplitting(analysis_.splitHyphens);
+  analysis_.splitHyphens = IndexAnalysis::read(directory).splitHyphens;
   const bool sharded = isSharded(directory);
   if (sharded) {
     // An index of shards: its ranker loads the shards itself.

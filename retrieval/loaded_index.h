@@ -7,7 +7,8 @@
 //
 // The steps, in this order (each one's failure ends the load with the
 // reader's own message, stream and status):
-//   1. the analysis settings DIR/docs/analysis;
+//   1. the analysis settings DIR/docs/analysis (queries are analysed as the
+//      documents were);
 //   2. with a shard manifest DIR/shards: DIR/docs/vocabulary, then (refused
 //      with feedback) the manifest and every shard's model, measured;
 //      without one: DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,
@@ -35,6 +36,7 @@
 #include "retrieval/document_rows.h"
 #include "retrieval/sharded_ranker.h"
 #include "retrieval/thesaurus.h"
+#include "text-analysis/analysis_settings.h"
 #include "text-analysis/stopword_table.h"
 
 class LoadedIndex {
@@ -72,8 +74,9 @@ class LoadedIndex {
   static bool isSharded(const std::string& directory);
 
   const IndexDirectory& directory() const { return directory_; }
-  // How the index's documents were analysed; queries are analysed the same way.
-  const IndexAnalysis& analysis() const { return analysis_; }
+  // How the index's documents were analysed (DIR/docs/analysis): queries
+  // are scanned with these settings.
+  const AnalysisSettings& analysis() const { return analysis_; }
   const TermTrie& vocabulary() const { return vocabulary_; }
   const Thesaurus& thesaurus() const { return thesaurus_; }
   // The index's stopword table (empty unless options.indexStopwords).
@@ -104,7 +107,7 @@ class LoadedIndex {
   void loadStopwords();
 
   IndexDirectory directory_;
-  IndexAnalysis analysis_;
+  AnalysisSettings analysis_;
   TermTrie vocabulary_;
   DocumentIndex document_index_;
   DocTermMatrix model_;

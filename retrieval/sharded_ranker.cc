@@ -100,14 +100,15 @@ void ShardedRanker::keepShards() {
 
 std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const SparseVector& vector, const std::vector<const TermRecord*>& terms, int32_t depth,
-    bool bm25, Bm25Parameters parameters) {
+    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch) const {
   std::vector<Candidate> best;
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
+  scratch.setBm25Parameters(parameters);
   for (size_t shard = 0; shard < kept_.size(); ++shard) {
-    DocumentRanker& ranker = *kept_[shard]->ranker;
-    ranker.setBm25Parameters(parameters);
+    const DocumentRanker& ranker = *kept_[shard]->ranker;
     const std::vector<DocumentRanker::RankedDocument> ranked =
-        bm25 ? ranker.rankByBm25(terms, depth) : ranker.rankByDotProduct(vector, depth);
+        bm25 ? ranker.rankByBm25(terms, depth, scratch)
+             : ranker.rankByDotProduct(vector, depth, scratch);
     for (const DocumentRanker::RankedDocument& document : ranked) {
       best.push_back({document.score, kept_[shard]->names[static_cast<size_t>(document.row)],
                       shard, document.row});

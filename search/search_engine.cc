@@ -1,5 +1,8 @@
 #include "search/search_engine.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "base/parallel_for.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
@@ -22,22 +25,18 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
 }  // namespace
 
 SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
-    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {
-  // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
-  for (int32_t method = 1; method <= 3; ++method) {
-    weightings_[static_cast<size_t>(method - 1)].emplace(
-        index_.vocabulary(), index_.thesaurus(), index_.documentCount(),
-        index_.logDocumentCount(), 1, method);
-  }
-}
+    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {}
 
-SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) {
+SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) const {
   SearchResponse response;
+  // Everything a search changes is its own: the stems, the weighting (with
+  // this query's length) and the ranking's accumulators.
+  StemCache stems;
   TokenList rawTokens;
   TokenList queryTokens;
-  scanText(query, rawTokens);
+  scanText(query, index_.analysis(), rawTokens);
   copyTokens(rawTokens, queryTokens);
-  normaliseQueryTokens(queryTokens, index_.stopwords(), stem_cache_);
+  normaliseQueryTokens(queryTokens, index_.stopwords(), stems);
   if (queryTokens.isEmpty()) {
     response.noTerms = true;
     return response;
@@ -49,13 +48,18 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     terms.push_back(*queryTokens.currentText());
   } while (queryTokens.next());
 
-  QueryWeighting& weighting = *weightings_[static_cast<size_t>(options.weightMethod - 1)];
+  // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
+  QueryWeighting weighting(index_.vocabulary(), index_.thesaurus(), index_.documentCount(),
+                           index_.logDocumentCount(), 1, options.weightMethod);
   // A query set of one: the mean query length is this query's length.
   weighting.setAverageQueryLength(static_cast<float>(queryTokens.size()));
-  const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens);
+  std::string console;
+  const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens, console);
+  if (!console.empty()) std::fwrite(console.data(), 1, console.size(), stdout);
   if (vector.vector.empty()) return response;
-  DocumentRanker* ranker = index_.ranker();
-  if (ranker != nullptr) ranker->setBm25Parameters(options.bm25Parameters);
+  const DocumentRanker* ranker = index_.ranker();
+  DocumentRanker::Scratch scratch;
+  scratch.setBm25Parameters(options.bm25Parameters);
   const bool feedback = index_.rows() != nullptr &&
                         options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
@@ -65,14 +69,14 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     // Shard and row in one document number.
     for (const ShardedRanker::Candidate& candidate :
          index_.sharded()->rankKept(vector.vector, vector.singleTerms, options.k, options.bm25,
-                            options.bm25Parameters)) {
+                                    options.bm25Parameters, scratch)) {
       ranking.documents.push_back(DocumentRanker::RankedDocument{
           static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
           candidate.score});
     }
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
-    ranking = rankQueryDocuments(*ranker, vector, options.bm25, options.k,
+    ranking = rankQueryDocuments(*ranker, scratch, vector, options.bm25, options.k,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
   }
 
