@@ -101,15 +101,3 @@ bool CollectionWalker::next(Step& step) {
     }
   }
 }
-
-void walkCollection(const std::string& directory, const PerFileOperation& perFile) {
-  CollectionWalker walker(directory);
-  CollectionWalker::Step step;
-  while (walker.next(step)) {
-    if (step.isFile) {
-      perFile(step.path);
-    } else {
-      reportSkipped(step.path, step.invalidHandleCode);
-    }
-  }
-}
