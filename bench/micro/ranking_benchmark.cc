@@ -43,6 +43,7 @@ struct RankingFixture {
     }
     for (size_t id = 0; id < records.size(); ++id) records[id].termId = static_cast<int32_t>(id);
     std::vector<std::string> docnos;
+    docnos.reserve(kDocuments);
     for (int32_t row = 0; row < kDocuments; ++row) docnos.push_back("doc" + std::to_string(row));
     ranker = std::make_unique<DocumentRanker>(*model, kDocuments, std::move(docnos));
   }
