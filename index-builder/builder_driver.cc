@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
@@ -236,7 +237,8 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
 // more documents than it places, no path longer than a slot holds), else
 // the largest shards that fit, said once on standard error.
 void buildFittingIndex(const BuildSettings& settings) {
-  ShardPaths cut = cutCollection(settings, false);
+  int64_t unreported = 0;
+  ShardPaths cut = cutCollection(settings, false, &unreported);
   bool fits = cut.size() == 1;
   for (const std::string& path : cut.front().paths) {
     if (!fits) break;
@@ -256,7 +258,13 @@ void buildFittingIndex(const BuildSettings& settings) {
                "tarnix: the collection does not fit one document index (30011 documents, "
                "100-byte names): %lld documents in %zu %s (--shard-size auto)\n",
                static_cast<long long>(documents), cut.size(), cut.size() == 1 ? "shard" : "shards");
-  buildShardedIndex(settings);
+  // The cut is the shard build's own unless it met something to report,
+  // which the shard build's cut then reports in its place.
+  if (unreported == 0) {
+    buildShardedIndex(settings, std::move(cut));
+  } else {
+    buildShardedIndex(settings);
+  }
 }
 
 // Runs the stopword program on `stopwordFile`; any failure ends the run so

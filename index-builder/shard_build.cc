@@ -94,7 +94,7 @@ namespace {
 // The cut of a record collection: the ids in record order, each shard
 // starting where its first record is.
 void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& cutter,
-                std::vector<RecordSource::Start>& starts) {
+                std::vector<RecordSource::Start>& starts, int64_t& unreported) {
   int64_t skipped = 0;
   DocumentFeed feed(std::make_unique<RecordSource>(settings.directories(), settings.records,
                                                    &skipped),
@@ -104,7 +104,11 @@ void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& 
   while (feed.next(document)) {
     document.throwSourceFailure();
     if (!document.step.isFile) {
-      if (reportEntries) reportSkipped(document.step.path, document.step.invalidHandleCode);
+      if (reportEntries) {
+        reportSkipped(document.step.path, document.step.invalidHandleCode);
+      } else {
+        ++unreported;
+      }
       continue;
     }
     cutter.add(document.step.path);
@@ -113,16 +117,23 @@ void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& 
       starts.push_back({document.origin.fileOrdinal, document.origin.offset, document.origin.line});
     }
   }
-  if (reportEntries) reportSkippedDuplicates(skipped);
+  if (reportEntries) {
+    reportSkippedDuplicates(skipped);
+  } else {
+    unreported += skipped;
+  }
 }
 
 }  // namespace
 
-ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries) {
+ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries,
+                         int64_t* unreported) {
   ShardCutter cutter(settings.shardSize);
+  int64_t unreportedHere = 0;
+  if (unreported == nullptr) unreported = &unreportedHere;
   if (settings.records.records()) {
     std::vector<RecordSource::Start> starts;
-    cutRecords(settings, reportEntries, cutter, starts);
+    cutRecords(settings, reportEntries, cutter, starts, *unreported);
     ShardPaths shards = cutter.finish();
     for (size_t i = 0; i < shards.size(); ++i) {
       shards[i].recordStart = i < starts.size() ? starts[i] : RecordSource::Start{};
@@ -137,6 +148,8 @@ ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries) {
         cutter.add(step.path);
       } else if (reportEntries) {
         reportSkipped(step.path, step.invalidHandleCode);
+      } else {
+        ++*unreported;
       }
     }
   };

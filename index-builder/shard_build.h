@@ -99,8 +99,10 @@ class ShardCutter {
 // records are read and their ids cut, each shard knowing where its first
 // record is; the failures of the records (record_source.h) end the run, and
 // with `reportEntries` the count of records left out for a repeated id is
-// reported.
-ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries);
+// reported. Without `reportEntries`, `unreported` (may be null) counts what
+// would have been reported: the entries and the records left out.
+ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries,
+                         int64_t* unreported = nullptr);
 
 // The source of the documents of `shard` that pass 1 (`rows` false) or
 // pass 2 (`rows` true) takes.
