@@ -42,6 +42,22 @@ std::string quoted(const std::string& word) {
   return out;
 }
 
+// The record options of the plan's build, as command-line words (each
+// after a blank); none for the files format.
+std::string recordOptionWords(const RecordOptions& records) {
+  static const char* const kFormatNames[] = {"files", "trec", "jsonl", "tsv"};
+  if (!records.records()) return "";
+  std::string words = std::string(" --format ") + kFormatNames[static_cast<int>(records.format)];
+  if (!records.fields.empty()) {
+    std::string list;
+    for (const std::string& field : records.fields) list += (list.empty() ? "" : ",") + field;
+    words += " --fields " + quoted(list);
+  }
+  if (!records.idField.empty()) words += " --id-field " + quoted(records.idField);
+  if (records.skipDuplicates) words += " --skip-duplicates";
+  return words;
+}
+
 void writeOrFail(const std::string& path, const std::string& text) {
   if (!writeFileAtomically(path, text)) {
     failOnStdout("Error opening file: " + path + "\n", -1);
@@ -227,6 +243,7 @@ void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath
                         std::to_string(settings.shardSize);
   if (settings.jobsGiven) options += " --jobs " + std::to_string(settings.jobs);
   if (settings.analysis.splitHyphens) options += " --split-hyphens";
+  options += recordOptionWords(settings.records);
   options += " " + quoted(settings.pathOne) + " " + quoted(settings.pathTwo) + " " +
              quoted(settings.stopwordFile) + " " + quoted(settings.outPutPath) + "\n";
   const std::string total = std::to_string(shards);

@@ -540,3 +540,30 @@ TEST(RecordCollectionTest, TopicsAndTsvQueriesGiveTheRunOfTheQueryDirectory) {
   EXPECT_EQ(built.rank({"--rank", "10", "--queries", dir.file("titles.tsv")}, "2", "t", false),
             titles);
 }
+
+// The shard plan of a record collection (gzip-compressed, with a repeated
+// id left out) builds, step after step, the bytes of the one-process build.
+TEST(RecordCollectionTest, ThePlanOfARecordCollectionWritesTheSameBytes) {
+  ScratchDir dir;
+  const std::string records = writeRecords(dir.path(), "jsonl");
+  writeFile(records + "/c.jsonl", "{\"id\": \"d2\", \"contents\": \"a repeat\"}\n");
+  writeFile(dir.file("stop.txt"), "the\n");
+  writeFile(dir.file("queries/q1"), "moon\n");
+  const Collection collection{"jsonl", records, dir.file("stop.txt"), dir.file("queries")};
+  const std::vector<std::string> options = {"--format", "jsonl", "--skip-duplicates",
+                                            "--shard-size", "2"};
+  Build oneProcess(collection, options);
+  ASSERT_EQ(oneProcess.built().status, 0) << oneProcess.built().err;
+  std::vector<std::string> planOptions = options;
+  planOptions.push_back("--shard-plan");
+  Build piped(collection, planOptions);
+  ASSERT_EQ(piped.built().status, 0) << piped.built().err;
+  const std::string script = piped.file("plan.sh");
+  writeFile(script, piped.built().out);
+  RunResult run = runIn(piped.work(), "/bin/sh", {script});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(treeOf(piped.file("index")), treeOf(oneProcess.file("index")));
+  EXPECT_EQ(readFile(piped.file("weights.txt")), readFile(oneProcess.file("weights.txt")));
+  EXPECT_EQ(treeOf(oneProcess.file("index")).at("shards"),
+            "shard-0000 2\nshard-0001 2\nshard-0002 2\n");
+}
