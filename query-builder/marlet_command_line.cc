@@ -16,7 +16,6 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   MarletCommandLine commandLine;
   commandLine.programName = argc > 0 ? argv[0] : "marlet";
   int next = 1;
-  bool scoreGiven = false;
   RankingOptions ranking;
   while (next < argc) {
     const std::string_view word = argv[next];
@@ -34,26 +33,24 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       commandLine.jobs = next + 1 < argc ? parseJobCount(argv[next + 1]) : 0;
       if (commandLine.jobs <= 0) failOnStderr(kJobsUsageError, 1);
       next += 2;
-    } else if (word == "--score") {
-      if (next + 1 >= argc || std::string_view(argv[next + 1]) != "bm25") {
-        failOnStderr("Error: --score needs bm25\n", 1);
-      }
-      scoreGiven = true;
-      next += 2;
-    } else if (ranking.take(argc, argv, next)) {
-      next += 2;
+    } else if (const int taken = ranking.take(argc, argv, next); taken > 0) {
+      next += taken;
     } else {
       break;
     }
   }
-  if (scoreGiven && commandLine.rankDepth == 0) {
-    failOnStderr("Error: --score bm25 needs --rank K\n", 1);
+  if (ranking.scoreGiven && commandLine.rankDepth == 0) {
+    failOnStderr("Error: --score " + std::string(scoreName(ranking.scoring.kind)) +
+                     " needs --rank K\n",
+                 1);
   }
-  commandLine.bm25 = scoreGiven;
   if (ranking.feedbackOn() && commandLine.rankDepth == 0) {
     failOnStderr("Error: --feedback needs --rank K\n", 1);
   }
-  ranking.checkCombination(scoreGiven);
+  ranking.checkCombination();
+  ranking.applyFeedbackDefault();
+  commandLine.scoring = ranking.scoring;
+  commandLine.bm25 = ranking.scoring.kind == ScoringModel::Kind::kBm25;
   commandLine.feedback = ranking.feedback;
   commandLine.bm25Parameters = ranking.bm25;
   if (argc - next != kPositionalArguments) {
@@ -82,24 +79,32 @@ ProgramHelp marletHelp() {
       "--trace writes them) and writes traceName/queryvectors/vector.001,\n"
       "traceName/queryname.txt, traceName/queryvectors/query_matrix_count.txt and\n"
       "../tovrin/trel-results.txt (with --rank: the best documents of each query by\n"
-      "the dot product of the vectors, or by BM25). Needs ./hashed.dat (run stopword\n"
-      "here first) and the folder ../tovrin beside the working directory. With\n"
-      "--feedback M (rm3: a relevance model, bo1: Bose-Einstein term weights) every\n"
-      "query is expanded from the best documents of the first ranking and ranked\n"
-      "again by BM25; the run lines then end in marlet-rm3 or marlet-bo1.\n"
+      "the dot product of the vectors, by BM25, by query likelihood or by InL2).\n"
+      "Needs ./hashed.dat (run stopword here first) and the folder ../tovrin beside\n"
+      "the working directory. With --feedback M (rm3: a relevance model, bo1:\n"
+      "Bose-Einstein term weights) every query is expanded from the best documents\n"
+      "of the first ranking and ranked again (by BM25 after the dot product, else by\n"
+      "the same score); the run lines then end in marlet-rm3 or marlet-bo1.\n"
+      "--feedback alone (or --feedback default) is the setting tuned to hold on\n"
+      "five test collections: rm3, 5 documents, 20 terms, weight 0.3, k1 1.2, b 0.75.\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
       "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
       "                 no thesaurus\n",
       {
           {"--rank K", "rank the documents; the K best per query as TREC run lines"},
-          {"--score bm25", "with --rank: score the documents by BM25 instead"},
-          {"--feedback M", "expand queries from their best documents, rank again (rm3, bo1)"},
+          {"--score S", "with --rank: score the documents by S instead: bm25, lm (query\n"
+                        "likelihood, Dirichlet smoothing) or dfr (InL2)"},
+          {"--feedback [M]",
+           "expand queries from their best documents, rank again (rm3, bo1,\n"
+           "default)"},
           {"--fb-docs N", "feedback documents (default 5)"},
           {"--fb-terms N", "expansion terms (default 20)"},
           {"--fb-weight W", "the original query's share of the expanded one (default 0.3)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
+          {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 1000)"},
+          {"--c C", "InL2's length normalisation, above 0 (default 1)"},
           {"--jobs N",
            "work on N threads (default: every processor this process may\n"
            "use); every output is the same for every N"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <string>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -54,6 +55,12 @@ void QueryDriver::loadIndex() {
     if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
+    if (command_line_.scoring.kind == ScoringModel::Kind::kDirichlet ||
+        command_line_.scoring.kind == ScoringModel::Kind::kDfr) {
+      failOnStderr("Error: --score " + std::string(scoreName(command_line_.scoring.kind)) +
+                       " needs an index of one document index, not of shards\n",
+                   1);
+    }
     sharded_ranker_.emplace(trace, rankingThreads());
     document_count_ = sharded_ranker_->documentCount();
   } else {
@@ -99,6 +106,7 @@ void QueryDriver::loadIndex() {
     docnos.reserve(DocTermMatrix::kMatrixRows);
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
     ranker_.emplace(model_, document_count_, std::move(docnos), command_line_.bm25Parameters);
+    ranker_->setScoringModel(command_line_.scoring);
     if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
       rows_.emplace(model_);
       feedback_.emplace(*rows_, *ranker_, vocabulary_, command_line_.feedback);
@@ -265,7 +273,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,
                             DocumentRanker::Scratch& scratch, std::string& lines) const {
   const QueryRanking ranking = rankQueryDocuments(
-      *ranker_, scratch, query, command_line_.bm25, command_line_.rankDepth,
+      *ranker_, scratch, query, command_line_.scoring.kind, command_line_.rankDepth,
       feedback_.has_value() ? &*feedback_ : nullptr, command_line_.feedback);
   const std::string queryId = runName(path);
   int32_t rank = 0;

@@ -48,56 +48,125 @@ std::optional<double> parseDecimal(std::string_view text) {
 
 }  // namespace
 
-bool RankingOptions::take(int argc, const char* const* argv, int index) {
+DefaultFeedback defaultFeedback() {
+  DefaultFeedback pick;
+  pick.feedback.method = FeedbackSettings::Method::kRm3;
+  pick.feedback.documents = 5;
+  pick.feedback.terms = 20;
+  pick.feedback.originalWeight = 0.3;
+  pick.bm25 = Bm25Parameters{1.2, 0.75};
+  return pick;
+}
+
+int RankingOptions::take(int argc, const char* const* argv, int index) {
   const std::string_view word = argv[index];
-  const std::string_view value = index + 1 < argc ? argv[index + 1] : "";
-  auto number = [&](double high, const char* range) {
+  const bool hasValue = index + 1 < argc;
+  const std::string_view value = hasValue ? argv[index + 1] : "";
+  auto number = [&](double low, bool lowIncluded, double high, const char* range) {
     const std::optional<double> parsed = parseDecimal(value);
-    if (!parsed.has_value() || *parsed > high) {
+    if (!parsed.has_value() || *parsed > high || *parsed < low ||
+        (!lowIncluded && *parsed == low)) {
       failOnStderr("Error: " + std::string(word) + " needs a number " + range + "\n", 1);
     }
     return *parsed;
   };
+  constexpr double kLargest = std::numeric_limits<double>::max();
   auto count = [&] {
     const int32_t parsed = parseCount(value);
     if (parsed <= 0) failOnStderr("Error: " + std::string(word) + " needs a positive integer\n", 1);
     return parsed;
   };
+  if (word == "--score") {
+    if (value == "bm25") {
+      scoring.kind = ScoringModel::Kind::kBm25;
+    } else if (value == "lm") {
+      scoring.kind = ScoringModel::Kind::kDirichlet;
+    } else if (value == "dfr") {
+      scoring.kind = ScoringModel::Kind::kDfr;
+    } else {
+      failOnStderr("Error: --score needs bm25, lm or dfr\n", 1);
+    }
+    scoreGiven = true;
+    return 2;
+  }
   if (word == "--feedback") {
+    // Without a method word (the next word an option, or none) it is the
+    // default setting.
+    if (!hasValue || (value.size() >= 2 && value[0] == '-')) {
+      feedbackDefault = true;
+      feedback.method = defaultFeedback().feedback.method;
+      return 1;
+    }
+    feedbackDefault = false;
     if (value == "rm3") {
       feedback.method = FeedbackSettings::Method::kRm3;
     } else if (value == "bo1") {
       feedback.method = FeedbackSettings::Method::kBo1;
+    } else if (value == "default") {
+      feedbackDefault = true;
+      feedback.method = defaultFeedback().feedback.method;
     } else {
-      failOnStderr("Error: --feedback needs rm3 or bo1\n", 1);
+      failOnStderr("Error: --feedback needs rm3, bo1 or default\n", 1);
     }
-    return true;
+    return 2;
   }
+  std::string_view* first = &firstBm25Option;
   if (word == "--fb-docs") {
     feedback.documents = count();
+    given.documents = true;
+    first = &firstFeedbackOption;
   } else if (word == "--fb-terms") {
     feedback.terms = count();
+    given.terms = true;
+    first = &firstFeedbackOption;
   } else if (word == "--fb-weight") {
-    feedback.originalWeight = number(1.0, "from 0 to 1");
+    feedback.originalWeight = number(0.0, true, 1.0, "from 0 to 1");
+    given.weight = true;
+    first = &firstFeedbackOption;
   } else if (word == "--k1") {
-    bm25.k1 = number(std::numeric_limits<double>::max(), "of at least 0");
+    bm25.k1 = number(0.0, true, kLargest, "of at least 0");
+    given.k1 = true;
   } else if (word == "--b") {
-    bm25.b = number(1.0, "from 0 to 1");
+    bm25.b = number(0.0, true, 1.0, "from 0 to 1");
+    given.b = true;
+  } else if (word == "--mu") {
+    scoring.mu = number(0.0, false, kLargest, "greater than 0");
+    first = &firstDirichletOption;
+  } else if (word == "--c") {
+    scoring.c = number(0.0, false, kLargest, "greater than 0");
+    first = &firstDfrOption;
   } else {
-    return false;
+    return 0;
   }
-  const bool feedbackOnly = word.starts_with("--fb-");
-  std::string_view& first = feedbackOnly ? firstFeedbackOption : firstBm25Option;
-  if (first.empty()) first = word;
-  return true;
+  if (first->empty()) *first = word;
+  return 2;
 }
 
-void RankingOptions::checkCombination(bool bm25Score) const {
+void RankingOptions::checkCombination() const {
   if (!feedbackOn() && !firstFeedbackOption.empty()) {
     failOnStderr("Error: " + std::string(firstFeedbackOption) + " needs --feedback\n", 1);
   }
-  if (!bm25Score && !feedbackOn() && !firstBm25Option.empty()) {
+  if (scoring.kind != ScoringModel::Kind::kBm25 && !feedbackOn() && !firstBm25Option.empty()) {
     failOnStderr("Error: " + std::string(firstBm25Option) + " needs --score bm25 or --feedback\n",
                  1);
   }
+  if (scoring.kind != ScoringModel::Kind::kDirichlet && !firstDirichletOption.empty()) {
+    failOnStderr("Error: " + std::string(firstDirichletOption) + " needs --score lm\n", 1);
+  }
+  if (scoring.kind != ScoringModel::Kind::kDfr && !firstDfrOption.empty()) {
+    failOnStderr("Error: " + std::string(firstDfrOption) + " needs --score dfr\n", 1);
+  }
+}
+
+void RankingOptions::applyFeedbackDefault() {
+  if (!feedbackDefault || !feedbackOn()) return;
+  const DefaultFeedback pick = defaultFeedback();
+  feedback.method = pick.feedback.method;
+  if (!given.documents) feedback.documents = pick.feedback.documents;
+  if (!given.terms) feedback.terms = pick.feedback.terms;
+  if (!given.weight) feedback.originalWeight = pick.feedback.originalWeight;
+  if (!given.k1) bm25.k1 = pick.bm25.k1;
+  if (!given.b) bm25.b = pick.bm25.b;
+  // The pick was made over a first ranking by BM25.
+  if (!scoreGiven) scoring.kind = ScoringModel::Kind::kBm25;
 }

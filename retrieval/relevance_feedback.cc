@@ -24,14 +24,19 @@ std::vector<std::pair<int32_t, Value>> inTermOrder(
 }  // namespace
 
 std::vector<RelevanceFeedback::TermValue> RelevanceFeedback::relevanceModel(
-    const std::vector<DocumentRanker::RankedDocument>& documents) const {
+    const std::vector<DocumentRanker::RankedDocument>& documents, bool logScores) const {
+  // A log-likelihood counts as the likelihood itself, scaled by that of the
+  // best document (the first) so that none underflows.
+  auto likelihood = [&](const DocumentRanker::RankedDocument& document) {
+    return logScores ? std::exp(document.score - documents.front().score) : document.score;
+  };
   double scoreSum = 0.0;
-  for (const DocumentRanker::RankedDocument& document : documents) scoreSum += document.score;
+  for (const DocumentRanker::RankedDocument& document : documents) scoreSum += likelihood(document);
   std::unordered_map<int32_t, double> model;
   for (const DocumentRanker::RankedDocument& document : documents) {
     const double length = static_cast<double>(ranker_.documentLength(document.row));
     if (length <= 0.0 || scoreSum <= 0.0) continue;
-    const double share = document.score / scoreSum;
+    const double share = likelihood(document) / scoreSum;
     for (const DocumentRows::Entry& entry : rows_.row(document.row)) {
       model[entry.termId] += share * (static_cast<double>(entry.count) / length);
     }
@@ -65,7 +70,7 @@ std::vector<RelevanceFeedback::TermValue> RelevanceFeedback::boseEinstein(
 
 std::vector<DocumentRanker::WeightedTerm> RelevanceFeedback::expandQuery(
     const std::vector<const TermRecord*>& queryTerms,
-    const std::vector<DocumentRanker::RankedDocument>& firstRanking) const {
+    const std::vector<DocumentRanker::RankedDocument>& firstRanking, bool logScores) const {
   // The original query's distribution.
   std::unordered_map<int32_t, double> weights;
   std::unordered_map<int32_t, const TermRecord*> records;
@@ -81,7 +86,7 @@ std::vector<DocumentRanker::WeightedTerm> RelevanceFeedback::expandQuery(
   std::vector<TermValue> candidates;
   if (!documents.empty()) {
     candidates = settings_.method == FeedbackSettings::Method::kBo1 ? boseEinstein(documents)
-                                                                    : relevanceModel(documents);
+                                                                    : relevanceModel(documents, logScores);
   }
   // Only terms the vocabulary knows can be ranked by.
   std::erase_if(candidates, [&](const TermValue& candidate) {

@@ -9,6 +9,8 @@
 // - RM3: each document's term distribution weighted by its share of the
 //   feedback documents' summed scores, P(t) = sum over d of (score(d) /
 //   sum of scores) * count(t, d) / dl(d), dl the sum of the row's counts;
+//   when the scores are log-likelihoods (query likelihood), the share is
+//   that of exp(score(d) - best score) in the sum of those;
 // - Bo1: the Bose-Einstein weight of each term's count over the feedback
 //   documents, tfx * log2((1 + Pn) / Pn) + log2(1 + Pn), with tfx the
 //   summed count and Pn = F / N, F the term's occurrences in the collection
@@ -41,9 +43,11 @@ class RelevanceFeedback {
   // `queryTerms` (in token order, each occurrence counting), from the first
   // ranking `firstRanking` (best first, positive scores); terms in ascending
   // term order. Without feedback documents it is the original query alone.
+  // `logScores`: the first ranking's scores are log-likelihoods.
   std::vector<DocumentRanker::WeightedTerm> expandQuery(
       const std::vector<const TermRecord*>& queryTerms,
-      const std::vector<DocumentRanker::RankedDocument>& firstRanking) const;
+      const std::vector<DocumentRanker::RankedDocument>& firstRanking,
+      bool logScores = false) const;
 
  private:
   struct TermValue {
@@ -54,7 +58,7 @@ class RelevanceFeedback {
   // The feedback documents' term values before selection, in ascending term
   // order.
   std::vector<TermValue> relevanceModel(
-      const std::vector<DocumentRanker::RankedDocument>& documents) const;
+      const std::vector<DocumentRanker::RankedDocument>& documents, bool logScores) const;
   std::vector<TermValue> boseEinstein(
       const std::vector<DocumentRanker::RankedDocument>& documents) const;
 

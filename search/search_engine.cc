@@ -94,7 +94,10 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   weighting.setAverageQueryLength(static_cast<float>(queryTokens.size()));
   const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens);
   if (vector.vector.empty()) return response;
-  if (ranker_.has_value()) ranker_->setBm25Parameters(options.bm25Parameters);
+  if (ranker_.has_value()) {
+    ranker_->setBm25Parameters(options.bm25Parameters);
+    ranker_->setScoringModel(options.scoring);
+  }
   const bool feedback =
       rows_.has_value() && options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
@@ -111,7 +114,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     }
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
-    ranking = rankQueryDocuments(*ranker_, vector, options.bm25, options.k,
+    ranking = rankQueryDocuments(*ranker_, vector, options.scoring.kind, options.k,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
   }
 

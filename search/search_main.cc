@@ -51,6 +51,13 @@ int searchMain(int argc, char** argv) {
   // allows it, so the server keeps the rows feedback needs.
   const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
                         (command.serve && !SearchEngine::isSharded(command.indexDirectory));
+  const ScoringModel::Kind kind = command.options.scoring.kind;
+  if ((kind == ScoringModel::Kind::kDirichlet || kind == ScoringModel::Kind::kDfr) &&
+      SearchEngine::isSharded(command.indexDirectory)) {
+    failOnStderr("Error: --score " + std::string(scoreName(kind)) +
+                     " needs an index of one document index, not of shards\n",
+                 1);
+  }
   SearchEngine engine(command.indexDirectory, command.jobs, feedback);
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);
