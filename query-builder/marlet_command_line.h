@@ -49,8 +49,8 @@ struct MarletCommandLine {
 //   needs a positive integer\n" (values beyond 256 count as 256);
 // - "--score bm25" (lm, dfr) without "--rank": "Error: --score bm25 needs
 //   --rank K\n";
-// - "--feedback" followed by a word that is not "rm3", "bo1", "default" or
-//   an option: "Error: --feedback needs rm3, bo1 or default\n"; without
+// - "--feedback" followed by a word that is not "rm3", "bo1", "default", an
+//   option or the name of a file or folder (highPath): "Error: --feedback needs rm3, bo1 or default\n"; without
 //   "--rank": "Error: --feedback needs --rank K\n";
 // - "--fb-docs" or "--fb-terms" without a positive decimal integer: "Error:
 //   --fb-docs needs a positive integer\n" (and so on); "--fb-weight" without

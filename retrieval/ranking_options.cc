@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "platform/file_system.h"
 
 int32_t parseCount(std::string_view text) {
   if (text.empty()) return 0;
@@ -90,9 +91,12 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
     return 2;
   }
   if (word == "--feedback") {
-    // Without a method word (the next word an option, or none) it is the
-    // default setting.
-    if (!hasValue || (value.size() >= 2 && value[0] == '-')) {
+    // Without a method word it is the default setting: when nothing
+    // follows, when an option follows, or when the next word names a file or
+    // folder (the first argument after the options).
+    if (!hasValue || (value.size() >= 2 && value[0] == '-') ||
+        (value != "rm3" && value != "bo1" && value != "default" &&
+         pathExists(std::string(value)))) {
       feedbackDefault = true;
       feedback.method = defaultFeedback().feedback.method;
       return 1;

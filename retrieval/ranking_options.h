@@ -5,8 +5,9 @@
 // "--fb-weight W"). One parser serves both programs, so the options read and
 // fail alike.
 //
-// "--feedback default", or "--feedback" followed by another option (or by
-// nothing), stands for the setting bench/tune.sh chose: its method, feedback
+// "--feedback default", or "--feedback" followed by another option, by
+// nothing or by a word that names a file or folder (the first argument after
+// the options), stands for the setting bench/tune.sh chose: its method, feedback
 // documents, terms and weight and its k1 and b, each unless given on its
 // own; without "--score" its first ranking is by BM25. "--feedback rm3" and
 // "bo1" keep the figures of the options' own defaults.
@@ -48,8 +49,9 @@ struct RankingOptions {
   // (FatalError, standard error, status 1):
   // - "--score" without "bm25", "lm" or "dfr": "Error: --score needs bm25, lm
   //   or dfr\n";
-  // - "--feedback" followed by a word that is neither a method nor an
-  //   option: "Error: --feedback needs rm3, bo1 or default\n";
+  // - "--feedback" followed by a word that is neither a method, nor an
+  //   option, nor the name of a file or folder: "Error: --feedback needs rm3,
+  //   bo1 or default\n";
   // - "--fb-docs" or "--fb-terms" without a positive decimal integer:
   //   "Error: --fb-docs needs a positive integer\n" (and so on; values beyond
   //   the 32-bit range count as the largest one);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +104,13 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
     EXPECT_EQ(ranked[i].row, order[i]);
     EXPECT_NEAR(ranked[i].score, scores[i], 1e-12);
   }
+
+  // Log-likelihood scores -1 and -1 - ln 3 weigh as e^0 and e^-ln 3: the
+  // same shares 3/4 and 1/4.
+  const std::vector<DocumentRanker::WeightedTerm> fromLikelihoods =
+      rm3.expandQuery({term("a")}, {{0, -1.0}, {1, -1.0 - std::log(3.0)}, {4, -9.0}}, true);
+  EXPECT_EQ(dump(fromLikelihoods), dump(expanded));
+  EXPECT_DOUBLE_EQ(fromLikelihoods[0].weight, 10.0 / 13.0);
 }
 
 TEST_F(RelevanceFeedbackTest, EdgesOfTheExpansion) {
