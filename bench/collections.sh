@@ -5,9 +5,9 @@
 # (the folder holding cranfield/ and cisi/ in their traditional form, and
 # lisa/, time/ and adi/ already split: docs/, queries/ and qrels.txt).
 # Sourcing checks that the programs are built, sets stopwords (the stop list:
-# ../shared/bench/stopwords-318.txt beside the repository, or
-# sample/stopwords.txt when that is absent) and scratch (a new scratch
-# folder, removed at exit).
+# ../shared/bench/stopwords-318.txt beside the repository, else
+# bench/stopwords-318.txt beside the data folder, else sample/stopwords.txt)
+# and scratch (a new scratch folder, removed at exit).
 
 for program in cranfield_split cisi_split tarnix stopword marlet evaluate; do
   if [[ ! -x "$bin/$program" ]]; then
@@ -16,6 +16,7 @@ for program in cranfield_split cisi_split tarnix stopword marlet evaluate; do
   fi
 done
 stopwords="$root/../shared/bench/stopwords-318.txt"
+[[ -f "$stopwords" ]] || stopwords="$data/../bench/stopwords-318.txt"
 [[ -f "$stopwords" ]] || stopwords="$root/sample/stopwords.txt"
 stopwords=$(cd "$(dirname "$stopwords")" && pwd)/$(basename "$stopwords")
 scratch=$(mktemp -d)

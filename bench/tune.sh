@@ -30,6 +30,16 @@
 # other four and report the pick's gain on H; the rule holds up when no H
 # loses more than 0.005. The defaults are the pick tuned on all five.
 #
+# When the rule does not hold up over the whole grid, it is applied again to
+# the RM3 settings alone, a more conservative expansion: RM3 takes the
+# expansion terms by their share of the feedback documents' text, each
+# document weighted by its first-ranking score, so they stay near what the
+# query found; Bo1 takes them by their rarity in the collection alone, which
+# on a collection unlike the ones it was tuned on can pull in terms none of
+# them would favour (the first run of this grid: tuned on the other four,
+# Bo1 lost 0.0745 MAP on TIME). Its pick is the default when its
+# leave-one-collection-out holds up.
+#
 # Query likelihood and InL2. The same rule without feedback: mu (c) is the
 # value of the grid with the highest mean MAP of `--score lm --mu N`
 # (`--score dfr --c C`) over the collections tuned on (ties: the smaller
@@ -62,7 +72,7 @@ grid() {
     done
   done
   for mu in 50 100 200 300 500 750 1000 1500 2000 3000; do echo "--score lm --mu $mu"; done
-  for c in 0.5 1 2 3 5 7 10 15; do echo "--score dfr --c $c"; done
+  for c in 0.1 0.25 0.5 1 2 3 5 7 10 15; do echo "--score dfr --c $c"; done
   for method in rm3 bo1; do
     for k1 in 0.9 1.2 1.6; do
       for b in 0.4 0.6 0.75; do
@@ -125,12 +135,13 @@ awk -F'\t' '
     return "--score bm25 --k1 " k1 " --b " b
   }
   function gain(s, c) { return map[c, s] - map[c, plain(s)] }
-  # The feedback pick tuned on every collection but `out` ("" for none).
-  function tuneFeedback(out,   i, j, s, safe, total, count, best, bestGain) {
+  # The feedback pick tuned on every collection but `out` ("" for none),
+  # among the settings of method `method` ("" for either).
+  function tuneFeedback(out, method,   i, j, s, safe, total, count, best, bestGain) {
     best = ""; bestGain = -1e9
     for (i = 1; i <= settings; ++i) {
       s = order[i]
-      if (s !~ /--feedback/) continue
+      if (index(s, "--feedback " method) == 0) continue
       safe = 1; total = 0; count = 0
       for (j = 1; j <= n; ++j) {
         if (names[j] == out) continue
@@ -140,6 +151,21 @@ awk -F'\t' '
       if (safe && total / count > bestGain) { bestGain = total / count; best = s }
     }
     return best
+  }
+  # Prints the leave-one-collection-out table of the settings of `method`;
+  # true when no held-out collection loses more than 0.005.
+  function leaveOneOut(method,   j, c, s, holds) {
+    printf "%-10s %-95s %10s %9s %9s %9s\n", "held out", "pick of the other four", "mean gain", "plain", "pick", "gain"
+    holds = 1
+    for (j = 1; j <= n; ++j) {
+      c = names[j]; s = tuneFeedback(c, method)
+      if (s == "") { printf "%-10s %s\n", c, "no setting is safe on the other four"; holds = 0; continue }
+      printf "%-10s %-95s %+10.4f %9.4f %9.4f %+9.4f%s\n", c, s, meanGain(s, c), map[c, plain(s)], map[c, s],
+             gain(s, c), gain(s, c) < guard ? "  LOSS" : ""
+      if (gain(s, c) < guard) holds = 0
+    }
+    printf "The rule %s on every held-out collection.\n\n", holds ? "holds up (no loss beyond 0.005)" : "does NOT hold up"
+    return holds
   }
   function meanGain(s, out,   j, total, count) {
     total = 0; count = 0
@@ -162,21 +188,17 @@ awk -F'\t' '
   END {
     bm25 = "--score bm25 --k1 1.2 --b 0.75"
     printf "Feedback, leave one collection out (tuned on the other four, gain = MAP - plain BM25 with the same k1 and b):\n"
-    printf "%-10s %-95s %10s %9s %9s %9s\n", "held out", "pick of the other four", "mean gain", "plain", "pick", "gain"
-    holds = 1
-    for (j = 1; j <= n; ++j) {
-      c = names[j]; s = tuneFeedback(c)
-      if (s == "") { printf "%-10s %s\n", c, "no setting is safe on the other four"; holds = 0; continue }
-      printf "%-10s %-95s %+10.4f %9.4f %9.4f %+9.4f%s\n", c, s, meanGain(s, c), map[c, plain(s)], map[c, s],
-             gain(s, c), gain(s, c) < guard ? "  LOSS" : ""
-      if (gain(s, c) < guard) holds = 0
+    family = ""
+    if (!leaveOneOut("")) {
+      printf "Again with the RM3 settings alone:\n"
+      family = "rm3"
+      if (!leaveOneOut("rm3")) printf "Neither holds up; the defaults are the pick of the RM3 settings.\n\n"
     }
-    printf "The rule %s on every held-out collection.\n\n", holds ? "holds up (no loss beyond 0.005)" : "does NOT hold up"
-    pick = tuneFeedback("")
+    pick = tuneFeedback("", family)
     if (pick == "") {
       printf "Feedback defaults: no setting of the grid is safe on all five collections.\n"
     } else {
-      printf "Feedback defaults (tuned on all five): %s\n", pick
+      printf "Feedback defaults (tuned on all five%s): %s\n", family == "" ? "" : ", RM3 settings", pick
       printf "%-10s %9s %9s %9s %9s %9s\n", "collection", "plain", "pick", "gain", "bm25", "vs bm25"
       for (j = 1; j <= n; ++j) {
         c = names[j]

@@ -86,7 +86,7 @@ ProgramHelp marletHelp() {
       "of the first ranking and ranked again (by BM25 after the dot product, else by\n"
       "the same score); the run lines then end in marlet-rm3 or marlet-bo1.\n"
       "--feedback alone (or --feedback default) is the setting tuned to hold on\n"
-      "five test collections: rm3, 5 documents, 20 terms, weight 0.3, k1 1.2, b 0.75.\n"
+      "five test collections: rm3, 3 documents, 20 terms, weight 0.6, k1 1.2, b 0.75.\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
       "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
@@ -98,13 +98,17 @@ ProgramHelp marletHelp() {
           {"--feedback [M]",
            "expand queries from their best documents, rank again (rm3, bo1,\n"
            "default)"},
-          {"--fb-docs N", "feedback documents (default 5)"},
+          {"--fb-docs N", "feedback documents (default 5; 3 with --feedback default)"},
           {"--fb-terms N", "expansion terms (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded one (default 0.3)"},
+          {"--fb-weight W", "the original query's share of the expanded one (default 0.3;\n"
+                            "0.6 with --feedback default)"},
+          {"--fb-coverage C",
+           "expand only queries whose feedback documents hold at least\n"
+           "this share of the query, idf-weighted (0 to 1, default 0)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
-          {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 1000)"},
-          {"--c C", "InL2's length normalisation, above 0 (default 1)"},
+          {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 300)"},
+          {"--c C", "InL2's length normalisation, above 0 (default 0.5)"},
           {"--jobs N",
            "work on N threads (default: every processor this process may\n"
            "use); every output is the same for every N"},

@@ -1,8 +1,8 @@
 // MarletCommandLine is marlet's command line taken apart:
 //
 //   marlet [--rank K] [--score bm25|lm|dfr] [--feedback [rm3|bo1|default]]
-//          [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B]
-//          [--mu N] [--c C] [--jobs N]
+//          [--fb-docs N] [--fb-terms N] [--fb-weight W] [--fb-coverage C]
+//          [--k1 K1] [--b B] [--mu N] [--c C] [--jobs N]
 //          highPath traceName thesaurusFile IrMethod weightMethod
 //
 // Options stand before the five arguments, in any order; "--" ends them,
@@ -34,7 +34,8 @@ struct MarletCommandLine {
   bool bm25 = false;      // the ranking is by BM25 ("--score bm25", "--feedback default")
   ScoringModel scoring;   // "--score", "--mu", "--c"; kDotProduct without "--score"
   int jobs = 0;           // N of "--jobs N": threads of the run; 0 when not given
-  FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight"
+  FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight",
+                                   // "--fb-coverage"
   Bm25Parameters bm25Parameters;   // "--k1", "--b"
 };
 

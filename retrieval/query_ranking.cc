@@ -41,9 +41,18 @@ QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Sc
   const ScoringModel::Kind second =
       kind == ScoringModel::Kind::kDotProduct ? ScoringModel::Kind::kBm25 : kind;
   if (feedback != nullptr) {
-    const std::vector<DocumentRanker::WeightedTerm> expanded = feedback->expandQuery(
-        query.singleTerms, result.documents, kind == ScoringModel::Kind::kDirichlet);
-    result.documents = ranker.rankByModel(second, expanded, depth, scratch);
+    if (feedback->expands(query.singleTerms, result.documents)) {
+      const std::vector<DocumentRanker::WeightedTerm> expanded = feedback->expandQuery(
+          query.singleTerms, result.documents, kind == ScoringModel::Kind::kDirichlet);
+      result.documents = ranker.rankByModel(second, expanded, depth, scratch);
+    } else {
+      // Not expanded: the first ranking to the full depth, by BM25 after the
+      // dot product, as the scores of the run are.
+      result.documents = second == ScoringModel::Kind::kBm25
+                             ? ranker.rankByBm25(query.singleTerms, depth, scratch)
+                             : ranker.rankByModel(second, countedTerms(query.singleTerms), depth,
+                                                  scratch);
+    }
     result.tag = settings.method == FeedbackSettings::Method::kBo1 ? kBo1RunTag : kRm3RunTag;
   }
   result.scoreDigits = kind != ScoringModel::Kind::kDotProduct || feedback != nullptr

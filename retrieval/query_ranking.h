@@ -3,7 +3,9 @@
 // BM25, by query likelihood or by InL2 and, with feedback, the expansion of
 // the query from that ranking's best documents and a second ranking over the
 // expanded query, by the first ranking's model (by BM25 after the dot
-// product). Query likelihood and InL2 take the query's distinct terms in
+// product); a query that the feedback's selective decision
+// (RelevanceFeedback::expands) leaves as it is gets the first ranking again,
+// to the full depth, by that score. Query likelihood and InL2 take the query's distinct terms in
 // ascending term order, each weighted by its count. It
 // says which digits the scores are written with and the run tag that names
 // the method, so both programs print the same figures.

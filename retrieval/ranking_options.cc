@@ -51,10 +51,12 @@ std::optional<double> parseDecimal(std::string_view text) {
 
 DefaultFeedback defaultFeedback() {
   DefaultFeedback pick;
+  // bench/tune.sh: the best mean gain over the five collections among the
+  // RM3 settings that lose no more than 0.005 MAP on any of them.
   pick.feedback.method = FeedbackSettings::Method::kRm3;
-  pick.feedback.documents = 5;
+  pick.feedback.documents = 3;
   pick.feedback.terms = 20;
-  pick.feedback.originalWeight = 0.3;
+  pick.feedback.originalWeight = 0.6;
   pick.bm25 = Bm25Parameters{1.2, 0.75};
   return pick;
 }
@@ -127,6 +129,10 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
     feedback.originalWeight = number(0.0, true, 1.0, "from 0 to 1");
     given.weight = true;
     first = &firstFeedbackOption;
+  } else if (word == "--fb-coverage") {
+    feedback.minCoverage = number(0.0, true, 1.0, "from 0 to 1");
+    given.coverage = true;
+    first = &firstFeedbackOption;
   } else if (word == "--k1") {
     bm25.k1 = number(0.0, true, kLargest, "of at least 0");
     given.k1 = true;
@@ -169,6 +175,7 @@ void RankingOptions::applyFeedbackDefault() {
   if (!given.documents) feedback.documents = pick.feedback.documents;
   if (!given.terms) feedback.terms = pick.feedback.terms;
   if (!given.weight) feedback.originalWeight = pick.feedback.originalWeight;
+  if (!given.coverage) feedback.minCoverage = pick.feedback.minCoverage;
   if (!given.k1) bm25.k1 = pick.bm25.k1;
   if (!given.b) bm25.b = pick.bm25.b;
   // The pick was made over a first ranking by BM25.

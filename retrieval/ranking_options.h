@@ -2,14 +2,14 @@
 // their command lines: the score ("--score bm25|lm|dfr") with the parameters
 // of its model ("--k1 K1", "--b B", "--mu N", "--c C"), and pseudo-relevance
 // feedback ("--feedback [rm3|bo1|default]", "--fb-docs N", "--fb-terms N",
-// "--fb-weight W"). One parser serves both programs, so the options read and
-// fail alike.
+// "--fb-weight W", "--fb-coverage C"). One parser serves both programs, so
+// the options read and fail alike.
 //
 // "--feedback default", or "--feedback" followed by another option, by
 // nothing or by a word that names a file or folder (the first argument after
-// the options), stands for the setting bench/tune.sh chose: its method, feedback
-// documents, terms and weight and its k1 and b, each unless given on its
-// own; without "--score" its first ranking is by BM25. "--feedback rm3" and
+// the options), stands for the setting bench/tune.sh chose: its method,
+// feedback documents, terms, weight and coverage and its k1 and b, each
+// unless given on its own; without "--score" its first ranking is by BM25. "--feedback rm3" and
 // "bo1" keep the figures of the options' own defaults.
 #ifndef RETRIEVAL_RANKING_OPTIONS_H_
 #define RETRIEVAL_RANKING_OPTIONS_H_
@@ -37,7 +37,8 @@ struct RankingOptions {
   bool feedbackDefault = false;
   // Which of the figures of "--feedback default" an option gave.
   struct Given {
-    bool documents = false, terms = false, weight = false, k1 = false, b = false;
+    bool documents = false, terms = false, weight = false, coverage = false, k1 = false,
+         b = false;
   } given;
 
   bool feedbackOn() const { return feedback.method != FeedbackSettings::Method::kNone; }
@@ -55,7 +56,8 @@ struct RankingOptions {
   // - "--fb-docs" or "--fb-terms" without a positive decimal integer:
   //   "Error: --fb-docs needs a positive integer\n" (and so on; values beyond
   //   the 32-bit range count as the largest one);
-  // - "--fb-weight" or "--b" without a decimal number from 0 to 1, "--k1"
+  // - "--fb-weight", "--fb-coverage" or "--b" without a decimal number from
+  //   0 to 1, "--k1"
   //   without one of at least 0, "--mu" or "--c" without one greater than 0:
   //   "Error: --b needs a number from 0 to 1\n", "Error: --k1 needs a number
   //   of at least 0\n", "Error: --mu needs a number greater than 0\n". A
@@ -76,8 +78,8 @@ struct RankingOptions {
 };
 
 // The setting "--feedback default" stands for (the rule of bench/tune.sh
-// picked it): method, feedback documents, terms and weight, and BM25's k1
-// and b.
+// picked it): method, feedback documents, terms, weight and coverage, and
+// BM25's k1 and b.
 struct DefaultFeedback {
   FeedbackSettings feedback;
   Bm25Parameters bm25;

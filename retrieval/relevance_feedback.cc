@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
+#include <span>
 #include <unordered_map>
 
 RelevanceFeedback::RelevanceFeedback(const DocumentRows& rows, const DocumentRanker& ranker,
@@ -117,4 +119,40 @@ std::vector<DocumentRanker::WeightedTerm> RelevanceFeedback::expandQuery(
     if (weight > 0.0) expanded.push_back(DocumentRanker::WeightedTerm{records[termId], weight});
   }
   return expanded;
+}
+
+double RelevanceFeedback::queryCoverage(
+    const std::vector<const TermRecord*>& queryTerms,
+    const std::vector<DocumentRanker::RankedDocument>& firstRanking) const {
+  std::map<int32_t, double> idfs;
+  const double n = static_cast<double>(ranker_.documentCount());
+  for (const TermRecord* term : queryTerms) {
+    const double df = std::clamp(static_cast<double>(term->documentFrequency), 0.0, n);
+    idfs[term->termId] = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
+  }
+  double idfSum = 0.0;
+  for (const auto& [termId, idf] : idfs) idfSum += idf;
+  const size_t feedbackCount =
+      std::min(firstRanking.size(), static_cast<size_t>(std::max(settings_.documents, 0)));
+  if (feedbackCount == 0 || idfSum <= 0.0) return 0.0;
+  double coverageSum = 0.0;
+  for (size_t i = 0; i < feedbackCount; ++i) {
+    const std::span<const DocumentRows::Entry> row = rows_.row(firstRanking[i].row);
+    double held = 0.0;
+    for (const auto& [termId, idf] : idfs) {
+      const auto found = std::lower_bound(
+          row.begin(), row.end(), termId,
+          [](const DocumentRows::Entry& entry, int32_t id) { return entry.termId < id; });
+      if (found != row.end() && found->termId == termId) held += idf;
+    }
+    coverageSum += held / idfSum;
+  }
+  return coverageSum / static_cast<double>(feedbackCount);
+}
+
+bool RelevanceFeedback::expands(
+    const std::vector<const TermRecord*>& queryTerms,
+    const std::vector<DocumentRanker::RankedDocument>& firstRanking) const {
+  return settings_.minCoverage <= 0.0 ||
+         queryCoverage(queryTerms, firstRanking) >= settings_.minCoverage;
 }

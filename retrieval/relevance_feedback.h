@@ -49,6 +49,21 @@ class RelevanceFeedback {
       const std::vector<DocumentRanker::RankedDocument>& firstRanking,
       bool logScores = false) const;
 
+  // How much of the query the feedback documents (the first `documents` of
+  // `firstRanking`) hold: for each document the idf-weighted share of the
+  // query's distinct terms it holds, sum of idf(t) over the terms it holds
+  // / sum of idf(t) over all of them, idf(t) = ln(1 + (N - df + 0.5) / (df
+  // + 0.5)) (df held to 0 .. N), and the mean of that over the documents;
+  // 0 without feedback documents or query terms. Summed in rank order and
+  // ascending term order.
+  double queryCoverage(const std::vector<const TermRecord*>& queryTerms,
+                       const std::vector<DocumentRanker::RankedDocument>& firstRanking) const;
+
+  // The selective decision: the query is expanded only when its coverage
+  // reaches settings.minCoverage (always when that is 0).
+  bool expands(const std::vector<const TermRecord*>& queryTerms,
+               const std::vector<DocumentRanker::RankedDocument>& firstRanking) const;
+
  private:
   struct TermValue {
     int32_t termId;

@@ -19,8 +19,10 @@ struct ScoringModel {
   };
 
   Kind kind = Kind::kDotProduct;
-  double mu = 1000.0;  // the Dirichlet prior, in tokens (greater than 0)
-  double c = 1.0;      // the length normalisation of InL2 (greater than 0)
+  // The defaults are those of bench/tune.sh: the best mean MAP over five
+  // test collections.
+  double mu = 300.0;  // the Dirichlet prior, in tokens (greater than 0)
+  double c = 0.5;     // the length normalisation of InL2 (greater than 0)
 
   // The scores are probabilistic ones formed in double precision (all but
   // the dot product).

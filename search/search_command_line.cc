@@ -116,13 +116,17 @@ ProgramHelp searchHelp() {
           {"--feedback [M]", "expand every query from its best documents and rank again,\n"
                              "as marlet --feedback does (M: rm3, bo1 or default, which\n"
                              "alone means too); also for the page of --serve"},
-          {"--fb-docs N", "feedback documents (default 5)"},
+          {"--fb-docs N", "feedback documents (default 5; 3 with --feedback default)"},
           {"--fb-terms N", "expansion terms (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded query (default 0.3)"},
+          {"--fb-weight W", "the original query's share of the expanded query (default\n"
+                            "0.3; 0.6 with --feedback default)"},
+          {"--fb-coverage C",
+           "expand only queries whose feedback documents hold at least\n"
+           "this share of the query, idf-weighted (0 to 1, default 0)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
-          {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 1000)"},
-          {"--c C", "InL2's length normalisation, above 0 (default 1)"},
+          {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 300)"},
+          {"--c C", "InL2's length normalisation, above 0 (default 0.5)"},
           {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
                       "only, so that only this machine can reach it"},
           {"--port P", "port of --serve (default 8080; 0 picks a free one)"},
