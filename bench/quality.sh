@@ -165,16 +165,16 @@ awk -F'\t' '
       }
     }
     printf "Target: --feedback loses at most 0.005 MAP on every collection: %s (worst %+.4f, %s)\n",
-           worst >= -0.005 ? "met" : "NOT met", worst, where
+           (worst >= -0.005 ? "met" : "NOT met"), worst, where
     printf "Target: --feedback gains at least 0.015 MAP on the mean of %d: %s (%+.4f)\n", n,
-           total / n >= 0.015 ? "met" : "NOT met", total / n
+           (total / n >= 0.015 ? "met" : "NOT met"), total / n
     goal["cranfield"] = 0.35; goal["cisi"] = 0.25
     for (c in goal) if ((c SUBSEP "bm25+fb") in map)
       printf "Target: %s MAP >= %s with --feedback: %s (%s)\n", c, goal[c],
-             map[c, "bm25+fb"] + 0 >= goal[c] ? "met" : "NOT met", map[c, "bm25+fb"]
+             (map[c, "bm25+fb"] + 0 >= goal[c] ? "met" : "NOT met"), map[c, "bm25+fb"]
     for (m = 1; m <= 2; ++m) {
       model = m == 1 ? "lm" : "dfr"
       printf "Target: --score %s within 0.01 MAP of bm25 on the mean: %s (%+.4f)\n", model,
-             modelTotal[model] / n >= -0.01 ? "met" : "NOT met", modelTotal[model] / n
+             (modelTotal[model] / n >= -0.01 ? "met" : "NOT met"), modelTotal[model] / n
     }
   }' "$scratch/models.tsv"

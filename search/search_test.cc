@@ -262,6 +262,19 @@ TEST(SearchTest, ShardedIndexRanksAsMarletDoes) {
   const RunResult feedback = index.run("search", {"--feedback", "rm3", "../index", "rockets"});
   EXPECT_EQ(feedback.status, 1);
   EXPECT_EQ(feedback.err, "Error: --feedback needs an index of one document index, not of shards\n");
+  // So do query likelihood and InL2, in marlet and in search.
+  for (const char* model : {"lm", "dfr"}) {
+    const RunResult scored = index.run("search", {"--score", model, "../index", "rockets"});
+    EXPECT_EQ(scored.status, 1);
+    EXPECT_EQ(scored.err, "Error: --score " + std::string(model) +
+                              " needs an index of one document index, not of shards\n");
+    const std::string folder = index.path("one-q1");
+    writeFile(folder + "/q1", "rockets\n");
+    const RunResult ranked = index.run(
+        "marlet", {"--rank", "5", "--score", model, folder, "../index", "none", "1", "1"});
+    EXPECT_EQ(ranked.status, 1);
+    EXPECT_EQ(ranked.err, scored.err);
+  }
 }
 
 TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
