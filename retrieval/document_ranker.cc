@@ -169,8 +169,9 @@ void DocumentRanker::addBm25Parts(const TermRecord& term, double weight, Scratch
   const double n = static_cast<double>(document_count_);
   const double df = std::clamp(static_cast<double>(term.documentFrequency), 0.0, n);
   const double idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
-  const double k1 = bm25_.k1;
-  const double b = bm25_.b;
+  const Bm25Parameters& bm25 = scratch.bm25_.has_value() ? *scratch.bm25_ : bm25_;
+  const double k1 = bm25.k1;
+  const double b = bm25.b;
   for (const Posting& posting : postings) {
     const double tf = static_cast<double>(posting.count);
     const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
@@ -214,7 +215,8 @@ void DocumentRanker::addDirichletParts(const TermRecord& term, double weight,
   if (postings.empty()) return;
   double collectionCount = 0.0;
   for (const Posting& posting : postings) collectionCount += static_cast<double>(posting.count);
-  const DirichletScorer scorer(scoring_.mu, collection_length_);
+  const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
+  const DirichletScorer scorer(scoring.mu, collection_length_);
   for (const Posting& posting : postings) {
     const double part = scorer.termPart(static_cast<double>(posting.count), collectionCount);
     scratch.bm25_scores[static_cast<size_t>(posting.row)] += weight * part;
@@ -225,7 +227,8 @@ void DocumentRanker::addDirichletParts(const TermRecord& term, double weight,
 void DocumentRanker::addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const {
   const std::span<const Posting> postings = postingsOf(term.termId);
   if (postings.empty()) return;
-  const DfrScorer scorer(scoring_.c, static_cast<double>(document_count_),
+  const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
+  const DfrScorer scorer(scoring.c, static_cast<double>(document_count_),
                          average_document_length_);
   const double informativeness =
       scorer.informativeness(static_cast<double>(term.documentFrequency));
@@ -258,7 +261,8 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByModel(
   if (dirichlet) {
     // The smoothing of every query term depends on the row's length alone;
     // it is added after the terms' parts.
-    const DirichletScorer scorer(scoring_.mu, collection_length_);
+    const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
+    const DirichletScorer scorer(scoring.mu, collection_length_);
     for (int32_t row : scratch.touched) {
       const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(row)]);
       scratch.bm25_scores[static_cast<size_t>(row)] += weightSum * scorer.lengthPart(dl);

@@ -31,6 +31,7 @@
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -67,15 +68,25 @@ class DocumentRanker {
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
   // The accumulators of one query at a time, indexed by row, and the rows
-  // they touched. Each thread that ranks keeps one; rankings with different
-  // scratch objects may run at the same time. The calls without a scratch
-  // use the ranker's own.
+  // they touched, and the BM25, query likelihood and InL2 parameters of
+  // that query when it brings its own. Each thread that ranks keeps one; rankings with different scratch
+  // objects may run at the same time. The calls without a scratch use the
+  // ranker's own.
   class Scratch {
    public:
     Scratch() = default;
 
+    // The BM25 parameters of the rankings with this scratch, in place of the
+    // ranker's own.
+    void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
+    // The query likelihood and InL2 parameters (mu, c) of the rankings with
+    // this scratch, in place of the ranker's own.
+    void setScoringModel(const ScoringModel& scoring) { scoring_ = scoring; }
+
    private:
     friend class DocumentRanker;
+    std::optional<Bm25Parameters> bm25_;
+    std::optional<ScoringModel> scoring_;
     std::vector<float> dot_scores;
     std::vector<double> bm25_scores;
     std::vector<char> touched_flags;

@@ -1,4 +1,4 @@
-// QueryVector is what QueryWeighting::makeQueryVector builds for one query:
+// QueryVector is what QueryWeighting::buildQueryVector builds for one query:
 // the weighted, length-normalised vector and the vocabulary records of the
 // query's single terms, which the BM25 ranking reads. It holds everything
 // the ranking of that query needs, so no state is left behind for the next

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "base/progress_meter.h"
 
 QueryWeighting::QueryWeighting(const TermTrie& vocabulary, const Thesaurus& thesaurus,
                                int32_t documentCount, float logDocumentCount, int32_t irMethod,
@@ -97,23 +96,6 @@ void QueryWeighting::addPhrases(const std::vector<std::string_view>& raw, TokenL
       walk.push_back(WeighedToken{key, hit.record});
     }
   }
-}
-
-QueryVector QueryWeighting::makeQueryVector(TokenList& queryTokens, TokenList& rawTokens,
-                                            File& vectorFile) const {
-  QueryVector result = buildQueryVector(queryTokens, rawTokens);
-  if (!result.vector.empty()) result.vector.writeVectorLine(vectorFile);
-  return result;
-}
-
-QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const {
-  std::string console;
-  QueryVector result = buildQueryVector(queryTokens, rawTokens, console);
-  if (!console.empty()) {
-    ProgressMeter::eraseLiveLine();
-    std::fwrite(console.data(), 1, console.size(), stdout);
-  }
-  return result;
 }
 
 QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& rawTokens,

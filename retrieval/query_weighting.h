@@ -31,7 +31,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/file.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "index-store/term_trie.h"
@@ -61,24 +60,15 @@ class QueryWeighting {
   // Builds the vector of one query from its processed tokens (`queryTokens`)
   // and its raw tokens (`rawTokens`, the same file as scanned). Every phrase
   // found is appended to `queryTokens` as a token of type 0; `rawTokens` is
-  // only walked. A non-empty vector is written to `vectorFile` with
-  // SparseVector::writeVectorLine (which fails, status -1, when that file is
-  // not open) before it is returned. An empty `queryTokens` list
-  // prints "Query list empty after stopword removal and stemming\n" on
-  // standard output and gives an empty vector; so does a query with no
-  // vocabulary term, without message. Under IrMethod 4 or more each selected
-  // term is echoed on standard output (its text and two blanks) when it is
-  // weighted. The result also holds the query's single-term records.
-  QueryVector makeQueryVector(TokenList& queryTokens, TokenList& rawTokens, File& vectorFile) const;
-
-  // makeQueryVector without the vector line: the same vector, messages and
-  // echoes, for a program that ranks a query without keeping its vector.
-  QueryVector buildQueryVector(TokenList& queryTokens, TokenList& rawTokens) const;
-
-  // buildQueryVector that appends its messages and echoes to `console`
-  // instead of printing them, so that queries can be weighted on several
-  // threads and their console text printed in walk order. The weighting
-  // only reads the vocabulary and the thesaurus.
+  // only walked. An empty `queryTokens` list appends "Query list empty after
+  // stopword removal and stemming\n" to `console` and gives an empty vector;
+  // so does a query with no vocabulary term, without message. Under IrMethod
+  // 4 or more each selected term is echoed to `console` (its text and two
+  // blanks) when it is weighted. The caller prints `console` on standard
+  // output, so that queries can be weighted on several threads and their
+  // console text printed in walk order. The result also holds the query's
+  // single-term records. The weighting only reads the vocabulary and the
+  // thesaurus.
   QueryVector buildQueryVector(TokenList& queryTokens, TokenList& rawTokens,
                                std::string& console) const;
 

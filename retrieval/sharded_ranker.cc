@@ -9,13 +9,14 @@
 #include "base/ordered_jobs.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
+#include "index-store/index_directory.h"
 #include "index-store/long_path_file.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/trec_run_line.h"
 
 ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
     : trace_name_(traceName),
-      manifest_(ShardManifest::read(traceName + "/" + ShardManifest::kFileName)),
+      manifest_(ShardManifest::read(IndexDirectory(traceName).shardManifest())),
       jobs_(jobs) {
   struct Measure {
     int64_t lines = 0;
@@ -28,7 +29,7 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t i) {
         auto model = std::make_unique<DocTermMatrix>();
-        measures[i].lines = model->readMatrix(docsOf(i) + "/model");
+        measures[i].lines = model->readMatrix(docsOf(i) + "/" + kModelFile);
         measures[i].lengths = DocumentRanker::measureRows(*model);
       },
       [&](size_t i) {
@@ -71,7 +72,7 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
   auto loaded = std::make_unique<LoadedShard>();
   const std::string docs = docsOf(shard);
   loaded->index = std::make_unique<DocumentIndex>();
-  loaded->index->loadDocumentIndex(docs + "/docindex");
+  loaded->index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
   loaded->longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
   loaded->names.resize(DocTermMatrix::kMatrixRows);
   for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
@@ -81,7 +82,7 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
     loaded->names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : name;
   }
   auto model = std::make_unique<DocTermMatrix>();
-  model->readMatrix(docs + "/model");
+  model->readMatrix(docs + "/" + kModelFile);
   // Equal scores within the shard: by docno, then by lower row, as the
   // ranker orders them.
   loaded->ranker =
@@ -99,14 +100,15 @@ void ShardedRanker::keepShards() {
 
 std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const SparseVector& vector, const std::vector<const TermRecord*>& terms, int32_t depth,
-    bool bm25, Bm25Parameters parameters) {
+    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch) const {
   std::vector<Candidate> best;
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
+  scratch.setBm25Parameters(parameters);
   for (size_t shard = 0; shard < kept_.size(); ++shard) {
-    DocumentRanker& ranker = *kept_[shard]->ranker;
-    ranker.setBm25Parameters(parameters);
+    const DocumentRanker& ranker = *kept_[shard]->ranker;
     const std::vector<DocumentRanker::RankedDocument> ranked =
-        bm25 ? ranker.rankByBm25(terms, depth) : ranker.rankByDotProduct(vector, depth);
+        bm25 ? ranker.rankByBm25(terms, depth, scratch)
+             : ranker.rankByDotProduct(vector, depth, scratch);
     for (const DocumentRanker::RankedDocument& document : ranked) {
       best.push_back({document.score, kept_[shard]->names[static_cast<size_t>(document.row)],
                       shard, document.row});

@@ -27,9 +27,9 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "retrieval/bm25_parameters.h"
+#include "retrieval/document_ranker.h"
 
 class DocumentIndex;
-class DocumentRanker;
 
 class ShardedRanker {
  public:
@@ -75,9 +75,12 @@ class ShardedRanker {
   // for one query (its vector and, for BM25, its single-term records), by
   // the dot product or with `bm25` by BM25 with `parameters`; the same
   // documents, scores and order as runLines gives for the query.
+  // The accumulators are those of `scratch`, so rankings with different
+  // scratch objects may run at the same time.
   std::vector<Candidate> rankKept(const SparseVector& vector,
                                   const std::vector<const TermRecord*>& terms, int32_t depth,
-                                  bool bm25, Bm25Parameters parameters);
+                                  bool bm25, Bm25Parameters parameters,
+                                  DocumentRanker::Scratch& scratch) const;
 
   // After keepShards: the full path of document `row` of shard `shard`, ""
   // when there is none.

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
+#include "retrieval/loaded_index.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
 #include "search/search_page.h"
@@ -51,12 +52,8 @@ int searchMain(int argc, char** argv) {
   // allows it, so the server keeps the rows feedback needs.
   const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
                         (command.serve && !SearchEngine::isSharded(command.indexDirectory));
-  const ScoringModel::Kind kind = command.options.scoring.kind;
-  if ((kind == ScoringModel::Kind::kDirichlet || kind == ScoringModel::Kind::kDfr) &&
-      SearchEngine::isSharded(command.indexDirectory)) {
-    failOnStderr("Error: --score " + std::string(scoreName(kind)) +
-                     " needs an index of one document index, not of shards\n",
-                 1);
+  if (SearchEngine::isSharded(command.indexDirectory)) {
+    LoadedIndex::refuseShardsFor(command.options.scoring.kind);
   }
   SearchEngine engine(command.indexDirectory, command.jobs, feedback);
   if (command.serve) {
