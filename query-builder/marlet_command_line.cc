@@ -87,24 +87,21 @@ ProgramHelp marletHelp() {
       "the same score); the run lines then end in marlet-rm3 or marlet-bo1.\n"
       "--feedback alone (or --feedback default) is the setting tuned to hold on\n"
       "five test collections: rm3, 3 documents, 20 terms, weight 0.6, k1 1.2, b 0.75.\n"
+      "--fb-coverage C expands only the queries whose feedback documents hold, on\n"
+      "average, the share C of the query's terms (idf-weighted); the others keep\n"
+      "their first ranking (default 0: every query is expanded).\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
       "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
       "                 no thesaurus\n",
       {
           {"--rank K", "rank the documents; the K best per query as TREC run lines"},
-          {"--score S", "with --rank: score the documents by S instead: bm25, lm (query\n"
-                        "likelihood, Dirichlet smoothing) or dfr (InL2)"},
-          {"--feedback [M]",
-           "expand queries from their best documents, rank again (rm3, bo1,\n"
-           "default)"},
+          {"--score S", "with --rank: by bm25, lm (query likelihood) or dfr (InL2)"},
+          {"--feedback [M]", "expand queries from their best documents: rm3, bo1, default"},
           {"--fb-docs N", "feedback documents (default 5; 3 with --feedback default)"},
           {"--fb-terms N", "expansion terms (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded one (default 0.3;\n"
-                            "0.6 with --feedback default)"},
-          {"--fb-coverage C",
-           "expand only queries whose feedback documents hold at least\n"
-           "this share of the query, idf-weighted (0 to 1, default 0)"},
+          {"--fb-weight W", "original query's share (default 0.3, --feedback default 0.6)"},
+          {"--fb-coverage C", "expand only queries whose documents cover this share (0..1)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 300)"},

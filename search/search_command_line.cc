@@ -120,9 +120,8 @@ ProgramHelp searchHelp() {
           {"--fb-terms N", "expansion terms (default 20)"},
           {"--fb-weight W", "the original query's share of the expanded query (default\n"
                             "0.3; 0.6 with --feedback default)"},
-          {"--fb-coverage C",
-           "expand only queries whose feedback documents hold at least\n"
-           "this share of the query, idf-weighted (0 to 1, default 0)"},
+          {"--fb-coverage C", "expand only queries whose documents cover this share (0..1;\n"
+                              "as marlet's, default 0)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 300)"},
