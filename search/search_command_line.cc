@@ -12,7 +12,7 @@ namespace {
 constexpr const char kUsage[] =
     "Usage: search [--score bm25|lm|dfr] [--weight 1|2|3] [-k N] [--jobs N]\n"
     "              [--feedback [rm3|bo1|default]] [--fb-docs N] [--fb-terms N] [--fb-weight W]\n"
-    "              [--k1 K1] [--b B] [--mu N] [--c C] DIR [word ...]\n"
+    "              [--fb-coverage C] [--k1 K1] [--b B] [--mu N] [--c C] DIR [word ...]\n"
     "       search --serve [--port P] [--listen ADDR] [options] DIR\n";
 
 // A decimal number from `low` to `high`, or -1.
