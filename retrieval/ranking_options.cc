@@ -1,51 +1,24 @@
 #include "retrieval/ranking_options.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
 #include "base/fatal_error.h"
+#include "base/option_number.h"
 #include "platform/file_system.h"
-
-int32_t parseCount(std::string_view text) {
-  if (text.empty()) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(value);
-}
 
 namespace {
 
-// Digits with an optional fraction, or a fraction alone; nothing when the
-// text is not such a number.
-std::optional<double> parseDecimal(std::string_view text) {
-  size_t digits = 0;
-  size_t points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.' && points == 0) {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  double value = 0.0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
+// The values of the shared numeric options. Feedback reads an index of one
+// document index, so it never has more than 30011 documents to draw from.
+constexpr WholeRange kFeedbackDocumentsRange{1, 30011};
+constexpr WholeRange kFeedbackTermsRange{1, 1000000};
+constexpr RealRange kShareRange{0.0, 1.0};
+constexpr RealRange kSaturationRange{0.0};
+// The Dirichlet prior and InL2's c: any number above 0 (0 itself is refused
+// after reading).
+constexpr RealRange kPositiveRange{0.0};
 
 }  // namespace
 
@@ -63,21 +36,28 @@ DefaultFeedback defaultFeedback() {
 
 int RankingOptions::take(int argc, const char* const* argv, int index) {
   const std::string_view word = argv[index];
-  const bool hasValue = index + 1 < argc;
-  const std::string_view value = hasValue ? argv[index + 1] : "";
-  auto number = [&](double low, bool lowIncluded, double high, const char* range) {
-    const std::optional<double> parsed = parseDecimal(value);
-    if (!parsed.has_value() || *parsed > high || *parsed < low ||
-        (!lowIncluded && *parsed == low)) {
-      failOnStderr("Error: " + std::string(word) + " needs a number " + range + "\n", 1);
-    }
-    return *parsed;
+  const char* next = index + 1 < argc ? argv[index + 1] : nullptr;
+  const bool hasValue = next != nullptr;
+  const std::string_view value = hasValue ? next : "";
+  auto number = [&](RealRange range, const char* rangeText) {
+    return realOptionValue(word, next, range,
+                           "Error: " + std::string(word) + " needs a number " + rangeText + "\n");
   };
-  constexpr double kLargest = std::numeric_limits<double>::max();
-  auto count = [&] {
-    const int32_t parsed = parseCount(value);
-    if (parsed <= 0) failOnStderr("Error: " + std::string(word) + " needs a positive integer\n", 1);
-    return parsed;
+  // A number above 0, read by the rule of the other numbers; the refusal's
+  // detail line names that range as the others name theirs.
+  auto positive = [&] {
+    const std::optional<double> read =
+        hasValue ? readRealNumber(value, kPositiveRange) : std::nullopt;
+    if (!read.has_value() || *read <= 0.0) {
+      failOnStderr("Error: " + std::string(word) + " needs a number greater than 0\n", 1,
+                   std::string(word) + " takes a number greater than 0" +
+                       (hasValue ? ", not '" + std::string(value) + "'" : ", and none was given"));
+    }
+    return *read;
+  };
+  auto count = [&](WholeRange range) {
+    return static_cast<int32_t>(wholeOptionValue(
+        word, next, range, "Error: " + std::string(word) + " needs a positive integer\n"));
   };
   if (word == "--score") {
     if (value == "bm25") {
@@ -118,32 +98,32 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
   }
   std::string_view* first = &firstBm25Option;
   if (word == "--fb-docs") {
-    feedback.documents = count();
+    feedback.documents = count(kFeedbackDocumentsRange);
     given.documents = true;
     first = &firstFeedbackOption;
   } else if (word == "--fb-terms") {
-    feedback.terms = count();
+    feedback.terms = count(kFeedbackTermsRange);
     given.terms = true;
     first = &firstFeedbackOption;
   } else if (word == "--fb-weight") {
-    feedback.originalWeight = number(0.0, true, 1.0, "from 0 to 1");
+    feedback.originalWeight = number(kShareRange, "from 0 to 1");
     given.weight = true;
     first = &firstFeedbackOption;
   } else if (word == "--fb-coverage") {
-    feedback.minCoverage = number(0.0, true, 1.0, "from 0 to 1");
+    feedback.minCoverage = number(kShareRange, "from 0 to 1");
     given.coverage = true;
     first = &firstFeedbackOption;
   } else if (word == "--k1") {
-    bm25.k1 = number(0.0, true, kLargest, "of at least 0");
+    bm25.k1 = number(kSaturationRange, "of at least 0");
     given.k1 = true;
   } else if (word == "--b") {
-    bm25.b = number(0.0, true, 1.0, "from 0 to 1");
+    bm25.b = number(kShareRange, "from 0 to 1");
     given.b = true;
   } else if (word == "--mu") {
-    scoring.mu = number(0.0, false, kLargest, "greater than 0");
+    scoring.mu = positive();
     first = &firstDirichletOption;
   } else if (word == "--c") {
-    scoring.c = number(0.0, false, kLargest, "greater than 0");
+    scoring.c = positive();
     first = &firstDfrOption;
   } else {
     return 0;
