@@ -44,9 +44,8 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
     }
   }
   if (ranking.scoreGiven && commandLine.rankDepth == 0) {
-    failOnStderr("Error: --score " + std::string(scoreName(ranking.scoring.kind)) +
-                     " needs --rank K\n",
-                 1);
+    failOnStderr(
+        "Error: --score " + std::string(scoreName(ranking.scoring.kind)) + " needs --rank K\n", 1);
   }
   if (ranking.feedbackOn() && commandLine.rankDepth == 0) {
     failOnStderr("Error: --feedback needs --rank K\n", 1);

@@ -292,8 +292,7 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: marlet [options] highPath", 0), 0u);
   for (const char* option : {"--score S", "--feedback [M]", "--fb-docs N", "--fb-terms N",
-                             "--fb-weight W", "--k1 K1", "--b B", "--mu N", "--c C",
-                             "--jobs N"}) {
+                             "--fb-weight W", "--k1 K1", "--b B", "--mu N", "--c C", "--jobs N"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }

@@ -122,7 +122,8 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, 
   std::vector<RankedDocument> ranked;
   for (int32_t row : scratch.touched) {
     const double score = scoreOf(row);
-    if ((anySign || score > 0.0) && std::isfinite(score)) ranked.push_back(RankedDocument{row, score});
+    if ((anySign || score > 0.0) && std::isfinite(score))
+      ranked.push_back(RankedDocument{row, score});
     scratch.touched_flags[static_cast<size_t>(row)] = 0;
     scratch.dot_scores[static_cast<size_t>(row)] = 0.0f;
     scratch.bm25_scores[static_cast<size_t>(row)] = 0.0;
@@ -228,14 +229,12 @@ void DocumentRanker::addDfrParts(const TermRecord& term, double weight, Scratch&
   const std::span<const Posting> postings = postingsOf(term.termId);
   if (postings.empty()) return;
   const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
-  const DfrScorer scorer(scoring.c, static_cast<double>(document_count_),
-                         average_document_length_);
+  const DfrScorer scorer(scoring.c, static_cast<double>(document_count_), average_document_length_);
   const double informativeness =
       scorer.informativeness(static_cast<double>(term.documentFrequency));
   for (const Posting& posting : postings) {
     const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
-    const double part =
-        scorer.termPart(static_cast<double>(posting.count), dl, informativeness);
+    const double part = scorer.termPart(static_cast<double>(posting.count), dl, informativeness);
     scratch.bm25_scores[static_cast<size_t>(posting.row)] += weight * part;
     touch(scratch, posting.row);
   }

@@ -24,9 +24,9 @@
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
 // at most k of them; by query likelihood, whose scores are logarithms of
-// probabilities, the rows that hold at least one of the query's terms. Equal scores are ordered as trec_eval orders them: by
-// the rows' docnos in decreasing byte order (then by lower row number), so the
-// rank column of a run agrees with the order evaluation tools sort it into.
+// probabilities, the rows that hold at least one of the query's terms. Equal scores are ordered as
+// trec_eval orders them: by the rows' docnos in decreasing byte order (then by lower row number),
+// so the rank column of a run agrees with the order evaluation tools sort it into.
 #ifndef RETRIEVAL_DOCUMENT_RANKER_H_
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 
@@ -69,9 +69,8 @@ class DocumentRanker {
 
   // The accumulators of one query at a time, indexed by row, and the rows
   // they touched, and the BM25, query likelihood and InL2 parameters of
-  // that query when it brings its own. Each thread that ranks keeps one; rankings with different scratch
-  // objects may run at the same time. The calls without a scratch use the
-  // ranker's own.
+  // that query when it brings its own. Each thread that ranks keeps one; rankings with different
+  // scratch objects may run at the same time. The calls without a scratch use the ranker's own.
   class Scratch {
    public:
     Scratch() = default;

@@ -197,17 +197,32 @@ TEST(DocumentRankerTest, QueryLikelihoodAndInL2AgainstHandComputedScores) {
     std::vector<std::pair<int32_t, double>> ranking;
   };
   const ModelCase cases[] = {
-      {ScoringModel::Kind::kDirichlet, 2.0, 1.0, {{&t1, 1.0}, {&t3, 1.0}},
+      {ScoringModel::Kind::kDirichlet,
+       2.0,
+       1.0,
+       {{&t1, 1.0}, {&t3, 1.0}},
        {{1, 0.03636764417087457}, {0, -0.5332984796180491}, {2, -0.5877866649021193}}},
       // Twice the weight on every term doubles every score.
-      {ScoringModel::Kind::kDirichlet, 2.0, 1.0, {{&t1, 2.0}, {&t3, 2.0}},
+      {ScoringModel::Kind::kDirichlet,
+       2.0,
+       1.0,
+       {{&t1, 2.0}, {&t3, 2.0}},
        {{1, 2 * 0.03636764417087457}, {0, 2 * -0.5332984796180491}, {2, 2 * -0.5877866649021193}}},
-      {ScoringModel::Kind::kDfr, 1000.0, 1.0, {{&t1, 1.0}, {&t3, 1.0}},
+      {ScoringModel::Kind::kDfr,
+       1000.0,
+       1.0,
+       {{&t1, 1.0}, {&t3, 1.0}},
        {{2, 1.0566061852485213}, {1, 0.44217724863978997}, {0, 0.438899487251656}}},
-      {ScoringModel::Kind::kDfr, 1000.0, 3.0, {{&t1, 1.0}, {&t3, 1.0}},
+      {ScoringModel::Kind::kDfr,
+       1000.0,
+       3.0,
+       {{&t1, 1.0}, {&t3, 1.0}},
        {{2, 1.2222491590916842}, {0, 0.535288008704728}, {1, 0.5154618090370241}}},
       // df beyond N; a term without postings changes nothing.
-      {ScoringModel::Kind::kDfr, 1000.0, 1.0, {{&t1, 1.0}, {&t2, 1.0}, {&unknown, 1.0}},
+      {ScoringModel::Kind::kDfr,
+       1000.0,
+       1.0,
+       {{&t1, 1.0}, {&t2, 1.0}, {&unknown, 1.0}},
        {{0, 0.5310797535261463}, {1, 0.44217724863978997}}},
       {ScoringModel::Kind::kDirichlet, 2.0, 1.0, {{&unknown, 1.0}}, {}},
   };

@@ -19,7 +19,8 @@ std::vector<DocumentRanker::WeightedTerm> countedTerms(
 
 QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Scratch& scratch,
                                 const QueryVector& query, ScoringModel::Kind kind, int32_t depth,
-                                const RelevanceFeedback* feedback, const FeedbackSettings& settings) {
+                                const RelevanceFeedback* feedback,
+                                const FeedbackSettings& settings) {
   QueryRanking result;
   // With feedback the first ranking only has to find the feedback documents.
   const int32_t firstDepth = feedback != nullptr ? settings.documents : depth;
@@ -48,10 +49,10 @@ QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Sc
     } else {
       // Not expanded: the first ranking to the full depth, by BM25 after the
       // dot product, as the scores of the run are.
-      result.documents = second == ScoringModel::Kind::kBm25
-                             ? ranker.rankByBm25(query.singleTerms, depth, scratch)
-                             : ranker.rankByModel(second, countedTerms(query.singleTerms), depth,
-                                                  scratch);
+      result.documents =
+          second == ScoringModel::Kind::kBm25
+              ? ranker.rankByBm25(query.singleTerms, depth, scratch)
+              : ranker.rankByModel(second, countedTerms(query.singleTerms), depth, scratch);
     }
     result.tag = settings.method == FeedbackSettings::Method::kBo1 ? kBo1RunTag : kRm3RunTag;
   }
@@ -63,6 +64,7 @@ QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Sc
 
 QueryRanking rankQueryDocuments(DocumentRanker& ranker, const QueryVector& query,
                                 ScoringModel::Kind kind, int32_t depth,
-                                const RelevanceFeedback* feedback, const FeedbackSettings& settings) {
+                                const RelevanceFeedback* feedback,
+                                const FeedbackSettings& settings) {
   return rankQueryDocuments(ranker, ranker.scratch(), query, kind, depth, feedback, settings);
 }

@@ -33,16 +33,16 @@ struct QueryRanking {
 // ranking keeps settings.documents rows and the expanded query is ranked
 // again, to `depth` rows.
 QueryRanking rankQueryDocuments(DocumentRanker& ranker, const QueryVector& query,
-                                ScoringModel::Kind kind,
-                                int32_t depth, const RelevanceFeedback* feedback,
+                                ScoringModel::Kind kind, int32_t depth,
+                                const RelevanceFeedback* feedback,
                                 const FeedbackSettings& settings);
 
 // The same with the accumulators of `scratch`: rankings with different
 // scratch objects may run at the same time.
 QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Scratch& scratch,
-                                const QueryVector& query, ScoringModel::Kind kind,
-                                int32_t depth,
-                                const RelevanceFeedback* feedback, const FeedbackSettings& settings);
+                                const QueryVector& query, ScoringModel::Kind kind, int32_t depth,
+                                const RelevanceFeedback* feedback,
+                                const FeedbackSettings& settings);
 
 // The distinct terms of `singleTerms` in ascending term order, each
 // weighted by its number of occurrences.

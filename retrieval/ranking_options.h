@@ -37,8 +37,7 @@ struct RankingOptions {
   bool feedbackDefault = false;
   // Which of the figures of "--feedback default" an option gave.
   struct Given {
-    bool documents = false, terms = false, weight = false, coverage = false, k1 = false,
-         b = false;
+    bool documents = false, terms = false, weight = false, coverage = false, k1 = false, b = false;
   } given;
 
   bool feedbackOn() const { return feedback.method != FeedbackSettings::Method::kNone; }

@@ -87,8 +87,9 @@ std::vector<DocumentRanker::WeightedTerm> RelevanceFeedback::expandQuery(
       firstRanking.begin(), firstRanking.begin() + static_cast<std::ptrdiff_t>(feedbackCount));
   std::vector<TermValue> candidates;
   if (!documents.empty()) {
-    candidates = settings_.method == FeedbackSettings::Method::kBo1 ? boseEinstein(documents)
-                                                                    : relevanceModel(documents, logScores);
+    candidates = settings_.method == FeedbackSettings::Method::kBo1
+                     ? boseEinstein(documents)
+                     : relevanceModel(documents, logScores);
   }
   // Only terms the vocabulary knows can be ranked by.
   std::erase_if(candidates, [&](const TermValue& candidate) {

@@ -151,9 +151,9 @@ TEST_F(RelevanceFeedbackTest, CoverageDecidesWhichQueriesAreExpanded) {
       {10, 0.0, (0.2799558816863895 + 1.0 + 0.0) / 3.0, true},  // row 3 holds neither
   };
   for (const CoverageCase& c : cases) {
-    const RelevanceFeedback rm3(*rows_, *ranker_, vocabulary_,
-                                FeedbackSettings{FeedbackSettings::Method::kRm3, c.documents, 5,
-                                                 0.5, c.minCoverage});
+    const RelevanceFeedback rm3(
+        *rows_, *ranker_, vocabulary_,
+        FeedbackSettings{FeedbackSettings::Method::kRm3, c.documents, 5, 0.5, c.minCoverage});
     EXPECT_DOUBLE_EQ(rm3.queryCoverage(query, first), c.coverage) << c.documents;
     EXPECT_EQ(rm3.expands(query, first), c.expands) << c.documents << " " << c.minCoverage;
   }

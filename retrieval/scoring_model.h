@@ -14,8 +14,8 @@ struct ScoringModel {
   enum class Kind {
     kDotProduct,  // the dot product of the query vector and the rows' weights
     kBm25,
-    kDirichlet,   // query likelihood, Dirichlet smoothing
-    kDfr,         // InL2
+    kDirichlet,  // query likelihood, Dirichlet smoothing
+    kDfr,        // InL2
   };
 
   Kind kind = Kind::kDotProduct;

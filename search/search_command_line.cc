@@ -101,31 +101,40 @@ ProgramHelp searchHelp() {
       "Document paths are those tarnix was given: run search where tarnix ran.\n",
       {
           {"-k N", "show the N best documents, 1 to 30011 (default 10)"},
-          {"--score S", "score by S instead of the dot product of the vectors: bm25, lm\n"
-                        "(query likelihood, Dirichlet smoothing) or dfr (InL2)"},
-          {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
-                         "2 BM25 term weight, 3 log count with pivoted length"},
-          {"--jobs N", "threads that read the hits' snippets, 1 to 1024 (default 1;\n"
-                       "the hits do not depend on it)"},
-          {"--feedback [M]", "expand every query from its best documents and rank again,\n"
-                             "as marlet --feedback does (M: rm3, bo1 or default, which\n"
-                             "alone means too); also for the page of --serve"},
-          {"--fb-docs N", "feedback documents, 1 to 30011 (default 5; 3 with --feedback\n"
-                          "default)"},
+          {"--score S",
+           "score by S instead of the dot product of the vectors: bm25, lm\n"
+           "(query likelihood, Dirichlet smoothing) or dfr (InL2)"},
+          {"--weight M",
+           "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
+           "2 BM25 term weight, 3 log count with pivoted length"},
+          {"--jobs N",
+           "threads that read the hits' snippets, 1 to 1024 (default 1;\n"
+           "the hits do not depend on it)"},
+          {"--feedback [M]",
+           "expand every query from its best documents and rank again,\n"
+           "as marlet --feedback does (M: rm3, bo1 or default, which\n"
+           "alone means too); also for the page of --serve"},
+          {"--fb-docs N",
+           "feedback documents, 1 to 30011 (default 5; 3 with --feedback\n"
+           "default)"},
           {"--fb-terms N", "expansion terms, 1 to 1000000 (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded query (default\n"
-                            "0.3; 0.6 with --feedback default)"},
-          {"--fb-coverage C", "expand only queries whose documents cover this share (0..1;\n"
-                              "as marlet's, default 0)"},
+          {"--fb-weight W",
+           "the original query's share of the expanded query (default\n"
+           "0.3; 0.6 with --feedback default)"},
+          {"--fb-coverage C",
+           "expand only queries whose documents cover this share (0..1;\n"
+           "as marlet's, default 0)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 300)"},
           {"--c C", "InL2's length normalisation, above 0 (default 0.5)"},
-          {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
-                      "only, so that only this machine can reach it"},
+          {"--serve",
+           "serve a search page over HTTP instead, by default on 127.0.0.1\n"
+           "only, so that only this machine can reach it"},
           {"--port P", "port of --serve, 0 to 65535 (default 8080; 0 picks a free one)"},
-          {"--listen ADDR", "address of --serve (default 127.0.0.1); another address lets\n"
-                            "other machines read every document of the index"},
+          {"--listen ADDR",
+           "address of --serve (default 127.0.0.1); another address lets\n"
+           "other machines read every document of the index"},
       },
       "  tarnix --trace ../index ../docs none ../stopwords.txt ../weights.txt\n"
       "  search ../index boundary layer flow\n"

@@ -117,12 +117,11 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
   content.options = defaults_;
   content.offersFeedback = engine_.offersFeedback();
   const std::string score = request.get_param_value("score");
-  content.options.scoring.kind = score == "bm25" ? ScoringModel::Kind::kBm25
-                                 : score == "lm" && content.offersFeedback
-                                     ? ScoringModel::Kind::kDirichlet
-                                 : score == "dfr" && content.offersFeedback
-                                     ? ScoringModel::Kind::kDfr
-                                     : ScoringModel::Kind::kDotProduct;
+  content.options.scoring.kind =
+      score == "bm25"                            ? ScoringModel::Kind::kBm25
+      : score == "lm" && content.offersFeedback  ? ScoringModel::Kind::kDirichlet
+      : score == "dfr" && content.offersFeedback ? ScoringModel::Kind::kDfr
+                                                 : ScoringModel::Kind::kDotProduct;
   content.options.bm25 = content.options.scoring.kind == ScoringModel::Kind::kBm25;
   if (request.has_param("feedback")) {
     const std::string feedback = request.get_param_value("feedback");

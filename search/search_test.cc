@@ -357,10 +357,12 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
       {readFile(kSample + "/queries/q1"), "", {}},
       {readFile(kSample + "/queries/q3"), "&score=bm25&k=20", {"--score", "bm25", "-k", "20"}},
       {readFile(kSample + "/queries/q5"), "&weight=3", {"--weight", "3"}},
-      {readFile(kSample + "/queries/q2"), "&score=bm25&feedback=rm3",
+      {readFile(kSample + "/queries/q2"),
+       "&score=bm25&feedback=rm3",
        {"--score", "bm25", "--feedback", "rm3"}},
       {readFile(kSample + "/queries/q4"), "&score=lm", {"--score", "lm"}},
-      {readFile(kSample + "/queries/q6"), "&score=dfr&feedback=default",
+      {readFile(kSample + "/queries/q6"),
+       "&score=dfr&feedback=default",
        {"--score", "dfr", "--feedback", "default"}},
   };
   for (const Query& query : queries) {
@@ -380,7 +382,8 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
     EXPECT_EQ(answer->body.find("<option value=\"default\" selected>") != std::string::npos,
               byDefault);
     for (const char* score : {"dot", "bm25", "lm", "dfr"}) {
-      EXPECT_NE(answer->body.find("<option value=\"" + std::string(score) + "\""), std::string::npos);
+      EXPECT_NE(answer->body.find("<option value=\"" + std::string(score) + "\""),
+                std::string::npos);
     }
   }
 
