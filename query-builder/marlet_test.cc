@@ -516,6 +516,36 @@ TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {
   }
 }
 
+TEST_F(MarletTest, CoverageLeavesPoorlyCoveredQueriesAsTheFirstRankingHasThem) {
+  // "moon rock": no document holds both words, so the two feedback
+  // documents cover less than the whole query; "moon" is held whole by d1.
+  // With --fb-coverage 1 the first keeps the plain BM25 ranking (same
+  // documents, same scores) and the second is expanded as without it.
+  const std::string dir = queries({{"q1", "moon rock"}, {"q2", "moon"}});
+  auto ranking = [&](std::vector<std::string> options, const char* query) {
+    for (const char* word : {"--rank", "10"}) options.push_back(word);
+    options.push_back(dir);
+    for (const char* word : {"../index", "none", "1", "1"}) options.push_back(word);
+    const RunResult run = marlet(options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string lines;
+    for (const std::string& line : linesOf(readFile(sandbox_.path("tovrin/trel-results.txt")))) {
+      const std::vector<std::string_view> fields = fieldsOf(line);
+      if (fields.size() == 6 && fields[0] == query) {
+        lines.append(fields[2]).append(" ").append(fields[4]).append("\n");
+      }
+    }
+    return lines;
+  };
+  const std::vector<std::string> gated = {"--score",   "bm25", "--feedback",    "rm3",
+                                          "--fb-docs", "2",    "--fb-coverage", "1"};
+  const std::vector<std::string> expanded = {"--score", "bm25", "--feedback", "rm3", "--fb-docs",
+                                             "2"};
+  EXPECT_EQ(ranking(gated, "q1"), ranking({"--score", "bm25"}, "q1"));
+  EXPECT_NE(ranking(expanded, "q1"), ranking({"--score", "bm25"}, "q1"));
+  EXPECT_EQ(ranking(gated, "q2"), ranking(expanded, "q2"));
+}
+
 TEST_F(MarletTest, AnIndexBuiltWithSplitHyphensAnalysesQueriesTheSameWay) {
   EXPECT_FALSE(fileExists(index("docs/analysis")));
   sandbox_.write("hyphens/e1", "moon-crater\n");
