@@ -1,5 +1,6 @@
 #include "search/search_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
+#include "record-input/compressed_input.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
@@ -108,7 +110,25 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   // threads, each with a finder of its own, and land in the hit's place.
   parallelFor(jobs_, response.hits.size(), [&](size_t i) {
     SnippetFinder snippets(terms);
-    response.hits[i].snippet = snippets.find(response.hits[i].path);
+    SearchHit& hit = response.hits[i];
+    // A record's snippet comes from its text: the first of its lines that
+    // holds a match.
+    if (const std::optional<DocumentOrigin> origin = documentOrigin(hit.document)) {
+      std::string text;
+      const size_t shown = static_cast<size_t>(std::min<uint64_t>(origin->length, 1 << 20));
+      if (!readDecompressedRange(origin->file, origin->offset, shown, text)) return;
+      size_t begin = 0;
+      while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        if (snippets.findInLine(std::string_view(text).substr(begin, end - begin), hit.snippet)) {
+          return;
+        }
+        begin = end + 1;
+      }
+      return;
+    }
+    hit.snippet = snippets.find(hit.path);
   });
   return response;
 }

@@ -516,6 +516,10 @@ TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
     parsePage(page->body, &links);
     ASSERT_EQ(links.count("p1"), 1u) << page->body;
     ASSERT_EQ(links.count("p3"), 1u) << page->body;
+    // The snippet comes from the record's text, the term marked.
+    EXPECT_NE(page->body.find("<div class=\"snippet\">p1 <mark>comets</mark> &amp; rockets</div>"),
+              std::string::npos)
+        << page->body;
     const auto first = client.Get(links["p1"].c_str());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
