@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -401,6 +402,28 @@ TEST_F(TarnixTest, RecordOptionsAndRepeatedIds) {
       EXPECT_FALSE(fileExists(weights()));
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// In the files format a compressed file is one document of its
+// decompressed bytes, named by its path: the weights are those of the
+// plain files.
+TEST_F(TarnixTest, CompressedFilesAreIndexedDecompressed) {
+  writeCollection();
+  ASSERT_EQ(tarnix(work(), {docs(), "none", stopwords(), weights()}).status, 0);
+  const std::string plain = readFile(weights());
+  ASSERT_EQ(std::system(("gzip " + docs() + "/a && zstd -q --rm " + docs() + "/b").c_str()), 0);
+  RunResult run = tarnix(work(), {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(),
+                                  weights()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(weights()), plain);
+  EXPECT_NE(readFile(sandbox_.path("trace/docs/docindex")).find(docs() + "/a.gz"),
+            std::string::npos);
+  EXPECT_NE(readFile(sandbox_.path("trace/docs/records")).find(docs() + "/b.zst"),
+            std::string::npos);
 }
 
 }  // namespace
