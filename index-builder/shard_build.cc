@@ -96,9 +96,9 @@ namespace {
 void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& cutter,
                 std::vector<RecordSource::Start>& starts, int64_t& unreported) {
   int64_t skipped = 0;
-  DocumentFeed feed(std::make_unique<RecordSource>(settings.directories(), settings.records,
-                                                   &skipped),
-                    false);
+  auto source = std::make_unique<RecordSource>(settings.directories(), settings.records, &skipped);
+  const RecordSource& records = *source;
+  DocumentFeed feed(std::move(source), false);
   DocumentFeed::Document document;
   size_t shards = 0;
   while (feed.next(document)) {
@@ -114,7 +114,8 @@ void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& 
     cutter.add(document.step.path);
     if (cutter.shardCount() != shards) {
       shards = cutter.shardCount();
-      starts.push_back({document.origin.fileOrdinal, document.origin.offset, document.origin.line});
+      starts.push_back({document.origin.fileOrdinal, document.origin.offset, document.origin.line,
+                        records.checkpointBefore(document.origin.offset)});
     }
   }
   if (reportEntries) {

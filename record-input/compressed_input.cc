@@ -33,6 +33,32 @@ struct CompressedInput::Decoder {
   }
 };
 
+// The state of a gzip stream at one point: the decompressor (a copy made by
+// inflateCopy), where the compressed file stood, the compressed bytes read
+// but not yet decoded, and how many decompressed bytes came before.
+struct CompressedInput::Checkpoint {
+  Checkpoint() = default;
+  Checkpoint(const Checkpoint&) = delete;
+  Checkpoint& operator=(const Checkpoint&) = delete;
+  ~Checkpoint() {
+    if (ready) inflateEnd(&gzip);
+  }
+  z_stream gzip{};
+  bool ready = false;
+  bool atBoundary = true;
+  off_t fileOffset = 0;
+  std::string pending;
+  uint64_t produced = 0;
+};
+
+namespace {
+
+// Checkpoints kept: enough that the one before a record that a reader's
+// buffer still holds is among them.
+constexpr size_t kKeptCheckpoints = 4;
+
+}  // namespace
+
 CompressedInput::Kind CompressedInput::kindOf(const std::string& path) {
   if (endsWith(path, ".gz")) return Kind::kGzip;
   if (endsWith(path, ".zst")) return Kind::kZstd;
@@ -75,9 +101,22 @@ size_t CompressedInput::read(char* out, size_t capacity) {
   if (kind_ == Kind::kPlain) {
     const size_t got = std::fread(out, 1, capacity, file_.get());
     if (got == 0 && std::ferror(file_.get())) fail(std::strerror(errno));
+    produced_ += got;
     return got;
   }
   Decoder& decoder = *decoder_;
+  if (kind_ == Kind::kGzip) {
+    auto checkpoint = std::make_shared<Checkpoint>();
+    if (inflateCopy(&checkpoint->gzip, &decoder.gzip) == Z_OK) {
+      checkpoint->ready = true;
+      checkpoint->atBoundary = decoder.atBoundary;
+      checkpoint->fileOffset = ftello(file_.get());
+      checkpoint->pending.assign(in_.get() + in_begin_, in_end_ - in_begin_);
+      checkpoint->produced = produced_;
+      if (checkpoints_.size() == kKeptCheckpoints) checkpoints_.erase(checkpoints_.begin());
+      checkpoints_.push_back(std::move(checkpoint));
+    }
+  }
   size_t produced = 0;
   while (produced == 0) {
     if (!refill()) {
@@ -116,14 +155,44 @@ size_t CompressedInput::read(char* out, size_t capacity) {
       decoder.atBoundary = status == 0;
     }
   }
+  produced_ += produced;
   return produced;
 }
 
-void CompressedInput::skip(uint64_t offset) {
+std::shared_ptr<const CompressedInput::Checkpoint> CompressedInput::checkpointBefore(
+    uint64_t offset) const {
+  for (auto at = checkpoints_.rbegin(); at != checkpoints_.rend(); ++at) {
+    if ((*at)->produced <= offset) return *at;
+  }
+  return nullptr;
+}
+
+void CompressedInput::skip(uint64_t offset, const std::shared_ptr<const Checkpoint>& from) {
   if (!file_.isOpen() || offset == 0) return;
   if (kind_ == Kind::kPlain) {
     if (fseeko(file_.get(), static_cast<off_t>(offset), SEEK_SET) != 0) fail(std::strerror(errno));
+    produced_ = offset;
     return;
+  }
+  if (from != nullptr && kind_ == Kind::kGzip && from->produced <= offset && produced_ == 0) {
+    // Resume from the checkpoint: its decompressor, file position and
+    // pending compressed bytes.
+    // The copy goes straight into the decoder's stream: zlib's state points
+    // back to the stream it belongs to.
+    inflateEnd(&decoder_->gzip);
+    decoder_->gzipReady = false;
+    if (inflateCopy(&decoder_->gzip, const_cast<z_stream*>(&from->gzip)) != Z_OK) {
+      fail("out of memory");
+    }
+    decoder_->gzipReady = true;
+    decoder_->atBoundary = from->atBoundary;
+    if (fseeko(file_.get(), from->fileOffset, SEEK_SET) != 0) fail(std::strerror(errno));
+    from->pending.copy(in_.get(), from->pending.size());
+    in_begin_ = 0;
+    in_end_ = from->pending.size();
+    in_eof_ = false;
+    produced_ = from->produced;
+    offset -= from->produced;
   }
   std::unique_ptr<char[]> scratch = std::make_unique<char[]>(kInputBytes);
   while (offset > 0) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/file.h"
 
@@ -39,9 +40,18 @@ class CompressedInput {
   size_t read(char* out, size_t capacity);
 
   // Skips the first `offset` decompressed bytes of a stream not yet read (a
-  // plain file seeks; a compressed one is decompressed up to there). Same
-  // fatal conditions; a stream shorter than `offset` ends at its end.
-  void skip(uint64_t offset);
+  // plain file seeks; a compressed one is decompressed up to there, or from
+  // `from` when given: a checkpoint of this file at or before `offset`).
+  // Same fatal conditions; a stream shorter than `offset` ends at its end.
+  struct Checkpoint;
+  void skip(uint64_t offset, const std::shared_ptr<const Checkpoint>& from = nullptr);
+
+  // A gzip stream keeps a checkpoint at the start of each of the last few
+  // reads: the decompressor's state there, from which skip() resumes
+  // instead of decompressing from the start. The latest one at or before
+  // decompressed byte `offset`, or null (a plain or Zstandard file, or none
+  // kept that early).
+  std::shared_ptr<const Checkpoint> checkpointBefore(uint64_t offset) const;
 
  private:
   struct Decoder;
@@ -56,6 +66,8 @@ class CompressedInput {
   size_t in_begin_ = 0;
   size_t in_end_ = 0;
   bool in_eof_ = false;
+  uint64_t produced_ = 0;  // decompressed bytes handed out so far
+  std::vector<std::shared_ptr<const Checkpoint>> checkpoints_;  // oldest first
 };
 
 // The whole decompressed content of `path`, for a document that is one

@@ -46,8 +46,9 @@ DocumentRecordReader::DocumentRecordReader(const std::string& path, const Record
 
 DocumentRecordReader::~DocumentRecordReader() = default;
 
-void DocumentRecordReader::startAt(uint64_t offset, int64_t line) {
-  input_.skip(offset);
+void DocumentRecordReader::startAt(uint64_t offset, int64_t line,
+                                   const std::shared_ptr<const CompressedInput::Checkpoint>& checkpoint) {
+  input_.skip(offset, checkpoint);
   offset_ = offset;
   line_ = line;
 }

@@ -53,8 +53,16 @@ class DocumentRecordReader {
   bool isOpen() const { return input_.isOpen(); }
 
   // Starts reading at byte `offset` of the decompressed file, which is line
-  // `line`: the start of a record that an earlier reading found.
-  void startAt(uint64_t offset, int64_t line);
+  // `line`: the start of a record that an earlier reading found, resuming
+  // from `checkpoint` (of that reading, may be null) when there is one.
+  void startAt(uint64_t offset, int64_t line,
+               const std::shared_ptr<const CompressedInput::Checkpoint>& checkpoint = nullptr);
+
+  // The input's latest checkpoint at or before byte `offset` (for a later
+  // startAt), or null.
+  std::shared_ptr<const CompressedInput::Checkpoint> checkpointBefore(uint64_t offset) const {
+    return input_.checkpointBefore(offset);
+  }
 
   // Fills `record` with the next record and returns true; false at the end
   // of the file.

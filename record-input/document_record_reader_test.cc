@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,52 @@ TEST(DocumentRecordReaderTest, StartsAtARecordFoundEarlier) {
     ASSERT_TRUE(again.next(record));
     EXPECT_EQ(record.id, "c");
     EXPECT_EQ(record.line, 3);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A reader of a long gzip file starts at a record from a checkpoint that an
+// earlier reading kept, as from the file's start.
+TEST(DocumentRecordReaderTest, StartsFromACheckpointOfAnEarlierReading) {
+  ScratchDir dir;
+  const std::string path = dir.file("long.tsv");
+  std::string content;
+  for (int i = 0; i < 200000; ++i) {
+    content += "id" + std::to_string(i) + "\tpassage " + std::to_string(i * 7919 % 100003) + "\n";
+  }
+  writeFile(path, content);
+  ASSERT_EQ(std::system(("gzip " + path).c_str()), 0);
+  RecordOptions options;
+  options.format = RecordFormat::kTsv;
+  DocumentRecordReader first(path + ".gz", options);
+  DocumentRecord record;
+  std::shared_ptr<const CompressedInput::Checkpoint> checkpoint;
+  DocumentRecord wanted;
+  for (int i = 0; first.next(record); ++i) {
+    if (i == 150000) {
+      wanted = record;
+      checkpoint = first.checkpointBefore(record.offset);
+    }
+  }
+  ASSERT_NE(checkpoint, nullptr);
+  for (const bool fromCheckpoint : {true, false}) {
+    DocumentRecordReader again(path + ".gz", options);
+    again.startAt(wanted.offset, wanted.line, fromCheckpoint ? checkpoint : nullptr);
+    int count = 0;
+    ASSERT_TRUE(again.next(record));
+    EXPECT_EQ(record.id, "id150000");
+    EXPECT_EQ(record.line, 150001);
+    EXPECT_EQ(record.offset, wanted.offset);
+    std::string last;
+    while (again.next(record)) {
+      ++count;
+      last = record.id;
+    }
+    EXPECT_EQ(count, 49999);
+    EXPECT_EQ(last, "id199999");
   }
 }
 

@@ -39,6 +39,10 @@ class RecordSource : public DocumentFeed::Source {
     int64_t fileOrdinal = 0;
     uint64_t offset = 0;
     int64_t line = 1;
+    // The decompressor's state shortly before the record (a compressed
+    // file read in this process), or null: reading then decompresses the
+    // file from its start.
+    std::shared_ptr<const CompressedInput::Checkpoint> checkpoint;
   };
 
   // The whole collection below `directories`. `skippedDuplicates` (may be
@@ -54,6 +58,12 @@ class RecordSource : public DocumentFeed::Source {
   ~RecordSource() override;
 
   bool next(DocumentFeed::Document& document) override;
+
+  // A checkpoint of the file being read at or before byte `offset`, for the
+  // Start of a shard whose first record the last document was; or null.
+  std::shared_ptr<const CompressedInput::Checkpoint> checkpointBefore(uint64_t offset) const {
+    return reader_ == nullptr ? nullptr : reader_->checkpointBefore(offset);
+  }
 
  private:
   bool nextStep(CollectionWalker::Step& step);
