@@ -25,6 +25,7 @@
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
 #include "platform/terminal.h"
@@ -230,7 +231,7 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
   File source = File::openForReading(from);
   if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
   AtomicFile target = AtomicFile::create(to);
-  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1);
+  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
   for (;;) {
@@ -239,7 +240,9 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
     if (got < buffer.size()) break;
   }
   if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
-  if (!ok || !target.commit()) failOnStdout("Error opening file: " + to + "\n", -1);
+  if (!ok || !target.commit()) {
+    failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
+  }
 }
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
@@ -294,8 +297,8 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
   const std::string stopwords = childPath(docsDirectory, kHashedStopwordFile);
   if (!skipStopwords) {
     copyFileOrFail(kHashedStopwordFile, stopwords);
-  } else if (!writeFileAtomically(stopwords, "")) {
-    failOnStdout("Error opening file: " + stopwords + "\n", -1);
+  } else {
+    writeFileOrFail(stopwords, "");
   }
 }
 
@@ -318,6 +321,11 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
                    childPath(executableDirectory(), "tarnix"));
     return 0;
   }
+
+  // One run at a time in this working folder: the scratch files below are
+  // its. Steps of a shard plan that may run side by side share the folder.
+  const FolderLock folderLock =
+      FolderLock::acquire("tarnix", ".", shardStepLockMode(arguments.shardStep));
 
   auto state = std::make_unique<BuilderState>();
   state->jobs = jobs;
@@ -351,7 +359,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
   // The stopword program overwrites "hashed.dat"; one the user had is put
-  // back when the run ends, however it ends.
+  // back when the run ends, however it ends, and one this run made goes.
   std::optional<KeptFile> userTable;
   if (startedStopword) {
     userTable.emplace(kHashedStopwordFile);
@@ -361,7 +369,6 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (arguments.shardSize > 0) {
     state.reset();
     buildShardedIndex(shardSettings(arguments, jobs, skipStopwords));
-    if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
     return 0;
   }
 
@@ -388,7 +395,10 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   // write would, but the file is replaced only by the final weights.
   {
     AtomicFile firstWeights = AtomicFile::create(arguments.outPutPath);
-    if (!firstWeights.isOpen()) failOnStdout("Error opening file: " + arguments.outPutPath + "\n", -1);
+    if (!firstWeights.isOpen()) {
+      failOnStdout("Error opening file: " + arguments.outPutPath + "\n", -1,
+                   firstWeights.errorDetail());
+    }
   }
   state->vocabulary.numberTerms();
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
@@ -417,7 +427,6 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   removeFile(kModelScratchFile);
-  if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
   if (meter.active()) {
     printSummary(*state, collectionBytes, meter.secondsSinceStart(),
                  arguments.traceDirectory.has_value()

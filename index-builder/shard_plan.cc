@@ -42,11 +42,6 @@ std::string quoted(const std::string& word) {
   return out;
 }
 
-void writeOrFail(const std::string& path, const std::string& text) {
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
-}
 
 [[noreturn]] void missingInput(const std::string& step) {
   failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
@@ -73,7 +68,7 @@ void writeShardFiles(const ShardFiles& shard, const std::string& path) {
     appendRecord(text, {rowElsewhere ? kDocumentWithRowElsewhere : kDocument}, shard.paths[i]);
   }
   for (const std::string& visit : shard.laterVisits) appendRecord(text, {kLaterVisit}, visit);
-  writeOrFail(path, text);
+  writeFileOrFail(path, text);
 }
 
 ShardFiles readShardFiles(const ShardBuildSettings& settings, int64_t index,
@@ -191,6 +186,11 @@ void finishStep(const ShardBuildSettings& settings) {
 
 bool isShardStep(const std::string& name) {
   return name == kCut || name == kCount || name == kMerge || name == kRows || name == kFinish;
+}
+
+FolderLock::Mode shardStepLockMode(const std::optional<std::string>& step) {
+  if (step.has_value() && (*step == kCount || *step == kRows)) return FolderLock::Mode::kShared;
+  return FolderLock::Mode::kExclusive;
 }
 
 void printShardPlan(const ShardBuildSettings& settings, const std::string& tarnixPath) {

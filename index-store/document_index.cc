@@ -103,6 +103,7 @@ void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
               std::min(path.size(), kLongestPath));
   }
   AtomicFile file = AtomicFile::create(filePath);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + filePath + "\n", -1);
-  if (!file.write(image) || !file.commit()) failOnStdout("Error opening file: " + filePath + "\n", -1);
+  if (!file.write(image) || !file.commit()) {
+    failOnStdout("Error opening file: " + filePath + "\n", -1, file.errorDetail());
+  }
 }

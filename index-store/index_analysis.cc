@@ -41,7 +41,5 @@ void IndexAnalysis::write(const std::string& traceDirectory) const {
   const std::string path = pathIn(traceDirectory);
   std::string content;
   if (splitHyphens) content.append(kSplitHyphens).push_back('\n');
-  if (!writeFileAtomically(path, content)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
+  writeFileOrFail(path, content);
 }

@@ -32,9 +32,7 @@ void ShardManifest::write(const std::string& path) const {
     appendInteger(text, shard.documents);
     text.push_back('\n');
   }
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
+  writeFileOrFail(path, text);
 }
 
 ShardManifest ShardManifest::read(const std::string& path) {

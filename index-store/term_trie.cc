@@ -317,7 +317,7 @@ bool TermTrie::setSelected(int32_t termId, bool selected) {
 
 void TermTrie::writeNumbered(const std::string& path, bool nineFields, int jobs) {
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1, file.errorDetail());
   numberTerms();
   ChunkWriter writer(file);
   // Terms are formatted kTermsPerPiece at a time.
@@ -328,7 +328,7 @@ void TermTrie::writeNumbered(const std::string& path, bool nineFields, int jobs)
     const size_t last = std::min(id_index_.size(), first + kTermsPerPiece);
     for (size_t rank = first; rank < last; ++rank) appendNumbered(out, rank, nineFields);
   });
-  if (!writer.finish()) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writer.finish()) failOnStdout("Error opening file: " + path + "\n", -1, file.errorDetail());
 }
 
 void TermTrie::appendNumbered(std::string& out, size_t rank, bool nineFields) const {

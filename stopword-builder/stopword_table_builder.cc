@@ -59,7 +59,7 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
   File input = File::openForReading(inputPath);
   if (!input.isOpen()) failOnStdout("error open file:" + inputPath + "\n", 1);
   AtomicFile output = AtomicFile::create(outputPath);
-  if (!output.isOpen()) failOnStdout("error open file:" + outputPath + "\n", 1);
+  if (!output.isOpen()) failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
 
   std::vector<TokenList> buckets(static_cast<size_t>(bucketCount));
   collectWords(input, buckets);
@@ -89,5 +89,5 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
   }
   written = output.write(pending) && written;
   written = written && output.commit();
-  if (!written) failOnStdout("error open file:" + outputPath + "\n", 1);
+  if (!written) failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
 }
