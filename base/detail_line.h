@@ -17,6 +17,11 @@ const std::string& detailProgramName();
 // and prints "<program>: <text>\n" on standard error.
 void printDetailLine(std::string_view text);
 
+// The code File sets in errno for an input that must be a regular file and is
+// not (a FIFO, a socket, a device); errorText gives "Not a regular file".
+// No errno value of the system has it.
+inline constexpr int kNotRegularFileCode = -2;
+
 // The system's text for the errno code `code` ("No such file or directory").
 std::string errorText(int code);
 

@@ -1,9 +1,13 @@
 #include "base/file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "base/detail_line.h"
 
 namespace {
 
@@ -36,6 +40,29 @@ File::~File() { close(); }
 
 File File::openForReading(const std::string& path) {
   return File(rejectDirectory(std::fopen(path.c_str(), "rb")));
+}
+
+File File::openRegularForReading(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return File();
+  struct stat info;
+  const bool examined = ::fstat(descriptor, &info) == 0;
+  if (!examined || !S_ISREG(info.st_mode)) {
+    int code = errno;
+    if (examined) code = S_ISDIR(info.st_mode) ? EISDIR : kNotRegularFileCode;
+    ::close(descriptor);
+    errno = code;
+    return File();
+  }
+  // Reads of a regular file never wait; the flag only served the open.
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  std::FILE* stream = ::fdopen(descriptor, "rb");
+  if (stream == nullptr) {
+    const int code = errno;
+    ::close(descriptor);
+    errno = code;
+  }
+  return File(stream);
 }
 
 File File::openForWriting(const std::string& path) {

@@ -22,6 +22,13 @@ class File {
   // tells why (EISDIR for a directory).
   static File openForReading(const std::string& path);
 
+  // Opens the regular file `path` for reading in binary mode: an input the
+  // programs read whole (a stop list, a thesaurus, an index file). The open
+  // never waits (a FIFO without a writer would block a plain open for
+  // ever); what is not a regular file gives a closed File with errno
+  // kNotRegularFileCode (EISDIR for a directory).
+  static File openRegularForReading(const std::string& path);
+
   // Creates or truncates `path` for writing in binary mode. The result is
   // closed when that fails or `path` is a directory.
   static File openForWriting(const std::string& path);

@@ -1,5 +1,6 @@
 #include "index-builder/builder_driver.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -311,7 +312,12 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
 
   setHyphenSplitting(arguments.analysis.splitHyphens);
   const int jobs = jobCountOf(arguments.jobs, availableProcessors());
-  const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
+  const bool skipStopwords = !File::openRegularForReading(arguments.stopwordFile).isOpen();
+  // A FIFO or device would make the stopword program wait or read for ever;
+  // it counts as a list that cannot be read, and the user is told why.
+  if (skipStopwords && errno == kNotRegularFileCode) {
+    printDetailLine(failureDetail("cannot read", arguments.stopwordFile, errno));
+  }
   if (arguments.shardPlan) {
     // The plan writes nothing; the cut step reports what the walk meets.
     if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {

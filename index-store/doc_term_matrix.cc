@@ -77,7 +77,7 @@ struct ParsedLine {
 }  // namespace
 
 int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
     failOnStdout("Error openingfile: " + path + "\n", -1, failureDetail("cannot open", path, errno));
   }

@@ -64,7 +64,7 @@ std::string_view DocumentIndex::slotPath(int slot) const {
 }
 
 void DocumentIndex::loadDocumentIndex(const std::string& filePath) {
-  File file = File::openForReading(filePath);
+  File file = File::openRegularForReading(filePath);
   if (!file.isOpen()) {
     failOnStderr("Error: Unable to open document index file.\n", 1,
                  failureDetail("cannot open", filePath, errno));

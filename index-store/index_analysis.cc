@@ -20,7 +20,7 @@ std::string IndexAnalysis::pathIn(const std::string& traceDirectory) {
 IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
   IndexAnalysis analysis;
   const std::string path = pathIn(traceDirectory);
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen()) return analysis;
   LineReader reader(file.get());
   std::string_view line;

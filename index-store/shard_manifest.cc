@@ -1,8 +1,10 @@
 #include "index-store/shard_manifest.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -36,8 +38,11 @@ void ShardManifest::write(const std::string& path) const {
 }
 
 ShardManifest ShardManifest::read(const std::string& path) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error: Unable to open shard manifest '" + path + "'\n", 1);
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) {
+    failOnStderr("Error: Unable to open shard manifest '" + path + "'\n", 1,
+                 failureDetail("cannot open", path, errno));
+  }
   ShardManifest manifest;
   LineReader reader(file.get());
   std::string_view line;

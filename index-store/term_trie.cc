@@ -373,7 +373,7 @@ struct VocabularyLine {
 }  // namespace
 
 void TermTrie::loadVocabulary(const std::string& path, int jobs) {
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen()) failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
   LineReader reader(file.get());
   int64_t skipped = 0;

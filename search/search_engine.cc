@@ -34,7 +34,7 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
     document_count_ = model_.readMatrix(docs + "model");
   }
   const std::string stopwordPath = docs + "hashed.dat";
-  File stopwords = File::openForReading(stopwordPath);
+  File stopwords = File::openRegularForReading(stopwordPath);
   if (!stopwords.isOpen()) {
     failOnStdout("error open file:" + stopwordPath + "\n", 1,
                  failureDetail("cannot open", stopwordPath, errno) +
