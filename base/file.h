@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// Opens `path` like open(2) with `flags`, also when the path is longer than
+// the system's limit on one path (PATH_MAX): such a path is opened a piece at
+// a time, each piece relative to the folder the one before it opened, so a
+// tree of any depth can be read. Returns the descriptor, or -1 with errno.
+int openPathOfAnyLength(const std::string& path, int flags);
+
 class File {
  public:
   File() = default;
