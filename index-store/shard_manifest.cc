@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
@@ -37,6 +39,16 @@ void ShardManifest::write(const std::string& path) const {
   writeFileOrFail(path, text);
 }
 
+bool ShardManifest::isShardFolderName(const std::string& folder) {
+  if (folder == kWholeDirectory) return true;
+  constexpr std::string_view kPrefix = "shard-";
+  if (!folder.starts_with(kPrefix) || folder.size() < kPrefix.size() + 4) return false;
+  for (size_t i = kPrefix.size(); i < folder.size(); ++i) {
+    if (folder[i] < '0' || folder[i] > '9') return false;
+  }
+  return true;
+}
+
 ShardManifest ShardManifest::read(const std::string& path) {
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
@@ -44,6 +56,9 @@ ShardManifest ShardManifest::read(const std::string& path) {
                  failureDetail("cannot open", path, errno));
   }
   ShardManifest manifest;
+  // The folders met so far: a manifest that names one twice would rank its
+  // documents twice.
+  std::unordered_set<std::string> folders;
   LineReader reader(file.get());
   std::string_view line;
   while (reader.next(line)) {
@@ -62,7 +77,16 @@ ShardManifest ShardManifest::read(const std::string& path) {
         shard.documents = shard.documents * 10 + (c - '0');
       }
     }
-    if (!ok) failOnStderr("Error: bad shard manifest line '" + std::string(line) + "'\n", 1);
+    const std::string badLine = "Error: bad shard manifest line '" + std::string(line) + "'\n";
+    if (!ok) failOnStderr(badLine, 1);
+    if (!isShardFolderName(shard.folder)) {
+      failOnStderr(badLine, 1,
+                   "'" + shard.folder + "' in '" + path + "' is not a shard folder tarnix writes");
+    }
+    if (!folders.insert(shard.folder).second) {
+      failOnStderr(badLine, 1, "the shard folder '" + shard.folder + "' is listed twice in '" +
+                                   path + "'");
+    }
     manifest.shards.push_back(std::move(shard));
   }
   return manifest;
