@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class Program { kStopword, kTarnix, kTarnixTrace, kMarlet };
+enum class Program { kStopword, kTarnix, kMarlet };
 
 struct FullDiskCase {
   const char* name;
@@ -39,16 +39,11 @@ const FullDiskCase kCases[] = {
      "stopword: cannot write 'hashed.dat'" + kFull},
     {"TermWeightFile", Program::kTarnix, "", 255, "Error opening file: /dev/full\n",
      "tarnix: cannot write '/dev/full'" + kFull},
+    // The index files go to a new folder that replaces DIR/docs whole, so a
+    // link in the old folder is never written through: the tmpfs cases below
+    // fill the disk under the index instead.
     {"ScratchModelFile", Program::kTarnix, "work/tempmodel.txt", 255,
      "Error creating file: tempmodel.txt\n", "tarnix: cannot write 'tempmodel.txt'" + kFull},
-    {"TraceVocabulary", Program::kTarnixTrace, "trace/docs/vocabulary", 255,
-     "Error opening file: ../trace/docs/vocabulary\n",
-     "tarnix: cannot write '../trace/docs/vocabulary'" + kFull},
-    {"TraceDocumentIndex", Program::kTarnixTrace, "trace/docs/docindex", 255,
-     "Error opening file: ../trace/docs/docindex\n",
-     "tarnix: cannot write '../trace/docs/docindex'" + kFull},
-    {"TraceModel", Program::kTarnixTrace, "trace/docs/model", 255,
-     "Error opening file: ../trace/docs/model\n", "tarnix: cannot write '../trace/docs/model'" + kFull},
     {"QueryVectorFile", Program::kMarlet, "trace/queryvectors/vector.001", 255,
      "Error opening file: \n", "marlet: cannot write '../trace/queryvectors/vector.001'" + kFull},
     {"ResultsFile", Program::kMarlet, "tovrin/trel-results.txt", 1, "",
@@ -83,10 +78,6 @@ TEST(FullDiskTest, FailedWritesAreReportedNeverASuccess) {
       case Program::kTarnix:
         run = sandbox.run("tarnix", {"../docs", "none", "../stopwords.txt",
                                      *c.fullFile != '\0' ? "../weights.txt" : "/dev/full"});
-        break;
-      case Program::kTarnixTrace:
-        run = sandbox.run("tarnix", {"--trace", "../trace", "../docs", "none", "../stopwords.txt",
-                                     "../weights.txt"});
         break;
       case Program::kMarlet:
         // Run directly: reading the outputs back would read /dev/full, which

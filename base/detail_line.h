@@ -11,6 +11,8 @@
 
 // Sets the name detail lines start with; "" until set.
 void setDetailProgramName(std::string_view name);
+// The name set last ("" until set), for messages that start with it.
+const std::string& detailProgramName();
 
 // Flushes standard output (so the detail follows the message it explains)
 // and prints "<program>: <text>\n" on standard error.

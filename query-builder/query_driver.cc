@@ -230,6 +230,8 @@ void QueryDriver::writeResults() {
   if (index_->sharded() != nullptr && command_line_.rankDepth > 0) {
     run_lines_ = index_->sharded()->runLines(command_line_.rankDepth, command_line_.bm25,
                                            command_line_.bm25Parameters);
+    // The shards were read just now: they must still be the loaded build's.
+    index_->checkUnchanged();
   }
   AtomicFile results = AtomicFile::create(kResultsPath);
   if (!results.write(run_lines_) || !results.commit()) {
