@@ -196,8 +196,14 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
       .write(Join::join(docs, BuildIdentity::kFileName));
 }
 
+void markShardBuildUnfinished(const BuildSettings& settings) {
+  BuildIdentity::writeUnfinished(
+      Join::join(Join::join(settings.indexDirectory(), kDocsFolder), BuildIdentity::kFileName));
+}
+
 void buildShardedIndex(const BuildSettings& settings) {
   const ShardPaths shards = cutCollection(settings, true);
+  markShardBuildUnfinished(settings);
   const ShardManifest manifest = manifestOf(shards);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.

@@ -118,6 +118,7 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
                      " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
                  1);
   }
+  markShardBuildUnfinished(settings);
   const std::string folder = Join::join(settings.indexDirectory(), kShardPlanFolder);
   if (!makeDirectories(folder)) {
     failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);

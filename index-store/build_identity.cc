@@ -34,6 +34,30 @@ uint64_t addBytes(uint64_t hash, std::string_view bytes) {
   return hash;
 }
 
+std::string hexOf(uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+constexpr uint64_t kHashStart = 0xcbf29ce484222325ull;
+
+// The size and hash of the file at `path`; false when it cannot be read.
+bool hashFile(const std::string& path, int64_t& size, uint64_t& hash) {
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) return false;
+  std::string chunk(size_t{1} << 20, '\0');
+  size = 0;
+  hash = kHashStart;
+  for (;;) {
+    const size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    hash = addBytes(hash, std::string_view(chunk.data(), got));
+    size += static_cast<int64_t>(got);
+    if (got < chunk.size()) break;
+  }
+  return !std::ferror(file.get());
+}
+
 // A decimal size; false when `text` is not one.
 bool parseSize(std::string_view text, int64_t& size) {
   if (text.empty() || text.size() > 18) return false;
@@ -56,25 +80,16 @@ BuildIdentity BuildIdentity::measure(const std::string& directory,
   // The id is a hash of the settings and of every file's name and bytes:
   // two builds that wrote the same index have the same identity (the same
   // bytes on every machine), any other two almost surely not.
-  uint64_t hash = addBytes(0xcbf29ce484222325ull, sharded ? "shards" : "single");
+  uint64_t hash = addBytes(kHashStart, sharded ? "shards" : "single");
   hash = addBytes(hash, splitHyphens ? "split-hyphens" : "default");
-  std::string chunk(size_t{1} << 20, '\0');
   for (const std::string& path : paths) {
-    File file = File::openRegularForReading(join(directory, path));
-    if (!file.isOpen()) continue;
-    hash = addBytes(hash, path);
     int64_t size = 0;
-    for (;;) {
-      const size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-      hash = addBytes(hash, std::string_view(chunk.data(), got));
-      size += static_cast<int64_t>(got);
-      if (got < chunk.size()) break;
-    }
-    identity.files.push_back({path, size});
+    uint64_t fileHash = 0;
+    if (!hashFile(join(directory, path), size, fileHash)) continue;
+    identity.files.push_back({path, size, hexOf(fileHash)});
+    hash = addBytes(hash, path + " " + identity.files.back().hash);
   }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  identity.id = text;
+  identity.id = hexOf(hash);
   return identity;
 }
 
@@ -86,9 +101,13 @@ void BuildIdentity::write(const std::string& path) const {
   for (const Entry& entry : files) {
     text.append(kFile);
     appendInteger(text, entry.size);
-    text.append(" ").append(entry.path).push_back('\n');
+    text.append(" ").append(entry.hash).append(" ").append(entry.path).push_back('\n');
   }
   writeFileOrFail(path, text);
+}
+
+void BuildIdentity::writeUnfinished(const std::string& path) {
+  writeFileOrFail(path, std::string(kLayout) + "unfinished\n");
 }
 
 std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {
@@ -113,6 +132,9 @@ std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {
       ok = hasAnalysis = identity.splitHyphens || value == "default";
     } else if (line.starts_with(kLayout)) {
       const std::string_view value = line.substr(kLayout.size());
+      if (value == "unfinished") {
+        refuseMixed(directory, "a tarnix build is writing it, or one did not finish");
+      }
       identity.sharded = value == "shards";
       ok = hasLayout = identity.sharded || value == "single";
     } else if (line.starts_with(kFile)) {
@@ -120,9 +142,10 @@ std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {
       const size_t blank = rest.find(' ');
       Entry entry;
       ok = blank != std::string_view::npos && parseSize(rest.substr(0, blank), entry.size) &&
-           blank + 1 < rest.size();
+           rest.size() > blank + 18 && rest[blank + 17] == ' ';
       if (ok) {
-        entry.path = std::string(rest.substr(blank + 1));
+        entry.hash = std::string(rest.substr(blank + 1, 16));
+        entry.path = std::string(rest.substr(blank + 18));
         identity.files.push_back(std::move(entry));
       }
     }
@@ -143,6 +166,13 @@ void BuildIdentity::check(const std::string& directory) const {
     if (file.size != entry.size) {
       refuseMixed(directory, entry.path + " has " + std::to_string(file.size) + " bytes, build " +
                                  id + " wrote " + std::to_string(entry.size));
+    }
+    if (entry.size <= kHashCheckedBytes) {
+      int64_t size = 0;
+      uint64_t hash = 0;
+      if (!hashFile(join(directory, entry.path), size, hash) || hexOf(hash) != entry.hash) {
+        refuseMixed(directory, entry.path + " is not the file build " + id + " wrote");
+      }
     }
   }
 }

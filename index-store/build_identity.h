@@ -5,13 +5,16 @@
 // against it, so an index that a killed or failed build left half replaced,
 // or one that is replaced while it is read, is refused instead of being
 // ranked as a mix. An index directory without the file (one made before
-// builds recorded it) is read as it always was.
+// builds recorded it) is read as it always was. A build that rewrites files
+// in place (the shard build) first writes a record of layout "unfinished",
+// which readers refuse until the build has written its own.
 //
 // The file is text, one item per line:
 //   build <16 hex digits>
 //   analysis <default|split-hyphens>
-//   layout <single|shards>
-//   file <size in bytes> <path relative to DIR>     (one line per file)
+//   layout <single|shards|unfinished>
+//   file <size in bytes> <16 hex digits> <path relative to DIR>
+// with one file line per file: its size and a 64-bit hash of its bytes.
 #ifndef INDEX_STORE_BUILD_IDENTITY_H_
 #define INDEX_STORE_BUILD_IDENTITY_H_
 
@@ -24,6 +27,7 @@ struct BuildIdentity {
   struct Entry {
     std::string path;  // relative to the index directory
     int64_t size = 0;
+    std::string hash;  // 16 hex digits
   };
 
   std::string id;
@@ -45,13 +49,22 @@ struct BuildIdentity {
   // opening file: <path>\n" on standard output, status -1, with the detail.
   void write(const std::string& path) const;
 
+  // Writes the record of a build in progress to `path`: readers refuse the
+  // index until a build writes a complete one. Failures as for write().
+  static void writeUnfinished(const std::string& path);
+
   // The identity of the index directory `directory`; none when it has no
   // DIR/docs/build. A file that cannot be read or parsed counts as a mixed
   // index (see refuseMixed).
   static std::optional<BuildIdentity> read(const std::string& directory);
 
-  // Ends the run unless every file listed exists with its size below
-  // `directory` (see refuseMixed).
+  // Files up to this size are checked by their bytes, larger ones by their
+  // size (they are read in full by the loaders, which a second reading
+  // would make twice as slow).
+  static constexpr int64_t kHashCheckedBytes = int64_t{1} << 20;
+
+  // Ends the run unless every file listed exists below `directory` with its
+  // size, and, up to kHashCheckedBytes, its hash (see refuseMixed).
   void check(const std::string& directory) const;
 
   // Ends the run: "<program>: the index in '<directory>' is incomplete or
