@@ -41,6 +41,15 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
   }
   if (options.indexStopwords) loadStopwords();
   checkUnchanged();
+  // An index without terms or without documents is read as such (every
+  // query finds nothing); one line says why, so the empty results are not a
+  // mystery.
+  if (vocabulary_.recordCount() == 0) {
+    printDetailLine("warning: the index in '" + directory + "' has no terms; no query finds anything");
+  } else if (document_count_ == 0) {
+    printDetailLine("warning: the index in '" + directory +
+                    "' has no documents; no query finds anything");
+  }
   if (options.thesaurusFile.has_value()) thesaurus_.loadThesaurus(*options.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));

@@ -21,6 +21,9 @@
 //      failures reported in that order (the vocabulary loads on a thread of
 //      its own when options.loadJobs > 1);
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
+//      then, for an index without terms or without documents, one warning
+//      line on standard error ("<program>: warning: the index in '<DIR>' has
+//      no terms; no query finds anything", or "no documents");
 //   4. with options.thesaurusFile: the thesaurus;
 //   5. with options.rank: for one document index the ranker (and, with
 //      feedback, the rows), after which the model's rows are cleared; for
