@@ -76,13 +76,16 @@ for ((i = 0; i < runs; i++)); do
   while [[ ! -e "$t/work/tarnix.lock" ]] && kill -0 $first 2>/dev/null; do :; done
   tarnix "$t" >"$t/second.out" 2>&1; second=$?
   wait $first; status=$?
-  if [[ $second -eq 1 ]] && grep -q "another tarnix run is using the working folder" "$t/second.out" &&
-     [[ $status -eq 0 ]] && [[ $(cat "$t/work/hashed.dat") == "my table" ]]; then outcomes+=(refused-intact)
+  # Whichever of the two takes the lock second is refused (the second one
+  # may start before the first has locked the file it created).
+  if { { [[ $second -eq 1 && $status -eq 0 ]] && grep -q "another tarnix run is using the working folder" "$t/second.out"; } ||
+       { [[ $status -eq 1 && $second -eq 0 ]] && grep -q "another tarnix run is using the working folder" "$t/first.out"; }; } &&
+     [[ $(cat "$t/work/hashed.dat") == "my table" ]]; then outcomes+=(one-refused-intact)
   elif [[ $second -eq 0 && $status -eq 0 ]]; then outcomes+=(both-ran-one-after-the-other)
   else outcomes+=(other); fi
   rm -rf "$t"
 done
-row "two tarnix runs in one folder ($runs)" "second refused at once, status 1; first completes; user's hashed.dat intact" "$(count "${outcomes[@]}")"
+row "two tarnix runs in one folder ($runs)" "the one that locks second refused at once, status 1; the other completes; user's hashed.dat intact" "$(count "${outcomes[@]}")"
 
 # 2. Two marlet runs in one working folder.
 outcomes=()
@@ -92,12 +95,13 @@ for ((i = 0; i < runs; i++)); do
   while [[ ! -e "$r/work/marlet.lock" ]] && kill -0 $first 2>/dev/null; do :; done
   marlet "$r" >"$scratch/m2.out" 2>&1; second=$?
   wait $first; status=$?
-  if [[ $second -eq 1 ]] && grep -q "another marlet run is using the working folder" "$scratch/m2.out" &&
-     [[ $status -eq 0 ]] && cmp -s "$r/tovrin/trel-results.txt" "$scratch/single-new.run"; then outcomes+=(refused-intact)
+  if { { [[ $second -eq 1 && $status -eq 0 ]] && grep -q "another marlet run is using the working folder" "$scratch/m2.out"; } ||
+       { [[ $status -eq 1 && $second -eq 0 ]] && grep -q "another marlet run is using the working folder" "$scratch/m1.out"; }; } &&
+     cmp -s "$r/tovrin/trel-results.txt" "$scratch/single-new.run"; then outcomes+=(one-refused-intact)
   elif [[ $second -eq 0 && $status -eq 0 ]]; then outcomes+=(both-ran-one-after-the-other)
   else outcomes+=(other); fi
 done
-row "two marlet runs in one folder ($runs)" "second refused, status 1; first's run file complete" "$(count "${outcomes[@]}")"
+row "two marlet runs in one folder ($runs)" "the one that locks second refused, status 1; the other's run file complete" "$(count "${outcomes[@]}")"
 
 # 3. tarnix killed at a random moment of a rebuild (old index -> new), then marlet.
 for kind in single shards; do
