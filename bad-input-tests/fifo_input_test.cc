@@ -25,17 +25,24 @@ struct FifoCase {
   std::string err;
 };
 
-const std::vector<std::string> kMarlet = {"--rank", "3", "../queries", "../trace",
+const std::vector<std::string> kMarlet = {"--rank",           "3", "../queries", "../trace",
                                           "../thesaurus.txt", "1", "1"};
 const std::string kRefused = ": Not a regular file";
 
 TEST(FifoInputTest, AFifoInputIsRefusedAndNeverWaitedFor) {
   const FifoCase kCases[] = {
-      {"tarnix stop list", "stopwords.txt", "tarnix",
-       {"../docs", "none", "../stopwords.txt", "../weights.txt"}, 0,
+      {"tarnix stop list",
+       "stopwords.txt",
+       "tarnix",
+       {"../docs", "none", "../stopwords.txt", "../weights.txt"},
+       0,
        "warning : Invalid Stopword file. Continuing without stopword removal.",
        "tarnix: cannot read '../stopwords.txt'" + kRefused + "\n"},
-      {"stopword list", "stopwords.txt", "stopword", {"../stopwords.txt"}, 1,
+      {"stopword list",
+       "stopwords.txt",
+       "stopword",
+       {"../stopwords.txt"},
+       1,
        "error open file:../stopwords.txt\n",
        "stopword: cannot open '../stopwords.txt'" + kRefused + "\n"},
       {"thesaurus", "thesaurus.txt", "marlet", kMarlet, 0, "",
@@ -44,8 +51,10 @@ TEST(FifoInputTest, AFifoInputIsRefusedAndNeverWaitedFor) {
        "Error in opening file\nmarlet: cannot open '../trace/docs/vocabulary'" + kRefused + "\n"},
       {"document index", "trace/docs/docindex", "marlet", kMarlet, 1, "",
        "Error: Unable to open document index file.\nmarlet: cannot open "
-       "'../trace/docs/docindex'" + kRefused + "\n"},
-      {"model", "trace/docs/model", "marlet", kMarlet, 255, "Error openingfile: ../trace/docs/model\n",
+       "'../trace/docs/docindex'" +
+           kRefused + "\n"},
+      {"model", "trace/docs/model", "marlet", kMarlet, 255,
+       "Error openingfile: ../trace/docs/model\n",
        "marlet: cannot open '../trace/docs/model'" + kRefused + "\n"},
       {"stopword table", "work/hashed.dat", "marlet", kMarlet, 1, "error open file:./hashed.dat\n",
        "marlet: cannot open './hashed.dat'" + kRefused +

@@ -36,8 +36,8 @@ void writeLargerCollection(const PipelineSandbox& sandbox) {
 
 void build(const PipelineSandbox& sandbox, const std::vector<std::string>& options) {
   std::vector<std::string> arguments = options;
-  for (const char* argument : {"--trace", "../trace", "../docs", "none", "../stopwords.txt",
-                               "../weights.txt"}) {
+  for (const char* argument :
+       {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"}) {
     arguments.emplace_back(argument);
   }
   const RunResult built = sandbox.run("tarnix", arguments);
@@ -55,10 +55,14 @@ TEST(MixedIndexTest, AnIndexOfTwoBuildsIsRefusedAndOneWithoutARecordIsReadAsEver
   const MixedCase kCases[] = {
       {"one build", kSingle, [](const PipelineSandbox&, const PipelineSandbox&) {}, ""},
       {"built before builds were recorded", kSingle,
-       [](const PipelineSandbox& s, const PipelineSandbox&) { fs::remove(s.path("trace/docs/build")); },
+       [](const PipelineSandbox& s, const PipelineSandbox&) {
+         fs::remove(s.path("trace/docs/build"));
+       },
        ""},
       {"the model of another build", kSingle,
-       [](const PipelineSandbox& s, const PipelineSandbox& o) { copyFrom(s, o, "trace/docs/model"); },
+       [](const PipelineSandbox& s, const PipelineSandbox& o) {
+         copyFrom(s, o, "trace/docs/model");
+       },
        "docs/model has "},
       {"the vocabulary missing", kSingle,
        [](const PipelineSandbox& s, const PipelineSandbox&) {
@@ -115,8 +119,8 @@ TEST(MixedIndexTest, AnIndexOfTwoBuildsIsRefusedAndOneWithoutARecordIsReadAsEver
     for (const auto& [program, run] : {std::pair{"marlet", outcome.run}, {"search", search}}) {
       SCOPED_TRACE(program);
       if (std::string(program) == "search" && !haveSearch) continue;
-      const std::string start = std::string(program) +
-                                ": the index in '../trace' is incomplete or mixed (" + c.refusal;
+      const std::string start =
+          std::string(program) + ": the index in '../trace' is incomplete or mixed (" + c.refusal;
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;

@@ -25,17 +25,18 @@ struct TwoRunsCase {
   bool refused;
 };
 
-const std::vector<std::string> kTarnix = {"--trace", "../trace", "../docs", "none",
-                                          "../stopwords.txt", "../weights.txt"};
+const std::vector<std::string> kTarnix = {"--trace", "../trace",         "../docs",
+                                          "none",    "../stopwords.txt", "../weights.txt"};
 
 std::vector<std::string> shardStep(const std::string& step, const std::string& number) {
-  return {"--shard-step", step, number, "--trace", "../trace", "--shard-size", "2",
-          "../docs", "none", "../stopwords.txt", "../weights.txt"};
+  return {"--shard-step",  step, number,    "--trace", "../trace",
+          "--shard-size",  "2",  "../docs", "none",    "../stopwords.txt",
+          "../weights.txt"};
 }
 
 TEST(WorkingFolderLockTest, ASecondRunInOneFolderIsRefusedAndTouchesNothing) {
   using Mode = FolderLock::Mode;
-  const std::vector<std::string> kMarlet = {"--rank", "3", "../queries", "../trace",
+  const std::vector<std::string> kMarlet = {"--rank",           "3", "../queries", "../trace",
                                             "../thesaurus.txt", "1", "1"};
   const TwoRunsCase kCases[] = {
       {"tarnix beside a tarnix run", "tarnix", Mode::kExclusive, "tarnix", kTarnix, true},

@@ -51,8 +51,8 @@ int openPathOfAnyLength(const std::string& path, int flags) {
     }
     const std::string piece = path.substr(start, end - start);
     const bool last = end >= path.size() || path.find_first_not_of('/', end) == std::string::npos;
-    const int next = ::openat(folder, piece.c_str(),
-                              last ? flags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const int next =
+        ::openat(folder, piece.c_str(), last ? flags : (O_PATH | O_DIRECTORY | O_CLOEXEC));
     const int failure = errno;
     if (folder != AT_FDCWD) ::close(folder);
     if (next < 0 || last) {

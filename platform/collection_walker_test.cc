@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -101,7 +101,6 @@ TEST(CollectionWalkerTest, DeepTreeWalksWithoutRecursion) {
   EXPECT_EQ(result.paths, std::vector<std::string>{path + "/leaf"});
 }
 
-
 // Makes the folders `names` one inside the other below `root`, each relative
 // to the one before (the whole path may pass PATH_MAX), and writes `content`
 // to the file `leaf` in the deepest; returns the deepest folder's full path.
@@ -127,6 +126,7 @@ TEST(CollectionWalkerTest, PathsLongerThanTheSystemLimitAreWalkedAndRead) {
   ScratchDir dir;
   // 30 folders of 200 bytes: a path of over 6000 bytes.
   std::vector<std::string> folders;
+  folders.reserve(30);
   for (int i = 0; i < 30; ++i) folders.push_back(std::string(199, 'n') + std::to_string(i % 10));
   const std::string deepest = makeDeepTree(dir.path(), folders, "leaf", "deep words\n");
   ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));

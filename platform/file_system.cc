@@ -62,7 +62,9 @@ void removeFlatFolder(const std::string& path) {
   std::vector<std::string> names;
   if (listDirectory(path, names) == 0) {
     for (const std::string& name : names) {
-      const std::string entry = path + "/" + name;
+      std::string entry = path;
+      entry += '/';
+      entry += name;
       struct stat status;
       if (lstat(entry.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) unlink(entry.c_str());
     }
