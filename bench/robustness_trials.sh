@@ -36,11 +36,12 @@ done
 ls "$cranfield"/queries | head -25 | while read -r q; do cp "$cranfield/queries/$q" "$scratch/queries/"; done
 stop="$root/sample/stopwords.txt"
 
-# A user's layout below $1: work/, tovrin/, the index ../index.
+# A user's layout below $1: work/, tovrin/, the index ../index. The programs are
+# exec'd, so that $! of a background run is the program itself (the kill trials).
 layout() { mkdir -p "$1"/{work,tovrin}; ln -sfn "$scratch/queries" "$1/queries"; cp "$stop" "$1/stopwords.txt"; }
 use() { ln -sfn "$scratch/$2" "$1/docs"; }
-tarnix() { (cd "$1/work" && "$bin/tarnix" "${@:2}" --trace ../index ../docs none ../stopwords.txt ../weights.txt); }
-marlet() { (cd "$1/work" && "$bin/marlet" --rank 10 ../queries "${2:-../index}" none 1 1); }
+tarnix() { (cd "$1/work" && exec "$bin/tarnix" "${@:2}" --trace ../index ../docs none ../stopwords.txt ../weights.txt); }
+marlet() { (cd "$1/work" && exec "$bin/marlet" --rank 10 ../queries "${2:-../index}" none 1 1); }
 
 # The reference runs of the old and the new index, one document index and shards.
 for kind in single shards; do
@@ -62,7 +63,8 @@ classify() {
     if cmp -s "$1/tovrin/trel-results.txt" "$scratch/$4-old.run"; then echo old
     elif cmp -s "$1/tovrin/trel-results.txt" "$scratch/$4-new.run"; then echo new
     else echo other; fi
-  elif [[ $2 -eq 1 ]] && grep -q "is incomplete or mixed" "$3"; then echo refused
+  elif [[ $2 -eq 1 ]] && grep -q "is incomplete or mixed" "$3"; then
+    sed -e "s/^/$4: /" "$3" >>"$scratch/refusals"; echo refused
   else echo other; fi
 }
 count() { local k; declare -A c=(); for k in "$@"; do c[$k]=$((${c[$k]:-0} + 1)); done
@@ -178,3 +180,8 @@ row "failed tarnix (path over 100 bytes), with and without a hashed.dat of one's
 
 printf '\n| trial | expected | seen |\n|---|---|---|\n'
 for r in "${rows[@]}"; do IFS='|' read -r a b c <<<"$r"; printf '| %s | %s | %s |\n' "$a" "$b" "$c"; done
+if [[ -s "$scratch/refusals" ]]; then
+  printf '\nWhy the refused runs were refused (ids and sizes vary):\n'
+  sed -E 's/build [0-9a-f]{16}/build ID/; s/has [0-9]+ bytes/has N bytes/; s/wrote [0-9]+/wrote M/' \
+    "$scratch/refusals" | sort | uniq -c
+fi
