@@ -156,6 +156,16 @@ const MistakeCase kCases[] = {
        userTableKept(sandbox);
        EXPECT_FALSE(fileExists(sandbox.path("weights.txt")));
      }},
+    {"TarnixRemovesItsOwnTableWhenTheRunFails",
+     [](const PipelineSandbox& sandbox) {
+       sandbox.write("docs/e.gz", std::string("\x1f\x8b\x08\x00") + std::string(20, 'x'));
+     },
+     "tarnix",
+     {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
+     1,
+     "",
+     "Error: cannot read '../docs/e.gz': the compressed stream is corrupt (unknown header flags set)\n",
+     nothingWritten},
     {"MarletMissingQueryDirectory",
      withIndex,
      "marlet",

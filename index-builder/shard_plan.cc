@@ -58,11 +58,6 @@ std::string recordOptionWords(const RecordOptions& records) {
   return words;
 }
 
-void writeOrFail(const std::string& path, const std::string& text) {
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
-}
 
 [[noreturn]] void missingInput(const std::string& step) {
   failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
@@ -97,7 +92,7 @@ void writeShardFiles(const ShardFiles& shard, const std::string& path) {
                  std::to_string(start.fileOrdinal) + " " + std::to_string(start.offset) + " " +
                      std::to_string(start.line));
   }
-  writeOrFail(path, text);
+  writeFileOrFail(path, text);
 }
 
 ShardFiles readShardFiles(const BuildSettings& settings, int64_t index,
@@ -161,6 +156,7 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
                      " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
                  1);
   }
+  markShardBuildUnfinished(settings);
   const std::string folder = Join::join(settings.indexDirectory(), kShardPlanFolder);
   if (!makeDirectories(folder)) {
     failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);
@@ -231,6 +227,11 @@ void finishStep(const BuildSettings& settings) {
 
 bool isShardStep(const std::string& name) {
   return name == kCut || name == kCount || name == kMerge || name == kRows || name == kFinish;
+}
+
+FolderLock::Mode shardStepLockMode(const std::optional<std::string>& step) {
+  if (step.has_value() && (*step == kCount || *step == kRows)) return FolderLock::Mode::kShared;
+  return FolderLock::Mode::kExclusive;
 }
 
 void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath) {
