@@ -24,8 +24,7 @@ bool knownFailure(const FatalError& error) {
   const std::string& message = error.message();
   return message.starts_with("Error: malformed record in '") ||
          message.starts_with("Error: malformed topic in '") ||
-         message.starts_with("Error: cannot read '") ||
-         message.starts_with("Error: query id '");
+         message.starts_with("Error: cannot read '") || message.starts_with("Error: query id '");
 }
 
 }  // namespace
@@ -52,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string content;
     fuzzCheck(readDecompressed(path, content), "the input file opens");
     RecordOptions options;
-    options.format = choice % 4 == 0 ? RecordFormat::kTrec
+    options.format = choice % 4 == 0   ? RecordFormat::kTrec
                      : choice % 4 == 1 ? RecordFormat::kJsonl
                                        : RecordFormat::kTsv;
     DocumentRecordReader reader(path, options);

@@ -15,8 +15,7 @@ constexpr size_t kNumbers = 5;
 
 }  // namespace
 
-void DocumentOrigins::add(int32_t slot, const std::string& file, uint64_t offset,
-                          uint64_t length) {
+void DocumentOrigins::add(int32_t slot, const std::string& file, uint64_t offset, uint64_t length) {
   auto [found, added] = file_numbers_.try_emplace(file, static_cast<uint32_t>(files_.size()));
   if (added) files_.push_back(file);
   documents_.push_back({slot, found->second, offset, length});
@@ -59,9 +58,8 @@ std::unordered_map<int32_t, DocumentOrigin> readDocumentOriginFile(const std::st
            numbers[1] < DocumentIndex::kDocumentSlots && file != files.end() && numbers[3] >= 0 &&
            numbers[4] >= 0;
     if (good) {
-      origins[static_cast<int32_t>(numbers[1])] =
-          DocumentOrigin{file->second, static_cast<uint64_t>(numbers[3]),
-                         static_cast<uint64_t>(numbers[4])};
+      origins[static_cast<int32_t>(numbers[1])] = DocumentOrigin{
+          file->second, static_cast<uint64_t>(numbers[3]), static_cast<uint64_t>(numbers[4])};
     }
   }
   if (reader.malformed() || !good) {

@@ -46,8 +46,9 @@ DocumentRecordReader::DocumentRecordReader(const std::string& path, const Record
 
 DocumentRecordReader::~DocumentRecordReader() = default;
 
-void DocumentRecordReader::startAt(uint64_t offset, int64_t line,
-                                   const std::shared_ptr<const CompressedInput::Checkpoint>& checkpoint) {
+void DocumentRecordReader::startAt(
+    uint64_t offset, int64_t line,
+    const std::shared_ptr<const CompressedInput::Checkpoint>& checkpoint) {
   input_.skip(offset, checkpoint);
   offset_ = offset;
   line_ = line;
@@ -139,8 +140,8 @@ bool DocumentRecordReader::nextTrec(DocumentRecord& record) {
       malformed(record.line, "the record has no </DOC>");
     }
     if (leftTrimmed(line).starts_with(kDocOpen)) {
-      malformed(last_line_, "<DOC> before the </DOC> of the record at line " +
-                                std::to_string(record.line));
+      malformed(last_line_,
+                "<DOC> before the </DOC> of the record at line " + std::to_string(record.line));
     }
     close = line.find(kDocClose);
     if (close != std::string_view::npos) {
@@ -202,7 +203,8 @@ bool DocumentRecordReader::nextJsonl(DocumentRecord& record) {
 
   simdjson::dom::element root;
   auto error = json_->parser.parse(line.data(), line.size()).get(root);
-  if (error) malformed(record.line, std::string("not valid JSON (") + simdjson::error_message(error) + ")");
+  if (error)
+    malformed(record.line, std::string("not valid JSON (") + simdjson::error_message(error) + ")");
   simdjson::dom::object object;
   if (root.get_object().get(object)) malformed(record.line, "the line is not a JSON object");
 

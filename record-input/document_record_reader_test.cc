@@ -37,8 +37,8 @@ RecordOptions optionsOf(RecordFormat format, std::vector<std::string> fields = {
 }
 
 std::string malformed(const std::string& path, int line, const std::string& what) {
-  return "Error: malformed record in '" + path + "' at line " + std::to_string(line) + ": " +
-         what + "\n";
+  return "Error: malformed record in '" + path + "' at line " + std::to_string(line) + ": " + what +
+         "\n";
 }
 
 TEST(DocumentRecordReaderTest, ReadsEachFormat) {
@@ -105,9 +105,10 @@ TEST(DocumentRecordReaderTest, RefusesMalformedRecordsNamingFileAndLine) {
        "<DOC> before the </DOC> of the record at line 1"},
       {RecordFormat::kTrec, "<DOC>\ntext\n</DOC>\n", 1, "the record has no <DOCNO>"},
       {RecordFormat::kTrec, "stray\n<DOC>\n</DOC>\n", 1, "text outside <DOC> ... </DOC>"},
-      {RecordFormat::kJsonl, "{\"id\": \"a\", \"contents\": \"x\"}\n{\"id\": \"b\", \"contents\": \n",
-       2, "not valid JSON (The JSON document has an improper structure: missing or superfluous "
-          "commas, braces, missing keys, etc.)"},
+      {RecordFormat::kJsonl,
+       "{\"id\": \"a\", \"contents\": \"x\"}\n{\"id\": \"b\", \"contents\": \n", 2,
+       "not valid JSON (The JSON document has an improper structure: missing or superfluous "
+       "commas, braces, missing keys, etc.)"},
       {RecordFormat::kJsonl, "[1, 2]\n", 1, "the line is not a JSON object"},
       {RecordFormat::kJsonl, "{\"contents\": \"x\"}\n", 1, "no id (\"id\", \"_id\" or \"docid\")"},
       {RecordFormat::kJsonl, "{\"id\": \"a\"}\n", 1,
@@ -140,9 +141,10 @@ TEST(DocumentRecordReaderTest, ReadsCompressedFilesAndRefusesCorruptOnes) {
   // Two gzip members one after the other read as one stream.
   writeFile(dir.file("two"), "a\tone\n");
   writeFile(dir.file("three"), "b\ttwo\n");
-  ASSERT_EQ(std::system(("cd " + dir.path() + " && gzip two three && cat two.gz three.gz > both.gz")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(
+          ("cd " + dir.path() + " && gzip two three && cat two.gz three.gz > both.gz").c_str()),
+      0);
   EXPECT_EQ(readAll(dir.file("both.gz"), optionsOf(RecordFormat::kTsv)).size(), 2u);
 
   // A flipped byte in the middle, and a stream cut short.
@@ -158,7 +160,8 @@ TEST(DocumentRecordReaderTest, ReadsCompressedFilesAndRefusesCorruptOnes) {
       readDecompressed(path, got);
       ADD_FAILURE() << name << " was read";
     } catch (const FatalError& error) {
-      EXPECT_TRUE(error.message().starts_with("Error: cannot read '" + path + "': the compressed stream is"))
+      EXPECT_TRUE(error.message().starts_with("Error: cannot read '" + path +
+                                              "': the compressed stream is"))
           << error.message();
       EXPECT_EQ(error.status(), 1);
     }

@@ -10,7 +10,9 @@ namespace {
 
 constexpr const char* kTopicFields[] = {"num", "title", "desc", "narr"};
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 std::string trimmed(std::string_view text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
@@ -74,8 +76,9 @@ void QuerySource::readTopics() {
     for (size_t i = open; i < close; ++i) line += content[i] == '\n' ? 1 : 0;
     at = close + 1;
     if (tag == "top") {
-      if (inTopic) malformed(line, "<top> before the </top> of the topic at line " +
-                                       std::to_string(topicLine));
+      if (inTopic)
+        malformed(line,
+                  "<top> before the </top> of the topic at line " + std::to_string(topicLine));
       inTopic = true;
       topicLine = line;
       for (std::string& text : sections) text.clear();

@@ -95,7 +95,8 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
     if (!reader_->isOpen()) {
       failOnStdout("Error in lexical analysis: Unable to open file '" + file_ + "'\n", 1);
     }
-    if (shard_ && file_ordinal_ == start_.fileOrdinal) reader_->startAt(start_.offset, start_.line, start_.checkpoint);
+    if (shard_ && file_ordinal_ == start_.fileOrdinal)
+      reader_->startAt(start_.offset, start_.line, start_.checkpoint);
   }
 }
 

@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "platform/collection_walker.h"
-#include "record-input/record_options.h"
 #include "record-input/document_record_reader.h"
+#include "record-input/record_options.h"
 #include "text-analysis/document_feed.h"
 
 class RecordSource : public DocumentFeed::Source {
