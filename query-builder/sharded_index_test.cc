@@ -570,3 +570,52 @@ TEST(RecordCollectionTest, ThePlanOfARecordCollectionWritesTheSameBytes) {
   EXPECT_EQ(treeOf(oneProcess.file("index")).at("shards"),
             "shard-0000 2\nshard-0001 2\nshard-0002 2\n");
 }
+
+// marlet's query files: the mistakes of the command line and of the files,
+// each an error naming what and where, with nothing written.
+TEST(RecordCollectionTest, QueryFileMistakes) {
+  ScratchDir dir;
+  for (const auto& [id, text] : recordDocuments()) writeFile(dir.file("files/" + id), text + "\n");
+  writeFile(dir.file("queries/q1"), "moon\n");
+  writeFile(dir.file("stop.txt"), "the\n");
+  const Collection files{"files", dir.file("files"), dir.file("stop.txt"), dir.file("queries")};
+  Build built(files, {});
+  ASSERT_EQ(built.built().status, 0) << built.built().err;
+  ASSERT_EQ(runIn(built.work(), programPath("stopword"), {dir.file("stop.txt")}).status, 0);
+  writeFile(dir.file("open.topics"), "<top>\n<num> Number: 1\n<title> moon\n");
+  writeFile(dir.file("twice.tsv"), "1\tmoon\n2\tdust\n1\trock\n");
+  writeFile(dir.file("stray.topics"), "moon\n<top>\n<num> 1\n</top>\n");
+  const std::string usage =
+      "Usage: marlet --topics FILE | --queries FILE traceName thesaurusFile IrMethod weightMethod\n"
+      "Try 'marlet --help'.\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{"--topics", dir.file("open.topics"), "../index", "none", "1", "1"},
+       "Error: malformed topic in '" + dir.file("open.topics") +
+           "' at line 1: the topic has no </top>\n"},
+      {{"--topics", dir.file("stray.topics"), "../index", "none", "1", "1"},
+       "Error: malformed topic in '" + dir.file("stray.topics") +
+           "' at line 1: text outside <top> ... </top>\n"},
+      {{"--queries", dir.file("twice.tsv"), "../index", "none", "1", "1"},
+       "Error: query id '1' given twice in '" + dir.file("twice.tsv") + "' at line 3\n"},
+      {{"--queries", dir.file("missing.tsv"), "../index", "none", "1", "1"},
+       "Error: cannot open query file '" + dir.file("missing.tsv") + "'\n"},
+      {{"--queries", dir.file("twice.tsv"), "--topics", dir.file("open.topics"), "../index", "none",
+        "1", "1"},
+       "Error: --topics and --queries need one file\n"},
+      {{"--topic-fields", "title", "--queries", dir.file("twice.tsv"), "../index", "none", "1", "1"},
+       "Error: --topic-fields needs --topics FILE\n"},
+      {{"--topics", dir.file("open.topics"), "--topic-fields", "title,body", "../index", "none", "1",
+        "1"},
+       "Error: --topic-fields needs title, desc or narr (comma-separated)\n"},
+      {{"--queries", dir.file("twice.tsv"), "../queries", "../index", "none", "1", "1"}, usage},
+  };
+  for (const Case& c : cases) {
+    RunResult run = runIn(built.work(), programPath("marlet"), c.arguments, "marlet");
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_FALSE(fileExists(built.file("index/queryname.txt"))) << c.err;
+  }
+}

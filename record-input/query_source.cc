@@ -65,10 +65,15 @@ void QuerySource::readTopics() {
   while (at < content.size()) {
     const size_t open = content.find('<', at);
     const size_t end = open == std::string::npos ? content.size() : open;
-    for (size_t i = at; i < end; ++i) line += content[i] == '\n' ? 1 : 0;
-    if (!inTopic && !trimmed(std::string_view(content).substr(at, end - at)).empty()) {
-      malformed(line, "text outside <top> ... </top>");
+    if (!inTopic) {
+      // Text outside a topic: its first byte that is no blank names the line.
+      int64_t strayLine = line;
+      for (size_t i = at; i < end; ++i) {
+        if (!isSpace(content[i])) malformed(strayLine, "text outside <top> ... </top>");
+        strayLine += content[i] == '\n' ? 1 : 0;
+      }
     }
+    for (size_t i = at; i < end; ++i) line += content[i] == '\n' ? 1 : 0;
     if (open == std::string::npos) break;
     const size_t close = content.find('>', open);
     if (close == std::string::npos) malformed(line, "a tag without '>'");
