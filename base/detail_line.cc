@@ -16,12 +16,12 @@ std::string& programName() {
 
 void setDetailProgramName(std::string_view name) { programName() = std::string(name); }
 
-void printDetailLine(std::string_view text) {
+void printDetailLine(std::string_view text, ProgressMeter* liveLine) {
   std::string line = programName();
   line += ": ";
   line += text;
   line += '\n';
-  ProgressMeter::eraseLiveLine();
+  if (liveLine != nullptr) liveLine->eraseLine();
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+class ProgressMeter;
+
 // Sets the name detail lines start with; "" until set.
 void setDetailProgramName(std::string_view name);
 
 // Flushes standard output (so the detail follows the message it explains)
-// and prints "<program>: <text>\n" on standard error.
-void printDetailLine(std::string_view text);
+// and prints "<program>: <text>\n" on standard error. While a pass runs, its
+// meter is `liveLine`, whose line is erased first so that the detail starts
+// on a clean line; null when no meter draws.
+void printDetailLine(std::string_view text, ProgressMeter* liveLine = nullptr);
 
 // The system's text for the errno code `code` ("No such file or directory").
 std::string errorText(int code);
