@@ -58,7 +58,8 @@ class MarletTest : public ::testing::Test {
   std::string queries(const QueryFiles& files) {
     std::string dir = sandbox_.path("queries" + std::to_string(++query_dirs_));
     makeDir(dir);
-    for (const auto& [name, text] : files) writeFile(dir + "/" + name, text);
+    const std::string prefix = dir + "/";
+    for (const auto& [name, text] : files) writeFile(prefix + name, text);
     return dir;
   }
 
@@ -287,7 +288,7 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
   // a directory or left out.
   int traces = 0;
   auto makeTrace = [&](const std::string& odd, bool asDirectory) {
-    const std::string trace = sandbox_.path("trace" + std::to_string(++traces));
+    std::string trace = sandbox_.path("trace" + std::to_string(++traces));
     for (const char* name : {"vocabulary", "docindex", "model"}) {
       const std::string path = trace + "/docs/" + name;
       if (name == odd) {
@@ -449,7 +450,7 @@ TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {
   for (const FeedbackCase& c : kCases) {
     std::vector<std::string> arguments = {"--rank", "5"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    for (const char* word : {"../index", "none", "1", "1"}) arguments.push_back(word);
+    for (const char* word : {"../index", "none", "1", "1"}) arguments.emplace_back(word);
     arguments.insert(arguments.end() - 4, queries(files));
     RunResult run = marlet(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
