@@ -462,9 +462,9 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   };
   for (const ModelCase& c : kModels) {
     std::vector<std::string> arguments = c.options;
-    for (const char* word : {"--rank", "10"}) arguments.push_back(word);
+    for (const char* word : {"--rank", "10"}) arguments.emplace_back(word);
     arguments.push_back(queries(files));
-    for (const char* word : {"../index", "none", "1", "1"}) arguments.push_back(word);
+    for (const char* word : {"../index", "none", "1", "1"}) arguments.emplace_back(word);
     run = marlet(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected(c.crater, c.moon))
@@ -524,9 +524,9 @@ TEST_F(MarletTest, CoverageLeavesPoorlyCoveredQueriesAsTheFirstRankingHasThem) {
   // documents, same scores) and the second is expanded as without it.
   const std::string dir = queries({{"q1", "moon rock"}, {"q2", "moon"}});
   auto ranking = [&](std::vector<std::string> options, const char* query) {
-    for (const char* word : {"--rank", "10"}) options.push_back(word);
+    for (const char* word : {"--rank", "10"}) options.emplace_back(word);
     options.push_back(dir);
-    for (const char* word : {"../index", "none", "1", "1"}) options.push_back(word);
+    for (const char* word : {"../index", "none", "1", "1"}) options.emplace_back(word);
     const RunResult run = marlet(options);
     EXPECT_EQ(run.status, 0) << run.err;
     std::string lines;
