@@ -22,6 +22,7 @@
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
 #include "index-store/index_analysis.h"
+#include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
@@ -38,6 +39,7 @@ constexpr char kJobsOption[] = "--jobs";
 constexpr char kShardSizeOption[] = "--shard-size";
 constexpr char kShardPlanOption[] = "--shard-plan";
 constexpr char kShardStepOption[] = "--shard-step";
+constexpr char kPostingsOnlyOption[] = "--postings-only";
 constexpr char kShardSizeError[] =
     "Error: --shard-size needs a positive integer of at most 30011\n";
 // The detail line of the capacity errors of one document index.
@@ -74,6 +76,7 @@ ProgramHelp tarnixHelp() {
           {"--trace DIR", "also write marlet's index to DIR (paths of 100 bytes at most)"},
           {"--shard-size M", "with --trace: shards of at most M documents (see above)"},
           {"--shard-plan", "print the shard build as command lines in groups (see above)"},
+          {"--postings-only", "tarnix --postings-only DIR: write DIR's postings files only"},
           {"--jobs N", "N threads (default: all processors); same output for any N"},
           {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
       },
@@ -98,6 +101,8 @@ struct Arguments {
   // --shard-step NAME NUMBER: one step of a shard plan.
   std::optional<std::string> shardStep;
   int64_t shardStepNumber = 0;
+  // --postings-only DIR: write the postings files of the index DIR only.
+  std::optional<std::string> postingsOnly;
 };
 
 // A decimal number from 1 to `largest`, or 0 when `word` is none.
@@ -133,6 +138,13 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       ++next;
       break;
     }
+    if (word == kPostingsOnlyOption) {
+      // The whole command line: the option, DIR, and --jobs N at most.
+      if (next + 1 >= words.size()) failUsage(invocationName);
+      parsed.postingsOnly = words[next + 1];
+      next += 2;
+      continue;
+    }
     if (word == kSplitHyphensOption) {
       parsed.analysis.splitHyphens = true;
       ++next;
@@ -165,6 +177,13 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
     } else {
       break;
     }
+  }
+  if (parsed.postingsOnly.has_value()) {
+    if (next != words.size() || parsed.traceDirectory.has_value() || parsed.shardSize > 0 ||
+        parsed.shardPlan || parsed.shardStep.has_value()) {
+      failUsage(invocationName);
+    }
+    return parsed;
   }
   if (words.size() - next != 4) failUsage(invocationName);
   parsed.pathOne = words[next];
@@ -250,6 +269,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   state.vocabulary.writeVocabulary(childPath(docs, kVocabularyFile), state.jobs);
   state.documents.writeDocumentIndex(childPath(docs, kDocumentIndexFile));
   copyFileOrFail(kModelScratchFile, childPath(docs, kModelFile));
+  // The binary postings marlet and search map, read back from the model
+  // file so they hold exactly the weights its text gives.
+  writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs);
   writeStopwordTable(state.skipStopwords, docs);
 }
 
@@ -307,6 +329,10 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   const int jobs = jobCountOf(arguments.jobs, availableProcessors());
+  if (arguments.postingsOnly.has_value()) {
+    writeIndexPostings(*arguments.postingsOnly, jobs);
+    return 0;
+  }
   const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (arguments.shardPlan) {
     // The plan writes nothing; the cut step reports what the walk meets.

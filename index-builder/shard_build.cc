@@ -13,6 +13,7 @@
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
+#include "index-store/index_postings.h"
 #include "index-builder/term_counts.h"
 #include "index-store/index_directory.h"
 #include "index-store/long_path_file.h"
@@ -161,6 +162,11 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
+  // The shard's binary postings, read back from its model file; the index
+  // directory is two folders up (DIR/shard-NNNN/docs).
+  const std::string shardFolder = docsDirectory.substr(0, docsDirectory.rfind('/'));
+  writePostingsFile(docsDirectory, true,
+                    indexBuildIdentity(shardFolder.substr(0, shardFolder.rfind('/'))), jobs);
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
@@ -181,6 +187,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     removeFile(Join::join(docs, kDocumentIndexFile));
     removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
+    removeFile(Join::join(docs, kPostingsFile));
   }
   manifest.write(Join::join(settings.traceDirectory, ShardManifest::kFileName));
 }

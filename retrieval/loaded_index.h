@@ -10,10 +10,13 @@
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
 //      documents were);
 //   2. with a shard manifest DIR/shards: DIR/docs/vocabulary, then (refused
-//      with feedback) the manifest and every shard's model, measured;
-//      without one: DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,
-//      failures reported in that order (the vocabulary loads on a thread of
-//      its own when options.loadJobs > 1);
+//      with feedback) the manifest and every shard's postings file (or, when
+//      it has none that belongs to it, its model), measured;
+//      without one: DIR/docs/vocabulary, DIR/docs/docindex and the postings
+//      file DIR/docs/postings when it belongs to the index, else the model
+//      DIR/docs/model, failures reported in that order (the vocabulary loads
+//      on a thread of its own when options.loadJobs > 1). A postings file is
+//      mapped, not read; a damaged one is refused (index-store/postings_file.h);
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
 //   4. with options.thesaurusFile: the thesaurus;
 //   5. with options.rank: for one document index the ranker (and, with
@@ -23,6 +26,7 @@
 #define RETRIEVAL_LOADED_INDEX_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -30,6 +34,7 @@
 #include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
+#include "index-store/postings_file.h"
 #include "index-store/term_trie.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
@@ -62,6 +67,9 @@ class LoadedIndex {
     std::optional<std::string> thesaurusFile;
     // The BM25 parameters of the ranker.
     Bm25Parameters bm25Parameters;
+    // Say on standard error (once) when the index is ranked from its text
+    // files because it has no postings file that belongs to it.
+    bool verbose = false;
   };
 
   // Opens the index directory `directory` (as the user gave it) with
@@ -103,7 +111,7 @@ class LoadedIndex {
   const ShardedRanker* sharded() const { return sharded_.has_value() ? &*sharded_ : nullptr; }
 
  private:
-  void loadSingle(int jobs);
+  void loadSingle(int jobs, bool verbose);
   void loadStopwords();
 
   IndexDirectory directory_;
@@ -111,6 +119,7 @@ class LoadedIndex {
   TermTrie vocabulary_;
   DocumentIndex document_index_;
   DocTermMatrix model_;
+  std::shared_ptr<const PostingsFile> postings_;
   Thesaurus thesaurus_;
   StopwordTable stopwords_;
   int32_t document_count_ = 0;

@@ -6,18 +6,23 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/detail_line.h"
 #include "base/ordered_jobs.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/trec_run_line.h"
 
-ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
+ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbose)
     : trace_name_(traceName),
       manifest_(ShardManifest::read(IndexDirectory(traceName).shardManifest())),
       jobs_(jobs) {
+  const uint64_t identity = indexBuildIdentity(traceName);
+  postings_.resize(manifest_.shards.size());
+  std::vector<std::string> whyNot(manifest_.shards.size());
   struct Measure {
     int64_t lines = 0;
     DocumentRanker::RowLengths lengths;
@@ -28,11 +33,21 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
   runOrderedJobs(
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t i) {
+        postings_[i] = openIndexPostings(docsOf(i), identity, whyNot[i]);
+        if (postings_[i] != nullptr) {
+          measures[i].lines = postings_[i]->summary().modelLines;
+          measures[i].lengths = DocumentRanker::measureRows(*postings_[i]);
+          return;
+        }
         auto model = std::make_unique<DocTermMatrix>();
         measures[i].lines = model->readMatrix(docsOf(i) + "/" + kModelFile);
         measures[i].lengths = DocumentRanker::measureRows(*model);
       },
       [&](size_t i) {
+        if (verbose && postings_[i] == nullptr) {
+          printDetailLine("ranking from the text files: " + whyNot[i]);
+          verbose = false;
+        }
         lines += measures[i].lines;
         total.lengthSum += measures[i].lengths.lengthSum;
         total.nonEmptyRows += measures[i].lengths.nonEmptyRows;
@@ -74,19 +89,22 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
   loaded->index = std::make_unique<DocumentIndex>();
   loaded->index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
   loaded->longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
-  loaded->names.resize(DocTermMatrix::kMatrixRows);
-  for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
-    auto full = loaded->longPaths.find(row);
-    std::string name = runName(full != loaded->longPaths.end() ? std::string_view(full->second)
-                                                               : loaded->index->slotPath(row));
-    loaded->names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : name;
+  if (postings_[shard] != nullptr) {
+    loaded->ranker = std::make_unique<DocumentRanker>(postings_[shard], document_count_, parameters);
+  } else {
+    std::vector<std::string> names(DocTermMatrix::kMatrixRows);
+    for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
+      auto full = loaded->longPaths.find(row);
+      std::string name = runName(full != loaded->longPaths.end() ? std::string_view(full->second)
+                                                                 : loaded->index->slotPath(row));
+      names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : name;
+    }
+    auto model = std::make_unique<DocTermMatrix>();
+    model->readMatrix(docs + "/" + kModelFile);
+    // Equal scores within the shard: by docno, then by lower row, as the
+    // ranker orders them.
+    loaded->ranker = std::make_unique<DocumentRanker>(*model, document_count_, names, parameters);
   }
-  auto model = std::make_unique<DocTermMatrix>();
-  model->readMatrix(docs + "/" + kModelFile);
-  // Equal scores within the shard: by docno, then by lower row, as the
-  // ranker orders them.
-  loaded->ranker =
-      std::make_unique<DocumentRanker>(*model, document_count_, loaded->names, parameters);
   loaded->ranker->setAverageDocumentLength(average_document_length_);
   return loaded;
 }
@@ -110,8 +128,8 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
         bm25 ? ranker.rankByBm25(terms, depth, scratch)
              : ranker.rankByDotProduct(vector, depth, scratch);
     for (const DocumentRanker::RankedDocument& document : ranked) {
-      best.push_back({document.score, kept_[shard]->names[static_cast<size_t>(document.row)],
-                      shard, document.row});
+      best.push_back({document.score, std::string(ranker.docnoOf(document.row)), shard,
+                      document.row});
     }
     // Merged shard by shard, as runLines merges them.
     std::sort(best.begin(), best.end(), better);
@@ -136,7 +154,6 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t shard) {
         const std::unique_ptr<LoadedShard> loaded = loadShard(shard, parameters);
-        const std::vector<std::string>& names = loaded->names;
         DocumentRanker& ranker = *loaded->ranker;
         std::vector<std::vector<Candidate>>& results = found[shard];
         results.resize(queries_.size());
@@ -145,7 +162,8 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
               bm25 ? ranker.rankByBm25(queries_[q].terms, depth)
                    : ranker.rankByDotProduct(queries_[q].vector, depth);
           for (const DocumentRanker::RankedDocument& document : ranked) {
-            results[q].push_back({document.score, names[document.row], shard, document.row});
+            results[q].push_back(
+                {document.score, std::string(ranker.docnoOf(document.row)), shard, document.row});
           }
         }
       },

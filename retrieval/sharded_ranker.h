@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "index-store/postings_file.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
@@ -33,11 +34,14 @@ class DocumentIndex;
 
 class ShardedRanker {
  public:
-  // Reads the manifest `traceName` + "/shards" and measures every shard's
-  // model on up to `jobs` threads. Fatal conditions: those of the manifest
-  // and of the model reader ("Error openingfile: <path>\n", standard
+  // Reads the manifest `traceName` + "/shards" and measures every shard on
+  // up to `jobs` threads: from its postings file when it has one that
+  // belongs to the index (kept mapped for ranking), else from its model.
+  // With `verbose`, the first shard ranked from its text files says so on
+  // standard error. Fatal conditions: those of the manifest, of the postings
+  // file and of the model reader ("Error openingfile: <path>\n", standard
   // output, status -1).
-  ShardedRanker(const std::string& traceName, int jobs);
+  ShardedRanker(const std::string& traceName, int jobs, bool verbose = false);
   ShardedRanker(const ShardedRanker&) = delete;
   ShardedRanker& operator=(const ShardedRanker&) = delete;
 
@@ -98,7 +102,6 @@ class ShardedRanker {
   struct LoadedShard {
     std::unique_ptr<DocumentIndex> index;
     std::unordered_map<int32_t, std::string> longPaths;
-    std::vector<std::string> names;  // docno of every row
     std::unique_ptr<DocumentRanker> ranker;
     LoadedShard();
     ~LoadedShard();
@@ -114,6 +117,9 @@ class ShardedRanker {
   int32_t document_count_ = 0;
   double average_document_length_ = 0.0;
   std::vector<Query> queries_;
+  // Each shard's mapped postings file; null for a shard ranked from its
+  // model.
+  std::vector<std::shared_ptr<const PostingsFile>> postings_;
   std::vector<std::unique_ptr<LoadedShard>> kept_;
 };
 
