@@ -170,7 +170,10 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
   std::string docnoBytes;
   for (int32_t r = 0; r < rows; ++r) {
     append(docnoOffsets, static_cast<uint32_t>(docnoBytes.size()));
-    if (static_cast<size_t>(r) < docnos.size()) docnoBytes += docnos[static_cast<size_t>(r)];
+    // Only rows with entries are ever ranked; the others keep no docno.
+    if (static_cast<size_t>(r) < docnos.size() && entries[static_cast<size_t>(r)] > 0) {
+      docnoBytes += docnos[static_cast<size_t>(r)];
+    }
   }
   append(docnoOffsets, static_cast<uint32_t>(docnoBytes.size()));
 

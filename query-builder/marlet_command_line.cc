@@ -34,6 +34,9 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       commandLine.jobs = next + 1 < argc ? parseJobCount(argv[next + 1]) : 0;
       if (commandLine.jobs <= 0) failOnStderr(kJobsUsageError, 1);
       next += 2;
+    } else if (word == "-v") {
+      commandLine.verbose = true;
+      next += 1;
     } else if (word == "--score") {
       if (next + 1 >= argc || std::string_view(argv[next + 1]) != "bm25") {
         failOnStderr("Error: --score needs bm25\n", 1);
@@ -103,6 +106,7 @@ ProgramHelp marletHelp() {
           {"--jobs N",
            "work on N threads (default: every processor this process may\n"
            "use); every output is the same for every N"},
+          {"-v", "say on stderr when the index is read from its text files"},
       },
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"

@@ -31,6 +31,7 @@ struct MarletCommandLine {
   int32_t rankDepth = 0;  // K of "--rank K"; 0 when documents are not ranked
   bool bm25 = false;      // "--score bm25": rank by BM25 instead of the dot product
   int jobs = 0;           // N of "--jobs N": threads of the run; 0 when not given
+  bool verbose = false;   // "-v": say on standard error what the index is ranked from
   FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight"
   Bm25Parameters bm25Parameters;   // "--k1", "--b"
 };

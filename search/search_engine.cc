@@ -13,8 +13,9 @@
 
 namespace {
 
-LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
+LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
   LoadedIndex::Options options;
+  options.verbose = verbose;
   options.shardJobs = jobs;
   options.feedback = keepRows;
   options.keepShards = true;
@@ -24,8 +25,9 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
 
 }  // namespace
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
-    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {}
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows,
+                           bool verbose)
+    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)), jobs_(jobs) {}
 
 SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) const {
   SearchResponse response;

@@ -51,7 +51,7 @@ int searchMain(int argc, char** argv) {
   // allows it, so the server keeps the rows feedback needs.
   const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
                         (command.serve && !SearchEngine::isSharded(command.indexDirectory));
-  SearchEngine engine(command.indexDirectory, command.jobs, feedback);
+  SearchEngine engine(command.indexDirectory, command.jobs, feedback, command.verbose);
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);
     const int port = server.bind(command.listenAddress, command.port);
