@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -176,7 +177,8 @@ void PostingsFile::open() {
   if (entries != static_cast<uint64_t>(summary_.termCount)) fail("term groups do not add up");
   if (postings_.size() < kTailPadding) fail("short postings section");
   group_checked_ = std::make_unique<std::atomic<uint8_t>[]>(group_count_);
-  chunk_checked_ = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(summary_.termCount));
+  const size_t terms = static_cast<size_t>(summary_.termCount);
+  chunk_checked_ = std::make_unique<std::atomic<uint8_t>[]>(terms);
 }
 
 int64_t PostingsFile::rowLength(int32_t row) const {
@@ -225,24 +227,23 @@ void PostingsFile::checkChunk(size_t index, const TermEntry& entry) const {
     fail("the postings of " + term + " lie beyond their section");
   }
   const std::span<const std::byte> chunk = postings_.subspan(entry.chunkOffset, entry.chunkBytes);
-  if (checksumOf(chunk) != entry.chunkChecksum) fail("checksum mismatch in the postings of " + term);
-  const uint64_t blocks = (uint64_t{entry.postingCount} + kBlockPostings - 1) / kBlockPostings;
-  if (entry.blockCount != blocks || blocks * sizeof(BlockEntry) > chunk.size()) {
-    fail("bad block count of " + term);
+  if (checksumOf(chunk) != entry.chunkChecksum) {
+    fail("checksum mismatch in the postings of " + term);
   }
-  int32_t previousRow = -1;
-  for (uint32_t b = 0; b < entry.blockCount; ++b) {
-    const BlockEntry block = readAt<BlockEntry>(chunk, b * sizeof(BlockEntry));
-    const uint32_t expected = b + 1 < entry.blockCount
-                                  ? kBlockPostings
-                                  : entry.postingCount - b * kBlockPostings;
-    if (block.postings != expected || block.dataOffset < blocks * sizeof(BlockEntry) ||
-        block.dataOffset > chunk.size() || block.dataBytes > chunk.size() - block.dataOffset ||
-        block.firstRow <= previousRow || block.lastRow < block.firstRow ||
-        block.lastRow >= summary_.rowCount) {
-      fail("bad block " + std::to_string(b) + " of " + term);
+  if (entry.postingCount == 0) fail("no postings for " + term);
+  const uint64_t blocks = (uint64_t{entry.postingCount} + kBlockPostings - 1) / kBlockPostings;
+  if (blocks > 1) {
+    if (blocks * sizeof(BlockEntry) > chunk.size()) fail("bad block table of " + term);
+    int32_t previousRow = -1;
+    for (uint32_t b = 0; b < blocks; ++b) {
+      const BlockEntry block = readAt<BlockEntry>(chunk, b * sizeof(BlockEntry));
+      if (block.dataOffset < blocks * sizeof(BlockEntry) || block.dataOffset > chunk.size() ||
+          block.dataBytes > chunk.size() - block.dataOffset || block.firstRow <= previousRow ||
+          block.lastRow < block.firstRow || block.lastRow >= summary_.rowCount) {
+        fail("bad block " + std::to_string(b) + " of " + term);
+      }
+      previousRow = block.lastRow;
     }
-    previousRow = block.lastRow;
   }
   chunk_checked_[index].store(1, std::memory_order_release);
 }
@@ -278,48 +279,98 @@ std::optional<PostingsFile::Term> PostingsFile::findTerm(int32_t termId) const {
   const TermEntry entry = readAt<TermEntry>(terms_, (base + first) * sizeof(TermEntry));
   if (entry.termId != termId) return std::nullopt;
   checkChunk(base + first, entry);
-  return Term{entry, postings_.data() + entry.chunkOffset};
+  return termOf(entry);
+}
+
+PostingsFile::Term PostingsFile::termOf(const TermEntry& entry) const {
+  return Term{entry, postings_.data() + entry.chunkOffset,
+              static_cast<uint32_t>((uint64_t{entry.postingCount} + kBlockPostings - 1) /
+                                    kBlockPostings)};
 }
 
 PostingsFile::Term PostingsFile::termAt(size_t index) const {
   checkGroup(index / kTermGroupEntries);
   const TermEntry entry = readAt<TermEntry>(terms_, index * sizeof(TermEntry));
   checkChunk(index, entry);
-  return Term{entry, postings_.data() + entry.chunkOffset};
+  return termOf(entry);
 }
 
-BlockEntry PostingsFile::block(const Term& term, uint32_t index) const {
-  BlockEntry block;
-  std::memcpy(&block, term.chunk + size_t{index} * sizeof(BlockEntry), sizeof(BlockEntry));
+Block PostingsFile::block(const Term& term, uint32_t index) const {
+  Block block{};
+  block.postings = index + 1 < term.blockCount
+                       ? kBlockPostings
+                       : term.entry.postingCount - index * kBlockPostings;
+  if (term.blockCount > 1) {
+    std::memcpy(&block.entry, term.chunk + size_t{index} * sizeof(BlockEntry), sizeof(BlockEntry));
+    block.base = index == 0 ? 0 : readAt<BlockEntry>(std::span(term.chunk, term.entry.chunkBytes),
+                                                     (index - 1) * sizeof(BlockEntry))
+                                      .lastRow;
+    return block;
+  }
+  // A term of one block: its bounds are those of its postings.
+  block.entry.dataBytes = term.entry.chunkBytes;
+  block.entry.firstRow = 0;
+  block.entry.lastRow = summary_.rowCount - 1;
+  int32_t rows[kBlockPostings];
+  int32_t counts[kBlockPostings];
+  float weights[kBlockPostings];
+  decodeBlock(term, block, rows, counts, weights);
+  BlockEntry& entry = block.entry;
+  entry.firstRow = rows[0];
+  entry.lastRow = rows[block.postings - 1];
+  entry.maxCount = std::numeric_limits<int32_t>::min();
+  entry.minCount = std::numeric_limits<int32_t>::max();
+  entry.minLength = std::numeric_limits<int64_t>::max();
+  entry.maxWeight = -std::numeric_limits<float>::infinity();
+  entry.minWeight = std::numeric_limits<float>::infinity();
+  for (uint32_t i = 0; i < block.postings; ++i) {
+    entry.maxCount = std::max(entry.maxCount, counts[i]);
+    entry.minCount = std::min(entry.minCount, counts[i]);
+    entry.minLength = std::min(entry.minLength, rowLength(rows[i]));
+    entry.maxWeight = std::max(entry.maxWeight, weights[i]);
+    entry.minWeight = std::min(entry.minWeight, weights[i]);
+  }
   return block;
 }
 
-void PostingsFile::decodeBlock(const Term& term, const BlockEntry& block, int32_t* rows,
+PostingsFile::Statistics PostingsFile::statistics(const Term& term) const {
+  Statistics statistics;
+  for (uint32_t b = 0; b < term.blockCount; ++b) {
+    const BlockEntry entry = block(term, b).entry;
+    statistics.maxCount = std::max(statistics.maxCount, entry.maxCount);
+    statistics.minCount = std::min(statistics.minCount, entry.minCount);
+    statistics.minLength = std::min(statistics.minLength, entry.minLength);
+  }
+  return statistics;
+}
+
+void PostingsFile::decodeBlock(const Term& term, const Block& block, int32_t* rows,
                                int32_t* counts, float* weights) const {
-  const std::byte* data = term.chunk + block.dataOffset;
+  const std::byte* data = term.chunk + block.entry.dataOffset;
   const uint32_t n = block.postings;
-  const size_t rowBytes = packedLength(data, n, block.dataBytes);
+  const size_t available = block.entry.dataBytes;
+  const size_t rowBytes = packedLength(data, n, available);
   const size_t countBytes =
-      rowBytes > block.dataBytes ? SIZE_MAX
-                                 : packedLength(data + rowBytes, n, block.dataBytes - rowBytes);
-  if (rowBytes > block.dataBytes || countBytes > block.dataBytes - rowBytes ||
-      block.dataBytes - rowBytes - countBytes != size_t{n} * sizeof(float)) {
+      rowBytes > available ? SIZE_MAX : packedLength(data + rowBytes, n, available - rowBytes);
+  if (rowBytes > available || countBytes > available - rowBytes ||
+      available - rowBytes - countBytes != size_t{n} * sizeof(float)) {
     fail("bad packed block of term " + std::to_string(term.entry.termId));
   }
   const auto* packed = reinterpret_cast<const uint8_t*>(data);
   streamvbyte_delta_decode(packed, reinterpret_cast<uint32_t*>(rows), n,
-                           static_cast<uint32_t>(block.firstRow));
+                           static_cast<uint32_t>(block.base));
   streamvbyte_decode(packed + rowBytes, reinterpret_cast<uint32_t*>(counts), n);
   std::memcpy(weights, data + rowBytes + countBytes, size_t{n} * sizeof(float));
-  // Rows must rise from firstRow to lastRow (the additions of a damaged gap
-  // could wrap around).
+  // Rows must rise from the block's first row to its last (the additions
+  // of a damaged gap could wrap around).
+  const bool table = term.blockCount > 1;
   for (uint32_t i = 0; i < n; ++i) {
-    if ((i == 0 ? rows[i] != block.firstRow : rows[i] <= rows[i - 1]) ||
-        rows[i] > block.lastRow) {
+    const bool risen = i == 0 ? !table || rows[i] == block.entry.firstRow : rows[i] > rows[i - 1];
+    if (!risen || rows[i] < block.entry.firstRow || rows[i] > block.entry.lastRow) {
       fail("rows out of order in term " + std::to_string(term.entry.termId));
     }
   }
-  if (n > 0 && rows[n - 1] != block.lastRow) {
+  if (table && rows[n - 1] != block.entry.lastRow) {
     fail("rows out of order in term " + std::to_string(term.entry.termId));
   }
 }

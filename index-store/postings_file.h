@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -34,6 +35,14 @@ class PostingsFile {
   struct Term {
     postings_layout::TermEntry entry;
     const std::byte* chunk;
+    uint32_t blockCount;
+  };
+
+  // What bounds the scores of a term's postings.
+  struct Statistics {
+    int32_t maxCount = std::numeric_limits<int32_t>::min();
+    int32_t minCount = std::numeric_limits<int32_t>::max();
+    int64_t minLength = std::numeric_limits<int64_t>::max();
   };
 
   // Maps the file at `path` and checks it as above. Returns null, leaving
@@ -62,18 +71,22 @@ class PostingsFile {
   // ascending term order.
   Term termAt(size_t index) const;
 
-  // Block `index` of `term` (0 .. blockCount - 1).
-  postings_layout::BlockEntry block(const Term& term, uint32_t index) const;
-  // Decodes block `block` of `term` into `rows`, `counts` and `weights`
+  // Block `index` of `term` (0 .. blockCount - 1), with its bounds (for a
+  // term of one block, found by decoding it).
+  postings_layout::Block block(const Term& term, uint32_t index) const;
+  // Decodes `block` of `term` into `rows`, `counts` and `weights`
   // (block.postings values each; at most 128).
-  void decodeBlock(const Term& term, const postings_layout::BlockEntry& block, int32_t* rows,
+  void decodeBlock(const Term& term, const postings_layout::Block& block, int32_t* rows,
                    int32_t* counts, float* weights) const;
+  // The bounds over all of `term`'s blocks.
+  Statistics statistics(const Term& term) const;
 
  private:
   PostingsFile(std::string path, MappedFile mapped, std::string image);
   // Checks the header and the sections.
   void open();
   [[noreturn]] void fail(const std::string& what) const;
+  Term termOf(const postings_layout::TermEntry& entry) const;
   std::span<const std::byte> sectionBytes(postings_layout::SectionKind kind) const;
   // Checks group `group` of the term table once.
   void checkGroup(size_t group) const;

@@ -91,12 +91,12 @@ TEST(PostingsFileTest, HoldsWhatTheModelHolds) {
     int32_t rows[kBlockPostings];
     int32_t counts[kBlockPostings];
     float weights[kBlockPostings];
-    for (uint32_t b = 0; b < term->entry.blockCount; ++b) {
-      const BlockEntry block = file->block(*term, b);
+    for (uint32_t b = 0; b < term->blockCount; ++b) {
+      const Block block = file->block(*term, b);
       file->decodeBlock(*term, block, rows, counts, weights);
       for (uint32_t i = 0; i < block.postings; ++i) {
-        EXPECT_LE(counts[i], block.maxCount);
-        EXPECT_GE(file->rowLength(rows[i]), block.minLength);
+        EXPECT_LE(counts[i], block.entry.maxCount);
+        EXPECT_GE(file->rowLength(rows[i]), block.entry.minLength);
         fromFile.push_back(std::to_string(rows[i]) + ":" + std::to_string(counts[i]) + ":" +
                            std::to_string(weights[i]));
       }
@@ -112,7 +112,8 @@ TEST(PostingsFileTest, HoldsWhatTheModelHolds) {
     }
     EXPECT_EQ(fromFile, fromModel) << "term " << termId;
   }
-  EXPECT_EQ(file->findTerm(5)->entry.blockCount, 3u);
+  EXPECT_EQ(file->findTerm(5)->blockCount, 3u);
+  EXPECT_EQ(file->statistics(*file->findTerm(2)).maxCount, 40);
 }
 
 TEST(PostingsFileTest, TheSameModelGivesTheSameBytes) {

@@ -46,31 +46,26 @@ struct Posting {
   float weight;
 };
 
-// Appends the chunk of one term (its block entries, then each block's
-// packed rows, packed counts and weights) and fills `entry`.
+// Appends the chunk of one term (the table of its blocks when it has more
+// than one, then each block's packed rows, packed counts and weights) and
+// fills `entry`.
 void appendChunk(std::string& out, const std::vector<Posting>& postings,
                  const std::vector<int64_t>& lengths, TermEntry& entry) {
   const size_t start = out.size();
   const uint32_t blocks =
       static_cast<uint32_t>((postings.size() + kBlockPostings - 1) / kBlockPostings);
   entry.postingCount = static_cast<uint32_t>(postings.size());
-  entry.blockCount = blocks;
-  entry.collectionCount = 0;
-  entry.maxCount = std::numeric_limits<int32_t>::min();
-  entry.minCount = std::numeric_limits<int32_t>::max();
-  entry.minLength = std::numeric_limits<int64_t>::max();
-  entry.maxWeight = -std::numeric_limits<float>::infinity();
-  entry.minWeight = std::numeric_limits<float>::infinity();
-  out.resize(start + size_t{blocks} * sizeof(BlockEntry));
+  const size_t table = blocks > 1 ? size_t{blocks} * sizeof(BlockEntry) : 0;
+  out.resize(start + table);
   std::vector<uint32_t> values(kBlockPostings);
   std::vector<uint8_t> packed(streamvbyte_max_compressedbytes(kBlockPostings));
+  int32_t base = 0;
   for (uint32_t b = 0; b < blocks; ++b) {
     const size_t first = size_t{b} * kBlockPostings;
     const size_t n = std::min<size_t>(kBlockPostings, postings.size() - first);
     BlockEntry block{};
     block.firstRow = postings[first].row;
     block.lastRow = postings[first + n - 1].row;
-    block.postings = static_cast<uint32_t>(n);
     block.maxCount = std::numeric_limits<int32_t>::min();
     block.minCount = std::numeric_limits<int32_t>::max();
     block.minLength = std::numeric_limits<int64_t>::max();
@@ -83,24 +78,19 @@ void appendChunk(std::string& out, const std::vector<Posting>& postings,
       block.minLength = std::min(block.minLength, lengths[static_cast<size_t>(posting.row)]);
       block.maxWeight = std::max(block.maxWeight, posting.weight);
       block.minWeight = std::min(block.minWeight, posting.weight);
-      entry.collectionCount += posting.count;
     }
     block.dataOffset = static_cast<uint32_t>(out.size() - start);
     for (size_t i = 0; i < n; ++i) values[i] = static_cast<uint32_t>(postings[first + i].row);
     size_t bytes = streamvbyte_delta_encode(values.data(), static_cast<uint32_t>(n),
-                                            packed.data(), static_cast<uint32_t>(block.firstRow));
+                                            packed.data(), static_cast<uint32_t>(base));
     out.append(reinterpret_cast<const char*>(packed.data()), bytes);
     for (size_t i = 0; i < n; ++i) values[i] = static_cast<uint32_t>(postings[first + i].count);
     bytes = streamvbyte_encode(values.data(), static_cast<uint32_t>(n), packed.data());
     out.append(reinterpret_cast<const char*>(packed.data()), bytes);
     for (size_t i = 0; i < n; ++i) append(out, postings[first + i].weight);
     block.dataBytes = static_cast<uint32_t>(out.size() - start - block.dataOffset);
-    writeAt(out, start + size_t{b} * sizeof(BlockEntry), block);
-    entry.maxCount = std::max(entry.maxCount, block.maxCount);
-    entry.minCount = std::min(entry.minCount, block.minCount);
-    entry.minLength = std::min(entry.minLength, block.minLength);
-    entry.maxWeight = std::max(entry.maxWeight, block.maxWeight);
-    entry.minWeight = std::min(entry.minWeight, block.minWeight);
+    if (blocks > 1) writeAt(out, start + size_t{b} * sizeof(BlockEntry), block);
+    base = block.lastRow;
   }
   entry.chunkBytes = static_cast<uint32_t>(out.size() - start);
   entry.chunkChecksum = checksumOf(out, start, entry.chunkBytes);

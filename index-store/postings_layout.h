@@ -92,17 +92,12 @@ struct TermEntry {
   uint64_t chunkOffset;  // from the start of the postings section
   uint32_t chunkBytes;
   uint32_t chunkChecksum;  // CRC-32 of the chunk
-  int64_t collectionCount;  // sum of the term's counts
-  int32_t maxCount;
-  int32_t minCount;
-  int64_t minLength;  // least row length among the term's rows
-  float maxWeight;
-  float minWeight;
-  uint32_t blockCount;
-  uint32_t reserved;
 };
-static_assert(sizeof(TermEntry) == 64);
+static_assert(sizeof(TermEntry) == 24);
 
+// The entry of one block in the table that opens the chunk of a term of
+// more than one block (a term of one block has no table: its bounds come
+// from its decoded postings).
 struct BlockEntry {
   int32_t firstRow;
   int32_t lastRow;
@@ -113,10 +108,17 @@ struct BlockEntry {
   int64_t minLength;
   float maxWeight;
   float minWeight;
-  uint32_t postings;
-  uint32_t reserved;
 };
-static_assert(sizeof(BlockEntry) == 48);
+static_assert(sizeof(BlockEntry) == 40);
+
+// One block as the reader hands it out: its entry, its number of postings
+// and the row its row gaps start from (0 for the first block, else the
+// last row of the block before).
+struct Block {
+  BlockEntry entry;
+  uint32_t postings;
+  int32_t base;
+};
 
 // The record of type T at byte `offset` of `bytes` (the caller has checked
 // the bounds).

@@ -9,7 +9,7 @@
 
 namespace {
 
-using postings_layout::BlockEntry;
+using postings_layout::Block;
 using postings_layout::kBlockPostings;
 
 // One BM25 part; the ranker forms every part through this one expression.
@@ -69,8 +69,8 @@ void DocumentRanker::visitPostings(int32_t termId, Visit visit) const {
   int32_t rows[kBlockPostings];
   int32_t counts[kBlockPostings];
   float weights[kBlockPostings];
-  for (uint32_t b = 0; b < term->entry.blockCount; ++b) {
-    const BlockEntry block = postings_->block(*term, b);
+  for (uint32_t b = 0; b < term->blockCount; ++b) {
+    const Block block = postings_->block(*term, b);
     postings_->decodeBlock(*term, block, rows, counts, weights);
     for (uint32_t i = 0; i < block.postings; ++i) visit(rows[i], counts[i], weights[i]);
   }
@@ -197,7 +197,7 @@ struct Cursor {
   double idf = 0.0;
   double bound = 0.0;  // no part of this term exceeds it
   uint32_t block = 0;
-  BlockEntry entry{};
+  Block entry{};
   bool decoded = false;
   uint32_t position = 0;
   int32_t rows[kBlockPostings];
@@ -230,14 +230,15 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
   std::vector<int32_t> cursorOf(terms.size(), -1);
   for (size_t i = 0; i < terms.size(); ++i) {
     std::optional<PostingsFile::Term> term = postings_->findTerm(terms[i]->termId);
-    if (!term.has_value() || term->entry.blockCount == 0) continue;
-    if (term->entry.minCount < 1 || term->entry.minLength < 0) return std::nullopt;
+    if (!term.has_value() || term->blockCount == 0) continue;
+    const PostingsFile::Statistics bounds = postings_->statistics(*term);
+    if (bounds.minCount < 1 || bounds.minLength < 0) return std::nullopt;
     Cursor& cursor = cursors.emplace_back();
     cursor.term = *term;
     const double df = std::clamp(static_cast<double>(terms[i]->documentFrequency), 0.0, n);
     cursor.idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
-    cursor.bound = bm25Part(cursor.idf, term->entry.maxCount,
-                            static_cast<double>(term->entry.minLength), k1, b, average);
+    cursor.bound = bm25Part(cursor.idf, bounds.maxCount, static_cast<double>(bounds.minLength),
+                            k1, b, average);
     cursor.entry = postings_->block(cursor.term, 0);
     cursorOf[i] = static_cast<int32_t>(cursors.size() - 1);
   }
@@ -249,12 +250,12 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
   // Moves `c` to the first block that may hold `row` (without decoding);
   // false when none is left.
   auto reachBlock = [&](Cursor& c, int32_t row) {
-    while (c.block < c.term.entry.blockCount && c.entry.lastRow < row) {
+    while (c.block < c.term.blockCount && c.entry.entry.lastRow < row) {
       ++c.block;
       c.decoded = false;
-      if (c.block < c.term.entry.blockCount) c.entry = postings_->block(c.term, c.block);
+      if (c.block < c.term.blockCount) c.entry = postings_->block(c.term, c.block);
     }
-    return c.block < c.term.entry.blockCount;
+    return c.block < c.term.blockCount;
   };
   // Moves `c` to its first posting at or after `row`.
   auto seek = [&](Cursor& c, int32_t row) {
@@ -267,8 +268,8 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
     while (c.rows[c.position] < row) ++c.position;
   };
   auto currentRow = [&](Cursor& c) {
-    if (c.block >= c.term.entry.blockCount) return kNoRow;
-    if (!c.decoded) seek(c, c.entry.firstRow);
+    if (c.block >= c.term.blockCount) return kNoRow;
+    if (!c.decoded) seek(c, c.entry.entry.firstRow);
     return c.rows[c.position];
   };
   auto partAt = [&](const Cursor& c, int32_t row) {
@@ -313,9 +314,10 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
       }
       for (size_t e = 0; e < nonEssential && bound * slack < threshold; ++e) {
         Cursor& c = cursors[order[e]];
-        if (reachBlock(c, row) && c.entry.firstRow <= row) {
-          bound += bm25Part(c.idf, c.entry.maxCount, static_cast<double>(c.entry.minLength), k1,
-                            b, average);
+        if (reachBlock(c, row) && c.entry.entry.firstRow <= row) {
+          const postings_layout::BlockEntry& entry = c.entry.entry;
+          bound += bm25Part(c.idf, entry.maxCount, static_cast<double>(entry.minLength), k1, b,
+                            average);
         }
       }
       candidate = !(bound * slack < threshold);

@@ -30,8 +30,8 @@ DocumentRows::DocumentRows(const PostingsFile& postings) {
   const size_t terms = static_cast<size_t>(postings.summary().termCount);
   for (size_t t = 0; t < terms; ++t) {
     const PostingsFile::Term term = postings.termAt(t);
-    for (uint32_t b = 0; b < term.entry.blockCount; ++b) {
-      const postings_layout::BlockEntry block = postings.block(term, b);
+    for (uint32_t b = 0; b < term.blockCount; ++b) {
+      const postings_layout::Block block = postings.block(term, b);
       postings.decodeBlock(term, block, rowsOf, counts, weights);
       for (uint32_t i = 0; i < block.postings; ++i) {
         const size_t row = static_cast<size_t>(rowsOf[i]);
