@@ -1,9 +1,11 @@
 #include "search/search_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "base/parallel_for.h"
+#include "platform/processor_count.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
@@ -16,7 +18,11 @@ namespace {
 LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
   LoadedIndex::Options options;
   options.verbose = verbose;
-  options.shardJobs = jobs;
+  // Opening reads the vocabulary and the shards on every processor: the
+  // index is the same for any number of threads, and start-up is what a
+  // search waits for.
+  options.loadJobs = availableProcessors();
+  options.shardJobs = std::max(jobs, availableProcessors());
   options.feedback = keepRows;
   options.keepShards = true;
   options.indexStopwords = true;
