@@ -13,6 +13,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
+#include "index-store/vocabulary_file.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
@@ -109,7 +110,7 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   EXPECT_TRUE(std::filesystem::is_directory(trace + "/queryvectors"));
 
   auto vocabulary = std::make_unique<TermTrie>();
-  vocabulary->loadVocabulary(trace + "/docs/vocabulary");
+  VocabularyFile::read(trace + "/docs/vocabulary", *vocabulary);
   struct TermCase {
     const char* text;
     int32_t termId;
@@ -172,7 +173,10 @@ TEST_F(TarnixTest, WrongArgumentCountsPrintTheUsageLine) {
     RunResult run = runIn(work(), programPath("tarnix"), arguments, "tx");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error: --jobs needs a positive integer\n");
+    EXPECT_TRUE(
+        run.err.starts_with("Error: --jobs needs a positive integer\n"
+                            "tarnix: --jobs takes a whole number from 1 to 1024, "))
+        << run.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(work()));
 }
