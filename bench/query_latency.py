@@ -53,7 +53,7 @@ def perquery(directory, query_file, command):
     with open(query_file) as queries:
         lines = [line.strip() for line in queries if line.strip()]
     process = subprocess.Popen(command, cwd=directory, stdin=subprocess.PIPE,
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, errors="replace",
+                               stdout=subprocess.PIPE, stderr=None, text=True, errors="replace",
                                bufsize=1)
     # The first query waits for the index to open; it is not counted.
     times = []
@@ -62,7 +62,10 @@ def perquery(directory, query_file, command):
         process.stdin.write(query + "\n")
         process.stdin.flush()
         seen_query = False
-        for line in process.stdout:
+        while True:
+            line = process.stdout.readline()
+            if not line:
+                sys.exit("the engine ended at query %d: %s" % (index, query))
             if line.startswith("query:"):
                 seen_query = True
             elif seen_query and line == "\n":
