@@ -79,6 +79,24 @@ bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
   return a.row < b.row;
 }
 
+void ShardedRanker::mergeInto(std::vector<Candidate>& best, std::vector<Candidate>& found,
+                              size_t keep) {
+  // Both lists are in ranking order (a shard's ranking orders its rows as
+  // `better` does), so one merge gives what sorting both together would.
+  std::vector<Candidate> merged;
+  merged.reserve(std::min(keep, best.size() + found.size()));
+  auto a = best.begin();
+  auto b = found.begin();
+  while (merged.size() < keep && (a != best.end() || b != found.end())) {
+    if (b == found.end() || (a != best.end() && !better(*b, *a))) {
+      merged.push_back(std::move(*a++));
+    } else {
+      merged.push_back(std::move(*b++));
+    }
+  }
+  best = std::move(merged);
+}
+
 ShardedRanker::LoadedShard::LoadedShard() = default;
 ShardedRanker::LoadedShard::~LoadedShard() = default;
 
@@ -127,13 +145,14 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const std::vector<DocumentRanker::RankedDocument> ranked =
         bm25 ? ranker.rankByBm25(terms, depth, scratch)
              : ranker.rankByDotProduct(vector, depth, scratch);
+    std::vector<Candidate> found;
+    found.reserve(ranked.size());
     for (const DocumentRanker::RankedDocument& document : ranked) {
-      best.push_back({document.score, std::string(ranker.docnoOf(document.row)), shard,
-                      document.row});
+      found.push_back({document.score, std::string(ranker.docnoOf(document.row)), shard,
+                       document.row});
     }
     // Merged shard by shard, as runLines merges them.
-    std::sort(best.begin(), best.end(), better);
-    if (best.size() > keep) best.resize(keep);
+    mergeInto(best, found, keep);
   }
   return best;
 }
@@ -169,10 +188,7 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
       },
       [&](size_t shard) {
         for (size_t q = 0; q < queries_.size(); ++q) {
-          std::vector<Candidate>& merged = best[q];
-          for (Candidate& candidate : found[shard][q]) merged.push_back(std::move(candidate));
-          std::sort(merged.begin(), merged.end(), better);
-          if (merged.size() > keep) merged.resize(keep);
+          mergeInto(best[q], found[shard][q], keep);
         }
         found[shard].clear();
         found[shard].shrink_to_fit();
