@@ -27,6 +27,7 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     if (options.feedback) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
+    refuseShardsFor(options.scoring.kind);
     sharded_.emplace(directory, options.shardJobs, options.verbose);
     document_count_ = sharded_->documentCount();
   } else {
@@ -55,7 +56,16 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     // used again.
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   }
+  ranker_->setScoringModel(options.scoring);
   if (options.feedback) rows_.emplace(ranker_->postings());
+}
+
+void LoadedIndex::refuseShardsFor(ScoringModel::Kind kind) {
+  if (kind == ScoringModel::Kind::kDirichlet || kind == ScoringModel::Kind::kDfr) {
+    failOnStderr("Error: --score " + std::string(scoreName(kind)) +
+                     " needs an index of one document index, not of shards\n",
+                 1);
+  }
 }
 
 bool LoadedIndex::isSharded(const std::string& directory) {

@@ -99,7 +99,9 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
       {{"--rank", "50", "--score", "bm25", "--feedback", "bo1", "--k1", "1.2"}, "1", "2"},
       {{"--rank", "1000", "--score", "bm25", "--b", "0.3"}, "1", "1"},
       {{"--rank", "3", "--score", "bm25"}, "1", "1"},
-      {{"--rank", "7", "--score", "bm25", "--feedback", "rm3", "--fb-docs", "3"}, "1", "1"}};
+      {{"--rank", "7", "--score", "bm25", "--feedback", "rm3", "--fb-docs", "3"}, "1", "1"},
+      {{"--rank", "50", "--score", "lm", "--mu", "150"}, "1", "1"},
+      {{"--rank", "50", "--score", "dfr", "--feedback", "bo1"}, "1", "1"}};
   for (size_t q = 0; q < queries.size(); ++q) {
     const std::string name = "marlet" + std::to_string(q);
     std::vector<std::string> marletArguments = {"--jobs", std::to_string(jobs)};
