@@ -43,9 +43,9 @@ const std::string& validImage() {
 
 uint32_t crcOf(const std::string& bytes, size_t offset, size_t length) {
   if (offset > bytes.size() || length > bytes.size() - offset) return 0;
-  return static_cast<uint32_t>(
-      crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + offset),
-            static_cast<uInt>(length)));
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0),
+                                     reinterpret_cast<const Bytef*>(bytes.data() + offset),
+                                     static_cast<uInt>(length)));
 }
 
 template <typename T>
@@ -107,8 +107,8 @@ void reseal(std::string& image) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string image = validImage();
   for (size_t i = 1; i + 4 <= size; i += 4) {
-    const size_t at = (size_t{data[i]} << 16 | size_t{data[i + 1]} << 8 | data[i + 2]) %
-                      image.size();
+    const size_t at =
+        (size_t{data[i]} << 16 | size_t{data[i + 1]} << 8 | data[i + 2]) % image.size();
     image[at] = static_cast<char>(image[at] ^ static_cast<char>(data[i + 3]));
   }
   if (size > 0 && (data[0] & 1) != 0) reseal(image);

@@ -55,8 +55,8 @@ uint64_t indexBuildIdentity(const std::string& indexRoot) {
   return 0;
 }
 
-void writePostingsFile(const std::string& docsDirectory, bool withLongPaths,
-                       uint64_t buildIdentity, int jobs) {
+void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
+                       int jobs) {
   PostingsIdentity identity;
   identity.buildIdentity = buildIdentity;
   modelIdentity(docsDirectory, identity);

@@ -31,8 +31,8 @@ uint64_t indexBuildIdentity(const std::string& indexRoot);
 // conditions: those of the model, docindex and long-path readers, and
 // "Error creating file: <path>\n" on standard output, status -1, when the
 // file cannot be written.
-void writePostingsFile(const std::string& docsDirectory, bool withLongPaths,
-                       uint64_t buildIdentity, int jobs = 1);
+void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
+                       int jobs = 1);
 
 // Writes the postings file of every docs folder of the index directory
 // `indexRoot` that has a model (DIR/docs, or each shard's). Fatal

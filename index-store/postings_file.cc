@@ -47,10 +47,9 @@ size_t packedLength(const std::byte* data, uint32_t count, size_t available) {
 
 PostingsFile::PostingsFile(std::string path, MappedFile mapped, std::string image)
     : path_(std::move(path)), mapped_(std::move(mapped)), image_(std::move(image)) {
-  bytes_ = mapped_.isOpen()
-               ? mapped_.bytes()
-               : std::span<const std::byte>(reinterpret_cast<const std::byte*>(image_.data()),
-                                            image_.size());
+  bytes_ = mapped_.isOpen() ? mapped_.bytes()
+                            : std::span<const std::byte>(
+                                  reinterpret_cast<const std::byte*>(image_.data()), image_.size());
 }
 
 std::unique_ptr<PostingsFile> PostingsFile::map(const std::string& path, int& errorCode) {
@@ -168,8 +167,8 @@ void PostingsFile::open() {
         group.firstTermId > group.lastTermId) {
       fail("bad term group " + std::to_string(g));
     }
-    if (g > 0 && readAt<TermGroup>(groups_, (g - 1) * sizeof(TermGroup)).lastTermId >=
-                     group.firstTermId) {
+    if (g > 0 &&
+        readAt<TermGroup>(groups_, (g - 1) * sizeof(TermGroup)).lastTermId >= group.firstTermId) {
       fail("term groups out of order");
     }
     entries += group.entries;
@@ -210,8 +209,7 @@ void PostingsFile::checkGroup(size_t g) const {
   int32_t previous = group.firstTermId;
   for (uint32_t i = 0; i < group.entries; ++i) {
     const int32_t termId = readAt<TermEntry>(entries, i * sizeof(TermEntry)).termId;
-    if ((i > 0 && termId <= previous) || termId < group.firstTermId ||
-        termId > group.lastTermId) {
+    if ((i > 0 && termId <= previous) || termId < group.firstTermId || termId > group.lastTermId) {
       fail("terms out of order in term group " + std::to_string(g));
     }
     previous = termId;
@@ -283,9 +281,9 @@ std::optional<PostingsFile::Term> PostingsFile::findTerm(int32_t termId) const {
 }
 
 PostingsFile::Term PostingsFile::termOf(const TermEntry& entry) const {
-  return Term{entry, postings_.data() + entry.chunkOffset,
-              static_cast<uint32_t>((uint64_t{entry.postingCount} + kBlockPostings - 1) /
-                                    kBlockPostings)};
+  return Term{
+      entry, postings_.data() + entry.chunkOffset,
+      static_cast<uint32_t>((uint64_t{entry.postingCount} + kBlockPostings - 1) / kBlockPostings)};
 }
 
 PostingsFile::Term PostingsFile::termAt(size_t index) const {
@@ -297,14 +295,14 @@ PostingsFile::Term PostingsFile::termAt(size_t index) const {
 
 Block PostingsFile::block(const Term& term, uint32_t index) const {
   Block block{};
-  block.postings = index + 1 < term.blockCount
-                       ? kBlockPostings
-                       : term.entry.postingCount - index * kBlockPostings;
+  block.postings = index + 1 < term.blockCount ? kBlockPostings
+                                               : term.entry.postingCount - index * kBlockPostings;
   if (term.blockCount > 1) {
     std::memcpy(&block.entry, term.chunk + size_t{index} * sizeof(BlockEntry), sizeof(BlockEntry));
-    block.base = index == 0 ? 0 : readAt<BlockEntry>(std::span(term.chunk, term.entry.chunkBytes),
-                                                     (index - 1) * sizeof(BlockEntry))
-                                      .lastRow;
+    block.base = index == 0 ? 0
+                            : readAt<BlockEntry>(std::span(term.chunk, term.entry.chunkBytes),
+                                                 (index - 1) * sizeof(BlockEntry))
+                                  .lastRow;
     return block;
   }
   // A term of one block: its bounds are those of its postings.
@@ -344,8 +342,8 @@ PostingsFile::Statistics PostingsFile::statistics(const Term& term) const {
   return statistics;
 }
 
-void PostingsFile::decodeBlock(const Term& term, const Block& block, int32_t* rows,
-                               int32_t* counts, float* weights) const {
+void PostingsFile::decodeBlock(const Term& term, const Block& block, int32_t* rows, int32_t* counts,
+                               float* weights) const {
   const std::byte* data = term.chunk + block.entry.dataOffset;
   const uint32_t n = block.postings;
   const size_t available = block.entry.dataBytes;

@@ -26,8 +26,8 @@ struct Fixture {
   Fixture() {
     for (int r = 0; r < 300; ++r) {
       const int row = r * 97 % DocTermMatrix::kMatrixRows;
-      std::string tokens = "5 " + std::to_string(1 + r % 4) + " " + std::to_string(0.125 * r) +
-                           " 1 0  ";
+      std::string tokens =
+          "5 " + std::to_string(1 + r % 4) + " " + std::to_string(0.125 * r) + " 1 0  ";
       if (r % 150 == 7) tokens += "9 3 0.333333 1 0  ";
       model.row(row).addEntryTokens(tokens, false);
     }
@@ -129,9 +129,7 @@ TEST(PostingsFileTest, DamagedFilesAreRefusedWithWhatIsWrong) {
     const char* message;
   };
   auto flipIn = [](SectionKind kind, size_t at) {
-    return [kind, at](std::string& image) {
-      image[sectionOf(image, kind).offset + at] ^= 0x10;
-    };
+    return [kind, at](std::string& image) { image[sectionOf(image, kind).offset + at] ^= 0x10; };
   };
   const std::vector<Damage> damages = {
       {"torn", [](std::string& image) { image.resize(image.size() - 100); },
@@ -170,8 +168,7 @@ TEST(PostingsFileTest, DamagedFilesAreRefusedWithWhatIsWrong) {
       auto file = PostingsFile::fromImage(image, "p");
       for (int32_t termId : {2, 5, 9}) file->findTerm(termId);
     });
-    EXPECT_EQ(message.substr(0, std::string(damage.message).size()), damage.message)
-        << damage.name;
+    EXPECT_EQ(message.substr(0, std::string(damage.message).size()), damage.message) << damage.name;
   }
 }
 
@@ -180,8 +177,8 @@ TEST(PostingsFileTest, UnknownSectionsOfANewerMinorVersionAreLeftAlone) {
   const std::string image = Fixture().image;
   const size_t table = sizeof(Header) + kSectionCount * sizeof(Section);
   // One more table entry: every section moves 24 bytes on.
-  std::string grown = image.substr(0, table) + std::string(sizeof(Section), '\0') +
-                      image.substr(table);
+  std::string grown =
+      image.substr(0, table) + std::string(sizeof(Section), '\0') + image.substr(table);
   for (uint32_t s = 0; s < kSectionCount; ++s) {
     Section section;
     std::memcpy(&section, grown.data() + sizeof(Header) + s * sizeof(Section), sizeof(Section));

@@ -81,8 +81,8 @@ void appendChunk(std::string& out, const std::vector<Posting>& postings,
     }
     block.dataOffset = static_cast<uint32_t>(out.size() - start);
     for (size_t i = 0; i < n; ++i) values[i] = static_cast<uint32_t>(postings[first + i].row);
-    size_t bytes = streamvbyte_delta_encode(values.data(), static_cast<uint32_t>(n),
-                                            packed.data(), static_cast<uint32_t>(base));
+    size_t bytes = streamvbyte_delta_encode(values.data(), static_cast<uint32_t>(n), packed.data(),
+                                            static_cast<uint32_t>(base));
     out.append(reinterpret_cast<const char*>(packed.data()), bytes);
     for (size_t i = 0; i < n; ++i) values[i] = static_cast<uint32_t>(postings[first + i].count);
     bytes = streamvbyte_encode(values.data(), static_cast<uint32_t>(n), packed.data());

@@ -304,8 +304,8 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
     cursor.term = *term;
     const double df = std::clamp(static_cast<double>(terms[i]->documentFrequency), 0.0, n);
     cursor.idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
-    cursor.bound = bm25Part(cursor.idf, bounds.maxCount, static_cast<double>(bounds.minLength),
-                            k1, b, average);
+    cursor.bound = bm25Part(cursor.idf, bounds.maxCount, static_cast<double>(bounds.minLength), k1,
+                            b, average);
     cursor.entry = postings_->block(cursor.term, 0);
     cursorOf[i] = static_cast<int32_t>(cursors.size() - 1);
   }
@@ -383,8 +383,8 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
         Cursor& c = cursors[order[e]];
         if (reachBlock(c, row) && c.entry.entry.firstRow <= row) {
           const postings_layout::BlockEntry& entry = c.entry.entry;
-          bound += bm25Part(c.idf, entry.maxCount, static_cast<double>(entry.minLength), k1, b,
-                            average);
+          bound +=
+              bm25Part(c.idf, entry.maxCount, static_cast<double>(entry.minLength), k1, b, average);
         }
       }
       candidate = !(bound * slack < threshold);

@@ -26,13 +26,13 @@
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
 // at most k of them; by query likelihood, whose scores are logarithms of
-// probabilities, the rows that hold at least one of the query's terms. BM25 rankings of single-term tokens skip documents that
-// cannot reach the k best (MaxScore over the terms' bounds, refined by the
-// bounds of the blocks the document falls in); every document that could is
-// scored in full, in token order, so the ranking is the one exhaustive
-// scoring gives, ties at the k-th place included. Equal scores are ordered as trec_eval orders them: by
-// the rows' docnos in decreasing byte order (then by lower row number), so the
-// rank column of a run agrees with the order evaluation tools sort it into.
+// probabilities, the rows that hold at least one of the query's terms. BM25 rankings of single-term
+// tokens skip documents that cannot reach the k best (MaxScore over the terms' bounds, refined by
+// the bounds of the blocks the document falls in); every document that could is scored in full, in
+// token order, so the ranking is the one exhaustive scoring gives, ties at the k-th place included.
+// Equal scores are ordered as trec_eval orders them: by the rows' docnos in decreasing byte order
+// (then by lower row number), so the rank column of a run agrees with the order evaluation tools
+// sort it into.
 #ifndef RETRIEVAL_DOCUMENT_RANKER_H_
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 

@@ -275,7 +275,8 @@ struct TieModel {
     }
     for (int t = 0; t < 12; ++t) records[static_cast<size_t>(t)].termId = t;
     // Docnos repeat, so equal scores fall back on the row number too.
-    for (int r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back("n" + std::to_string(r % 7));
+    for (int r = 0; r < DocTermMatrix::kMatrixRows; ++r)
+      docnos.push_back("n" + std::to_string(r % 7));
   }
 };
 
@@ -297,9 +298,8 @@ std::string exact(const std::vector<DocumentRanker::RankedDocument>& ranked) {
 TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
   TieModel fixture;
   DocumentRanker ranker(fixture.model, 2600, fixture.docnos);
-  const std::vector<std::vector<int>> queries = {{0},          {11},         {0, 11},
-                                                 {3, 7, 7, 9}, {1, 2, 3, 4, 5}, {10, 0, 10},
-                                                 {5, 6, 8, 11, 2}};
+  const std::vector<std::vector<int>> queries = {
+      {0}, {11}, {0, 11}, {3, 7, 7, 9}, {1, 2, 3, 4, 5}, {10, 0, 10}, {5, 6, 8, 11, 2}};
   const std::vector<Bm25Parameters> settings = {{1.2, 0.75}, {0.0, 0.75}, {1.2, 0.0}, {2.0, 1.0}};
   size_t compared = 0;
   for (const Bm25Parameters& bm25 : settings) {

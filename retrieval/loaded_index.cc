@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>

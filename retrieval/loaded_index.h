@@ -10,13 +10,12 @@
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
 //      documents were);
 //   2. with a shard manifest DIR/shards: DIR/docs/vocabulary, then (refused
-//      with feedback, query likelihood or InL2) the manifest and every shard's postings file (or, when
-//      it has none that belongs to it, its model), measured;
-//      without one: DIR/docs/vocabulary, DIR/docs/docindex and the postings
-//      file DIR/docs/postings when it belongs to the index, else the model
-//      DIR/docs/model, failures reported in that order (the vocabulary loads
-//      on a thread of its own when options.loadJobs > 1). A postings file is
-//      mapped, not read; a damaged one is refused (index-store/postings_file.h);
+//      with feedback, query likelihood or InL2) the manifest and every shard's postings file (or,
+//      when it has none that belongs to it, its model), measured; without one: DIR/docs/vocabulary,
+//      DIR/docs/docindex and the postings file DIR/docs/postings when it belongs to the index, else
+//      the model DIR/docs/model, failures reported in that order (the vocabulary loads on a thread
+//      of its own when options.loadJobs > 1). A postings file is mapped, not read; a damaged one is
+//      refused (index-store/postings_file.h);
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
 //   4. with options.thesaurusFile: the thesaurus;
 //   5. with options.rank: for one document index the ranker (and, with

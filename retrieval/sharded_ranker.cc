@@ -108,7 +108,8 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
   loaded->index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
   loaded->longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
   if (postings_[shard] != nullptr) {
-    loaded->ranker = std::make_unique<DocumentRanker>(postings_[shard], document_count_, parameters);
+    loaded->ranker =
+        std::make_unique<DocumentRanker>(postings_[shard], document_count_, parameters);
   } else {
     std::vector<std::string> names(DocTermMatrix::kMatrixRows);
     for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
@@ -148,8 +149,8 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     std::vector<Candidate> found;
     found.reserve(ranked.size());
     for (const DocumentRanker::RankedDocument& document : ranked) {
-      found.push_back({document.score, std::string(ranker.docnoOf(document.row)), shard,
-                       document.row});
+      found.push_back(
+          {document.score, std::string(ranker.docnoOf(document.row)), shard, document.row});
     }
     // Merged shard by shard, as runLines merges them.
     mergeInto(best, found, keep);

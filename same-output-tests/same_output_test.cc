@@ -93,7 +93,9 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
     std::string weightMethod;
   };
   const std::vector<Query> queries = {
-      {{"--rank", "50"}, "1", "1"}, {{"--rank", "50"}, "4", "2"}, {{}, "1", "3"},
+      {{"--rank", "50"}, "1", "1"},
+      {{"--rank", "50"}, "4", "2"},
+      {{}, "1", "3"},
       {{"--rank", "50", "--score", "bm25"}, "1", "1"},
       {{"--rank", "50", "--feedback", "rm3"}, "1", "1"},
       {{"--rank", "50", "--score", "bm25", "--feedback", "bo1", "--k1", "1.2"}, "1", "2"},

@@ -31,8 +31,7 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
 
 }  // namespace
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows,
-                           bool verbose)
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows, bool verbose)
     : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)), jobs_(jobs) {}
 
 SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) const {
