@@ -15,10 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "index-store/index_directory.h"
 #include "index-store/postings_file.h"
-
-// The file name of the postings file in a docs folder.
-inline constexpr char kPostingsFile[] = "postings";
 
 // The build identity of the index directory `indexRoot`: 0 while the index
 // carries none.

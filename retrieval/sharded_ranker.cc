@@ -104,25 +104,38 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
     size_t shard, Bm25Parameters parameters) const {
   auto loaded = std::make_unique<LoadedShard>();
   const std::string docs = docsOf(shard);
-  loaded->index = std::make_unique<DocumentIndex>();
-  loaded->index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
-  loaded->longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
-  if (postings_[shard] != nullptr) {
+  // The document index image holds a slot for every possible row; only the
+  // rows with a document are kept (a shard of M documents keeps M paths),
+  // and the image goes once they are taken. Without a postings file, the
+  // docnos are made from the paths here.
+  const bool mapped = postings_[shard] != nullptr;
+  std::vector<std::string> names(mapped ? 0 : DocTermMatrix::kMatrixRows);
+  {
+    auto index = std::make_unique<DocumentIndex>();
+    index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
+    std::unordered_map<int32_t, std::string> longPaths =
+        readLongPathFile(docs + "/" + kLongPathFileName);
+    for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
+      auto full = longPaths.find(row);
+      std::string path = full != longPaths.end() ? std::move(full->second)
+                                                 : std::string(index->slotPath(row));
+      if (!mapped) {
+        std::string name = runName(path);
+        names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : std::move(name);
+      }
+      if (!path.empty()) loaded->paths.emplace(row, std::move(path));
+    }
+  }
+  if (mapped) {
     loaded->ranker =
         std::make_unique<DocumentRanker>(postings_[shard], document_count_, parameters);
   } else {
-    std::vector<std::string> names(DocTermMatrix::kMatrixRows);
-    for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
-      auto full = loaded->longPaths.find(row);
-      std::string name = runName(full != loaded->longPaths.end() ? std::string_view(full->second)
-                                                                 : loaded->index->slotPath(row));
-      names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : name;
-    }
     auto model = std::make_unique<DocTermMatrix>();
     model->readMatrix(docs + "/" + kModelFile);
     // Equal scores within the shard: by docno, then by lower row, as the
     // ranker orders them.
-    loaded->ranker = std::make_unique<DocumentRanker>(*model, document_count_, names, parameters);
+    loaded->ranker =
+        std::make_unique<DocumentRanker>(*model, document_count_, std::move(names), parameters);
   }
   loaded->ranker->setAverageDocumentLength(average_document_length_);
   return loaded;
@@ -161,8 +174,8 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
 std::string ShardedRanker::keptPath(size_t shard, int32_t row) const {
   if (shard >= kept_.size() || row < 0 || row >= DocTermMatrix::kMatrixRows) return "";
   const LoadedShard& loaded = *kept_[shard];
-  auto full = loaded.longPaths.find(row);
-  return full != loaded.longPaths.end() ? full->second : std::string(loaded.index->slotPath(row));
+  auto found = loaded.paths.find(row);
+  return found != loaded.paths.end() ? found->second : std::string();
 }
 
 std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters) {

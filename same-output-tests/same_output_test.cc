@@ -50,16 +50,20 @@ struct Variant {
   std::string name;
   // tarnix's options besides --jobs and --trace.
   std::vector<std::string> tarnixOptions;
-  // The postings files are removed after tarnix, so marlet reads the text
-  // files.
+  // The postings files (and the build record that lists them) are removed
+  // after tarnix, so marlet reads the text files, as of an index made before
+  // postings files existed.
   bool textOnly = false;
 };
 
-// Removes every postings file below `directory`.
+// Removes every postings file below `directory`, and its build record.
 void removePostings(const std::string& directory) {
+  std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    if (entry.path().filename() == "postings") std::filesystem::remove(entry.path());
+    if (entry.path().filename() == "postings") files.push_back(entry.path());
   }
+  files.push_back(directory + "/docs/build");
+  for (const std::filesystem::path& file : files) std::filesystem::remove(file);
 }
 
 // Runs the chain in ROOT/run<jobs><variant> with --jobs `jobs`.
