@@ -8,7 +8,7 @@
 # What building the programs needs (search, which also needs cpp-httplib, is
 # built when that is installed); tarnix reads gzip and Zstandard files through
 # zlib and libzstd and JSON-lines records through simdjson.
-DEMO_PACKAGES := flex libfl-dev cmake g++ make zlib1g-dev libzstd-dev libsimdjson-dev
+DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev libzstd-dev libsimdjson-dev
 # What the test suite, the sanitizer build, the fuzzers, the format and tidy
 # checks, the micro-benchmarks and search need besides (GNU parallel runs a
 # shard plan in a test; gzip and zstd make the compressed fixtures).

@@ -55,7 +55,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     const DocumentFeed::Document& document = items[slot].document;
     document.throwSourceFailure();
     if (!document.step.isFile) {
-      reportSkipped(document.step.path, document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode, state.liveLine);
       return;
     }
     const std::string& path = document.step.path;

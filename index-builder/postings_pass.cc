@@ -97,7 +97,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     const DocumentFeed::Document& document = item.document;
     document.throwSourceFailure();
     if (!document.step.isFile) {
-      reportSkipped(document.step.path, document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode, state.liveLine);
       return;
     }
     if (failure) std::rethrow_exception(failure);

@@ -15,6 +15,7 @@
 #include "index-builder/shard_term_counts.h"
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
 #include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
@@ -218,6 +219,11 @@ ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sou
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
   writeDocumentOrigins(state->origins, docsDirectory);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
+  // The shard's binary postings, read back from its model file; the index
+  // directory is two folders up (DIR/shard-NNNN/docs).
+  const std::string shardFolder = docsDirectory.substr(0, docsDirectory.rfind('/'));
+  writePostingsFile(docsDirectory, true,
+                    indexBuildIdentity(shardFolder.substr(0, shardFolder.rfind('/'))), jobs);
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
@@ -238,6 +244,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     removeFile(Join::join(docs, kDocumentIndexFile));
     removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
+    removeFile(Join::join(docs, kPostingsFile));
     removeFile(Join::join(docs, kDocumentOriginFile));
   }
   manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
@@ -253,8 +260,8 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     const std::string docs = shard.folder == ShardManifest::kWholeDirectory
                                  ? std::string(kDocsFolder)
                                  : shard.folder + "/" + kDocsFolder;
-    for (const char* name :
-         {kDocumentIndexFile, kModelFile, kLongPathFileName, kDocumentOriginFile}) {
+    for (const char* name : {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName,
+                             kDocumentOriginFile}) {
       files.push_back(docs + "/" + name);
     }
   }

@@ -17,6 +17,7 @@
 #include "index-builder/postings_pass.h"
 #include "index-builder/staged_docs_folder.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
@@ -51,6 +52,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
     copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
     writeDocumentOrigins(state.origins, docs);
+    // The binary postings marlet and search map, read back from the model
+    // file so they hold exactly the weights its text gives.
+    writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs);
     writeStopwordTable(state.skipStopwords, docs);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
@@ -82,6 +86,7 @@ void buildSingleIndex(const BuildSettings& settings) {
 
   // Live progress and the closing summary, on a terminal only.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  state->liveLine = &meter;
   const bool stdoutIsTerminal = isTerminal(stdout);
   // A record's name is its id, not a file: records count no bytes.
   const bool records = settings.records.records();

@@ -37,6 +37,8 @@ inline constexpr char kLongPathFileName[] = "longpaths";
 // Where records and decompressed documents are (document_origin_file.h).
 inline constexpr char kDocumentOriginFile[] = "records";
 inline constexpr char kAnalysisFile[] = "analysis";
+// The binary inverted file marlet and search map (index_postings.h).
+inline constexpr char kPostingsFile[] = "postings";
 // The hashed stopword table: the name the stopword program writes in the
 // working directory, and the copy of it in DIR/docs.
 inline constexpr char kHashedStopwordFile[] = "hashed.dat";

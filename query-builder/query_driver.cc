@@ -62,6 +62,7 @@ void QueryDriver::loadIndex() {
   options.feedback = command_line_.feedback.method != FeedbackSettings::Method::kNone;
   options.thesaurusFile = command_line_.thesaurusFile;
   options.bm25Parameters = command_line_.bm25Parameters;
+  options.verbose = command_line_.verbose;
   options.scoring = command_line_.scoring;
   index_.emplace(command_line_.traceName, options);
   weighting_.emplace(index_->vocabulary(), index_->thesaurus(), index_->documentCount(),
@@ -133,8 +134,10 @@ int QueryDriver::run() {
   return 0;
 }
 
-void QueryDriver::walkQueries(const std::function<void(QueryItem&, WorkerScratch&)>& work,
-                              const std::function<void(QueryItem&, const std::exception_ptr&)>& consume) {
+void QueryDriver::walkQueries(
+    const std::function<void(QueryItem&, WorkerScratch&)>& work,
+    const std::function<void(QueryItem&, const std::exception_ptr&)>& consume,
+    ProgressMeter& meter) {
   const size_t window = documentWindow(jobs_);
   std::vector<QueryItem> items(window);
   std::unique_ptr<DocumentFeed> feed;
@@ -157,7 +160,7 @@ void QueryDriver::walkQueries(const std::function<void(QueryItem&, WorkerScratch
     QueryItem& item = items[slot];
     item.document.throwSourceFailure();
     if (!item.document.step.isFile) {
-      reportSkipped(item.document.step.path, item.document.step.invalidHandleCode);
+      reportSkipped(item.document.step.path, item.document.step.invalidHandleCode, &meter);
       return;
     }
     consume(item, failure);
@@ -188,7 +191,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
     ++query_file_count_;
     meter.advance(0);
   };
-  walkQueries(work, consume);
+  walkQueries(work, consume, meter);
 }
 
 void QueryDriver::processingWalk(ProgressMeter& meter) {
@@ -235,7 +238,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     ++processed_file_count_;
     meter.advance(0);
   };
-  walkQueries(work, consume);
+  walkQueries(work, consume, meter);
 }
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,

@@ -9,6 +9,7 @@
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "record-input/compressed_input.h"
+#include "platform/processor_count.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
@@ -18,9 +19,14 @@
 
 namespace {
 
-LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
+LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
   LoadedIndex::Options options;
-  options.shardJobs = jobs;
+  options.verbose = verbose;
+  // Opening reads the vocabulary and the shards on every processor: the
+  // index is the same for any number of threads, and start-up is what a
+  // search waits for.
+  options.loadJobs = availableProcessors();
+  options.shardJobs = std::max(jobs, availableProcessors());
   options.feedback = keepRows;
   options.keepShards = true;
   options.indexStopwords = true;
@@ -29,8 +35,8 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
 
 }  // namespace
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
-    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows, bool verbose)
+    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)), jobs_(jobs) {
   const std::string manifest = ShardManifest::join(indexDirectory, ShardManifest::kFileName);
   if (index_.sharded() != nullptr) {
     for (const ShardManifest::Shard& shard : ShardManifest::read(manifest).shards) {
