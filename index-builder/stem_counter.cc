@@ -25,12 +25,12 @@ void StemCounter::countStem(int32_t stem, uint64_t document) {
   }
 }
 
-void StemCounter::countToken(std::string_view token, bool removable,
-                             const StopwordTable* stopwords, uint32_t stopwordVersion,
-                             uint64_t document) {
+void StemCounter::countToken(std::string_view token, bool removable, const StopwordTable* stopwords,
+                             uint32_t stopwordVersion, uint64_t document, DocumentRecord* record) {
   auto found = texts_.find(token);
   if (found == texts_.end()) {
     if (token.size() > kMaxRememberedBytes || texts_.size() >= kMaxRememberedTexts) {
+      if (record != nullptr) record->addToken(record->addText(token));
       if (removable && stopwords != nullptr && stopwords->contains(token)) return;
       scratch_.assign(token);
       stemWord(scratch_);
@@ -44,6 +44,13 @@ void StemCounter::countToken(std::string_view token, bool removable,
     found = texts_.emplace(std::string(token), facts).first;
   }
   TextFacts& facts = found->second;
+  if (record != nullptr) {
+    if (facts.recordDocument != document) {
+      facts.recordDocument = document;
+      facts.recordNumber = record->addText(token);
+    }
+    record->addToken(facts.recordNumber);
+  }
   if (removable && stopwords != nullptr) {
     if (facts.stopwordVersion != stopwordVersion) {
       facts.stopword = stopwords->contains(token);

@@ -23,9 +23,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text_hash.h"
+#include "index-builder/document_record.h"
 #include "index-store/term_trie.h"
 #include "text-analysis/stopword_table.h"
-#include "base/text_hash.h"
 
 class StemCounter {
  public:
@@ -42,8 +43,11 @@ class StemCounter {
   // `stopwordVersion`, may be null) holds the text, its stem gains one
   // occurrence and, at the first occurrence in this document, one document.
   // An empty stem counts nowhere.
+  // When `record` is not null every token, stopword or not, is also added
+  // to it: a text gets a number at its first token of `document`, found in
+  // the same lookup as its stem.
   void countToken(std::string_view token, bool removable, const StopwordTable* stopwords,
-                  uint32_t stopwordVersion, uint64_t document);
+                  uint32_t stopwordVersion, uint64_t document, DocumentRecord* record = nullptr);
 
   // Puts the counted stems in key order, the order in which the vocabulary
   // numbers its terms, ready for addAllTo, and releases the memory of
@@ -74,7 +78,10 @@ class StemCounter {
     int32_t stem = -1;  // index into stems_, -1 for an empty stem
     uint32_t stopwordVersion = 0;
     bool stopword = false;
+    uint64_t recordDocument = kNoDocument;  // the document of recordNumber
+    uint32_t recordNumber = 0;              // the text's number in its record
   };
+  static constexpr uint64_t kNoDocument = ~uint64_t{0};
 
   // The index of `stem` in stems_, created when new.
   int32_t stemIndex(const std::string& stem);

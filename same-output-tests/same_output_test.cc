@@ -1,11 +1,14 @@
 // tarnix and marlet give the same bytes for every thread count: each
 // collection of the table is indexed and queried with --jobs 1, 2 and 7, and
 // every exit status, console stream and output file must be equal to those
-// of the one-thread run.
+// of the one-thread run. So must the runs whose document records between
+// tarnix's passes go to its scratch file: all of them (--token-budget 0)
+// and all but the first few (a budget of a few kilobytes).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,14 +47,32 @@ std::string sourcePath(const std::string& name) { return std::string(SOURCE_DIR)
 
 std::string cranfieldPath() { return sourcePath("../shared/data/cranfield"); }
 
-// Runs the chain in ROOT/run<jobs> with --jobs `jobs`.
-Outcome runChain(const std::string& root, const Collection& collection, int jobs) {
+// The names in `directory`, sorted, one a line.
+std::string folderListing(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += name + "\n";
+  return listing;
+}
+
+// Runs the chain in ROOT/run<jobs>[-budget<bytes>] with --jobs `jobs` and,
+// when `tokenBudget` is not empty, tarnix's --token-budget `tokenBudget`.
+Outcome runChain(const std::string& root, const Collection& collection, int jobs,
+                 const std::string& tokenBudget = "") {
   Outcome outcome;
-  const std::string run = root + "/run" + std::to_string(jobs);
+  const std::string run =
+      root + "/run" + std::to_string(jobs) + (tokenBudget.empty() ? "" : "-budget" + tokenBudget);
   const std::string work = run + "/work";
   makeDir(work);
   makeDir(run + "/tovrin");
   std::vector<std::string> arguments = {"--jobs", std::to_string(jobs), "--trace", "../trace"};
+  if (!tokenBudget.empty()) {
+    arguments.insert(arguments.end(), {"--token-budget", tokenBudget});
+  }
   arguments.insert(arguments.end(), collection.tarnixArguments.begin(),
                    collection.tarnixArguments.end());
   keepRun(outcome, "tarnix", runIn(work, programPath("tarnix"), arguments));
@@ -61,6 +82,7 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
   }
   outcome["scratch files left"] = std::to_string(fileExists(work + "/tempmodel.txt")) +
                                   std::to_string(fileExists(work + "/hashed.dat"));
+  outcome["work folder after tarnix"] = folderListing(work);
   if (collection.queries.empty() || outcome["tarnix.status"] != "0") return outcome;
 
   // marlet reads ./hashed.dat, which tarnix removed.
@@ -178,13 +200,21 @@ TEST_P(SameOutputTest, EveryThreadCountGivesTheOneThreadBytes) {
   collection.make(root.path());
   if (::testing::Test::HasFatalFailure()) return;
   const Outcome one = runChain(root.path(), collection, 1);
-  for (int jobs : {2, 7}) {
-    const Outcome many = runChain(root.path(), collection, jobs);
-    ASSERT_EQ(many.size(), one.size()) << "--jobs " << jobs;
+  struct Variant {
+    int jobs;
+    std::string tokenBudget;
+  };
+  for (const Variant& variant :
+       {Variant{2, ""}, Variant{7, ""}, Variant{1, "0"}, Variant{7, "0"}, Variant{2, "3000"}}) {
+    const Outcome many = runChain(root.path(), collection, variant.jobs, variant.tokenBudget);
+    const std::string label =
+        "--jobs " + std::to_string(variant.jobs) +
+        (variant.tokenBudget.empty() ? "" : " --token-budget " + variant.tokenBudget);
+    ASSERT_EQ(many.size(), one.size()) << label;
     for (const auto& [name, bytes] : one) {
       auto found = many.find(name);
       ASSERT_NE(found, many.end()) << name;
-      EXPECT_TRUE(found->second == bytes) << "--jobs " << jobs << " differs in " << name;
+      EXPECT_TRUE(found->second == bytes) << label << " differs in " << name;
     }
   }
   // The runs did what the collection is there for.
