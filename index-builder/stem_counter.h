@@ -77,9 +77,9 @@ class StemCounter {
   struct TextFacts {
     int32_t stem = -1;  // index into stems_, -1 for an empty stem
     uint32_t stopwordVersion = 0;
-    bool stopword = false;
     uint64_t recordDocument = kNoDocument;  // the document of recordNumber
     uint32_t recordNumber = 0;              // the text's number in its record
+    bool stopword = false;
   };
   static constexpr uint64_t kNoDocument = ~uint64_t{0};
 
@@ -87,7 +87,31 @@ class StemCounter {
   int32_t stemIndex(const std::string& stem);
   void countStem(int32_t stem, uint64_t document);
 
-  std::unordered_map<std::string, TextFacts, TextHash, std::equal_to<>> texts_;
+  // The remembered texts: open addressing over slots_ (a power of two, at
+  // most half full) by fingerprint, the texts' bytes one after the other in
+  // text_bytes_.
+  struct TextSlot {
+    uint64_t fingerprint = 0;
+    uint32_t offset = 0;  // in text_bytes_ (at most kMaxRememberedTexts texts)
+    uint8_t length = kFreeSlot;
+    TextFacts facts;
+  };
+  static constexpr uint8_t kFreeSlot = 0xff;
+  static constexpr size_t kFirstSlots = 1024;
+  static_assert(kMaxRememberedBytes < kFreeSlot, "a slot keeps the length in one byte");
+  static_assert(kMaxRememberedBytes * kMaxRememberedTexts < (size_t{1} << 32),
+                "a slot keeps the offset in 32 bits");
+  // The slot of `token` (fingerprint `fingerprint`, at most
+  // kMaxRememberedBytes long), or the free slot where it would go.
+  TextSlot* findText(std::string_view token, uint64_t fingerprint);
+  // Puts `token` with `facts` into the free slot `slot` (from findText),
+  // growing the table first when it is half full; returns its slot.
+  TextSlot* addText(TextSlot* slot, std::string_view token, uint64_t fingerprint,
+                    const TextFacts& facts);
+
+  std::vector<TextSlot> slots_;
+  std::string text_bytes_;
+  size_t text_count_ = 0;
   std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> stem_index_;
   std::deque<StemCount> stems_;
   // Set by sortStems: the stems in key order, their texts one after the
