@@ -143,10 +143,14 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, 
   return state;
 }
 
-ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
-                      const std::vector<int32_t>& selected, bool skipStopwords,
-                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
-                      TokenStore* tokens) {
+namespace {
+
+// Pass 2 over one shard as rowsOfShard runs it, up to its sums: the state
+// whose matrix holds the shard's rows.
+std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard, TermTrie& vocabulary,
+                                             int32_t documentCount, bool skipStopwords,
+                                             const AnalysisSettings& analysis, int jobs,
+                                             const std::string& docsDirectory, TokenStore* tokens) {
   const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
@@ -165,9 +169,28 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
+  return state;
+}
+
+}  // namespace
+
+ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                      const std::vector<int32_t>& selected, bool skipStopwords,
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
+                      TokenStore* tokens) {
+  const std::unique_ptr<BuilderState> state = writeShardRows(
+      shard, vocabulary, documentCount, skipStopwords, analysis, jobs, docsDirectory, tokens);
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
+}
+
+void addRowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                    bool skipStopwords, const AnalysisSettings& analysis, int jobs,
+                    const std::string& docsDirectory, TokenStore* tokens, ModelSums& sums) {
+  const std::unique_ptr<BuilderState> state = writeShardRows(
+      shard, vocabulary, documentCount, skipStopwords, analysis, jobs, docsDirectory, tokens);
+  sums.addRowsConcurrently(state->matrix);
 }
 
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
@@ -224,22 +247,21 @@ void buildShardedIndex(const BuildSettings& settings) {
   vocabulary.numberTerms();
   const std::vector<int32_t> selected = selectTerms(vocabulary);
 
-  // Pass 2: each shard's rows against the collection's vocabulary.
+  // Pass 2: each shard's rows against the collection's vocabulary, their
+  // sums added straight into the collection's (integers: any order gives
+  // the same sums), so no shard holds sums over the whole vocabulary.
   ModelSums sums(vocabulary.termCount(), selected);
-  std::vector<std::unique_ptr<ModelSums>> shardSums(shards.size());
   int64_t documentsDone = 0;
   runOrderedJobs(
       shards.size(), shardJobs, window,
       [&](size_t i) {
-        shardSums[i] = std::make_unique<ModelSums>(rowsOfShard(
-            shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
-            settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
-            ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i]), tokens[i].get()));
+        addRowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount),
+                       settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
+                       ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i]),
+                       tokens[i].get(), sums);
         tokens[i].reset();
       },
       [&](size_t i) {
-        sums.add(*shardSums[i]);
-        shardSums[i].reset();
         const int64_t before = documentsDone;
         documentsDone += static_cast<int64_t>(shards[i].paths.size());
         for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval;

@@ -113,6 +113,13 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
                       const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
                       TokenStore* tokens = nullptr);
 
+// The same, but the shard's sums are added to `sums` (addRowsConcurrently:
+// shards that run at the same time may share them) instead of returned, so
+// no shard holds sums over the whole vocabulary of its own.
+void addRowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                    bool skipStopwords, const AnalysisSettings& analysis, int jobs,
+                    const std::string& docsDirectory, TokenStore* tokens, ModelSums& sums);
+
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
 // writes the term weight file and DIR/docs/vocabulary, removes what an
 // earlier build of another shape left in DIR/docs, and writes the manifest
