@@ -16,8 +16,9 @@
 // The directory keyword that leaves a directory argument out.
 inline constexpr char kNoDirectory[] = "none";
 
-// What --token-budget is when not given: 64 MiB.
-inline constexpr int64_t kDefaultTokenBudget = int64_t{64} << 20;
+// What --token-budget is when not given: 16 MiB (more buys little: the
+// records past it are written and read back sequentially).
+inline constexpr int64_t kDefaultTokenBudget = int64_t{16} << 20;
 
 struct BuildSettings {
   // --trace DIR: the index directory to write; always set for a shard build.
