@@ -17,6 +17,7 @@
 #include "index-builder/token_store.h"
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
 #include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
@@ -170,6 +171,11 @@ std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard, TermTrie& 
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
+  // The shard's binary postings, read back from its model file; the index
+  // directory is two folders up (DIR/shard-NNNN/docs).
+  const std::string shardFolder = docsDirectory.substr(0, docsDirectory.rfind('/'));
+  writePostingsFile(docsDirectory, true,
+                    indexBuildIdentity(shardFolder.substr(0, shardFolder.rfind('/'))), jobs);
   return state;
 }
 
@@ -209,6 +215,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     removeFile(Join::join(docs, kDocumentIndexFile));
     removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
+    removeFile(Join::join(docs, kPostingsFile));
   }
   manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
   // Last, the build identity: until it is written, the identity of the
@@ -223,7 +230,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     const std::string docs = shard.folder == ShardManifest::kWholeDirectory
                                  ? std::string(kDocsFolder)
                                  : shard.folder + "/" + kDocsFolder;
-    for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
+    for (const char* name : {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName}) {
       files.push_back(docs + "/" + name);
     }
   }
