@@ -6,7 +6,7 @@
 
 #include "base/number_format.h"
 #include "evaluation/evaluation_report.h"
-#include "evaluation/randomization_test.h"
+#include "evaluation/paired_randomization.h"
 
 namespace {
 

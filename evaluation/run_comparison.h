@@ -1,7 +1,7 @@
 // RunComparison evaluates several runs against the same judgements and lays
 // their figures side by side: per measure one column per run, then, for every
 // run after the first, its difference to the first run and the two-sided p of
-// a paired randomization test over the queries (randomization_test.h).
+// a paired randomization test over the queries (paired_randomization.h).
 //
 // Each run's queries and means are those its EvaluationReport gives, so a
 // run's column holds exactly the figures `evaluate` prints for it alone. The

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "evaluation/precision_recall.h"
-#include "evaluation/randomization_test.h"
+#include "evaluation/paired_randomization.h"
 #include "test-support/test_support.h"
 
 namespace {
