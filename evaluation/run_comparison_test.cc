@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/judged_ranking.h"
 #include "evaluation/precision_recall.h"
 #include "evaluation/paired_randomization.h"
 #include "test-support/test_support.h"
@@ -68,7 +69,7 @@ TEST(PrecisionRecallTest, ElevenPointInterpolation) {
   judgments.add("n1", 0);
   const std::vector<std::string_view> ranking = {"a", "n1", "b", "x", "y", "c", "z"};
   const PrecisionRecallCurve expected = {1, 1, 1, 2.0 / 3, 2.0 / 3, 2.0 / 3, 0.5, 0.5, 0, 0, 0};
-  const PrecisionRecallCurve curve = interpolatedPrecision(ranking, judgments);
+  const PrecisionRecallCurve curve = JudgedRanking(ranking, judgments, 1).curve();
   for (int i = 0; i < kRecallLevels; ++i) EXPECT_DOUBLE_EQ(curve[i], expected[i]) << i;
 
   // A later, better precision lifts the earlier levels: R = 2, relevant at 3
@@ -76,7 +77,7 @@ TEST(PrecisionRecallTest, ElevenPointInterpolation) {
   QueryJudgments two;
   two.add("p", 1);
   two.add("q", 2);
-  const PrecisionRecallCurve lifted = interpolatedPrecision({"x", "y", "p", "q"}, two);
+  const PrecisionRecallCurve lifted = JudgedRanking({"x", "y", "p", "q"}, two, 1).curve();
   for (double value : lifted) EXPECT_DOUBLE_EQ(value, 0.5);
   EXPECT_EQ(recallLevelName(0), "iprec_at_recall_0.00");
   EXPECT_EQ(recallLevelName(7), "iprec_at_recall_0.70");
