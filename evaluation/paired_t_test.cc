@@ -4,6 +4,10 @@
 
 namespace {
 
+// A standard deviation below this share of the mean is rounding error: the
+// differences are all the same.
+constexpr double kSpreadTolerance = 1e-12;
+
 // The continued fraction of the regularized incomplete beta function
 // I_x(a, b), evaluated by the modified Lentz method; it converges quickly for
 // x below (a + 1) / (a + b + 2).
@@ -65,8 +69,10 @@ double pairedTTestP(const std::vector<double>& differences) {
   const double mean = sum / static_cast<double>(n);
   double squares = 0.0;
   for (double d : differences) squares += (d - mean) * (d - mean);
-  const double variance = squares / static_cast<double>(n - 1);
-  if (variance <= 0.0) return mean == 0.0 ? 1.0 : 0.0;
-  const double t = mean / std::sqrt(variance / static_cast<double>(n));
+  const double deviation = std::sqrt(squares / static_cast<double>(n - 1));
+  if (mean == 0.0 && deviation == 0.0) return 1.0;
+  // Equal differences leave only rounding in the deviation.
+  if (deviation <= kSpreadTolerance * std::fabs(mean)) return 0.0;
+  const double t = mean / (deviation / std::sqrt(static_cast<double>(n)));
   return studentTwoSidedP(t, static_cast<double>(n - 1));
 }
