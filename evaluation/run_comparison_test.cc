@@ -160,4 +160,15 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
   }
 }
 
+TEST(QueryDifferencePlotTest, TooltipsKeepTheSignOfSmallDifferences) {
+  const std::string svg = queryDifferencePlot(
+      {{"q1", -3.5e-5}, {"q2", 0.25}, {"q3", 2e-6}, {"q4", -0.125}, {"q5", 0.0}}, "a", "b");
+  for (const char* title : {"<title>q1: -3.5e-05</title>", "<title>q2: +0.2500</title>",
+                            "<title>q3: +2.0e-06</title>", "<title>q4: -0.1250</title>"}) {
+    EXPECT_NE(svg.find(title), std::string::npos) << title;
+  }
+  // No bar for a tie.
+  EXPECT_EQ(svg.find("<title>q5"), std::string::npos);
+}
+
 }  // namespace

@@ -32,6 +32,19 @@ std::string fixed(double value, int decimals, bool sign = false) {
   return text;
 }
 
+// A difference with its sign: four decimals, or, when those would show only
+// zeros, two significant digits in exponent form ("-3.5e-05"), so the text
+// never reads as 0 or with the wrong sign.
+std::string signedDifference(double value) {
+  const std::string text = fixed(value, 4, true);
+  if (value == 0.0 || text.find_first_not_of("+-0.") != std::string::npos) return text;
+  char digits[64];
+  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 1);
+  std::string small(digits, result.ptr);
+  if (value > 0) small.insert(0, "+");
+  return small;
+}
+
 std::string strokeOf(const char* colour, double width) {
   return std::string("stroke=\"") + colour + "\" stroke-width=\"" + fixed(width, 1) + "\"";
 }
@@ -141,7 +154,7 @@ std::string queryDifferencePlot(std::vector<QueryDifference> differences,
     const double y = value > 0 ? yOf(value) : zero;
     const char* fill = value > 0 ? "fill=\"#009E73\"" : "fill=\"#D55E00\"";
     canvas.rect({x, y}, barWidth - gap, std::fabs(yOf(value) - zero), fill,
-                differences[i].queryId + ": " + fixed(value, 4, true));
+                differences[i].queryId + ": " + signedDifference(value));
   }
   return canvas.finish();
 }
