@@ -224,34 +224,4 @@ TEST(EvaluateOptionsTest, TestAndCorrectionAreNamedInTheTable) {
       << plain.out;
 }
 
-TEST(EvaluateOptionsTest, WrongOptionValuesAreRefused) {
-  TwoRuns runs;
-  const std::string usage =
-      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
-      "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"a.run", "qrels", "-m", "mpa"}, "Error: unknown measure 'mpa'\n"},
-      {{"a.run", "qrels", "-m", "P.0"}, "Error: measure 'P.0' needs whole cutoffs from 1\n"},
-      {{"a.run", "qrels", "-m"}, usage},
-      {{"a.run", "qrels", "-l", "two"}, "Error: -l needs a whole number, not 'two'\n"},
-      {{"a.run", "qrels", "-l", "99999999999"}, "Error: -l needs a whole number, not '99999999999'\n"},
-      {{"a.run", "qrels", "--test", "wilcoxon"}, "Error: --test takes t or randomization, not 'wilcoxon'\n"},
-      {{"a.run", "qrels", "--correction", "bonferroni"},
-       "Error: --correction takes holm or none, not 'bonferroni'\n"},
-      {{"a.run", "qrels", "--json", "--csv"}, "Error: choose one of --trec, --json and --csv\n"},
-      {{"a.run", "qrels", "--trec", "--json"}, "Error: choose one of --trec, --json and --csv\n"},
-      {{"-", "-"}, "Error: standard input ('-') can hold only one of the files\n"},
-  };
-  for (const Case& c : cases) {
-    RunResult result = runs.evaluate(c.arguments);
-    EXPECT_EQ(result.status, 1) << c.err;
-    EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, c.err);
-  }
-}
-
 }  // namespace

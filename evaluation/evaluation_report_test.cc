@@ -262,6 +262,21 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
       // A third path is a second run, read as one.
       {{files.run, files.qrels, files.qrels}, "Error: " + files.qrels + ":1: malformed run line\n"},
       {{files.run, files.qrels, "-x"}, usage},
+      {{files.run, files.qrels, "-m"}, usage},
+      {{files.run, files.qrels, "-m", "mpa"}, "Error: unknown measure 'mpa'\n"},
+      {{files.run, files.qrels, "-m", "P.0"}, "Error: measure 'P.0' needs whole cutoffs from 1\n"},
+      {{files.run, files.qrels, "-l", "two"}, "Error: -l needs a whole number, not 'two'\n"},
+      {{files.run, files.qrels, "-l", "99999999999"},
+       "Error: -l needs a whole number, not '99999999999'\n"},
+      {{files.run, files.qrels, "--test", "wilcoxon"},
+       "Error: --test takes t or randomization, not 'wilcoxon'\n"},
+      {{files.run, files.qrels, "--correction", "bonferroni"},
+       "Error: --correction takes holm or none, not 'bonferroni'\n"},
+      {{files.run, files.qrels, "--json", "--csv"},
+       "Error: choose one of --trec, --json and --csv\n"},
+      {{files.run, files.qrels, "--trec", "--json"},
+       "Error: choose one of --trec, --json and --csv\n"},
+      {{"-", "-"}, "Error: standard input ('-') can hold only one of the files\n"},
   };
   for (const Case& c : cases) {
     RunResult result = evaluate(files, c.arguments);
