@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <numeric>
+#include <optional>
 #include <string_view>
 
 #include "base/number_format.h"
@@ -62,7 +63,16 @@ EvaluationReport EvaluationReport::compute(const TrecRun& run, const TrecQrels& 
     const JudgedRanking ranking(run.ranking(query->first), query->second, settings.relevanceLevel);
     QueryResult result{query->first, {}};
     result.values.reserve(settings.measures.size());
-    for (const Measure& measure : settings.measures) result.values.push_back(ranking.value(measure));
+    // The curve serves all 11 interpolated precisions: computed once.
+    std::optional<PrecisionRecallCurve> curve;
+    for (const Measure& measure : settings.measures) {
+      if (measure.family != MeasureFamily::kIprecAtRecall) {
+        result.values.push_back(ranking.value(measure));
+        continue;
+      }
+      if (!curve) curve = ranking.curve();
+      result.values.push_back((*curve)[static_cast<size_t>(measure.cutoff)]);
+    }
     report.queries_.push_back(std::move(result));
   }
   return report;
