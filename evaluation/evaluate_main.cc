@@ -215,6 +215,13 @@ TrecQrels loadQrels(const std::string& path) {
   return qrels;
 }
 
+// True when -m asked for the interpolated precisions, so the report has them.
+bool selectsCurves(const EvaluationSettings& settings) {
+  const Measure first{MeasureFamily::kIprecAtRecall, 0};
+  return std::find(settings.measures.begin(), settings.measures.end(), first) !=
+         settings.measures.end();
+}
+
 void writePlot(const std::string& path, const std::string& svg) {
   int failure = 0;
   if (!writeFileAtomically(path, svg, &failure)) {
@@ -262,7 +269,7 @@ int evaluateMain(int argc, char** argv) {
     print(comparison.formatCsv(command.perQuery, command.curves));
   } else if (!single) {
     print(comparison.format(command.perQuery, command.curves));
-  } else if (command.curves && plain) {
+  } else if (command.curves && plain && !selectsCurves(command.settings)) {
     print(comparison.formatFirstRunCurves(command.perQuery));
   }
   std::fflush(stdout);
