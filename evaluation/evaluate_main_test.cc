@@ -88,7 +88,7 @@ TEST(EvaluateOptionsTest, TrecLayoutPlacesTheInterpolatedPrecisions) {
 
   // Chosen with -m, the precisions stand once, where -m puts them.
   RunResult chosen = files.evaluate({"-m", "iprec_at_recall", "--pr", files.run, files.qrels});
-  EXPECT_EQ(chosen.out.substr(0, 29), "iprec_at_recall_0.00\tall\t1.0000\n");
+  EXPECT_EQ(chosen.out.substr(0, 32), "iprec_at_recall_0.00\tall\t1.0000\n");
   EXPECT_TRUE(chosen.out.ends_with("\niprec_at_recall_1.00\tall\t0.6667\nnum_q\tall\t1\n"))
       << chosen.out;
 }
