@@ -93,6 +93,30 @@ TEST(EvaluateOptionsTest, TrecLayoutPlacesTheInterpolatedPrecisions) {
       << chosen.out;
 }
 
+TEST(EvaluateOptionsTest, TiesAndRepeatedDocnosFollowTheScoreOrder) {
+  const std::vector<std::string> measures = {"-m", "recip_rank", "-m", "P.1", "-m", "success.1",
+                                             "-m", "judged.1"};
+  // Equal scores rank by docno in decreasing byte order: b before a.
+  Files tie("q1 Q0 a 1 0.5 r\nq1 Q0 b 2 0.5 r\n", "q1 0 a 1\n");
+  std::vector<std::string> arguments = measures;
+  arguments.insert(arguments.end(), {tie.run, tie.qrels});
+  EXPECT_EQ(tie.evaluate(arguments).out,
+            "recip_rank\tall\t0.5000\nP_1\tall\t0.0000\nsuccess_1\tall\t0.0000\n"
+            "judged_1\tall\t0.0000\nnum_q\tall\t1\n");
+  // A docno listed again counts at its first place in score order: the
+  // later line with the higher score puts a first.
+  Files repeated("q1 Q0 a 1 0.5 r\nq1 Q0 b 2 0.5 r\nq1 Q0 a 3 0.9 r\n", "q1 0 a 1\n");
+  arguments = measures;
+  arguments.insert(arguments.end(), {repeated.run, repeated.qrels});
+  RunResult result = repeated.evaluate(arguments);
+  EXPECT_EQ(result.out,
+            "recip_rank\tall\t1.0000\nP_1\tall\t1.0000\nsuccess_1\tall\t1.0000\n"
+            "judged_1\tall\t1.0000\nnum_q\tall\t1\n");
+  EXPECT_EQ(result.err, "evaluate: warning: " + repeated.run +
+                            ":3: document 'a' is listed again for query 'q1'; only its first place "
+                            "in score order counts\n");
+}
+
 TEST(EvaluateOptionsTest, JudgedQueriesWithoutRunLinesCountAsTrecEvalMinusC) {
   // Query 2 is judged, has no relevant document and no run line: it counts
   // 0 (num_q 2, map 0.5) unless only the run's queries are asked for.
