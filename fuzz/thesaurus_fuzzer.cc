@@ -16,9 +16,10 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
 #include "index-store/term_trie.h"
-#include "query-builder/synonym_entry.h"
-#include "query-builder/thesaurus.h"
-#include "query-builder/thesaurus_slot.h"
+#include "index-store/vocabulary_file.h"
+#include "retrieval/synonym_entry.h"
+#include "retrieval/thesaurus.h"
+#include "retrieval/thesaurus_slot.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ const TermTrie& vocabulary() {
   static const TermTrie* trie = [] {
     static FuzzInputFile file("vocabulary");
     auto* loaded = new TermTrie;
-    loaded->loadVocabulary(file.write(kVocabulary));
+    VocabularyFile::read(file.write(kVocabulary), *loaded);
     return loaded;
   }();
   return *trie;

@@ -41,7 +41,7 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
   stopwords.version = document.stopwordVersion;
   DocumentTokens& tokens = scratch.tokens;
   tokens.clear();
-  scanFile(document.step.path, [&](int32_t, std::string_view text) {
+  scanFile(document.step.path, state.analysis, [&](int32_t, std::string_view text) {
     bool isNew = false;
     const uint32_t number = tokens.appendScanned(text, isNew);
     if (isNew) {
@@ -101,7 +101,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     if (failure) std::rethrow_exception(failure);
     document.throwStopwordFailure();
     const std::string& path = document.step.path;
-    const int number = state.lookupDocuments.lookupDocument(path);
+    const int number = state.documents.lookupDocument(path);
     if (number == -1) {
       failOnStderr("Error: Document not found in index ('" + path + "')\n", 1);
     }

@@ -50,7 +50,7 @@ int32_t smallNumber(std::string_view text) {
 
 }  // namespace
 
-SearchServer::SearchServer(SearchEngine& engine, std::string indexName, SearchOptions defaults)
+SearchServer::SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults)
     : engine_(engine),
       index_name_(std::move(indexName)),
       defaults_(defaults),
@@ -134,7 +134,7 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
                       " bytes; shorten it and search again.";
     response.status = 400;
   } else if (content.searched) {
-    std::lock_guard<std::mutex> lock(engine_mutex_);
+    if (search_hook_) search_hook_();
     SearchResponse found = engine_.search(content.query, content.options);
     content.hits = std::move(found.hits);
     if (found.noTerms) content.message = "The query has no terms after stopword removal and stemming.";
@@ -145,10 +145,7 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
 void SearchServer::answerDocument(const httplib::Request& request, httplib::Response& response) {
   const int32_t document = smallNumber(request.matches[1].str());
   std::string path;
-  if (document >= 0) {
-    std::lock_guard<std::mutex> lock(engine_mutex_);
-    path = engine_.documentPath(document);
-  }
+  if (document >= 0) path = engine_.documentPath(document);
   File file = path.empty() ? File() : File::openForReading(path);
   if (!file.isOpen()) {
     answerMessage(response, 404, "Not found", "The index holds no such document.");

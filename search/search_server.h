@@ -16,16 +16,17 @@
 // address or localhost, so a web page elsewhere cannot reach it through a
 // rebound DNS name.
 //
-// Searches run one at a time (the engine and the scanner are not
-// reentrant); the connections are served by a few threads.
+// The connections are served by a few threads, and their searches run at
+// the same time (each search keeps its own working state).
 #ifndef SEARCH_SEARCH_SERVER_H_
 #define SEARCH_SEARCH_SERVER_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <utility>
 
 #include "search/search_engine.h"
 #include "search/search_options.h"
@@ -47,7 +48,7 @@ class SearchServer {
   // feedback settings) and the feedback method a request without one gets;
   // the page chooses the score, the weighting, k and, when the engine keeps
   // the rows, the feedback method.
-  SearchServer(SearchEngine& engine, std::string indexName, SearchOptions defaults = {});
+  SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults = {});
   SearchServer(const SearchServer&) = delete;
   SearchServer& operator=(const SearchServer&) = delete;
   ~SearchServer();
@@ -56,6 +57,11 @@ class SearchServer {
   // Fails (FatalError, standard error, status 1) with "search: cannot listen
   // on <address>:<port>\n" when the address cannot be bound.
   int bind(const std::string& address, int port);
+
+  // Runs `hook` in every search request, on the request's thread, just
+  // before the engine searches (tests hold searches there to see them run
+  // at the same time). Set before serve().
+  void setSearchHook(std::function<void()> hook) { search_hook_ = std::move(hook); }
 
   // Serves requests until stop() is called (from another thread).
   void serve();
@@ -66,11 +72,11 @@ class SearchServer {
   void answerDocument(const httplib::Request& request, httplib::Response& response);
   bool hostAllowed(const httplib::Request& request) const;
 
-  SearchEngine& engine_;
+  const SearchEngine& engine_;
   std::string index_name_;
   SearchOptions defaults_;
   std::unique_ptr<httplib::Server> server_;
-  std::mutex engine_mutex_;
+  std::function<void()> search_hook_;
   bool loopback_ = true;
 };
 

@@ -1,0 +1,131 @@
+#include "index-builder/stem_counter.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "text-analysis/porter_stemmer.h"
+
+int32_t StemCounter::stemIndex(const std::string& stem) {
+  auto found = stem_index_.find(std::string_view(stem));
+  if (found != stem_index_.end()) return found->second;
+  const int32_t index = static_cast<int32_t>(stems_.size());
+  auto inserted = stem_index_.emplace(stem, index).first;
+  stems_.emplace_back().text = inserted->first;
+  return index;
+}
+
+void StemCounter::countStem(int32_t stem, uint64_t document) {
+  if (stem < 0) return;
+  StemCount& count = stems_[static_cast<size_t>(stem)];
+  count.occurrences += 1;
+  if (!count.counted || count.lastDocument != document) {
+    count.documents += 1;
+    count.lastDocument = document;
+    count.counted = true;
+  }
+}
+
+void StemCounter::countToken(std::string_view token, bool removable,
+                             const StopwordTable* stopwords, uint32_t stopwordVersion,
+                             uint64_t document) {
+  auto found = texts_.find(token);
+  if (found == texts_.end()) {
+    if (token.size() > kMaxRememberedBytes || texts_.size() >= kMaxRememberedTexts) {
+      if (removable && stopwords != nullptr && stopwords->contains(token)) return;
+      scratch_.assign(token);
+      stemWord(scratch_);
+      if (!scratch_.empty()) countStem(stemIndex(scratch_), document);
+      return;
+    }
+    TextFacts facts;
+    scratch_.assign(token);
+    stemWord(scratch_);
+    if (!scratch_.empty()) facts.stem = stemIndex(scratch_);
+    found = texts_.emplace(std::string(token), facts).first;
+  }
+  TextFacts& facts = found->second;
+  if (removable && stopwords != nullptr) {
+    if (facts.stopwordVersion != stopwordVersion) {
+      facts.stopword = stopwords->contains(token);
+      facts.stopwordVersion = stopwordVersion;
+    }
+    if (facts.stopword) return;
+  }
+  countStem(facts.stem, document);
+}
+
+namespace {
+
+// True when `a` comes before `b` in the vocabulary's numbering: byte by byte
+// by key slot, a key before its extensions.
+bool keyBefore(std::string_view a, std::string_view b) {
+  const size_t common = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < common; ++i) {
+    const int slotA = TermTrie::childIndex(static_cast<unsigned char>(a[i]));
+    const int slotB = TermTrie::childIndex(static_cast<unsigned char>(b[i]));
+    if (slotA != slotB) return slotA < slotB;
+  }
+  return a.size() < b.size();
+}
+
+}  // namespace
+
+void StemCounter::sortStems() {
+  std::vector<const StemCount*> order;
+  for (const StemCount& count : stems_) {
+    if (count.occurrences > 0) order.push_back(&count);
+  }
+  std::sort(order.begin(), order.end(), [](const StemCount* a, const StemCount* b) {
+    return keyBefore(a->text, b->text);
+  });
+  sorted_.clear();
+  sorted_.reserve(order.size());
+  sorted_text_.clear();
+  for (const StemCount* count : order) {
+    sorted_.push_back({sorted_text_.size(), count->text.size(), count->occurrences, count->documents});
+    sorted_text_.append(count->text);
+  }
+  texts_ = {};
+  stem_index_ = {};
+  stems_ = {};
+}
+
+void StemCounter::addAllTo(const std::vector<StemCounter>& counters, TermTrie& vocabulary) {
+  constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
+  // A k-way merge of the sorted lists: the heap holds the next stem of each
+  // counter, the smallest key on top.
+  struct Head {
+    std::string_view text;
+    size_t counter;
+    size_t next;
+  };
+  auto after = [](const Head& a, const Head& b) { return keyBefore(b.text, a.text); };
+  std::vector<Head> heap;
+  for (size_t c = 0; c < counters.size(); ++c) {
+    const StemCounter& counter = counters[c];
+    if (!counter.sorted_.empty()) heap.push_back({counter.sortedText(counter.sorted_[0]), c, 0});
+  }
+  std::make_heap(heap.begin(), heap.end(), after);
+  TermRecord* record = nullptr;
+  std::string_view recordText;
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), after);
+    Head& head = heap.back();
+    const StemCounter& counter = counters[head.counter];
+    const SortedStem& stem = counter.sorted_[head.next];
+    if (record == nullptr || recordText != head.text) {
+      record = &vocabulary.recordFor(head.text);
+      recordText = head.text;
+    }
+    int64_t occurrences = int64_t{record->occurrences} + stem.occurrences;
+    record->occurrences = static_cast<int32_t>(occurrences < kMaxCount ? occurrences : kMaxCount);
+    record->documentFrequency += stem.documents;
+    record->uncounted = false;
+    if (++head.next < counter.sorted_.size()) {
+      head.text = counter.sortedText(counter.sorted_[head.next]);
+      std::push_heap(heap.begin(), heap.end(), after);
+    } else {
+      heap.pop_back();
+    }
+  }
+}
