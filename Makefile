@@ -10,7 +10,7 @@ DEMO_PACKAGES := flex libfl-dev cmake g++ make
 # What the test suite, the sanitizer build, the fuzzers and search need besides
 # (GNU parallel runs a shard plan in a test).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel
+  python3 parallel clang-format clang-tidy
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps demo-deps build programs demo test tsan fuzz fuzz-short clean
+.PHONY: all deps demo-deps build programs demo test lint lint-all tsan fuzz fuzz-short clean
 
 all: build
 
@@ -67,6 +67,7 @@ demo: programs
 # The whole suite, then again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails the run.
 test: build
+	$(MAKE) lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -74,6 +75,21 @@ test: build
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) tsan
 	$(MAKE) fuzz-short
+
+# The folders whose files the format and tidy checks (test-support/lint.sh)
+# cover in `make test`: those that are clean. `make lint-all` checks every
+# folder of C++ code.
+LINT_DIRS ?= base platform
+ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retrieval query-builder \
+  evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz
+
+# clang-format must leave every file as it is and clang-tidy (.clang-tidy)
+# must find nothing; either finding fails the run.
+lint: build
+	bash test-support/lint.sh $(BUILD_DIR) $(LINT_DIRS)
+
+lint-all: build
+	bash test-support/lint.sh $(BUILD_DIR) $(ALL_SOURCE_DIRS)
 
 # The threaded code built with ThreadSanitizer (clang): the thread utilities
 # tests, the end-to-end runs of tarnix and marlet with several --jobs, those

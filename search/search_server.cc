@@ -3,13 +3,14 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <utility>
 
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "base/option_number.h"
 #include "search/search_page.h"
 
 namespace {
@@ -39,13 +40,11 @@ bool isLoopbackAddress(const std::string& address) {
   return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
 }
 
-// A decimal number of at most nine digits (so it fits), or -1.
-int32_t smallNumber(std::string_view text) {
-  if (text.empty() || text.size() > 9) return -1;
-  int32_t value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return -1;
-  return value;
+// A page parameter read as a whole number from 0 on (option_number.h), or
+// -1 when it is not one.
+int32_t pageNumber(const std::string& text) {
+  return static_cast<int32_t>(
+      readWholeNumber(text, {0, std::numeric_limits<int32_t>::max()}).value_or(-1));
 }
 
 }  // namespace
@@ -123,9 +122,9 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
                                       : feedback == "bo1" ? FeedbackSettings::Method::kBo1
                                                           : FeedbackSettings::Method::kNone;
   }
-  const int32_t weight = smallNumber(request.get_param_value("weight"));
+  const int32_t weight = pageNumber(request.get_param_value("weight"));
   content.options.weightMethod = weight >= 1 && weight <= 3 ? weight : 1;
-  const int32_t k = smallNumber(request.get_param_value("k"));
+  const int32_t k = pageNumber(request.get_param_value("k"));
   content.options.k = k >= 1 ? std::min(k, kMaxPageHits) : kPageHitChoices[0];
   content.searched = request.has_param("q");
   if (content.query.size() > kMaxQueryBytes) {
@@ -143,7 +142,7 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
 }
 
 void SearchServer::answerDocument(const httplib::Request& request, httplib::Response& response) {
-  const int32_t document = smallNumber(request.matches[1].str());
+  const int32_t document = pageNumber(request.matches[1].str());
   std::string path;
   if (document >= 0) path = engine_.documentPath(document);
   File file = path.empty() ? File() : File::openForReading(path);
