@@ -13,7 +13,7 @@
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
-#include "base/number_parse.h"
+#include "base/option_number.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
 #include "evaluation/comparison_settings.h"
@@ -22,7 +22,6 @@
 #include "evaluation/measure_selection.h"
 #include "evaluation/run_comparison.h"
 #include "evaluation/run_plots.h"
-#include "evaluation/text_fields.h"
 #include "evaluation/trec_qrels.h"
 #include "evaluation/trec_run.h"
 
@@ -92,14 +91,8 @@ struct EvaluateCommandLine {
 
 void failUsage() { failOnStderr(std::string(kUsage) + tryHelpLine("evaluate"), 1); }
 
-// The grade of -l: a whole number of at most nine digits, signed or not.
-int parseLevel(const std::string& text) {
-  const size_t digits = text.size() - (text[0] == '-' || text[0] == '+' ? 1 : 0);
-  if (!isDecimalInteger(text) || digits > 9) {
-    failOnStderr("Error: -l needs a whole number, not '" + text + "'\n", 1);
-  }
-  return parseLeadingInt(text);
-}
+// The grades -l takes: far beyond those of any qrels file, within int.
+constexpr WholeRange kLevelRange = {-1000000000, 1000000000};
 
 // Options may stand anywhere; the other arguments are the first run, the
 // qrels and any further runs, in order. An unknown option, an option without
@@ -116,15 +109,16 @@ bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (answerInfoRequest(argument, evaluateHelp())) return false;
-    const bool takesValue = argument == "-m" || argument == "-l" || argument == "--test" ||
-                            argument == "--correction";
+    const bool takesValue =
+        argument == "-m" || argument == "--test" || argument == "--correction";
     if (takesValue && i + 1 >= argc) failUsage();
     if (argument == "-q") {
       command.perQuery = true;
     } else if (argument == "-m") {
       measures.add(argv[++i]);
     } else if (argument == "-l") {
-      command.settings.relevanceLevel = parseLevel(argv[++i]);
+      const char* value = i + 1 < argc ? argv[++i] : nullptr;
+      command.settings.relevanceLevel = static_cast<int>(wholeOptionValue("-l", value, kLevelRange));
     } else if (argument == "-c") {
       command.settings.countMissingQueries = true;
     } else if (argument == "--only-run-queries") {

@@ -249,6 +249,8 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
   const std::string usage =
       "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
       "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
+  const std::string kLevelRange = "from -1000000000 to 1000000000";
+  const std::string kLevelError = "Error: -l needs a whole number " + kLevelRange + "\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -264,10 +266,15 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
       {{files.run, files.qrels, "-x"}, usage},
       {{files.run, files.qrels, "-m"}, usage},
       {{files.run, files.qrels, "-m", "mpa"}, "Error: unknown measure 'mpa'\n"},
-      {{files.run, files.qrels, "-m", "P.0"}, "Error: measure 'P.0' needs whole cutoffs from 1\n"},
-      {{files.run, files.qrels, "-l", "two"}, "Error: -l needs a whole number, not 'two'\n"},
+      {{files.run, files.qrels, "-m", "P.5,0"},
+       "Error: measure 'P.5,0' needs whole cutoffs from 1\nevaluate: cutoffs are whole numbers "
+       "from 1 to 1000000000, not '0'\n"},
+      {{files.run, files.qrels, "-l", "two"},
+       kLevelError + "evaluate: -l takes a whole number " + kLevelRange + ", not 'two'\n"},
       {{files.run, files.qrels, "-l", "99999999999"},
-       "Error: -l needs a whole number, not '99999999999'\n"},
+       kLevelError + "evaluate: -l takes a whole number " + kLevelRange + ", not '99999999999'\n"},
+      {{files.run, files.qrels, "-l"},
+       kLevelError + "evaluate: -l takes a whole number " + kLevelRange + ", and none was given\n"},
       {{files.run, files.qrels, "--test", "wilcoxon"},
        "Error: --test takes t or randomization, not 'wilcoxon'\n"},
       {{files.run, files.qrels, "--correction", "bonferroni"},

@@ -1,10 +1,11 @@
 #include "evaluation/measure_selection.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "base/fatal_error.h"
-#include "base/number_parse.h"
+#include "base/option_number.h"
 #include "evaluation/precision_recall.h"
 
 namespace {
@@ -60,13 +61,13 @@ std::vector<int> parseCutoffs(std::string_view list, std::string_view argument) 
   while (true) {
     const size_t comma = std::min(list.find(',', start), list.size());
     const std::string_view item = list.substr(start, comma - start);
-    const bool digits = !item.empty() && item.size() <= 10 &&
-                        std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const int32_t value = digits ? parseLeadingInt(item) : 0;
-    if (value < 1 || value > kLargestCutoff) {
-      failOnStderr("Error: measure '" + std::string(argument) + "' needs whole cutoffs from 1\n", 1);
+    const std::optional<int64_t> value = readWholeNumber(item, {1, kLargestCutoff});
+    if (!value) {
+      failOnStderr("Error: measure '" + std::string(argument) + "' needs whole cutoffs from 1\n", 1,
+                   "cutoffs are whole numbers from 1 to " + std::to_string(kLargestCutoff) +
+                       ", not '" + std::string(item) + "'");
     }
-    cutoffs.push_back(value);
+    cutoffs.push_back(static_cast<int>(*value));
     if (comma == list.size()) break;
     start = comma + 1;
   }

@@ -24,7 +24,8 @@ class MeasureSelection {
   // error, status 1) with "Error: unknown measure '<argument>'\n" for a name
   // that is none of these, and "Error: measure '<argument>' needs whole
   // cutoffs from 1\n" for a cutoff list that is not whole numbers from 1 to
-  // 1000000000 separated by commas.
+  // 1000000000 separated by commas (its detail line names the range and the
+  // cutoff refused).
   void add(std::string_view argument);
 
   bool empty() const { return measures_.empty(); }
