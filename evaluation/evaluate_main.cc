@@ -55,8 +55,9 @@ ProgramHelp evaluateHelp() {
       {
           {"-q", "also print the measures of every query"},
           {"-m MEASURE", "report MEASURE (repeatable, in order; see above)"},
-          {"-l LEVEL", "relevant from grade LEVEL on (default 1); ndcg's\n"
-                       "gains stay the grades above 0"},
+          {"-l LEVEL",
+           "relevant from grade LEVEL on (default 1); ndcg's\n"
+           "gains stay the grades above 0"},
           {"-c", "judged queries without run lines count 0 (default)"},
           {"--only-run-queries", "average over the judged queries the run holds"},
           {"--trec", "one run, in trec_eval's layout (name, id, value)"},
@@ -109,8 +110,7 @@ bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (answerInfoRequest(argument, evaluateHelp())) return false;
-    const bool takesValue =
-        argument == "-m" || argument == "--test" || argument == "--correction";
+    const bool takesValue = argument == "-m" || argument == "--test" || argument == "--correction";
     if (takesValue && i + 1 >= argc) failUsage();
     if (argument == "-q") {
       command.perQuery = true;
@@ -118,7 +118,8 @@ bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
       measures.add(argv[++i]);
     } else if (argument == "-l") {
       const char* value = i + 1 < argc ? argv[++i] : nullptr;
-      command.settings.relevanceLevel = static_cast<int>(wholeOptionValue("-l", value, kLevelRange));
+      command.settings.relevanceLevel =
+          static_cast<int>(wholeOptionValue("-l", value, kLevelRange));
     } else if (argument == "-c") {
       command.settings.countMissingQueries = true;
     } else if (argument == "--only-run-queries") {
@@ -192,9 +193,9 @@ std::vector<std::string> runLabels(const std::vector<std::string>& paths) {
 TrecRun loadRun(const std::string& path) {
   TrecRun run = TrecRun::load(path);
   for (const TrecRun::Repeat& repeat : run.repeats()) {
-    printDetailLine("warning: " + path + ":" + std::to_string(repeat.lineNumber) +
-                    ": document '" + repeat.docno + "' is listed again for query '" +
-                    repeat.queryId + "'; only its first place in score order counts");
+    printDetailLine("warning: " + path + ":" + std::to_string(repeat.lineNumber) + ": document '" +
+                    repeat.docno + "' is listed again for query '" + repeat.queryId +
+                    "'; only its first place in score order counts");
   }
   return run;
 }
@@ -202,9 +203,9 @@ TrecRun loadRun(const std::string& path) {
 TrecQrels loadQrels(const std::string& path) {
   TrecQrels qrels = TrecQrels::load(path);
   for (const RepeatedLine& repeat : qrels.repeats()) {
-    printDetailLine("warning: " + path + ":" + std::to_string(repeat.lineNumber) +
-                    ": document '" + repeat.docno + "' is judged again for query '" +
-                    repeat.queryId + "'; only its first judgement counts");
+    printDetailLine("warning: " + path + ":" + std::to_string(repeat.lineNumber) + ": document '" +
+                    repeat.docno + "' is judged again for query '" + repeat.queryId +
+                    "'; only its first judgement counts");
   }
   return qrels;
 }
@@ -219,7 +220,8 @@ bool selectsCurves(const EvaluationSettings& settings) {
 void writePlot(const std::string& path, const std::string& svg) {
   int failure = 0;
   if (!writeFileAtomically(path, svg, &failure)) {
-    failOnStderr("Error: cannot write '" + path + "'\n", 1, failureDetail("cannot write", path, failure));
+    failOnStderr("Error: cannot write '" + path + "'\n", 1,
+                 failureDetail("cannot write", path, failure));
   }
 }
 
@@ -255,8 +257,8 @@ int evaluateMain(int argc, char** argv) {
                               command.layout == OutputLayout::kJson ||
                               command.layout == OutputLayout::kCsv;
   if (!needComparison) return 0;
-  const RunComparison comparison = RunComparison::compute(
-      runLabels(command.runPaths), runs, qrels, command.settings, command.comparison);
+  const RunComparison comparison = RunComparison::compute(runLabels(command.runPaths), runs, qrels,
+                                                          command.settings, command.comparison);
   if (command.layout == OutputLayout::kJson) {
     print(comparison.formatJson(command.perQuery, command.curves));
   } else if (command.layout == OutputLayout::kCsv) {

@@ -32,8 +32,8 @@ const char kQrels[] = "q1 0 a 2\nq1 0 b 0\nq1 0 c 1\n";
 
 TEST(EvaluateOptionsTest, MeasuresInTheOrderGivenAndTrecEvalsOrderWithTrec) {
   Files files(kRun, kQrels);
-  const std::vector<std::string> measures = {"-m", "P.1,3", "-m", "recip_rank", "-m", "bpref",
-                                             "-m", "judged_4"};
+  const std::vector<std::string> measures = {"-m", "P.1,3", "-m", "recip_rank",
+                                             "-m", "bpref", "-m", "judged_4"};
   std::vector<std::string> arguments = measures;
   arguments.insert(arguments.end(), {files.run, files.qrels});
   RunResult plain = files.evaluate(arguments);
@@ -55,12 +55,11 @@ TEST(EvaluateOptionsTest, MeasuresInTheOrderGivenAndTrecEvalsOrderWithTrec) {
             "judged_4              \tall\t0.7500\n");
 
   // Grade 2 and above is relevant; -l 2 changes the binary measures only.
-  arguments = {"-l", "2", "-m", "P.3", "-m", "bpref", "-m", "map", "-m", "ndcg", files.run,
-               files.qrels};
+  arguments = {"-l", "2",   "-m", "P.3",  "-m",      "bpref",
+               "-m", "map", "-m", "ndcg", files.run, files.qrels};
   RunResult level = files.evaluate(arguments);
   RunResult levelOne = files.evaluate({"-m", "ndcg", files.run, files.qrels});
-  EXPECT_EQ(level.out.substr(0, 47),
-            "P_3\tall\t0.3333\nbpref\tall\t1.0000\nmap\tall\t1.0000\n");
+  EXPECT_EQ(level.out.substr(0, 47), "P_3\tall\t0.3333\nbpref\tall\t1.0000\nmap\tall\t1.0000\n");
   EXPECT_EQ(level.out.substr(47), levelOne.out);
 }
 
@@ -94,8 +93,8 @@ TEST(EvaluateOptionsTest, TrecLayoutPlacesTheInterpolatedPrecisions) {
 }
 
 TEST(EvaluateOptionsTest, TiesAndRepeatedDocnosFollowTheScoreOrder) {
-  const std::vector<std::string> measures = {"-m", "recip_rank", "-m", "P.1", "-m", "success.1",
-                                             "-m", "judged.1"};
+  const std::vector<std::string> measures = {"-m", "recip_rank", "-m", "P.1",
+                                             "-m", "success.1",  "-m", "judged.1"};
   // Equal scores rank by docno in decreasing byte order: b before a.
   Files tie("q1 Q0 a 1 0.5 r\nq1 Q0 b 2 0.5 r\n", "q1 0 a 1\n");
   std::vector<std::string> arguments = measures;
@@ -234,8 +233,8 @@ TEST(EvaluateOptionsTest, TestAndCorrectionAreNamedInTheTable) {
   TwoRuns runs;
   // The third run equals the first: its p is 1. Holm's method doubles the
   // smaller p (0.20483) and keeps the larger at 1.
-  RunResult result = runs.evaluate({"-m", "map", "--test", "t", "--correction", "holm", "a.run",
-                                    "qrels", "b.run", "a.run"});
+  RunResult result = runs.evaluate(
+      {"-m", "map", "--test", "t", "--correction", "holm", "a.run", "qrels", "b.run", "a.run"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             "run\t1\ta.run\n"

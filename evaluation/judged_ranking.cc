@@ -67,8 +67,9 @@ double JudgedRanking::bpref() const {
       ++nonRelevantAbove;
       continue;
     }
-    sum += bound == 0 ? 1.0
-                      : 1.0 - static_cast<double>(std::min(nonRelevantAbove, relevant_count_)) / bound;
+    sum += bound == 0
+               ? 1.0
+               : 1.0 - static_cast<double>(std::min(nonRelevantAbove, relevant_count_)) / bound;
   }
   return sum / relevant_count_;
 }
@@ -79,7 +80,8 @@ double JudgedRanking::value(const Measure& measure) const {
     case MeasureFamily::kNdcg:
     case MeasureFamily::kNdcgCut: {
       const size_t depth = measure.family == MeasureFamily::kNdcg ? grades_.size() : k;
-      const double ideal = idealDcg(measure.family == MeasureFamily::kNdcg ? ideal_gains_.size() : k);
+      const double ideal =
+          idealDcg(measure.family == MeasureFamily::kNdcg ? ideal_gains_.size() : k);
       return ideal > 0.0 ? dcg(depth) / ideal : 0.0;
     }
     case MeasureFamily::kJudged: {

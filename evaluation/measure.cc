@@ -6,18 +6,30 @@ namespace {
 
 const char* familyName(MeasureFamily family) {
   switch (family) {
-    case MeasureFamily::kMap: return "map";
-    case MeasureFamily::kRprec: return "Rprec";
-    case MeasureFamily::kBpref: return "bpref";
-    case MeasureFamily::kRecipRank: return "recip_rank";
-    case MeasureFamily::kIprecAtRecall: return "iprec_at_recall";
-    case MeasureFamily::kPrecision: return "P";
-    case MeasureFamily::kRecall: return "recall";
-    case MeasureFamily::kNdcg: return "ndcg";
-    case MeasureFamily::kNdcgCut: return "ndcg_cut";
-    case MeasureFamily::kMapCut: return "map_cut";
-    case MeasureFamily::kSuccess: return "success";
-    case MeasureFamily::kJudged: return "judged";
+    case MeasureFamily::kMap:
+      return "map";
+    case MeasureFamily::kRprec:
+      return "Rprec";
+    case MeasureFamily::kBpref:
+      return "bpref";
+    case MeasureFamily::kRecipRank:
+      return "recip_rank";
+    case MeasureFamily::kIprecAtRecall:
+      return "iprec_at_recall";
+    case MeasureFamily::kPrecision:
+      return "P";
+    case MeasureFamily::kRecall:
+      return "recall";
+    case MeasureFamily::kNdcg:
+      return "ndcg";
+    case MeasureFamily::kNdcgCut:
+      return "ndcg_cut";
+    case MeasureFamily::kMapCut:
+      return "map_cut";
+    case MeasureFamily::kSuccess:
+      return "success";
+    case MeasureFamily::kJudged:
+      return "judged";
   }
   return "";
 }

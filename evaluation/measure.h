@@ -8,18 +8,18 @@
 #include <string>
 
 enum class MeasureFamily {
-  kMap,             // "map": average precision
-  kRprec,           // "Rprec": precision at rank R
-  kBpref,           // "bpref": preference of relevant over judged non-relevant
-  kRecipRank,       // "recip_rank": 1 / rank of the first relevant (cutoff optional)
-  kIprecAtRecall,   // "iprec_at_recall_0.00".."1.00": the cutoff is the level 0..10
-  kPrecision,       // "P_k"
-  kRecall,          // "recall_k"
-  kNdcg,            // "ndcg": nDCG over the whole ranking
-  kNdcgCut,         // "ndcg_cut_k"
-  kMapCut,          // "map_cut_k": average precision of the top k
-  kSuccess,         // "success_k": 1 when a relevant document is in the top k
-  kJudged,          // "judged_k": share of the top k that is judged
+  kMap,            // "map": average precision
+  kRprec,          // "Rprec": precision at rank R
+  kBpref,          // "bpref": preference of relevant over judged non-relevant
+  kRecipRank,      // "recip_rank": 1 / rank of the first relevant (cutoff optional)
+  kIprecAtRecall,  // "iprec_at_recall_0.00".."1.00": the cutoff is the level 0..10
+  kPrecision,      // "P_k"
+  kRecall,         // "recall_k"
+  kNdcg,           // "ndcg": nDCG over the whole ranking
+  kNdcgCut,        // "ndcg_cut_k"
+  kMapCut,         // "map_cut_k": average precision of the top k
+  kSuccess,        // "success_k": 1 when a relevant document is in the top k
+  kJudged,         // "judged_k": share of the top k that is judged
 };
 
 struct Measure {

@@ -51,7 +51,8 @@ TEST(HolmCorrection, StepsDownOverTheSortedValues) {
   for (const Case& c : cases) {
     const std::vector<double> adjusted = holmAdjusted(c.p);
     ASSERT_EQ(adjusted.size(), c.adjusted.size());
-    for (size_t i = 0; i < adjusted.size(); ++i) EXPECT_NEAR(adjusted[i], c.adjusted[i], 1e-15) << i;
+    for (size_t i = 0; i < adjusted.size(); ++i)
+      EXPECT_NEAR(adjusted[i], c.adjusted[i], 1e-15) << i;
   }
 }
 

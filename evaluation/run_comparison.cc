@@ -129,7 +129,8 @@ std::vector<QueryDifference> RunComparison::differencesTo(int other, size_t meas
   std::vector<QueryDifference> differences;
   differences.reserve(ids.size());
   for (std::string_view id : ids) {
-    differences.push_back(QueryDifference{std::string(id), valueOf(second, id) - valueOf(first, id)});
+    differences.push_back(
+        QueryDifference{std::string(id), valueOf(second, id) - valueOf(first, id)});
   }
   return differences;
 }
@@ -323,7 +324,8 @@ std::string RunComparison::formatJson(bool perQuery, bool curves) const {
         appendShortest(out, runs_[r].means[m] - runs_[0].means[m]);
         out += ", \"p\": ";
         appendShortest(out, p[r - 1]);
-        out += p[r - 1] < kSignificanceLevel ? ", \"significant\": true}" : ", \"significant\": false}";
+        out += p[r - 1] < kSignificanceLevel ? ", \"significant\": true}"
+                                             : ", \"significant\": false}";
       }
     }
     out += "]";
@@ -358,7 +360,8 @@ std::string RunComparison::formatCsv(bool perQuery, bool curves) const {
         }
       }
     }
-    for (size_t m : shown) appendRow(run.name, "", measureName(measures_[m]), "all", run.means[m], nullptr);
+    for (size_t m : shown)
+      appendRow(run.name, "", measureName(measures_[m]), "all", run.means[m], nullptr);
     appendRow(run.name, "", "num_q", "all", static_cast<double>(run.queries.size()), nullptr);
   }
   for (size_t m : shown) {

@@ -102,9 +102,9 @@ class RunComparison {
   std::string testLine() const;
 
   std::vector<Measure> measures_;
-  size_t selected_count_ = 0;                 // measures_ from the settings
-  std::vector<size_t> curve_index_;           // measures_ index of each recall level
-  size_t map_index_ = 0;                      // measures_ index of map
+  size_t selected_count_ = 0;        // measures_ from the settings
+  std::vector<size_t> curve_index_;  // measures_ index of each recall level
+  size_t map_index_ = 0;             // measures_ index of map
   ComparisonSettings comparison_;
   std::vector<RunFigures> runs_;
 };

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "evaluation/judged_ranking.h"
-#include "evaluation/precision_recall.h"
 #include "evaluation/paired_randomization.h"
+#include "evaluation/precision_recall.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -148,7 +148,8 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
   const Case cases[] = {
       {{"a.run", "qrels", "--plot-queries", "q.svg"}, "Error: --plot-queries needs two runs\n"},
       {{"a.run", "qrels", "--plot"}, usage},
-      {{"a.run", "qrels", "a.run", "--trec"}, "Error: --trec prints one run; compare runs without it\n"},
+      {{"a.run", "qrels", "a.run", "--trec"},
+       "Error: --trec prints one run; compare runs without it\n"},
       {{"a.run", "qrels", "--plot", dir.path()},
        "Error: cannot write '" + dir.path() + "'\nevaluate: cannot write '" + dir.path() +
            "': Is a directory\n"},

@@ -39,7 +39,8 @@ std::string signedDifference(double value) {
   const std::string text = fixed(value, 4, true);
   if (value == 0.0 || text.find_first_not_of("+-0.") != std::string::npos) return text;
   char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 1);
+  auto result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 1);
   std::string small(digits, result.ptr);
   if (value > 0) small.insert(0, "+");
   return small;
@@ -124,9 +125,8 @@ std::string queryDifferencePlot(std::vector<QueryDifference> differences,
   drawTitle(canvas,
             "Average precision per query: " + std::string(secondLabel) + " \xE2\x88\x92 " +
                 std::string(firstLabel),
-            std::to_string(differences.size()) + " queries: " + std::to_string(wins) +
-                " better, " + std::to_string(losses) + " worse, " + std::to_string(ties) +
-                " equal");
+            std::to_string(differences.size()) + " queries: " + std::to_string(wins) + " better, " +
+                std::to_string(losses) + " worse, " + std::to_string(ties) + " equal");
   const double zero = kTop + kHeight / 2;
   auto yOf = [&](double value) { return zero - value / top * (kHeight / 2); };
   const int tickCount = static_cast<int>(std::lround(top / step));
@@ -140,8 +140,8 @@ std::string queryDifferencePlot(std::vector<QueryDifference> differences,
   canvas.line({kLeft, kTop}, {kLeft, kBottom}, "id=\"y-axis\" stroke=\"#333\"");
   canvas.text({20, zero}, "AP difference", "middle",
               "transform=\"rotate(-90 20 " + fixed(zero, 2) + ")\"");
-  canvas.text({kLeft + kWidth / 2, kBottom + 24},
-              "queries, from largest gain to largest loss", "middle");
+  canvas.text({kLeft + kWidth / 2, kBottom + 24}, "queries, from largest gain to largest loss",
+              "middle");
 
   const double barWidth =
       differences.empty() ? 0.0 : kWidth / static_cast<double>(differences.size());

@@ -18,8 +18,7 @@ TrecRun TrecRun::load(const std::string& path) {
   return run;
 }
 
-void TrecRun::add(std::string_view queryId, std::string_view docno, double score,
-                  long lineNumber) {
+void TrecRun::add(std::string_view queryId, std::string_view docno, double score, long lineNumber) {
   auto entry = queries_.find(queryId);
   if (entry == queries_.end()) entry = queries_.try_emplace(std::string(queryId)).first;
   Query& query = entry->second;
