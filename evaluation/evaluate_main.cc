@@ -181,6 +181,7 @@ std::string baseName(const std::string& path) {
 // two runs share a base name.
 std::vector<std::string> runLabels(const std::vector<std::string>& paths) {
   std::vector<std::string> labels;
+  labels.reserve(paths.size());
   for (const std::string& path : paths) labels.push_back(baseName(path));
   for (size_t i = 0; i < labels.size(); ++i) {
     for (size_t j = i + 1; j < labels.size(); ++j) {

@@ -43,7 +43,7 @@ TEST(EvaluateOptionsTest, MeasuresInTheOrderGivenAndTrecEvalsOrderWithTrec) {
             "P_1\tall\t1.0000\nP_3\tall\t0.6667\nrecip_rank\tall\t1.0000\nbpref\tall\t0.5000\n"
             "judged_4\tall\t0.7500\nnum_q\tall\t1\n");
 
-  arguments.push_back("--trec");
+  arguments.emplace_back("--trec");
   RunResult trec = files.evaluate(arguments);
   EXPECT_EQ(trec.out,
             "runid                 \tall\tr\n"

@@ -203,7 +203,7 @@ TEST(EvaluateProgramTest, TrecLayout) {
             "ndcg_cut_10           \tall\t0.2921\n");
   RunResult perQuery = evaluate(files, {files.run, files.qrels, "--trec", "-q"});
   EXPECT_EQ(perQuery.status, 0);
-  EXPECT_EQ(perQuery.out.substr(0, 4 * (22 + 11)),
+  EXPECT_EQ(perQuery.out.substr(0, size_t{4} * (22 + 11)),
             "map                   \tq1\t0.4444\n"
             "Rprec                 \tq1\t0.3333\n"
             "P_10                  \tq1\t0.3000\n"

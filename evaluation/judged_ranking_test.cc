@@ -147,7 +147,7 @@ TEST(JudgedRankingTest, CutOffMeasuresStopAtTheirCutoff) {
       if (1 + i % 3 == gain) ranking.push_back(names[static_cast<size_t>(i)]);
     }
   }
-  ranking.push_back("unjudged");
+  ranking.emplace_back("unjudged");
   const JudgedRanking judged(ranking, judgments, 1);
   for (const Measure& measure : MeasureSelection::defaults()) {
     EXPECT_DOUBLE_EQ(judged.value(measure), 1.0) << measureName(measure);

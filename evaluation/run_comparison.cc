@@ -178,7 +178,11 @@ std::string RunComparison::format(bool perQuery, bool curves) const {
   for (size_t r = 0; r < runCount; ++r) out += "\t" + std::to_string(r + 1);
   for (size_t r = 1; r < runCount; ++r) {
     const std::string pair = std::to_string(r + 1) + "-1";
-    out += "\t" + pair + (comparison_.holm ? "\tp_holm(" : "\tp(") + pair + ")";
+    out += '\t';
+    out += pair;
+    out += comparison_.holm ? "\tp_holm(" : "\tp(";
+    out += pair;
+    out += ')';
   }
   out += '\n';
 

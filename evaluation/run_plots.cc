@@ -36,7 +36,7 @@ std::string fixed(double value, int decimals, bool sign = false) {
 // zeros, two significant digits in exponent form ("-3.5e-05"), so the text
 // never reads as 0 or with the wrong sign.
 std::string signedDifference(double value) {
-  const std::string text = fixed(value, 4, true);
+  std::string text = fixed(value, 4, true);
   if (value == 0.0 || text.find_first_not_of("+-0.") != std::string::npos) return text;
   char digits[64];
   auto result =
@@ -87,6 +87,7 @@ std::string precisionRecallPlot(const std::vector<PlotCurve>& runs, std::string_
     const char* colour = kColours[r % kColourCount];
     const int shape = static_cast<int>(r);
     std::vector<SvgCanvas::Point> points;
+    points.reserve(kRecallLevels);
     for (int i = 0; i < kRecallLevels; ++i) {
       points.push_back(at(recallLevel(i), runs[r].curve[static_cast<size_t>(i)]));
     }
