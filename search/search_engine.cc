@@ -60,6 +60,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   const DocumentRanker* ranker = index_.ranker();
   DocumentRanker::Scratch scratch;
   scratch.setBm25Parameters(options.bm25Parameters);
+  scratch.setScoringModel(options.scoring);
   const bool feedback = index_.rows() != nullptr &&
                         options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
@@ -76,7 +77,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     }
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
-    ranking = rankQueryDocuments(*ranker, scratch, vector, options.bm25, options.k,
+    ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, options.k,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
   }
 

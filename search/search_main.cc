@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
+#include "retrieval/loaded_index.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
 #include "search/search_page.h"
@@ -51,6 +52,9 @@ int searchMain(int argc, char** argv) {
   // allows it, so the server keeps the rows feedback needs.
   const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
                         (command.serve && !SearchEngine::isSharded(command.indexDirectory));
+  if (SearchEngine::isSharded(command.indexDirectory)) {
+    LoadedIndex::refuseShardsFor(command.options.scoring.kind);
+  }
   SearchEngine engine(command.indexDirectory, command.jobs, feedback);
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);

@@ -19,7 +19,10 @@ struct SearchPageContent {
   std::string query;      // as typed
   SearchOptions options;  // the selected options
   bool searched = false;  // false for the empty form
-  bool offersFeedback = false;  // the feedback select is shown
+  // The index is one document index: the feedback select is shown, and the
+  // score select offers query likelihood and InL2 too.
+  bool offersFeedback = false;
+  bool defaultFeedback = false;  // "default feedback" is the selected one
   std::vector<SearchHit> hits;
   std::string message;    // shown instead of hits when not empty
 };

@@ -2,8 +2,10 @@
 // search page (search_page.h) and the text of the index's documents over
 // HTTP, with cpp-httplib doing the protocol.
 //
-//   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N&feedback=none|rm3|bo1
+//   GET /?q=QUERY&score=dot|bm25|lm|dfr&weight=1|2|3&k=N&feedback=none|default|rm3|bo1
 //                                                    the page, with hits when q is given
+//                                                    (lm, dfr and feedback on an index
+//                                                    of one document index)
 //   GET /doc/N                                       document N of the index, as text
 //
 // A document is fetched by its number in the index, never by a path from the
