@@ -50,8 +50,9 @@ ProgramHelp evaluateHelp() {
       "5,10,15,20,30,100,200,500,1000, success 1,5,10): map, Rprec, bpref, recip_rank\n"
       "(recip_rank.k: MRR@k), iprec_at_recall, P.k, recall.k, ndcg (graded, full\n"
       "ranking), ndcg_cut.k, map_cut.k, success.k, judged.k (share of the top k that\n"
-      "is judged), all_trec (every one). The 11-point interpolated precision at\n"
-      "recall r is the best precision where ceil(r*R) relevant documents are found.\n",
+      "is judged), num_ret, num_rel, num_rel_ret (counts, summed over the queries),\n"
+      "all_trec (every one). The 11-point interpolated precision at recall r is the\n"
+      "best precision where ceil(r*R) relevant documents are found.\n",
       {
           {"-q", "also print the measures of every query"},
           {"-m MEASURE", "report MEASURE (repeatable, in order; see above)"},

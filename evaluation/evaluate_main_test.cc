@@ -229,6 +229,23 @@ TEST(EvaluateOptionsTest, JsonAndCsvHoldTheFiguresAndComparisons) {
             "   \"means\": {\"recip_rank\": 1}}]}\n");
 }
 
+TEST(EvaluateOptionsTest, CountsAreWholeAndSummed) {
+  // A retrieves 3 + 1, B 3 + 2; each finds all 2 + 1 relevant.
+  TwoRuns runs;
+  const std::vector<std::string> counts = {"-m", "num_ret", "-m", "num_rel", "-m", "num_rel_ret"};
+  std::vector<std::string> arguments = counts;
+  arguments.insert(arguments.end(), {"a.run", "qrels", "-q"});
+  EXPECT_EQ(runs.evaluate(arguments).out,
+            "num_ret\tq1\t3\nnum_rel\tq1\t2\nnum_rel_ret\tq1\t2\n"
+            "num_ret\tq2\t1\nnum_rel\tq2\t1\nnum_rel_ret\tq2\t1\n"
+            "num_ret\tall\t4\nnum_rel\tall\t3\nnum_rel_ret\tall\t3\nnum_q\tall\t2\n");
+  arguments = counts;
+  arguments.insert(arguments.end(), {"a.run", "qrels", "b.run"});
+  const std::string table = runs.evaluate(arguments).out;
+  EXPECT_NE(table.find("\nnum_ret\tall\t4\t5\t+1\t"), std::string::npos) << table;
+  EXPECT_NE(table.find("\nnum_rel_ret\tall\t3\t3\t0\t1.00000\n"), std::string::npos) << table;
+}
+
 TEST(EvaluateOptionsTest, TestAndCorrectionAreNamedInTheTable) {
   TwoRuns runs;
   // The third run equals the first: its p is 1. Holm's method doubles the

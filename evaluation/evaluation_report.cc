@@ -29,21 +29,25 @@ void appendField(std::string& out, bool trecLayout, std::string_view measure,
   out += '\n';
 }
 
-// As appendField, with the value in "%.4f" form.
+// As appendField, with the value in "%.4f" form, or whole for a count.
 void appendMeasure(std::string& out, bool trecLayout, std::string_view measure,
-                   std::string_view label, double value) {
-  // Measures lie between 0 and 1, so the text is a handful of bytes.
+                   std::string_view label, double value, bool count) {
+  // Measures lie between 0 and 1 and counts are whole numbers far below
+  // 10^20, so the text is a handful of bytes.
   char digits[64];
-  auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 4);
+  auto result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, count ? 0 : 4);
   appendField(out, trecLayout, measure, label, std::string_view(digits, result.ptr - digits));
 }
 
 // Appends the lines of `values` for `label`, the measures in the order of
-// `order` (indexes into `names` and `values`).
-void appendValues(std::string& out, bool trecLayout, const std::vector<std::string>& names,
-                  const std::vector<size_t>& order, std::string_view label,
-                  const std::vector<double>& values) {
-  for (size_t m : order) appendMeasure(out, trecLayout, names[m], label, values[m]);
+// `order` (indexes into `measures`, `names` and `values`).
+void appendValues(std::string& out, bool trecLayout, const std::vector<Measure>& measures,
+                  const std::vector<std::string>& names, const std::vector<size_t>& order,
+                  std::string_view label, const std::vector<double>& values) {
+  for (size_t m : order) {
+    appendMeasure(out, trecLayout, names[m], label, values[m], isCount(measures[m]));
+  }
 }
 
 }  // namespace
@@ -85,7 +89,9 @@ std::vector<double> EvaluationReport::means() const {
     for (size_t m = 0; m < sums.size(); ++m) sums[m] += query.values[m];
   }
   const double count = static_cast<double>(queries_.size());
-  for (double& sum : sums) sum /= count;
+  for (size_t m = 0; m < sums.size(); ++m) {
+    if (!isCount(measures_[m])) sums[m] /= count;
+  }
   return sums;
 }
 
@@ -97,10 +103,10 @@ std::string EvaluationReport::format(bool perQuery) const {
   std::string out;
   if (perQuery) {
     for (const QueryResult& query : queries_) {
-      appendValues(out, false, names, order, query.queryId, query.values);
+      appendValues(out, false, measures_, names, order, query.queryId, query.values);
     }
   }
-  appendValues(out, false, names, order, "all", means());
+  appendValues(out, false, measures_, names, order, "all", means());
   out += "num_q\tall\t";
   appendInteger(out, static_cast<int64_t>(queries_.size()));
   out += '\n';
@@ -117,11 +123,11 @@ std::string EvaluationReport::formatTrec(bool perQuery, std::string_view runTag)
   std::string out;
   if (perQuery) {
     for (const QueryResult& query : queries_) {
-      appendValues(out, true, names, order, query.queryId, query.values);
+      appendValues(out, true, measures_, names, order, query.queryId, query.values);
     }
   }
   appendField(out, true, "runid", "all", runTag);
   appendField(out, true, "num_q", "all", std::to_string(queries_.size()));
-  appendValues(out, true, names, order, "all", means());
+  appendValues(out, true, measures_, names, order, "all", means());
   return out;
 }

@@ -38,14 +38,15 @@ class EvaluationReport {
   // The evaluated queries with their values, in byte order of their ids.
   const std::vector<QueryResult>& queries() const { return queries_; }
 
-  // Each measure averaged over the evaluated queries, in measures() order;
-  // all 0 when there are none.
+  // Each measure averaged over the evaluated queries (the counts summed), in
+  // measures() order; all 0 when there are none.
   std::vector<double> means() const;
 
   // The report text: when `perQuery`, the lines "<measure>\t<qid>\t<value>"
   // of each query first (for the default measures "map", "P_10", "Rprec",
   // "ndcg_cut_10"), in measures() order; then the same lines for "all" with
-  // the means, and "num_q\tall\t<count>". Values have four decimals.
+  // the means, and "num_q\tall\t<count>". Values have four decimals, counts
+  // none.
   std::string format(bool perQuery) const;
 
   // The same figures in trec_eval's layout: each line the measure name

@@ -77,6 +77,12 @@ double JudgedRanking::bpref() const {
 double JudgedRanking::value(const Measure& measure) const {
   const size_t k = static_cast<size_t>(measure.cutoff);
   switch (measure.family) {
+    case MeasureFamily::kNumRet:
+      return static_cast<double>(grades_.size());
+    case MeasureFamily::kNumRel:
+      return relevant_count_;
+    case MeasureFamily::kNumRelRet:
+      return relevantInTop(grades_.size());
     case MeasureFamily::kNdcg:
     case MeasureFamily::kNdcgCut: {
       const size_t depth = measure.family == MeasureFamily::kNdcg ? grades_.size() : k;

@@ -25,11 +25,12 @@ class JudgedRanking {
   JudgedRanking(const std::vector<std::string_view>& ranking, const QueryJudgments& judgments,
                 int relevanceLevel);
 
-  // The value of `measure` for this query, between 0 and 1. With k a cutoff,
+  // The value of `measure` for this query: the count for num_ret, num_rel
+  // and num_rel_ret, else between 0 and 1. With k a cutoff,
   // counts over the top k are divided by k for P and judged (a ranking
   // shorter than k counts its missing places as not relevant and not
-  // judged) and by R for recall and map_cut. Every measure but ndcg,
-  // ndcg_cut and judged is 0 when R is 0; those two are 0 when no judged
+  // judged) and by R for recall and map_cut. Every measure but the counts,
+  // ndcg, ndcg_cut and judged is 0 when R is 0; those two are 0 when no judged
   // document has a grade above 0, judged_k is 0 for an empty ranking.
   double value(const Measure& measure) const;
 

@@ -57,6 +57,15 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {&kGraded, 1, {F::kNumRet, 0}, 6},
+    {&kGraded, 1, {F::kNumRel, 0}, 4},
+    {&kGraded, 1, {F::kNumRelRet, 0}, 3},
+    {&kGraded, 2, {F::kNumRel, 0}, 2},
+    {&kGraded, 2, {F::kNumRelRet, 0}, 2},
+    {&kEmpty, 1, {F::kNumRet, 0}, 0},
+    {&kEmpty, 1, {F::kNumRel, 0}, 2},
+    {&kNoRelevant, 1, {F::kNumRet, 0}, 2},
+    {&kNoRelevant, 1, {F::kNumRelRet, 0}, 0},
     {&kGraded, 1, {F::kMap, 0}, 0.5},
     {&kGraded, 1, {F::kPrecision, 5}, 2.0 / 5},
     {&kGraded, 1, {F::kPrecision, 10}, 3.0 / 10},  // beyond the ranking's 6

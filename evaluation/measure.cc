@@ -6,6 +6,12 @@ namespace {
 
 const char* familyName(MeasureFamily family) {
   switch (family) {
+    case MeasureFamily::kNumRet:
+      return "num_ret";
+    case MeasureFamily::kNumRel:
+      return "num_rel";
+    case MeasureFamily::kNumRelRet:
+      return "num_rel_ret";
     case MeasureFamily::kMap:
       return "map";
     case MeasureFamily::kRprec:
@@ -35,6 +41,11 @@ const char* familyName(MeasureFamily family) {
 }
 
 }  // namespace
+
+bool isCount(const Measure& measure) {
+  return measure.family == MeasureFamily::kNumRet || measure.family == MeasureFamily::kNumRel ||
+         measure.family == MeasureFamily::kNumRelRet;
+}
 
 std::string measureName(const Measure& measure) {
   if (measure.family == MeasureFamily::kIprecAtRecall) return recallLevelName(measure.cutoff);

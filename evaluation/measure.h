@@ -8,6 +8,9 @@
 #include <string>
 
 enum class MeasureFamily {
+  kNumRet,         // "num_ret": documents retrieved (a count)
+  kNumRel,         // "num_rel": relevant documents judged, R (a count)
+  kNumRelRet,      // "num_rel_ret": relevant documents retrieved (a count)
   kMap,            // "map": average precision
   kRprec,          // "Rprec": precision at rank R
   kBpref,          // "bpref": preference of relevant over judged non-relevant
@@ -34,11 +37,16 @@ struct Measure {
   }
 };
 
+// True for the counts (num_ret, num_rel, num_rel_ret): whole numbers, summed
+// over the queries where the other measures are averaged.
+bool isCount(const Measure& measure);
+
 // The measure's name in reports: "map", "P_10", "recip_rank_10",
 // "iprec_at_recall_0.30".
 std::string measureName(const Measure& measure);
 
-// True when `a` comes before `b` in trec_eval's order of measures: map,
+// True when `a` comes before `b` in trec_eval's order of measures: the
+// counts num_ret, num_rel, num_rel_ret, then map,
 // Rprec, bpref, recip_rank, the interpolated precisions, P, recall, ndcg,
 // ndcg_cut, map_cut, success, judged; within a family by rising cutoff.
 bool trecOrderBefore(const Measure& a, const Measure& b);

@@ -27,6 +27,9 @@ struct FamilyEntry {
 const std::vector<FamilyEntry>& families() {
   static const std::vector<int> kDepths = {5, 10, 15, 20, 30, 100, 200, 500, 1000};
   static const std::vector<FamilyEntry> kFamilies = {
+      {"num_ret", MeasureFamily::kNumRet, Cutoffs::kNone, {}},
+      {"num_rel", MeasureFamily::kNumRel, Cutoffs::kNone, {}},
+      {"num_rel_ret", MeasureFamily::kNumRelRet, Cutoffs::kNone, {}},
       {"map", MeasureFamily::kMap, Cutoffs::kNone, {}},
       {"Rprec", MeasureFamily::kRprec, Cutoffs::kNone, {}},
       {"bpref", MeasureFamily::kBpref, Cutoffs::kNone, {}},

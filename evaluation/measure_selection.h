@@ -2,7 +2,8 @@
 // its -m arguments in trec_eval's syntax: a family name ("map", "bpref"), a
 // family with cutoffs after a dot ("P.5,10,20", "recip_rank.10"), a family
 // of cut measures alone for its usual cutoffs ("P" is P at 5, 10, 15, 20,
-// 30, 100, 200, 500 and 1000), or "all_trec" for every measure.
+// 30, 100, 200, 500 and 1000), or "all_trec" for every measure, the counts
+// num_ret, num_rel and num_rel_ret among them.
 #ifndef EVALUATION_MEASURE_SELECTION_H_
 #define EVALUATION_MEASURE_SELECTION_H_
 

@@ -43,7 +43,7 @@ TEST(MeasureSelectionTest, ReadsTrecEvalSyntax) {
   for (const Case& c : cases) EXPECT_EQ(namesOf(c.arguments), c.names) << c.arguments[0];
 
   const std::string all = namesOf({"all_trec"});
-  EXPECT_EQ(all.substr(0, 32), "map Rprec bpref recip_rank iprec");
+  EXPECT_EQ(all.substr(0, 60), "num_ret num_rel num_rel_ret map Rprec bpref recip_rank iprec");
   for (const char* name : {" P_1000 ", " recall_5 ", " ndcg ", " ndcg_cut_30 ", " map_cut_1000 ",
                            " success_10 ", " judged_10 "}) {
     EXPECT_NE(all.find(name), std::string::npos) << name;

@@ -193,6 +193,7 @@ std::string RunComparison::format(bool perQuery, bool curves) const {
     }
     for (std::string_view id : ids) {
       for (size_t m : shown) {
+        const int decimals = isCount(measures_[m]) ? 0 : 4;
         out += measureName(measures_[m]);
         out += '\t';
         out.append(id);
@@ -204,14 +205,14 @@ std::string RunComparison::format(bool perQuery, bool curves) const {
           if (found.back() == nullptr) {
             out += '-';
           } else {
-            appendFixed(out, (*found.back())[m], 4);
+            appendFixed(out, (*found.back())[m], decimals);
           }
         }
         for (size_t r = 1; r < runCount; ++r) {
           const double first = found[0] ? (*found[0])[m] : 0.0;
           const double other = found[r] ? (*found[r])[m] : 0.0;
           out += '\t';
-          appendFixed(out, other - first, 4, true);
+          appendFixed(out, other - first, decimals, true);
         }
         out += '\n';
       }
@@ -219,16 +220,17 @@ std::string RunComparison::format(bool perQuery, bool curves) const {
   }
 
   for (size_t m : shown) {
+    const int decimals = isCount(measures_[m]) ? 0 : 4;
     out += measureName(measures_[m]);
     out += "\tall";
     for (const RunFigures& run : runs_) {
       out += '\t';
-      appendFixed(out, run.means[m], 4);
+      appendFixed(out, run.means[m], decimals);
     }
     const std::vector<double> p = pValues(m);
     for (size_t r = 1; r < runCount; ++r) {
       out += '\t';
-      appendFixed(out, runs_[r].means[m] - runs_[0].means[m], 4, true);
+      appendFixed(out, runs_[r].means[m] - runs_[0].means[m], decimals, true);
       out += '\t';
       appendFixed(out, p[r - 1], 5);
       if (p[r - 1] < kSignificanceLevel) out += '*';

@@ -43,7 +43,7 @@ class RunComparison {
   // p values are adjusted) and "num_q\tall\t<count of each run>". The
   // measures of the settings come first, then with `curves` the 11
   // interpolated precisions that are not among them. Values and differences
-  // have four decimals, p five.
+  // have four decimals (counts none: the "all" line sums them), p five.
   std::string format(bool perQuery, bool curves) const;
 
   // The interpolated precisions of the first run alone, in the layout of the
