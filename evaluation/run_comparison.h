@@ -52,7 +52,8 @@ class RunComparison {
   std::string formatFirstRunCurves(bool perQuery) const;
 
   // The same figures as one JSON object: "runs", one object per run with its
-  // "name", "tag", "num_q", "means" (measure name to value) and, when
+  // "name", "tag", "num_q", "means" (measure name to value, the counts
+  // summed) and, when
   // `perQuery`, "queries" (query id to measure name to value); with more
   // than one run also "test" (its settings) and "comparisons", one object
   // per later run and measure with "run", "baseline", "measure",
