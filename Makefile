@@ -7,7 +7,7 @@
 
 # What building the programs needs (search, which also needs cpp-httplib, is
 # built when that is installed).
-DEMO_PACKAGES := flex libfl-dev cmake g++ make
+DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev
 # What the test suite, the sanitizer build, the fuzzers, the format and tidy
 # checks, the micro-benchmarks and search need besides (GNU parallel runs a
 # shard plan in a test).

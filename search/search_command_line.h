@@ -27,6 +27,7 @@ struct SearchCommandLine {
   SearchOptions options;
   int32_t jobs = 1;
   bool serve = false;
+  bool verbose = false;  // -v: say when the index is read from its text files
   std::string listenAddress = "127.0.0.1";
   int port = 8080;  // 0: any free port
 };

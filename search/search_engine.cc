@@ -1,9 +1,11 @@
 #include "search/search_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
 #include "base/parallel_for.h"
+#include "platform/processor_count.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
@@ -13,9 +15,14 @@
 
 namespace {
 
-LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
+LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
   LoadedIndex::Options options;
-  options.shardJobs = jobs;
+  options.verbose = verbose;
+  // Opening reads the vocabulary and the shards on every processor: the
+  // index is the same for any number of threads, and start-up is what a
+  // search waits for.
+  options.loadJobs = availableProcessors();
+  options.shardJobs = std::max(jobs, availableProcessors());
   options.feedback = keepRows;
   options.keepShards = true;
   options.indexStopwords = true;
@@ -24,8 +31,8 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
 
 }  // namespace
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
-    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {}
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows, bool verbose)
+    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)), jobs_(jobs) {}
 
 SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) const {
   SearchResponse response;

@@ -55,7 +55,7 @@ int searchMain(int argc, char** argv) {
   if (SearchEngine::isSharded(command.indexDirectory)) {
     LoadedIndex::refuseShardsFor(command.options.scoring.kind);
   }
-  SearchEngine engine(command.indexDirectory, command.jobs, feedback);
+  SearchEngine engine(command.indexDirectory, command.jobs, feedback, command.verbose);
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);
     const int port = server.bind(command.listenAddress, command.port);
