@@ -51,7 +51,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     const DocumentFeed::Document& document = items[slot].document;
     if (!document.step.isFile) {
-      reportSkipped(document.step.path, document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode, state.liveLine);
       return;
     }
     const std::string& path = document.step.path;

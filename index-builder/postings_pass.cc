@@ -95,7 +95,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     PostingsItem& item = items[slot];
     const DocumentFeed::Document& document = item.document;
     if (!document.step.isFile) {
-      reportSkipped(document.step.path, document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode, state.liveLine);
       return;
     }
     if (failure) std::rethrow_exception(failure);

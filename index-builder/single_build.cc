@@ -92,6 +92,7 @@ void buildSingleIndex(const BuildSettings& settings) {
 
   // Live progress and the closing summary, on a terminal only.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  state->liveLine = &meter;
   const bool stdoutIsTerminal = isTerminal(stdout);
   auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
 

@@ -186,7 +186,7 @@ std::map<std::string, std::string> treeOf(const std::string& directory) {
 // dangling link, a long line; it is given as both pathOne and pathTwo, so
 // every file is walked twice.
 std::string writeTrickyCollection(const ScratchDir& dir) {
-  const std::string docs = dir.file("tricky");
+  std::string docs = dir.file("tricky");
   writeFile(docs + "/a/empty", "");
   writeFile(docs + "/a/stop", "the of the\n");
   writeFile(docs + "/a/one", "retrieval");
@@ -356,6 +356,7 @@ TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
   writeFile(dir.file("stop.txt"), "the\n");
   ASSERT_GT(folder.size() + 1 + longName.size(), 290u);
   const Collection collection{"long", docs, dir.file("stop.txt"), dir.file("queries")};
+  const std::string longPath = folder + "/" + longName;
 
   Build single(collection, {});
   EXPECT_EQ(single.built().status, 1);
@@ -363,7 +364,7 @@ TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
     Build sharded(collection, {"--shard-size", size});
     ASSERT_EQ(sharded.built().status, 0) << sharded.built().err;
     const auto rows = rowsByPath(sharded.file("index"));
-    ASSERT_EQ(rows.count(folder + "/" + longName), 1u) << size;
+    ASSERT_EQ(rows.count(longPath), 1u) << size;
     const std::string run = sharded.rank({"--rank", "10"}, "1", "dot");
     EXPECT_EQ(run.substr(0, run.find(' ', 6)), "q1 Q0 " + longName) << size << run;
   }
