@@ -85,7 +85,7 @@ test: build
 # The folders whose files the format and tidy checks (test-support/lint.sh)
 # cover in `make test`: those that are clean. `make lint-all` checks every
 # folder of C++ code.
-LINT_DIRS ?= base platform
+LINT_DIRS ?= base platform evaluation
 ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retrieval query-builder \
   evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz bench/micro
 
