@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      : choice % 4 == 1 ? RecordFormat::kJsonl
                                        : RecordFormat::kTsv;
     DocumentRecordReader reader(path, options);
-    DocumentRecord record;
+    SourceRecord record;
     while (reader.next(record)) {
       fuzzCheck(!record.id.empty(), "a record has an id");
       for (char c : record.id) {

@@ -298,6 +298,28 @@ TEST_F(ShardedIndexTest, OneShardIsTodaysIndexPlusTheManifestAndThreadsChangeNoB
   EXPECT_EQ(readFile(manyThreads.file("weights.txt")), readFile(oneThread.file("weights.txt")));
 }
 
+// The shards' document records between the passes, all in memory, all in
+// scratch files and partly in each, give the same bytes, and the scratch
+// files go.
+TEST_F(ShardedIndexTest, SpilledDocumentRecordsChangeNoByte) {
+  const Collection& tricky = (*collections_)[1];
+  Build inMemory(tricky, {"--shard-size", "5", "--jobs", "3"});
+  ASSERT_EQ(inMemory.built().status, 0) << inMemory.built().err;
+  const auto tree = treeOf(inMemory.file("index"));
+  for (const char* budget : {"0", "2000"}) {
+    for (const char* jobs : {"1", "3"}) {
+      Build spilled(tricky, {"--shard-size", "5", "--jobs", jobs, "--token-budget", budget});
+      ASSERT_EQ(spilled.built().status, 0) << spilled.built().err;
+      EXPECT_EQ(spilled.built().out, inMemory.built().out) << budget << " " << jobs;
+      EXPECT_EQ(treeOf(spilled.file("index")), tree) << budget << " " << jobs;
+      EXPECT_EQ(readFile(spilled.file("weights.txt")), readFile(inMemory.file("weights.txt")));
+      for (const auto& [name, bytes] : treeOf(spilled.work())) {
+        EXPECT_FALSE(name.starts_with("temptokens")) << name;
+      }
+    }
+  }
+}
+
 TEST_F(ShardedIndexTest, ThePlanRunGroupByGroupThroughGnuParallelWritesTheSameBytes) {
   if (std::system("parallel --version >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "GNU parallel is not installed";

@@ -86,7 +86,7 @@ bool DocumentRecordReader::nextLine(std::string_view& line) {
   }
 }
 
-void DocumentRecordReader::checkId(const DocumentRecord& record) const {
+void DocumentRecordReader::checkId(const SourceRecord& record) const {
   if (record.id.empty()) malformed(record.line, "the record has no id");
   for (char c : record.id) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
@@ -95,7 +95,7 @@ void DocumentRecordReader::checkId(const DocumentRecord& record) const {
   }
 }
 
-bool DocumentRecordReader::next(DocumentRecord& record) {
+bool DocumentRecordReader::next(SourceRecord& record) {
   record.id.clear();
   record.text.clear();
   bool found = false;
@@ -116,7 +116,7 @@ bool DocumentRecordReader::next(DocumentRecord& record) {
   return found;
 }
 
-bool DocumentRecordReader::nextTrec(DocumentRecord& record) {
+bool DocumentRecordReader::nextTrec(SourceRecord& record) {
   std::string_view line;
   for (;;) {
     if (!nextLine(line)) return false;
@@ -192,7 +192,7 @@ bool DocumentRecordReader::nextTrec(DocumentRecord& record) {
   return true;
 }
 
-bool DocumentRecordReader::nextJsonl(DocumentRecord& record) {
+bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
   std::string_view line;
   do {
     if (!nextLine(line)) return false;
@@ -265,7 +265,7 @@ bool DocumentRecordReader::nextJsonl(DocumentRecord& record) {
   return true;
 }
 
-bool DocumentRecordReader::nextTsv(DocumentRecord& record) {
+bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   std::string_view line;
   do {
     if (!nextLine(line)) return false;

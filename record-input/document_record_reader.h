@@ -31,7 +31,7 @@
 #include "record-input/record_options.h"
 
 // One record of a collection file.
-struct DocumentRecord {
+struct SourceRecord {
   std::string id;
   std::string text;
   // Line (from 1) and byte offset (in the decompressed file) where the
@@ -70,15 +70,15 @@ class DocumentRecordReader {
   // Fatal conditions (FatalError, standard error, status 1): a malformed
   // record: "Error: malformed record in '<path>' at line <n>: <what>\n";
   // and those of CompressedInput::read.
-  bool next(DocumentRecord& record);
+  bool next(SourceRecord& record);
 
  private:
   bool nextLine(std::string_view& line);
   [[noreturn]] void malformed(int64_t line, const std::string& what) const;
-  bool nextTrec(DocumentRecord& record);
-  bool nextJsonl(DocumentRecord& record);
-  bool nextTsv(DocumentRecord& record);
-  void checkId(const DocumentRecord& record) const;
+  bool nextTrec(SourceRecord& record);
+  bool nextJsonl(SourceRecord& record);
+  bool nextTsv(SourceRecord& record);
+  void checkId(const SourceRecord& record) const;
 
   struct Json;
   std::string path_;

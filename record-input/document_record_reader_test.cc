@@ -24,7 +24,7 @@ std::vector<Read> readAll(const std::string& path, const RecordOptions& options)
   DocumentRecordReader reader(path, options);
   EXPECT_TRUE(reader.isOpen());
   std::vector<Read> records;
-  DocumentRecord record;
+  SourceRecord record;
   while (reader.next(record)) records.push_back({record.id, record.text, record.line});
   return records;
 }
@@ -175,7 +175,7 @@ TEST(DocumentRecordReaderTest, StartsAtARecordFoundEarlier) {
   ASSERT_EQ(std::system(("gzip -k " + path).c_str()), 0);
   for (const std::string& file : {path, path + ".gz"}) {
     DocumentRecordReader first(file, optionsOf(RecordFormat::kTsv));
-    DocumentRecord record;
+    SourceRecord record;
     ASSERT_TRUE(first.next(record));
     ASSERT_TRUE(first.next(record));
     DocumentRecordReader again(file, optionsOf(RecordFormat::kTsv));
@@ -207,9 +207,9 @@ TEST(DocumentRecordReaderTest, StartsFromACheckpointOfAnEarlierReading) {
   RecordOptions options;
   options.format = RecordFormat::kTsv;
   DocumentRecordReader first(path + ".gz", options);
-  DocumentRecord record;
+  SourceRecord record;
   std::shared_ptr<const CompressedInput::Checkpoint> checkpoint;
-  DocumentRecord wanted;
+  SourceRecord wanted;
   for (int i = 0; first.next(record); ++i) {
     if (i == 150000) {
       wanted = record;

@@ -131,7 +131,7 @@ bool QuerySource::nextQuery(Topic& topic) {
       if (!tsv_->isOpen()) failOnStderr("Error: cannot open query file '" + path_ + "'\n", 1);
       started_ = true;
     }
-    DocumentRecord record;
+    SourceRecord record;
     if (!tsv_->next(record)) return false;
     topic.id = std::move(record.id);
     topic.text = std::move(record.text);

@@ -82,7 +82,7 @@ class RecordSource : public DocumentFeed::Source {
   std::unique_ptr<DocumentRecordReader> reader_;
   std::string file_;
   int64_t file_ordinal_ = -1;
-  DocumentRecord record_;
+  SourceRecord record_;
   std::unordered_set<std::string> seen_;
   int64_t* skipped_ = nullptr;
   // A shard: where it starts and the ids it takes.
