@@ -4,11 +4,11 @@
 # everything and runs the whole test suite (and, after it, a short run of
 # every fuzz harness).
 
-# What building the programs needs (search, which also needs cpp-httplib, is
-# built when that is installed).
+# What building the programs needs (search speaks HTTP itself).
 DEMO_PACKAGES := flex libfl-dev cmake g++ make
-# What the test suite, the sanitizer build, the fuzzers and search need besides
-# (GNU parallel runs a shard plan in a test).
+# What the test suite, the sanitizer build and the fuzzers need besides (GNU
+# parallel runs a shard plan in a test; the search server's tests talk to it
+# with cpp-httplib's client).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
   python3 parallel
 BUILD_DIR ?= build

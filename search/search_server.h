@@ -1,23 +1,29 @@
 // SearchServer is the web front end of the search program: it serves the
 // search page (search_page.h) and the text of the index's documents over
-// HTTP, with cpp-httplib doing the protocol.
+// HTTP/1.1 with keep-alive, on a ConnectionServer (platform/), which keeps
+// it answerable while slow or idle clients hold connections.
 //
 //   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N&feedback=none|rm3|bo1
 //                                                    the page, with hits when q is given
 //   GET /doc/N                                       document N of the index, as text
 //
-// A document is fetched by its number in the index, never by a path from the
-// request: a number the index holds no document for, and every other path,
-// get 404. Requests are bounded: a query of at most kMaxQueryBytes bytes
-// (longer ones get 400), at most kMaxPageHits hits, the first
-// kMaxDocumentBytes bytes of a document, request bodies of a few kilobytes,
-// and 5 seconds to read a request or write an answer. When it listens on a
-// loopback address, it answers only requests whose Host names a loopback
-// address or localhost, so a web page elsewhere cannot reach it through a
-// rebound DNS name.
+// HEAD is answered as GET without the body; other methods get 405 (Allow:
+// GET, HEAD). A document is fetched by its number in the index, never by a
+// path from the request: a number the index holds no document for, and
+// every other path, get 404. Requests are bounded: a query of at most
+// kMaxQueryBytes bytes (longer ones get 400), at most kMaxPageHits hits,
+// the first kMaxDocumentBytes bytes of a document, the head limits of
+// HttpRequest, 5 seconds for a request to arrive whole and for an answer to
+// be taken. Every answer, errors of the request's form included, carries the
+// same safety headers (a Content-Security-Policy that loads and runs
+// nothing, nosniff, no referrer, no caching), and an error of the request's
+// form closes the connection. When it listens on a loopback address, it
+// answers only requests whose Host is localhost, a 127.x.y.z address, [::1]
+// (each with an optional port) or the listening address itself, so a web
+// page elsewhere cannot reach it through a rebound DNS name.
 //
 // Searches run one at a time (the engine and the scanner are not
-// reentrant); the connections are served by a few threads.
+// reentrant); the other workers meanwhile answer document pages and errors.
 #ifndef SEARCH_SEARCH_SERVER_H_
 #define SEARCH_SEARCH_SERVER_H_
 
@@ -26,15 +32,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
+#include "platform/connection_server.h"
+#include "search/http_answer.h"
+#include "search/http_request.h"
 #include "search/search_engine.h"
 #include "search/search_options.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 class SearchServer {
  public:
@@ -52,25 +56,32 @@ class SearchServer {
   SearchServer& operator=(const SearchServer&) = delete;
   ~SearchServer();
 
-  // Binds to `address` and `port` (0: any free port) and returns the port.
-  // Fails (FatalError, standard error, status 1) with "search: cannot listen
-  // on <address>:<port>\n" when the address cannot be bound.
+  // Listens on `address` (numeric, or "localhost" for 127.0.0.1) and `port`
+  // (0: any free port) and returns the port. A port another program listens
+  // on is refused, not shared. Fails (FatalError, standard error, status 1)
+  // with "search: cannot listen on <address>:<port>: <reason>\n".
   int bind(const std::string& address, int port);
 
   // Serves requests until stop() is called (from another thread).
   void serve();
   void stop();
 
+  // The answer to `request` (what a worker computes).
+  HttpAnswer answer(const HttpRequest& request);
+
+  // True when a request naming `host` in its Host header is answered.
+  bool hostAllowed(std::string_view host) const;
+
  private:
-  void answerSearch(const httplib::Request& request, httplib::Response& response);
-  void answerDocument(const httplib::Request& request, httplib::Response& response);
-  bool hostAllowed(const httplib::Request& request) const;
+  HttpAnswer answerSearch(const HttpRequest& request);
+  HttpAnswer answerDocument(std::string_view number);
 
   SearchEngine& engine_;
   std::string index_name_;
   SearchOptions defaults_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<ConnectionServer> server_;
   std::mutex engine_mutex_;
+  std::string listen_address_ = "127.0.0.1";
   bool loopback_ = true;
 };
 

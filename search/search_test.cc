@@ -1,9 +1,16 @@
 // End-to-end tests of the search program: its hits against marlet --rank on
 // the sample collection, the stdin loop, and the page served over HTTP.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -378,6 +385,234 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
   server.stop();
+}
+
+// A TCP connection to the server from `source` (any address of 127/8, so
+// that tests can stand for several clients), written and read byte by byte
+// as the test says.
+class RawConnection {
+ public:
+  RawConnection(int port, const char* source = "127.0.0.1") {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &address.sin_addr);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  ~RawConnection() { close(fd_); }
+
+  bool connected() const { return connected_; }
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // What arrives until the server closes the connection (closed() then
+  // says so) or `seconds` pass; stops early once `enough` bytes came.
+  std::string receive(int seconds, size_t enough = std::string::npos) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (got.size() < enough) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd wait{fd_, POLLIN, 0};
+      if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+      char chunk[4096];
+      const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) {
+        closed_ = true;
+        break;
+      }
+      got.append(chunk, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  // One whole answer (head and the Content-Length bytes of body).
+  std::string receiveAnswer(int seconds, bool head = false) {
+    std::string got = receive(seconds, 0);
+    while (!closed_) {
+      const size_t end = got.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        const size_t length = got.find("Content-Length: ");
+        const size_t body = head ? 0 : std::stoul(got.substr(length + 16));
+        if (got.size() >= end + 4 + body) break;
+      }
+      const std::string more = receive(seconds, 1);
+      if (more.empty()) break;
+      got += more;
+    }
+    return got;
+  }
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+};
+
+// The status code of an answer's first line, or 0.
+int statusOf(const std::string& answer) {
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+bool hasSafetyHeaders(const std::string& answer) {
+  const std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+  return head.find("\r\nContent-Security-Policy: default-src 'none';") != std::string::npos &&
+         head.find("\r\nX-Content-Type-Options: nosniff\r\n") != std::string::npos;
+}
+
+// A server on a free port of 127.0.0.1 over the test index.
+class ServedIndex {
+ public:
+  ServedIndex()
+      : program_(SearchIndex::get().path("work"), programPath("search"),
+                 {"--serve", "--port", "0", "../index"}) {
+    const std::string banner = program_.readLine(20000);
+    const std::string prefix = "search: serving ../index at http://127.0.0.1:";
+    EXPECT_EQ(banner.substr(0, prefix.size()), prefix) << banner;
+    if (banner.size() > prefix.size()) port_ = std::stoi(banner.substr(prefix.size()));
+  }
+  int port() const { return port_; }
+
+ private:
+  BackgroundProgram program_;
+  int port_ = 0;
+};
+
+TEST(SearchServerTest, HostileRequestsGetTheirStatusTheSafetyHeadersAndAClose) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  struct Case {
+    std::string request;
+    int status;
+    bool closes;  // the server closes the connection after the answer
+  };
+  auto get = [](const std::string& host) {
+    return "GET /?q=rocket HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+  };
+  const Case cases[] = {
+      // Only loopback names, written exactly, are served (no rebound names).
+      {get("localhost"), 200, false},
+      {get("LocalHost:8080"), 200, false},
+      {get("127.0.0.1"), 200, false},
+      {get("127.1.2.3:99"), 200, false},
+      {get("[::1]:8080"), 200, false},
+      {get("127.attacker.example"), 403, false},
+      {get("127.0.0.1.attacker.example"), 403, false},
+      {get("localhost.attacker.example"), 403, false},
+      {get("127.0.0.256"), 403, false},
+      {get("127.0.0.01"), 403, false},
+      {get("127.0.0.1:80:80"), 403, false},
+      {get("attacker.example"), 403, false},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nHost: attacker.example\r\n\r\n", 400, true},
+      {"GET / HTTP/1.1\r\n\r\n", 400, true},
+      // Request lines the server cannot read.
+      {"HELLO\r\n\r\n", 400, true},
+      {"GET /\r\n\r\n", 400, true},
+      {"GET http://localhost/ HTTP/1.1\r\nHost: localhost\r\n\r\n", 400, true},
+      {"GET / HTTP/2.0\r\nHost: localhost\r\n\r\n", 505, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\n folded\r\n\r\n", 400, true},
+      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n", 414, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nX-Big: " + std::string(100000, 'b') + "\r\n\r\n", 431,
+       true},
+      // Methods other than GET and HEAD.
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n\r\nhello", 405, true},
+      {"PUT /doc/1 HTTP/1.1\r\nHost: localhost\r\n\r\n", 405, false},
+      {"DELETE /doc/1 HTTP/1.1\r\nHost: localhost\r\n\r\n", 405, false},
+      {"GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n", 404, false},
+      {"GET / HTTP/1.0\r\nHost: localhost\r\n\r\n", 200, true},
+      {"GET / HTTP/1.0\r\n\r\n", 403, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n", 200, true},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.request.substr(0, 60);
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send(c.request);
+    const std::string answer = connection.receiveAnswer(20);
+    EXPECT_EQ(statusOf(answer), c.status) << label;
+    EXPECT_TRUE(hasSafetyHeaders(answer)) << label << "\n" << answer.substr(0, 300);
+    if (c.status == 405) {
+      EXPECT_NE(answer.find("\r\nAllow: GET, HEAD\r\n"), std::string::npos);
+    }
+    // A closing answer says so and the close follows at once; a kept
+    // connection answers the next request.
+    EXPECT_EQ(answer.find("\r\nConnection: close\r\n") != std::string::npos, c.closes) << label;
+    if (c.closes) {
+      connection.receive(20);
+      EXPECT_TRUE(connection.closed()) << label;
+    } else {
+      connection.send(get("localhost"));
+      EXPECT_EQ(statusOf(connection.receiveAnswer(20)), 200) << label;
+    }
+  }
+  // HEAD: the headers of GET, no body.
+  RawConnection head(server.port());
+  head.send("HEAD /?q=rocket HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  const std::string headAnswer = head.receiveAnswer(20, true);
+  EXPECT_EQ(statusOf(headAnswer), 200);
+  EXPECT_EQ(headAnswer.size(), headAnswer.find("\r\n\r\n") + 4);
+  // Requests sent back to back on one connection get their answers in turn.
+  RawConnection pipelined(server.port());
+  pipelined.send(get("localhost") + "GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  std::string both;
+  while (both.find("</html>\n") == both.rfind("</html>\n") && !pipelined.closed()) {
+    both += pipelined.receive(20, 1);
+  }
+  EXPECT_EQ(statusOf(both), 200);
+  EXPECT_EQ(statusOf(both.substr(both.find("</html>\n") + 8)), 404);
+}
+
+TEST(SearchServerTest, SlowClientsDoNotKeepOthersWaiting) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  // Clients from another address that send part of a request, then a
+  // header line now and then, and clients that send nothing at all.
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 50; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(slow.back()->connected());
+    if (i % 2 == 0) slow.back()->send("GET / HTTP/1.1\r\nHost: localhost\r\n");
+  }
+  // Meanwhile a normal client is answered.
+  RawConnection normal(server.port());
+  normal.send("GET /?q=rocket HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(normal.receiveAnswer(20)), 200);
+  // The whole request has a deadline: a client that keeps sending header
+  // lines gets 408 and the close, however long it would go on.
+  bool timedOut = false;
+  for (int second = 0; second < 30 && !timedOut; ++second) {
+    slow[0]->send("X-Slow: " + std::to_string(second) + "\r\n");
+    const std::string got = slow[0]->receive(1);
+    if (!got.empty()) {
+      EXPECT_EQ(statusOf(got), 408);
+      EXPECT_TRUE(hasSafetyHeaders(got));
+      timedOut = true;
+    }
+  }
+  EXPECT_TRUE(timedOut);
+  // The idle ones are closed too.
+  slow[1]->receive(20);
+  EXPECT_TRUE(slow[1]->closed());
+}
+
+TEST(SearchServerTest, ASecondServerOnTheSamePortIsRefused) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const std::string port = std::to_string(server.port());
+  const RunResult second = SearchIndex::get().run("search", {"--serve", "--port", port, "../index"});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "search: cannot listen on 127.0.0.1:" + port + ": Address already in use\n");
+  // The first one still answers.
+  RawConnection connection(server.port());
+  connection.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(connection.receiveAnswer(20)), 200);
 }
 
 }  // namespace
