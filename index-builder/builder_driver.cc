@@ -22,6 +22,7 @@
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
 #include "index-store/index_analysis.h"
+#include "index-store/index_origin.h"
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
@@ -246,6 +247,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
   const std::string docs = childPath(traceDirectory, "docs");
   if (!analysis.isDefault()) analysis.write(traceDirectory);
+  IndexOrigin::write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
   state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"), state.jobs);
   state.documents.writeDocumentIndex(childPath(docs, "docindex"));

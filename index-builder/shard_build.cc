@@ -14,6 +14,7 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/term_counts.h"
+#include "index-store/index_origin.h"
 #include "index-store/long_path_file.h"
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
@@ -173,6 +174,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   vocabulary.writeVocabulary(Join::join(docs, "vocabulary"));
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.traceDirectory);
+  IndexOrigin::write(settings.traceDirectory);
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
     removeFile(Join::join(docs, "docindex"));

@@ -35,7 +35,9 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      // Options end at DIR: the query's words may begin with '-'.
       positional.emplace_back(word);
+      optionsEnded = true;
       continue;
     }
     if (word == "--") {
@@ -101,7 +103,9 @@ ProgramHelp searchHelp() {
       "phrases) and ranks the documents as marlet --rank does, with the same scores.\n"
       "Without words it reads one query per line from standard input. Each hit shows\n"
       "rank, score, path and the first line of the document holding a query term.\n"
-      "Document paths are those tarnix was given: run search where tarnix ran.\n",
+      "Document paths are those tarnix was given; relative ones are found from the\n"
+      "folder tarnix ran in when they are not found from here. Options stand before\n"
+      "DIR (\"--\" also ends them): every word after DIR belongs to the query.\n",
       {
           {"-k N", "show the N best documents (default 10)"},
           {"--score bm25", "score by BM25 instead of the dot product of the vectors"},

@@ -5,8 +5,8 @@
 //   search --serve [--port P] [--listen ADDR] [options] DIR
 //   search --help | -h | --version
 //
-// Options may stand anywhere before "--"; the first other word is DIR and
-// the rest are the query's words.
+// Options stand before DIR; "--" also ends them. Every word after DIR is a
+// word of the query, also one that begins with '-'.
 #ifndef SEARCH_SEARCH_COMMAND_LINE_H_
 #define SEARCH_SEARCH_COMMAND_LINE_H_
 

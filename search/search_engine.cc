@@ -129,7 +129,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   // threads, each with a finder of its own, and land in the hit's place.
   parallelFor(jobs_, response.hits.size(), [&](size_t i) {
     SnippetFinder snippets(terms);
-    response.hits[i].snippet = snippets.find(response.hits[i].path);
+    response.hits[i].snippet = snippets.find(openablePath(response.hits[i].path));
   });
   return response;
 }
@@ -146,4 +146,16 @@ std::string SearchEngine::documentPath(int32_t document) const {
   }
   if (document >= DocTermMatrix::kMatrixRows) return "";
   return std::string(document_index_.slotPath(document));
+}
+
+std::string SearchEngine::locateDocuments(const std::string& indexDirectory) {
+  constexpr size_t kSamples = 8;
+  std::vector<std::string> samples;
+  for (int32_t document = 0; document < DocTermMatrix::kMatrixRows && samples.size() < kSamples;
+       ++document) {
+    std::string path = documentPath(document);
+    if (!path.empty()) samples.push_back(std::move(path));
+  }
+  locator_.emplace(indexDirectory, samples);
+  return locator_->warning();
 }

@@ -34,6 +34,7 @@
 #include "query-builder/query_weighting.h"
 #include "query-builder/sharded_ranker.h"
 #include "query-builder/thesaurus.h"
+#include "search/document_locator.h"
 #include "search/search_hit.h"
 #include "search/search_options.h"
 #include "text-analysis/stem_cache.h"
@@ -69,6 +70,16 @@ class SearchEngine {
   // when the index holds no document of that number.
   std::string documentPath(int32_t document) const;
 
+  // Checks that a sample of the index's documents opens from the current
+  // folder, else resolves relative paths against the folder tarnix ran in
+  // (document_locator.h). Returns what to tell the user once, or "".
+  std::string locateDocuments(const std::string& indexDirectory);
+
+  // The path to open for the document path `path` (after locateDocuments).
+  std::string openablePath(const std::string& path) const {
+    return locator_.has_value() ? locator_->locate(path) : path;
+  }
+
   // N: the number of documents (model lines).
   int32_t documentCount() const { return document_count_; }
 
@@ -92,6 +103,7 @@ class SearchEngine {
   std::optional<ShardedRanker> sharded_;  // for a sharded index, instead of ranker_
   // One weighting per weightMethod 1, 2, 3.
   std::array<std::optional<QueryWeighting>, 3> weightings_;
+  std::optional<DocumentLocator> locator_;
 };
 
 #endif  // SEARCH_SEARCH_ENGINE_H_

@@ -9,6 +9,8 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
+#include "search/ascii_words_note.h"
+#include "search/console_text.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
 #include "search/search_page.h"
@@ -20,6 +22,7 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 
 // Prints the hits of `query`, or says on standard error why there are none.
 void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options) {
+  if (const std::string note = asciiWordsNote(query); !note.empty()) printDetailLine(note);
   const SearchResponse response = engine.search(query, options);
   if (response.noTerms) {
     printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
@@ -31,8 +34,10 @@ void answer(SearchEngine& engine, const std::string& query, const SearchOptions&
   }
   std::string out;
   for (const SearchHit& hit : response.hits) {
-    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " + hit.path + "\n    " +
-           hit.snippet.marked() + "\n";
+    // Names and snippets come from the indexed files: their control bytes
+    // are shown escaped, never sent to the terminal.
+    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " + escapeControlBytes(hit.path) +
+           "\n    " + escapeControlBytes(hit.snippet.marked()) + "\n";
   }
   print(out);
 }
@@ -52,6 +57,9 @@ int searchMain(int argc, char** argv) {
   const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
                         (command.serve && !SearchEngine::isSharded(command.indexDirectory));
   SearchEngine engine(command.indexDirectory, command.jobs, feedback);
+  if (const std::string warning = engine.locateDocuments(command.indexDirectory); !warning.empty()) {
+    printDetailLine(warning);
+  }
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);
     const int port = server.bind(command.listenAddress, command.port);

@@ -80,6 +80,11 @@ std::string renderSearchPage(const SearchPageContent& content) {
     out += escapeMarkup(content.message);
     out += "</p>\n";
   } else if (content.searched) {
+    if (!content.notice.empty()) {
+      out += "<p class=\"notice\">";
+      out += escapeMarkup(content.notice);
+      out += "</p>\n";
+    }
     out += "<p class=\"note\">";
     out += std::to_string(content.hits.size());
     out += content.hits.size() == 1 ? " document" : " documents";

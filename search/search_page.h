@@ -22,6 +22,7 @@ struct SearchPageContent {
   bool offersFeedback = false;  // the feedback select is shown
   std::vector<SearchHit> hits;
   std::string message;    // shown instead of hits when not empty
+  std::string notice;     // shown above the hits when not empty
 };
 
 // The numbers of hits the page offers; other values of k are taken as given

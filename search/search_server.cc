@@ -8,6 +8,7 @@
 
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "search/ascii_words_note.h"
 #include "search/search_page.h"
 
 namespace {
@@ -212,6 +213,8 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
                       " bytes; shorten it and search again.";
     reply.status = 400;
   } else if (content.searched) {
+    content.notice = asciiWordsNote(content.query);
+    if (!content.notice.empty()) content.notice[0] = 'W';
     std::lock_guard<std::mutex> lock(engine_mutex_);
     SearchResponse found = engine_.search(content.query, content.options);
     content.hits = std::move(found.hits);
@@ -231,12 +234,13 @@ HttpAnswer SearchServer::answerDocument(std::string_view number) {
     std::lock_guard<std::mutex> lock(engine_mutex_);
     path = engine_.documentPath(document);
   }
-  File file = path.empty() ? File() : File::openForReading(path);
+  const std::string openable = engine_.openablePath(path);
+  File file = path.empty() ? File() : File::openForReading(openable);
   if (!file.isOpen()) return messageAnswer(404, "Not found", "The index holds no such document.");
   std::string text(kMaxDocumentBytes, '\0');
   text.resize(std::fread(text.data(), 1, text.size(), file.get()));
   std::error_code error;
-  uint64_t size = std::filesystem::file_size(path, error);
+  uint64_t size = std::filesystem::file_size(openable, error);
   if (error || size < text.size()) size = text.size();
   HttpAnswer reply;
   reply.body = renderDocumentPage(document, path, text, size);

@@ -615,4 +615,105 @@ TEST(SearchServerTest, ASecondServerOnTheSamePortIsRefused) {
   EXPECT_EQ(statusOf(connection.receiveAnswer(20)), 200);
 }
 
+TEST(SearchTest, RelativeDocumentPathsAreFoundFromTheFolderTarnixRanIn) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  writeFile(dir.file("docs/a.txt"), "The rocket engines roared.\n");
+  writeFile(dir.file("docs/b.txt"), "Bread dough rises.\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "../docs", "none",
+                                  kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  EXPECT_EQ(readFile(dir.file("index/docs/origin")), "../work\n");
+  // From the folder tarnix ran in, and from another one: the same snippet.
+  const RunResult here = runIn(dir.file("work"), programPath("search"), {"../index", "rocket"});
+  EXPECT_EQ(here.out, "1 0.57735002 ../docs/a.txt\n    The [rocket] engines roared.\n");
+  EXPECT_EQ(here.err, "");
+  ScratchDir elsewhere;
+  const RunResult there = runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
+  EXPECT_EQ(there.out, here.out);
+  EXPECT_EQ(there.err, "");
+  // Documents that cannot be found at all are said once.
+  const std::string moved = dir.file("docs-moved");
+  ASSERT_EQ(std::rename(dir.file("docs").c_str(), moved.c_str()), 0);
+  const RunResult lost = runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
+  EXPECT_EQ(lost.status, 0);
+  EXPECT_EQ(lost.out, "1 0.57735002 ../docs/a.txt\n    \n");
+  EXPECT_EQ(lost.err, "search: the documents of the index cannot be opened from here (such as "
+                      "'../docs/a.txt'); tarnix ran in '" + dir.file("index") +
+                      "/../work': run search there, or index again with absolute document paths\n");
+}
+
+TEST(SearchTest, QueryWordsAfterTheIndexAreNeverOptionsAndCutWordsAreSaid) {
+  const SearchIndex& index = SearchIndex::get();
+  const RunResult plain = index.run("search", {"../index", "rocket"});
+  const RunResult dashed = index.run("search", {"../index", "rocket", "-k"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  const RunResult ended = index.run("search", {"--", "../index", "rocket"});
+  EXPECT_EQ(ended.out, plain.out);
+  const RunResult accented = index.run("search", {"../index", "rocket", "na\xC3\xAFve", "caf\xC3\xA9"});
+  EXPECT_EQ(accented.status, 0);
+  EXPECT_EQ(accented.err, "search: words with letters outside ASCII are cut: 'na\xC3\xAFve caf\xC3\xA9' "
+                          "is read as 'na ve caf'\n");
+}
+
+TEST(SearchTest, ControlBytesOfNamesAndSnippetsAreShownEscaped) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  writeFile(dir.file("docs/red\x1b[31mname.txt"), "zebrafish \x1b]0;title\x07 swim\n");
+  writeFile(dir.file("docs/other.txt"), "Bread dough rises.\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "../docs", "none",
+                                  kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  const RunResult found = runIn(dir.file("work"), programPath("search"), {"../index", "zebrafish"});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(found.out, "1 0.5 ../docs/red\\033[31mname.txt\n    [zebrafish]  ]0;title  swim\n");
+}
+
+// A file of `size` bytes that holds `text` at `offset` and zeros (a hole,
+// taking no disk) elsewhere: one line of `size` bytes.
+void writeSparseFile(const std::string& path, uint64_t size, uint64_t offset, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(fseeko(file, static_cast<off_t>(offset), SEEK_SET), 0);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+}
+
+TEST(SearchTest, ADocumentOfOneHugeLineCostsABoundedRead) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  writeFile(dir.file("docs/early.txt"), "rocket launch\n");
+  writeFile(dir.file("docs/late.txt"), "rocket engines\n");
+  writeFile(dir.file("docs/other.txt"), "Bread dough rises.\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "../docs", "none",
+                                  kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  // Then the documents become lines of 2 GB: one with the term at its start,
+  // one with the term at its end, far past what a snippet reads.
+  const uint64_t size = uint64_t{2} << 30;
+  writeSparseFile(dir.file("docs/early.txt"), size, 0, "rocket launch ");
+  writeSparseFile(dir.file("docs/late.txt"), size, size - 20, " rocket engines");
+  // The peak memory of search, in kilobytes, as the kernel counted it.
+  const char* const kMeasure =
+      "import resource, subprocess, sys\n"
+      "run = subprocess.run(sys.argv[1:], capture_output=True)\n"
+      "sys.stdout.buffer.write(run.stdout)\n"
+      "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n";
+  const RunResult measured = runIn(dir.file("work"), "/usr/bin/python3",
+                                   {"-c", kMeasure, programPath("search"), "../index", "rocket"});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  const std::vector<std::string> out = lines(measured.out);
+  ASSERT_EQ(out.size(), 5u) << measured.out;
+  std::map<std::string, std::string> snippets;
+  for (const Hit& hit : parseSearch(measured.out)) snippets[hit.name] = hit.snippet;
+  EXPECT_EQ(snippets["early.txt"], "[rocket] launch");
+  EXPECT_EQ(snippets["late.txt"], "");  // the first bytes: zeros, shown as blanks
+  EXPECT_LT(std::stol(out.back()), 256 * 1024) << "kilobytes";
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 #include "search/snippet_finder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -164,18 +166,54 @@ bool SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
 Snippet SnippetFinder::find(const std::string& path) {
   File file = File::openForReading(path);
   if (!file.isOpen()) return Snippet{};
-  LineReader reader(file.get());
-  std::string_view line;
+  std::string block(kReadBlockBytes, '\0');
+  std::string segment;  // the line being gathered, at most kMaxSegmentBytes
   std::string firstLine;
   bool haveFirstLine = false;
   Snippet snippet;
-  while (reader.next(line)) {
-    line = dropCarriageReturn(line);
-    if (findInLine(line, snippet)) return snippet;
-    if (!haveFirstLine && line.find_first_not_of(" \t\r\f\v") != std::string_view::npos) {
-      firstLine = printable(line);
+  // Looks at `segment` (a line, or a piece of a long one); true when it
+  // holds a match.
+  auto look = [&](std::string_view text) {
+    if (findInLine(text, snippet)) return true;
+    if (!haveFirstLine && text.find_first_not_of(" \t\r\f\v") != std::string_view::npos) {
+      firstLine = printable(text);
       haveFirstLine = true;
     }
+    return false;
+  };
+  uint64_t scanned = 0;
+  while (scanned < kScanBudgetBytes) {
+    const size_t got = std::fread(block.data(), 1, block.size(), file.get());
+    if (got == 0) break;
+    scanned += got;
+    size_t at = 0;
+    while (at < got) {
+      const size_t newline = std::string_view(block.data() + at, got - at).find('\n');
+      const size_t end = newline == std::string_view::npos ? got : at + newline;
+      const size_t room = kMaxSegmentBytes - segment.size();
+      if (end - at > room) {
+        // A long line is looked at in pieces; a piece ends after its last
+        // blank when there is one near its end, so that words stay whole.
+        segment.append(block, at, room);
+        at += room;
+        size_t keep = segment.size();
+        const size_t blank = segment.find_last_of(" \t", keep - 1);
+        if (blank != std::string::npos && keep - blank < kMaxSegmentBytes / 4) keep = blank + 1;
+        if (look(std::string_view(segment).substr(0, keep))) return snippet;
+        segment.erase(0, keep);
+        continue;
+      }
+      segment.append(block, at, end - at);
+      at = end;
+      if (newline == std::string_view::npos) break;
+      ++at;
+      if (look(dropCarriageReturn(segment))) return snippet;
+      segment.clear();
+    }
+  }
+  // The end of the document (or of the budget, when a piece is left).
+  if (!segment.empty() && scanned < kScanBudgetBytes && look(dropCarriageReturn(segment))) {
+    return snippet;
   }
   if (!haveFirstLine) return Snippet{};
   return cut(firstLine, 0, 0);

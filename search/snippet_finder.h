@@ -6,11 +6,16 @@
 // its parts. So "Connected" in a document matches the query word
 // "connections" (both stem to "connect").
 //
-// The document is read line by line up to the first match; only one line is
-// held at a time.
+// The document is read in blocks up to the first match, and a line is looked
+// at in pieces of at most kMaxSegmentBytes, so a document of one huge line
+// costs no more memory than a short one. At most kScanBudgetBytes of a
+// document are read: a document whose first match lies beyond gets the
+// snippet of a document without a match.
 #ifndef SEARCH_SNIPPET_FINDER_H_
 #define SEARCH_SNIPPET_FINDER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -21,6 +26,10 @@
 
 class SnippetFinder {
  public:
+  static constexpr size_t kReadBlockBytes = 1 << 16;
+  static constexpr size_t kMaxSegmentBytes = 1 << 13;
+  static constexpr uint64_t kScanBudgetBytes = 1 << 22;
+
   // `terms` are the processed token texts of the query (after stopword
   // removal and stemming).
   explicit SnippetFinder(const std::vector<std::string>& terms);

@@ -20,6 +20,13 @@ std::vector<std::string> stems(const std::vector<std::string>& words) {
   return terms;
 }
 
+// `count` times `word` and a blank.
+std::string wordsOf(size_t count, const std::string& word) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += word + " ";
+  return text;
+}
+
 TEST(SnippetFinderTest, FirstLineHoldingATerm) {
   const std::string longLine = std::string(150, 'x') + " the pressure rises " + std::string(150, 'y');
   std::string words;
@@ -49,6 +56,12 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
        "word16 word17 word18 word19 [pressure] word0 word1 word2 word3 word4 word5 word6 word7 word8 "
        "word9"},
       {"empty document", "", {"any"}, ""},
+      // A line longer than a piece: found in a later piece, words whole.
+      {"term far into a long line", wordsOf(40000, "ab") + "the pressure rises " + wordsOf(10, "cd"),
+       {"pressure"}, wordsOf(8, "ab") + "the [pressure] rises " + wordsOf(10, "cd").substr(0, 29)},
+      // Past the budget the document reads as one without a match.
+      {"term past the budget", wordsOf(2500000, "ab") + "pressure\n", {"pressure"},
+       wordsOf(33, "ab").substr(0, 98)},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
