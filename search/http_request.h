@@ -53,4 +53,8 @@ HttpHeadParse parseHttpRequestHead(std::string_view bytes);
 // two hex digits stays as it is).
 std::string decodeQueryComponent(std::string_view text);
 
+// `text` for a query string: letters, digits and "-._~" as they are, a
+// blank as '+', every other byte as %XX.
+std::string encodeQueryComponent(std::string_view text);
+
 #endif  // SEARCH_HTTP_REQUEST_H_

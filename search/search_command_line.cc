@@ -52,6 +52,10 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       command.serve = true;
       continue;
     }
+    if (word == "--count") {
+      command.count = true;
+      continue;
+    }
     // Every other option takes a value.
     const bool hasValue = i + 1 < argc;
     const std::string_view value = hasValue ? argv[i + 1] : "";
@@ -69,6 +73,8 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       command.options.weightMethod = static_cast<int32_t>(number(1, 3, "1, 2 or 3"));
     } else if (word == "-k") {
       command.options.k = static_cast<int32_t>(number(1, 30011, "a number from 1 to 30011"));
+    } else if (word == "--offset") {
+      command.options.offset = static_cast<int32_t>(number(0, 1000000000, "a number from 0 to 1000000000"));
     } else if (word == "--jobs") {
       command.jobs = static_cast<int32_t>(number(1, 1024, "a number from 1 to 1024"));
     } else if (word == "--port") {
@@ -111,6 +117,9 @@ ProgramHelp searchHelp() {
           {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
           {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
                          "2 BM25 term weight, 3 log count with pivoted length"},
+          {"--offset N", "skip the N best documents: -k 10 --offset 10 shows the second ten"},
+          {"--count", "start with a line that counts the hits shown among all that match:\n"
+                      "\"11-20 of 216 documents\""},
           {"--jobs N", "threads that read the hits' snippets (default 1; the hits do\n"
                        "not depend on it)"},
           {"--feedback M", "expand every query from its best documents and rank again by\n"

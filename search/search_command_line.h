@@ -25,6 +25,7 @@ struct SearchCommandLine {
   SearchOptions options;
   int32_t jobs = 1;
   bool serve = false;
+  bool count = false;  // --count: a count line before the hits
   std::string listenAddress = "127.0.0.1";
   int port = 8080;  // 0: any free port
 };

@@ -1,5 +1,6 @@
 #include "search/search_engine.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -71,7 +72,8 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
 }
 
-SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) {
+SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options,
+                                    const DocumentFilter* filter) {
   SearchResponse response;
   TokenList rawTokens;
   TokenList queryTokens;
@@ -99,11 +101,14 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
       rows_.has_value() && options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
   if (feedback) expansion.emplace(*rows_, *ranker_, vocabulary_, options.feedback);
+  // Every matching document is ranked, so that the hits can be counted and
+  // paged; the best k of them are those a ranking to depth k gives.
+  const int32_t depth = std::max(options.k, document_count_);
   QueryRanking ranking;
   if (sharded_.has_value()) {
     // Shard and row in one document number.
     for (const ShardedRanker::Candidate& candidate :
-         sharded_->rankKept(vector.vector, vector.singleTerms, options.k, options.bm25,
+         sharded_->rankKept(vector.vector, vector.singleTerms, depth, options.bm25,
                             options.bm25Parameters)) {
       ranking.documents.push_back(DocumentRanker::RankedDocument{
           static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
@@ -111,14 +116,26 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     }
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
-    ranking = rankQueryDocuments(*ranker_, vector, options.bm25, options.k,
+    ranking = rankQueryDocuments(*ranker_, vector, options.bm25, depth,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
   }
 
-  int32_t rank = 0;
-  for (const DocumentRanker::RankedDocument& document : ranking.documents) {
+  std::vector<DocumentRanker::RankedDocument>& matching = ranking.documents;
+  if (filter != nullptr) {
+    matching.erase(std::remove_if(matching.begin(), matching.end(),
+                                  [&](const DocumentRanker::RankedDocument& document) {
+                                    return !(*filter)(document.row);
+                                  }),
+                   matching.end());
+  }
+  response.total = static_cast<int32_t>(matching.size());
+  response.terms = terms;
+  const size_t first = std::min(static_cast<size_t>(std::max(options.offset, 0)), matching.size());
+  const size_t last = std::min(first + static_cast<size_t>(options.k), matching.size());
+  for (size_t i = first; i < last; ++i) {
+    const DocumentRanker::RankedDocument& document = matching[i];
     SearchHit hit;
-    hit.rank = ++rank;
+    hit.rank = static_cast<int32_t>(i + 1);
     hit.document = document.row;
     hit.score = document.score;
     hit.scoreDigits = ranking.scoreDigits;

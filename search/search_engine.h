@@ -21,6 +21,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@
 
 struct SearchResponse {
   std::vector<SearchHit> hits;
+  // How many documents match in all (the hits are a page of them).
+  int32_t total = 0;
+  // The query's processed terms (after stopword removal and stemming).
+  std::vector<std::string> terms;
   // The query has no token left after stopword removal and stemming.
   bool noTerms = false;
 };
@@ -60,11 +65,16 @@ class SearchEngine {
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
+  // Says whether a ranked document (by its number) stays among the hits.
+  using DocumentFilter = std::function<bool(int32_t document)>;
+
   // The best documents for `query` (its text, as a query file would hold
-  // it), at most options.k of them, each with its snippet; with feedback
-  // (only when the rows are kept) ranked again over the expanded query.
-  // Not reentrant.
-  SearchResponse search(std::string_view query, const SearchOptions& options);
+  // it), with feedback (only when the rows are kept) ranked again over the
+  // expanded query; of those `filter` (when given) keeps, the total count
+  // and a page: at most options.k after the options.offset best, each with
+  // its snippet. Not reentrant.
+  SearchResponse search(std::string_view query, const SearchOptions& options,
+                        const DocumentFilter* filter = nullptr);
 
   // The path of document `document` (its number in the index), or empty
   // when the index holds no document of that number.

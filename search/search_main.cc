@@ -21,18 +21,31 @@ namespace {
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // Prints the hits of `query`, or says on standard error why there are none.
-void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options) {
+void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options,
+            bool count) {
   if (const std::string note = asciiWordsNote(query); !note.empty()) printDetailLine(note);
   const SearchResponse response = engine.search(query, options);
   if (response.noTerms) {
     printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
     return;
   }
-  if (response.hits.empty()) {
+  if (response.total == 0) {
     printDetailLine("no document matches '" + query + "'");
     return;
   }
+  if (response.hits.empty()) {
+    printDetailLine(std::to_string(response.total) + " documents match '" + query +
+                    "', none after the first " + std::to_string(options.offset));
+    return;
+  }
   std::string out;
+  if (count) {
+    if (!response.hits.empty()) {
+      out += std::to_string(response.hits.front().rank) + "-" +
+             std::to_string(response.hits.back().rank) + " of ";
+    }
+    out += std::to_string(response.total) + (response.total == 1 ? " document\n" : " documents\n");
+  }
   for (const SearchHit& hit : response.hits) {
     // Names and snippets come from the indexed files: their control bytes
     // are shown escaped, never sent to the terminal.
@@ -74,7 +87,7 @@ int searchMain(int argc, char** argv) {
   if (!command.words.empty()) {
     std::string query;
     for (const std::string& word : command.words) query += (query.empty() ? "" : " ") + word;
-    answer(engine, query, command.options);
+    answer(engine, query, command.options, command.count);
     return 0;
   }
   // One query per line; each block of hits starts with the query and ends
@@ -83,7 +96,7 @@ int searchMain(int argc, char** argv) {
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     print("query: " + line + "\n");
-    answer(engine, line, command.options);
+    answer(engine, line, command.options, command.count);
     print("\n");
     std::fflush(stdout);
   }

@@ -12,6 +12,7 @@
 
 struct SearchOptions {
   int32_t k = 10;            // at most this many hits
+  int32_t offset = 0;        // after skipping this many of the best
   bool bm25 = false;         // BM25 instead of the dot product of the vectors
   int32_t weightMethod = 1;  // 1, 2 or 3
   FeedbackSettings feedback;  // method kNone: rank once

@@ -20,7 +20,9 @@ struct SearchPageContent {
   SearchOptions options;  // the selected options
   bool searched = false;  // false for the empty form
   bool offersFeedback = false;  // the feedback select is shown
-  std::vector<SearchHit> hits;
+  std::vector<SearchHit> hits;  // the page's hits
+  int32_t total = 0;      // matching documents in all
+  int32_t page = 1;       // 1 for the first options.k hits
   std::string message;    // shown instead of hits when not empty
   std::string notice;     // shown above the hits when not empty
 };
@@ -29,8 +31,10 @@ struct SearchPageContent {
 // up to the last one.
 inline constexpr int32_t kPageHitChoices[] = {10, 20, 50, 100};
 
-// The search page. Each hit is a list item carrying data-rank, data-score and
-// data-document attributes, with a link to "/doc/<document>".
+// The search page. A count line ("11–20 of 216 documents") heads the hits,
+// Previous and Next links (rel="prev", rel="next") page through them. Each
+// hit is a list item carrying data-rank, data-score and data-document
+// attributes, with a link to "/doc/<document>".
 std::string renderSearchPage(const SearchPageContent& content);
 
 // The page of document `document` at `path`, showing `text` (the start of
@@ -40,6 +44,13 @@ std::string renderDocumentPage(int32_t document, std::string_view path, std::str
 
 // A page with `title` and `message`, for 400 and 404 answers.
 std::string renderMessagePage(std::string_view title, std::string_view message);
+
+// The query string of the page of `content` numbered `page`: the query and
+// every option, so that a link keeps them.
+std::string searchPageParameters(const SearchPageContent& content, int32_t page);
+
+// Appends `text` to `out` as markup, each of `marks` in <mark>.
+void appendMarked(std::string& out, std::string_view text, const std::vector<Snippet::Mark>& marks);
 
 // The score of `hit` as the hits show it: the digits marlet writes in its
 // run lines.

@@ -207,6 +207,9 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
   const int32_t k = smallNumber(request.parameter("k"));
   content.options.k = k >= 1 ? std::min(k, kMaxPageHits) : kPageHitChoices[0];
   content.searched = request.hasParameter("q");
+  const int32_t page = smallNumber(request.parameter("page"));
+  content.page = page >= 1 ? std::min(page, kMaxPage) : 1;
+  content.options.offset = (content.page - 1) * content.options.k;
   if (content.query.size() > kMaxQueryBytes) {
     content.query.resize(kMaxQueryBytes);
     content.message = "The query is longer than " + std::to_string(kMaxQueryBytes) +
@@ -218,6 +221,7 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
     std::lock_guard<std::mutex> lock(engine_mutex_);
     SearchResponse found = engine_.search(content.query, content.options);
     content.hits = std::move(found.hits);
+    content.total = found.total;
     if (found.noTerms) content.message = "The query has no terms after stopword removal and stemming.";
   }
   reply.body = renderSearchPage(content);

@@ -3,8 +3,9 @@
 // HTTP/1.1 with keep-alive, on a ConnectionServer (platform/), which keeps
 // it answerable while slow or idle clients hold connections.
 //
-//   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N&feedback=none|rm3|bo1
-//                                                    the page, with hits when q is given
+//   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N&feedback=none|rm3|bo1&page=P
+//                                                    the page, with hits when q is given:
+//                                                    the P-th k of them
 //   GET /doc/N                                       document N of the index, as text
 //
 // HEAD is answered as GET without the body; other methods get 405 (Allow:
@@ -44,6 +45,7 @@ class SearchServer {
  public:
   static constexpr size_t kMaxQueryBytes = 1000;
   static constexpr int32_t kMaxPageHits = 100;
+  static constexpr int32_t kMaxPage = 100000;
   static constexpr size_t kMaxDocumentBytes = 1 << 20;
 
   // `engine` must outlive the server; `indexName` is shown on the page.

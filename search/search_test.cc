@@ -716,4 +716,56 @@ TEST(SearchTest, ADocumentOfOneHugeLineCostsABoundedRead) {
   EXPECT_LT(std::stol(out.back()), 256 * 1024) << "kilobytes";
 }
 
+TEST(SearchTest, HitsAreCountedAndPaged) {
+  const SearchIndex& index = SearchIndex::get();
+  const std::string query = readFile(kSample + "/queries/q1");
+  const std::vector<Hit> all = parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
+  ASSERT_GT(all.size(), 4u);
+  const RunResult second = index.run("search", {"-k", "2", "--offset", "2", "--count", "../index", query});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(lines(second.out).front(), "3-4 of " + std::to_string(all.size()) + " documents");
+  EXPECT_EQ(parseSearch(second.out), std::vector<Hit>(all.begin() + 2, all.begin() + 4));
+  // Without --count the output is as it was.
+  const RunResult plain = index.run("search", {"-k", "2", "../index", query});
+  EXPECT_EQ(parseSearch(plain.out), std::vector<Hit>(all.begin(), all.begin() + 2));
+  EXPECT_EQ(lines(plain.out).size(), 4u);
+  const RunResult beyond = index.run("search", {"--offset", "1000", "../index", query});
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_NE(beyond.err.find(std::to_string(all.size()) + " documents match"), std::string::npos);
+}
+
+TEST(SearchServerTest, PagesFollowEachOtherWithCountLines) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const SearchIndex& index = SearchIndex::get();
+  const std::string query = readFile(kSample + "/queries/q1");
+  const std::vector<Hit> all = parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
+  httplib::Client client("127.0.0.1", server.port());
+  std::string target = "/?q=" + httplib::detail::encode_query_param(query) + "&k=2";
+  std::vector<Hit> seen;
+  for (int page = 1; page <= 50 && !target.empty(); ++page) {
+    const auto answer = client.Get(target.c_str());
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200);
+    const std::vector<Hit> hits = parsePage(answer->body, nullptr);
+    ASSERT_FALSE(hits.empty());
+    const std::string count = hits.front().rank + "\u2013" + hits.back().rank + " of " +
+                              std::to_string(all.size()) + " documents";
+    EXPECT_NE(answer->body.find(count), std::string::npos) << count;
+    EXPECT_EQ(answer->body.find("rel=\"prev\"") != std::string::npos, page > 1);
+    seen.insert(seen.end(), hits.begin(), hits.end());
+    const size_t next = answer->body.find("<a rel=\"next\" href=\"");
+    target.clear();
+    if (next != std::string::npos) {
+      const size_t start = next + 20;
+      target = answer->body.substr(start, answer->body.find('"', start) - start);
+      // The link's text is markup: its ampersands are escaped.
+      for (size_t at = target.find("&amp;"); at != std::string::npos; at = target.find("&amp;")) {
+        target.replace(at, 5, "&");
+      }
+    }
+  }
+  EXPECT_EQ(seen, all);
+}
+
 }  // namespace
