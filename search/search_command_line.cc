@@ -56,6 +56,10 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       command.count = true;
       continue;
     }
+    if (word == "--json") {
+      command.json = true;
+      continue;
+    }
     // Every other option takes a value.
     const bool hasValue = i + 1 < argc;
     const std::string_view value = hasValue ? argv[i + 1] : "";
@@ -120,6 +124,8 @@ ProgramHelp searchHelp() {
           {"--offset N", "skip the N best documents: -k 10 --offset 10 shows the second ten"},
           {"--count", "start with a line that counts the hits shown among all that match:\n"
                       "\"11-20 of 216 documents\""},
+          {"--json", "print each answer as one line of JSON: {\"query\", \"total\", \"offset\",\n"
+                     "\"hits\": [{\"rank\", \"score\", \"docno\", \"path\", \"title\", \"snippet\"}]}"},
           {"--jobs N", "threads that read the hits' snippets (default 1; the hits do\n"
                        "not depend on it)"},
           {"--feedback M", "expand every query from its best documents and rank again by\n"

@@ -26,6 +26,7 @@ struct SearchCommandLine {
   int32_t jobs = 1;
   bool serve = false;
   bool count = false;  // --count: a count line before the hits
+  bool json = false;   // --json: the answers as JSON
   std::string listenAddress = "127.0.0.1";
   int port = 8080;  // 0: any free port
 };

@@ -16,6 +16,7 @@
 #include "query-builder/relevance_feedback.h"
 #include "query-builder/trec_run_line.h"
 #include "search/snippet_finder.h"
+#include "search/title_finder.h"
 #include "text-analysis/token_scanner.h"
 
 SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
@@ -72,24 +73,37 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
 }
 
+std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, TokenList& rawTokens,
+                                                   TokenList& queryTokens) {
+  scanText(query, rawTokens);
+  copyTokens(rawTokens, queryTokens);
+  normaliseQueryTokens(queryTokens, stopwords_, stem_cache_);
+  // The processed terms, before the weighting appends the phrases found.
+  std::vector<std::string> terms;
+  if (queryTokens.isEmpty()) return terms;
+  queryTokens.rewind();
+  do {
+    terms.push_back(*queryTokens.currentText());
+  } while (queryTokens.next());
+  return terms;
+}
+
+std::vector<std::string> SearchEngine::queryTerms(std::string_view query) {
+  TokenList rawTokens;
+  TokenList queryTokens;
+  return analyseQuery(query, rawTokens, queryTokens);
+}
+
 SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options,
                                     const DocumentFilter* filter) {
   SearchResponse response;
   TokenList rawTokens;
   TokenList queryTokens;
-  scanText(query, rawTokens);
-  copyTokens(rawTokens, queryTokens);
-  normaliseQueryTokens(queryTokens, stopwords_, stem_cache_);
-  if (queryTokens.isEmpty()) {
+  const std::vector<std::string> terms = analyseQuery(query, rawTokens, queryTokens);
+  if (terms.empty()) {
     response.noTerms = true;
     return response;
   }
-  // The processed terms, before the weighting appends the phrases found.
-  std::vector<std::string> terms;
-  queryTokens.rewind();
-  do {
-    terms.push_back(*queryTokens.currentText());
-  } while (queryTokens.next());
 
   QueryWeighting& weighting = *weightings_[static_cast<size_t>(options.weightMethod - 1)];
   // A query set of one: the mean query length is this query's length.
@@ -146,7 +160,9 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   // threads, each with a finder of its own, and land in the hit's place.
   parallelFor(jobs_, response.hits.size(), [&](size_t i) {
     SnippetFinder snippets(terms);
-    response.hits[i].snippet = snippets.find(openablePath(response.hits[i].path));
+    const std::string path = openablePath(response.hits[i].path);
+    response.hits[i].snippet = snippets.find(path);
+    response.hits[i].title = findTitle(path);
   });
   return response;
 }

@@ -36,6 +36,7 @@
 #include "query-builder/sharded_ranker.h"
 #include "query-builder/thesaurus.h"
 #include "search/document_locator.h"
+#include "text-analysis/token_list.h"
 #include "search/search_hit.h"
 #include "search/search_options.h"
 #include "text-analysis/stem_cache.h"
@@ -76,6 +77,10 @@ class SearchEngine {
   SearchResponse search(std::string_view query, const SearchOptions& options,
                         const DocumentFilter* filter = nullptr);
 
+  // The processed terms of `query` (after stopword removal and stemming),
+  // as a search of it would rank them. Not reentrant.
+  std::vector<std::string> queryTerms(std::string_view query);
+
   // The path of document `document` (its number in the index), or empty
   // when the index holds no document of that number.
   std::string documentPath(int32_t document) const;
@@ -100,6 +105,11 @@ class SearchEngine {
   static bool isSharded(const std::string& indexDirectory);
 
  private:
+  // Scans `query` into `rawTokens` and its processed tokens into
+  // `queryTokens`; returns the processed terms (none: no terms).
+  std::vector<std::string> analyseQuery(std::string_view query, TokenList& rawTokens,
+                                        TokenList& queryTokens);
+
   TermTrie vocabulary_;
   DocumentIndex document_index_;
   DocTermMatrix model_;

@@ -13,6 +13,7 @@
 #include "search/console_text.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
+#include "search/search_json.h"
 #include "search/search_page.h"
 #include "search/search_server.h"
 
@@ -22,9 +23,17 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 
 // Prints the hits of `query`, or says on standard error why there are none.
 void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options,
-            bool count) {
+            bool count, bool json) {
   if (const std::string note = asciiWordsNote(query); !note.empty()) printDetailLine(note);
   const SearchResponse response = engine.search(query, options);
+  if (json) {
+    // The same reasons on standard error; the answer always goes out.
+    if (response.noTerms) {
+      printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
+    }
+    print(renderSearchJson(query, response, options.offset));
+    return;
+  }
   if (response.noTerms) {
     printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
     return;
@@ -87,7 +96,7 @@ int searchMain(int argc, char** argv) {
   if (!command.words.empty()) {
     std::string query;
     for (const std::string& word : command.words) query += (query.empty() ? "" : " ") + word;
-    answer(engine, query, command.options, command.count);
+    answer(engine, query, command.options, command.count, command.json);
     return 0;
   }
   // One query per line; each block of hits starts with the query and ends
@@ -95,8 +104,14 @@ int searchMain(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (command.json) {
+      // One answer a line (JSON Lines).
+      answer(engine, line, command.options, false, true);
+      std::fflush(stdout);
+      continue;
+    }
     print("query: " + line + "\n");
-    answer(engine, line, command.options, command.count);
+    answer(engine, line, command.options, command.count, false);
     print("\n");
     std::fflush(stdout);
   }

@@ -14,7 +14,7 @@ constexpr const char kStyle[] =
     ".score{color:#666;font-family:monospace;margin-right:.6em}"
     ".snippet{color:#444;margin-top:.2em}mark{background:#fe6;padding:0 .1em}"
     "pre{white-space:pre-wrap;word-wrap:break-word;background:#f6f6f6;padding:1em}"
-    ".note{color:#666}.notice{color:#a50}nav.pager a{margin-right:1em}";
+    ".title{font-weight:bold}.note{color:#666}.notice{color:#a50}nav.pager a{margin-right:1em}";
 
 std::string pageStart(std::string_view title) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
@@ -144,8 +144,14 @@ std::string renderSearchPage(const SearchPageContent& content) {
       const std::string score = formatHitScore(hit);
       const std::string document = std::to_string(hit.document);
       out += "<li data-rank=\"" + std::to_string(hit.rank) + "\" data-score=\"" + score +
-             "\" data-document=\"" + document + "\"><span class=\"score\">" + score +
-             "</span><a href=\"/doc/" + document + "\">";
+             "\" data-document=\"" + document + "\">";
+      if (!hit.title.empty()) {
+        out += "<div class=\"title\">";
+        out += escapeMarkup(hit.title);
+        out += "</div>";
+      }
+      out += "<span class=\"score\">" + score + "</span><a href=\"/doc/" + document + "?" +
+             escapeMarkup(searchPageParameters(content, content.page)) + "\">";
       out += escapeMarkup(hit.path);
       out += "</a>\n<div class=\"snippet\">";
       appendMarked(out, hit.snippet.text, hit.snippet.marks);
@@ -158,20 +164,27 @@ std::string renderSearchPage(const SearchPageContent& content) {
   return out;
 }
 
-std::string renderDocumentPage(int32_t document, std::string_view path, std::string_view text,
-                               uint64_t totalBytes) {
-  std::string out = pageStart(path);
+std::string renderDocumentPage(const DocumentPageContent& content) {
+  std::string out = pageStart(content.title.empty() ? content.path : content.title);
+  if (!content.resultsLink.empty()) {
+    out += "<p><a rel=\"up\" href=\"" + escapeMarkup(content.resultsLink) + "\">Back to the results</a></p>\n";
+  }
   out += "<h1>";
-  out += escapeMarkup(path);
-  out += " <small>document ";
-  out += std::to_string(document);
-  out += "</small></h1>\n";
-  if (text.size() < totalBytes) {
-    out += "<p class=\"note\">The first " + std::to_string(text.size()) + " of " +
-           std::to_string(totalBytes) + " bytes.</p>\n";
+  out += escapeMarkup(content.title.empty() ? content.path : content.title);
+  out += "</h1>\n<p class=\"note\"><span class=\"path\">";
+  out += escapeMarkup(content.path);
+  out += "</span>, document ";
+  out += std::to_string(content.document);
+  if (!content.marks.empty()) {
+    out += ", " + std::to_string(content.marks.size()) + (content.marks.size() == 1 ? " match" : " matches");
+  }
+  out += "</p>\n";
+  if (content.text.size() < content.totalBytes) {
+    out += "<p class=\"note\">The first " + std::to_string(content.text.size()) + " of " +
+           std::to_string(content.totalBytes) + " bytes.</p>\n";
   }
   out += "<pre>";
-  out += escapeMarkup(text);
+  appendMarked(out, content.text, content.marks);
   out += "</pre>\n";
   out += kPageEnd;
   return out;

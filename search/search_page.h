@@ -37,10 +37,21 @@ inline constexpr int32_t kPageHitChoices[] = {10, 20, 50, 100};
 // attributes, with a link to "/doc/<document>".
 std::string renderSearchPage(const SearchPageContent& content);
 
-// The page of document `document` at `path`, showing `text` (the start of
-// the document, `totalBytes` long in all) as preformatted text.
-std::string renderDocumentPage(int32_t document, std::string_view path, std::string_view text,
-                               uint64_t totalBytes);
+// What the page of one document shows.
+struct DocumentPageContent {
+  int32_t document = 0;  // its number in the index
+  std::string path;      // as the index holds it
+  std::string title;     // title_finder.h; empty: none
+  std::string text;      // the start of the document
+  uint64_t totalBytes = 0;  // the whole document's size
+  std::vector<Snippet::Mark> marks;  // the query's terms in text, in order
+  std::string resultsLink;  // the results page it was reached from; empty: none
+};
+
+// The page of a document: its title (or path) as the heading, its path and
+// number, a link back to the results, and the text as preformatted text with
+// the marks highlighted.
+std::string renderDocumentPage(const DocumentPageContent& content);
 
 // A page with `title` and `message`, for 400 and 404 answers.
 std::string renderMessagePage(std::string_view title, std::string_view message);

@@ -9,7 +9,10 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "search/ascii_words_note.h"
+#include "search/search_json.h"
 #include "search/search_page.h"
+#include "search/snippet_finder.h"
+#include "search/title_finder.h"
 
 namespace {
 
@@ -177,8 +180,10 @@ HttpAnswer SearchServer::answer(const HttpRequest& request) {
     reply.headers.emplace_back("Allow", "GET, HEAD");
   } else if (request.path == "/") {
     reply = answerSearch(request);
+  } else if (request.path == "/api/search") {
+    reply = answerApiSearch(request);
   } else if (request.path.rfind("/doc/", 0) == 0) {
-    reply = answerDocument(std::string_view(request.path).substr(5));
+    reply = answerDocument(std::string_view(request.path).substr(5), request);
   } else {
     reply = messageAnswer(404, "Not found", "There is no such page or document.");
   }
@@ -188,8 +193,7 @@ HttpAnswer SearchServer::answer(const HttpRequest& request) {
   return reply;
 }
 
-HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
-  HttpAnswer reply;
+SearchPageContent SearchServer::readSearchRequest(const HttpRequest& request) const {
   SearchPageContent content;
   content.indexName = index_name_;
   content.query = request.parameter("q");
@@ -210,6 +214,17 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
   const int32_t page = smallNumber(request.parameter("page"));
   content.page = page >= 1 ? std::min(page, kMaxPage) : 1;
   content.options.offset = (content.page - 1) * content.options.k;
+  return content;
+}
+
+SearchResponse SearchServer::runSearch(const SearchPageContent& content) {
+  std::lock_guard<std::mutex> lock(engine_mutex_);
+  return engine_.search(content.query, content.options);
+}
+
+HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
+  HttpAnswer reply;
+  SearchPageContent content = readSearchRequest(request);
   if (content.query.size() > kMaxQueryBytes) {
     content.query.resize(kMaxQueryBytes);
     content.message = "The query is longer than " + std::to_string(kMaxQueryBytes) +
@@ -218,8 +233,7 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
   } else if (content.searched) {
     content.notice = asciiWordsNote(content.query);
     if (!content.notice.empty()) content.notice[0] = 'W';
-    std::lock_guard<std::mutex> lock(engine_mutex_);
-    SearchResponse found = engine_.search(content.query, content.options);
+    SearchResponse found = runSearch(content);
     content.hits = std::move(found.hits);
     content.total = found.total;
     if (found.noTerms) content.message = "The query has no terms after stopword removal and stemming.";
@@ -228,25 +242,55 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
   return reply;
 }
 
-HttpAnswer SearchServer::answerDocument(std::string_view number) {
+HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
+  HttpAnswer reply;
+  reply.contentType = "application/json; charset=utf-8";
+  const SearchPageContent content = readSearchRequest(request);
+  if (!content.searched) {
+    reply.status = 400;
+    reply.body = renderJsonError("the parameter q (the query) is missing");
+  } else if (content.query.size() > kMaxQueryBytes) {
+    reply.status = 400;
+    reply.body = renderJsonError("the query is longer than " + std::to_string(kMaxQueryBytes) + " bytes");
+  } else {
+    reply.body = renderSearchJson(content.query, runSearch(content), content.options.offset);
+  }
+  return reply;
+}
+
+HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpRequest& request) {
   const bool digits = !number.empty() && std::all_of(number.begin(), number.end(), [](char c) {
     return c >= '0' && c <= '9';
   });
   const int32_t document = digits ? smallNumber(number) : -1;
+  const SearchPageContent content = readSearchRequest(request);
+  const bool marked = content.searched && content.query.size() <= kMaxQueryBytes;
   std::string path;
+  std::vector<std::string> terms;
   if (document >= 0) {
     std::lock_guard<std::mutex> lock(engine_mutex_);
     path = engine_.documentPath(document);
+    if (marked) terms = engine_.queryTerms(content.query);
   }
   const std::string openable = engine_.openablePath(path);
   File file = path.empty() ? File() : File::openForReading(openable);
   if (!file.isOpen()) return messageAnswer(404, "Not found", "The index holds no such document.");
-  std::string text(kMaxDocumentBytes, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
+  DocumentPageContent page;
+  page.document = document;
+  page.path = path;
+  page.text.assign(kMaxDocumentBytes, '\0');
+  page.text.resize(std::fread(page.text.data(), 1, page.text.size(), file.get()));
   std::error_code error;
-  uint64_t size = std::filesystem::file_size(openable, error);
-  if (error || size < text.size()) size = text.size();
+  page.totalBytes = std::filesystem::file_size(openable, error);
+  if (error || page.totalBytes < page.text.size()) page.totalBytes = page.text.size();
+  page.title = titleOf(std::string_view(page.text).substr(0, kTitleReadBytes));
+  if (marked) {
+    // Every occurrence of a query term, and the way back to the results.
+    SnippetFinder finder(terms);
+    for (const SnippetFinder::Match& match : finder.matchesIn(page.text)) page.marks.push_back(match.mark);
+    page.resultsLink = "/?" + searchPageParameters(content, content.page);
+  }
   HttpAnswer reply;
-  reply.body = renderDocumentPage(document, path, text, size);
+  reply.body = renderDocumentPage(page);
   return reply;
 }

@@ -6,7 +6,10 @@
 //   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N&feedback=none|rm3|bo1&page=P
 //                                                    the page, with hits when q is given:
 //                                                    the P-th k of them
-//   GET /doc/N                                       document N of the index, as text
+//   GET /api/search?q=QUERY&...                      the same search as JSON (search_json.h)
+//   GET /doc/N[?q=QUERY&...]                         document N of the index, as text; with
+//                                                    the query, every term marked and a link
+//                                                    back to the results
 //
 // HEAD is answered as GET without the body; other methods get 405 (Allow:
 // GET, HEAD). A document is fetched by its number in the index, never by a
@@ -40,6 +43,7 @@
 #include "search/http_request.h"
 #include "search/search_engine.h"
 #include "search/search_options.h"
+#include "search/search_page.h"
 
 class SearchServer {
  public:
@@ -75,8 +79,11 @@ class SearchServer {
   bool hostAllowed(std::string_view host) const;
 
  private:
+  SearchPageContent readSearchRequest(const HttpRequest& request) const;
+  SearchResponse runSearch(const SearchPageContent& content);
   HttpAnswer answerSearch(const HttpRequest& request);
-  HttpAnswer answerDocument(std::string_view number);
+  HttpAnswer answerApiSearch(const HttpRequest& request);
+  HttpAnswer answerDocument(std::string_view number, const HttpRequest& request);
 
   SearchEngine& engine_;
   std::string index_name_;

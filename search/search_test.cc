@@ -183,7 +183,9 @@ std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::s
     const size_t anchor = item.find("<a href=");
     const std::string path = item.substr(item.find('>', anchor) + 1);
     hits.push_back(Hit{attribute(item, "data-rank"), attribute(item, "data-score"), baseName(path), ""});
-    EXPECT_EQ(attribute(item.substr(anchor), "href"), "/doc/" + attribute(item, "data-document"));
+    // The document's link carries the search, for the way back.
+    const std::string href = attribute(item.substr(anchor), "href");
+    EXPECT_EQ(href.substr(0, href.find('?')), "/doc/" + attribute(item, "data-document"));
     if (links != nullptr) (*links)[baseName(path)] = attribute(item.substr(anchor), "href");
   }
   return hits;
@@ -366,7 +368,8 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   ASSERT_TRUE(document);
   EXPECT_EQ(document->status, 200);
   EXPECT_EQ(document->body.find("<script"), std::string::npos);
-  EXPECT_NE(document->body.find("<pre>&lt;script&gt;alert(1)&lt;/script&gt; rocket launch window\n</pre>"),
+  EXPECT_NE(document->body.find(
+                "<pre>&lt;script&gt;alert(1)&lt;/script&gt; <mark>rocket</mark> launch window\n</pre>"),
             std::string::npos);
 
   // Only numbers of the index's documents are served; no path is.
@@ -766,6 +769,72 @@ TEST(SearchServerTest, PagesFollowEachOtherWithCountLines) {
     }
   }
   EXPECT_EQ(seen, all);
+}
+
+// True when `text` is one valid JSON value, as python3 reads it.
+bool isValidJson(const std::string& text) {
+  ScratchDir dir;
+  return runInWithInput(dir.path(), "/usr/bin/python3", {"-c", "import json, sys; json.load(sys.stdin)"},
+                        text)
+             .status == 0;
+}
+
+TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const SearchIndex& index = SearchIndex::get();
+  httplib::Client client("127.0.0.1", server.port());
+  // The console and the server give the same JSON.
+  const RunResult console = index.run("search", {"--json", "../index", "rockets"});
+  EXPECT_EQ(console.status, 0);
+  const auto api = client.Get("/api/search?q=rockets");
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->status, 200);
+  EXPECT_EQ(api->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(api->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(api->body, console.out);
+  EXPECT_TRUE(isValidJson(api->body)) << api->body;
+  EXPECT_EQ(api->body.rfind("{\"query\":\"rockets\",\"total\":2,\"offset\":0,\"hits\":[", 0), 0u);
+  EXPECT_NE(api->body.find("\"docno\":\"late.txt\",\"path\":\"" + index.path("extra/late.txt") +
+                           "\",\"title\":\"Nothing to see.\",\"snippet\":\"The rocket engines roared.\"}"),
+            std::string::npos)
+      << api->body;
+  const auto paged = client.Get("/api/search?q=rockets&k=1&page=2");
+  ASSERT_TRUE(paged);
+  EXPECT_NE(paged->body.find("\"total\":2,\"offset\":1,\"hits\":[{\"rank\":2,"), std::string::npos);
+  const auto missing = client.Get("/api/search");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 400);
+  EXPECT_TRUE(isValidJson(missing->body));
+  // The stdin loop answers a line of JSON per query.
+  const RunResult lines = runInWithInput(index.path("work"), programPath("search"),
+                                         {"--json", "../index"}, "rockets\nthe\n");
+  EXPECT_EQ(lines.out.substr(0, console.out.size()), console.out);
+  EXPECT_EQ(lines.out.substr(console.out.size()), "{\"query\":\"the\",\"total\":0,\"offset\":0,\"hits\":[]}\n");
+
+  // The page shows each hit's title; a document reached from it marks every
+  // occurrence and links back to the results.
+  const auto page = client.Get("/?q=rocket%20engines");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("<div class=\"title\">Nothing to see.</div>"), std::string::npos);
+  std::map<std::string, std::string> links;
+  parsePage(page->body, &links);
+  std::string link = links["late.txt"];
+  for (size_t at = link.find("&amp;"); at != std::string::npos; at = link.find("&amp;")) link.replace(at, 5, "&");
+  // (sent as it stands: the client library would encode its '+')
+  RawConnection raw(server.port());
+  raw.send("GET " + link + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  const std::string answer = raw.receiveAnswer(20);
+  EXPECT_EQ(statusOf(answer), 200);
+  const auto document = std::make_unique<httplib::Response>();
+  document->body = answer.substr(answer.find("\r\n\r\n") + 4);
+  EXPECT_NE(document->body.find("<pre>Nothing to see.\nThe <mark>rocket</mark> <mark>engines</mark> roared.\n</pre>"),
+            std::string::npos)
+      << document->body;
+  EXPECT_NE(document->body.find("<a rel=\"up\" href=\"/?q=rocket+engines&amp;feedback=none&amp;k=10\">"),
+            std::string::npos)
+      << document->body;
+  EXPECT_NE(document->body.find("<h1>Nothing to see.</h1>"), std::string::npos);
 }
 
 }  // namespace
