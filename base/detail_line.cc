@@ -16,8 +16,6 @@ std::string& programName() {
 
 void setDetailProgramName(std::string_view name) { programName() = std::string(name); }
 
-const std::string& detailProgramName() { return programName(); }
-
 void printDetailLine(std::string_view text) {
   std::string line = programName();
   line += ": ";

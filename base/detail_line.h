@@ -11,7 +11,6 @@
 
 // Sets the name detail lines start with; "" until set.
 void setDetailProgramName(std::string_view name);
-const std::string& detailProgramName();
 
 // Flushes standard output (so the detail follows the message it explains)
 // and prints "<program>: <text>\n" on standard error.

@@ -41,6 +41,10 @@ class ProgressMeter {
   // Erases the line; the pass is over.
   void finishPass();
 
+  // Erases this meter's line if it is drawn, so that a message can be
+  // printed on a clean line; the meter draws again at its next advance.
+  void eraseLine() { erase(); }
+
   // Erases the line of the meter whose pass is running, if one draws, so
   // that a message can be printed on a clean line; the meter draws again at
   // its next advance. Console messages call it (printDetailLine, the

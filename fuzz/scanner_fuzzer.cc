@@ -36,7 +36,7 @@ bool isTokenByte(char c) {
 std::vector<ScannedToken> scanChecked(const std::string& path) {
   TokenList list;
   try {
-    scanFile(path, list);
+    scanFile(path, AnalysisSettings(), list);
   } catch (const FatalError&) {
     fuzzCheck(false, "scanFile failed on a readable file");
   }

@@ -16,9 +16,9 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
 #include "index-store/term_trie.h"
-#include "query-builder/synonym_entry.h"
-#include "query-builder/thesaurus.h"
-#include "query-builder/thesaurus_slot.h"
+#include "retrieval/synonym_entry.h"
+#include "retrieval/thesaurus.h"
+#include "retrieval/thesaurus_slot.h"
 
 namespace {
 

@@ -245,13 +245,13 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
 
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
-  const std::string docs = childPath(traceDirectory, "docs");
+  const std::string docs = childPath(traceDirectory, kDocsFolder);
   if (!analysis.isDefault()) analysis.write(traceDirectory);
   IndexOrigin::write(traceDirectory);
   for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-  state.vocabulary.writeVocabulary(childPath(docs, "vocabulary"), state.jobs);
-  state.documents.writeDocumentIndex(childPath(docs, "docindex"));
-  copyFileOrFail(kModelScratchFile, childPath(docs, "model"));
+  state.vocabulary.writeVocabulary(childPath(docs, kVocabularyFile), state.jobs);
+  state.documents.writeDocumentIndex(childPath(docs, kDocumentIndexFile));
+  copyFileOrFail(kModelScratchFile, childPath(docs, kModelFile));
   writeStopwordTable(state.skipStopwords, docs);
 }
 
@@ -308,7 +308,6 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
-  setHyphenSplitting(arguments.analysis.splitHyphens);
   const int jobs = jobCountOf(arguments.jobs, availableProcessors());
   const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   if (arguments.shardPlan) {
@@ -322,6 +321,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   auto state = std::make_unique<BuilderState>();
+  state->analysis.splitHyphens = arguments.analysis.splitHyphens;
   state->jobs = jobs;
   state->limitPathLength = arguments.traceDirectory.has_value();
   state->skipStopwords = skipStopwords;
@@ -340,8 +340,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   const bool lastStep = !step.has_value() || *step == "finish";
   if (arguments.traceDirectory.has_value() && firstStep) {
     makeDirectoryOrFail(*arguments.traceDirectory);
-    makeDirectoryOrFail(childPath(*arguments.traceDirectory, "docs"));
-    makeDirectoryOrFail(childPath(*arguments.traceDirectory, "queryvectors"));
+    makeDirectoryOrFail(childPath(*arguments.traceDirectory, kDocsFolder));
+    makeDirectoryOrFail(childPath(*arguments.traceDirectory, kQueryVectorsFolder));
   }
   const bool startedStopword = !state->skipStopwords;
   if (step.has_value()) {

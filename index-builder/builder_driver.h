@@ -41,10 +41,10 @@
 #include <string>
 #include <vector>
 
+#include "index-store/index_directory.h"
+
 // Scratch model file written after pass 2 and read by the model pass.
 inline constexpr char kModelScratchFile[] = "tempmodel.txt";
-// Hashed stopword file the stopword program writes.
-inline constexpr char kHashedStopwordFile[] = "hashed.dat";
 // The directory keyword that leaves a directory argument out.
 inline constexpr char kNoDirectory[] = "none";
 

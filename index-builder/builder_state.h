@@ -11,6 +11,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
+#include "text-analysis/analysis_settings.h"
 
 struct BuilderState {
   // A state with a vocabulary of its own.
@@ -44,6 +45,8 @@ struct BuilderState {
   bool skipStopwords = false;
   // Pass 1 refuses document paths the docindex file cannot hold (--trace).
   bool limitPathLength = false;
+  // How the passes scan the documents.
+  AnalysisSettings analysis;
   // Worker threads of the passes; 1 runs everything on the calling thread.
   int jobs = 1;
   // Pass 2 shows its progress line (the passes over one shard of a larger

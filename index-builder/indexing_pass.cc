@@ -44,7 +44,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     TermCounter& counter = counters[static_cast<size_t>(worker)];
     const StopwordTable* stopwords = item.document.stopwords.get();
     const uint32_t version = item.document.stopwordVersion;
-    scanFile(item.document.step.path, [&](int32_t type, std::string_view text) {
+    scanFile(item.document.step.path, state.analysis, [&](int32_t type, std::string_view text) {
       counter.countToken(text, isRemovableTokenType(type), stopwords, version, item.sequence);
     });
   };

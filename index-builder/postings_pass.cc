@@ -41,7 +41,7 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
   stopwords.version = document.stopwordVersion;
   DocumentTokens& tokens = scratch.tokens;
   tokens.clear();
-  scanFile(document.step.path, [&](int32_t, std::string_view text) {
+  scanFile(document.step.path, state.analysis, [&](int32_t, std::string_view text) {
     bool isNew = false;
     const uint32_t number = tokens.appendScanned(text, isNew);
     if (isNew) {

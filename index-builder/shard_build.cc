@@ -14,6 +14,7 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/term_counts.h"
+#include "index-store/index_directory.h"
 #include "index-store/index_origin.h"
 #include "index-store/long_path_file.h"
 #include "platform/collection_walker.h"
@@ -127,9 +128,10 @@ ShardManifest manifestOf(const ShardPaths& shards) {
 }
 
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
-                                         int jobs) {
+                                         const AnalysisSettings& analysis, int jobs) {
   auto state = std::make_unique<BuilderState>();
   state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
   state->jobs = jobs;
   DocumentFeed feed(DocumentFeed::Files{paths}, !skipStopwords);
   runIndexingPass(*state, feed);
@@ -138,11 +140,12 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, 
 }
 
 ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
-                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
-                      const std::string& docsDirectory) {
+                      const std::vector<int32_t>& selected, bool skipStopwords,
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory) {
   const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
   state->jobs = jobs;
   state->showProgress = false;
   for (const std::string& path : paths) {
@@ -155,10 +158,10 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   runPostingsPass(*state, feed);
 
   makeDirectoryOrFail(docsDirectory);
-  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, "docindex"));
+  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, kDocumentIndexFile));
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
-  state->matrix.writeMatrix(Join::join(docsDirectory, "model"));
+  state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
@@ -169,16 +172,16 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   sums.applyTo(vocabulary);
   vocabulary.writeTermWeights(settings.outPutPath);
   for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
-  const std::string docs = Join::join(settings.traceDirectory, "docs");
+  const std::string docs = Join::join(settings.traceDirectory, kDocsFolder);
   makeDirectoryOrFail(docs);
-  vocabulary.writeVocabulary(Join::join(docs, "vocabulary"));
+  vocabulary.writeVocabulary(Join::join(docs, kVocabularyFile));
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.traceDirectory);
   IndexOrigin::write(settings.traceDirectory);
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
-    removeFile(Join::join(docs, "docindex"));
-    removeFile(Join::join(docs, "model"));
+    removeFile(Join::join(docs, kDocumentIndexFile));
+    removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
   }
   manifest.write(Join::join(settings.traceDirectory, ShardManifest::kFileName));
@@ -201,7 +204,9 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
   const size_t window = static_cast<size_t>(shardJobs);
   runOrderedJobs(
       shards.size(), shardJobs, window,
-      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords, passJobs); },
+      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords,
+                                                  scanSettingsOf(settings.analysis), passJobs);
+      },
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
         documentCount += counted[i]->documentCount;
@@ -219,7 +224,7 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
       [&](size_t i) {
         shardSums[i] = std::make_unique<ModelSums>(
             rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
-                        settings.skipStopwords, passJobs,
+                        settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
                         ShardManifest::docsOf(settings.traceDirectory, manifest.shards[i])));
       },
       [&](size_t i) {

@@ -34,6 +34,7 @@
 #include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
 #include "index-store/shard_manifest.h"
+#include "text-analysis/analysis_settings.h"
 #include "index-store/term_trie.h"
 
 // What a shard build needs from the command line.
@@ -110,8 +111,9 @@ ShardManifest manifestOf(const ShardPaths& shards);
 // Pass 1 over one shard on `jobs` threads: a state whose own vocabulary
 // holds the shard's terms, numbered, and whose document indexes hold the
 // shard's paths.
+// The documents are scanned with `analysis`.
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
-                                         int jobs);
+                                         const AnalysisSettings& analysis, int jobs);
 
 // Pass 2 over one shard on `jobs` threads against the numbered collection
 // `vocabulary` (only read, so shards may share it across threads) with the collection's
@@ -119,8 +121,13 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, 
 // long-path files into `docsDirectory` (created when missing) and returns
 // the shard's model sums for the selected terms `selected`.
 ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
-                      const std::vector<int32_t>& selected, bool skipStopwords, int jobs,
-                      const std::string& docsDirectory);
+                      const std::vector<int32_t>& selected, bool skipStopwords,
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory);
+
+// The scan settings of the analysis `analysis` records.
+inline AnalysisSettings scanSettingsOf(const IndexAnalysis& analysis) {
+  return AnalysisSettings{analysis.splitHyphens};
+}
 
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
 // writes the term weight file and DIR/docs/vocabulary, removes what an

@@ -53,7 +53,7 @@ void writeOrFail(const std::string& path, const std::string& text) {
 }
 
 ShardManifest planManifest(const ShardBuildSettings& settings, const std::string& step) {
-  const std::string path = planFile(settings, "manifest");
+  const std::string path = planFile(settings, kPlanManifestFile);
   if (!pathExists(path)) missingInput(step);
   return ShardManifest::read(path);
 }
@@ -98,7 +98,7 @@ ShardFiles readShardFiles(const ShardBuildSettings& settings, int64_t index,
 // The collection's vocabulary as the merge step left it, numbered.
 void loadVocabulary(const ShardBuildSettings& settings, TermTrie& vocabulary,
                     const std::string& step) {
-  const std::string path = planFile(settings, "vocabulary");
+  const std::string path = planFile(settings, kPlanVocabularyFile);
   if (!pathExists(path)) missingInput(step);
   readTermCounts(path, vocabulary);
   vocabulary.numberTerms();
@@ -130,13 +130,14 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
   for (size_t i = 0; i < shards.size(); ++i) {
     writeShardFiles(shards[i], planFile(settings, numbered("paths-", static_cast<int64_t>(i))));
   }
-  manifestOf(shards).write(planFile(settings, "manifest"));
+  manifestOf(shards).write(planFile(settings, kPlanManifestFile));
 }
 
 void countStep(const ShardBuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
   const std::unique_ptr<BuilderState> state = countShard(
-      readShardFiles(settings, index, kCount).paths, settings.skipStopwords, settings.jobs);
+      readShardFiles(settings, index, kCount).paths, settings.skipStopwords,
+      scanSettingsOf(settings.analysis), settings.jobs);
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
 
@@ -149,7 +150,7 @@ void mergeStep(const ShardBuildSettings& settings) {
     readTermCounts(path, vocabulary);
   }
   vocabulary.numberTerms();
-  writeTermCounts(vocabulary, planFile(settings, "vocabulary"));
+  writeTermCounts(vocabulary, planFile(settings, kPlanVocabularyFile));
 }
 
 void rowsStep(const ShardBuildSettings& settings, int64_t index) {
@@ -160,7 +161,7 @@ void rowsStep(const ShardBuildSettings& settings, int64_t index) {
   const ModelSums sums = rowsOfShard(
       readShardFiles(settings, index, kRows), vocabulary,
       static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
-      settings.jobs,
+      scanSettingsOf(settings.analysis), settings.jobs,
       ShardManifest::docsOf(settings.traceDirectory, manifest.shards[static_cast<size_t>(index)]));
   sums.write(planFile(settings, numbered("sums-", index)));
 }
@@ -182,8 +183,8 @@ void finishStep(const ShardBuildSettings& settings) {
       removeFile(planFile(settings, numbered(prefix, static_cast<int64_t>(i))));
     }
   }
-  removeFile(planFile(settings, "vocabulary"));
-  removeFile(planFile(settings, "manifest"));
+  removeFile(planFile(settings, kPlanVocabularyFile));
+  removeFile(planFile(settings, kPlanManifestFile));
   removeEmptyDirectory(Join::join(settings.traceDirectory, kShardPlanFolder));
 }
 

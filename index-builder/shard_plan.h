@@ -26,9 +26,7 @@
 #include <string>
 
 #include "index-builder/shard_build.h"
-
-// The folder of the files between the steps, inside DIR.
-inline constexpr char kShardPlanFolder[] = "shard-plan";
+#include "index-store/index_directory.h"
 
 // Walks and cuts the collection and prints the plan on standard output.
 // `tarnixPath` is the program the steps run.

@@ -6,6 +6,7 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
+#include "index-store/index_directory.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr std::string_view kSplitHyphens = "split-hyphens";
 }  // namespace
 
 std::string IndexAnalysis::pathIn(const std::string& traceDirectory) {
-  return traceDirectory + "/docs/analysis";
+  return IndexDirectory(traceDirectory).docsFile(kAnalysisFile);
 }
 
 IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {

@@ -8,9 +8,10 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
+#include "index-store/index_directory.h"
 
 std::string IndexOrigin::pathIn(const std::string& traceDirectory) {
-  return traceDirectory + "/docs/origin";
+  return IndexDirectory(traceDirectory).docsFile(kOriginFile);
 }
 
 void IndexOrigin::write(const std::string& traceDirectory) {

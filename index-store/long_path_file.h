@@ -12,8 +12,8 @@
 #include <unordered_map>
 
 #include "index-store/document_index.h"
+#include "index-store/index_directory.h"
 
-inline constexpr char kLongPathFileName[] = "longpaths";
 
 // Writes the long-path file of `index` to `path` when the index holds a path
 // longer than 100 bytes and returns true; returns false, writing nothing,

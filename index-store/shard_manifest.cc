@@ -11,7 +11,7 @@
 std::string ShardManifest::folderName(int64_t index) {
   std::string number = std::to_string(index);
   if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
-  return "shard-" + number;
+  return kShardFolderPrefix + number;
 }
 
 std::string ShardManifest::join(const std::string& directory, const std::string& name) {
@@ -20,8 +20,8 @@ std::string ShardManifest::join(const std::string& directory, const std::string&
 }
 
 std::string ShardManifest::docsOf(const std::string& directory, const Shard& shard) {
-  if (shard.folder == kWholeDirectory) return join(directory, "docs");
-  return join(join(directory, shard.folder), "docs");
+  if (shard.folder == kWholeDirectory) return join(directory, kDocsFolder);
+  return join(join(directory, shard.folder), kDocsFolder);
 }
 
 void ShardManifest::write(const std::string& path) const {

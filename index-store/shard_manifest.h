@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "index-store/index_directory.h"
+
 struct ShardManifest {
   struct Shard {
     std::string folder;
@@ -20,7 +22,7 @@ struct ShardManifest {
   std::vector<Shard> shards;
 
   // File name of the manifest inside an index directory.
-  static constexpr const char* kFileName = "shards";
+  static constexpr const char* kFileName = kShardManifestFile;
   // Folder of the one shard that the index directory itself holds.
   static constexpr const char* kWholeDirectory = ".";
 

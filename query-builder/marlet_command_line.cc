@@ -4,7 +4,7 @@
 #include "base/fatal_error.h"
 #include "base/job_count.h"
 #include "base/number_parse.h"
-#include "query-builder/ranking_options.h"
+#include "retrieval/ranking_options.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include <string_view>
 
 #include "base/program_help.h"
-#include "query-builder/bm25_parameters.h"
-#include "query-builder/feedback_settings.h"
+#include "retrieval/bm25_parameters.h"
+#include "retrieval/feedback_settings.h"
 
 struct MarletCommandLine {
   std::string programName;  // the invocation name (argv[0])

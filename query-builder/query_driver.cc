@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <functional>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,16 +14,14 @@
 #include "base/job_count.h"
 #include "base/ordered_pipeline.h"
 #include "base/progress_meter.h"
-#include "index-store/index_analysis.h"
-#include "index-store/shard_manifest.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
-#include "query-builder/query_ranking.h"
-#include "query-builder/query_tokens.h"
-#include "query-builder/trec_run_line.h"
+#include "retrieval/query_ranking.h"
+#include "retrieval/query_tokens.h"
+#include "retrieval/trec_run_line.h"
 #include "text-analysis/document_feed.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
@@ -40,72 +36,24 @@ struct QueryDriver::QueryItem {
 
 QueryDriver::QueryDriver(MarletCommandLine commandLine)
     : command_line_(std::move(commandLine)),
-      thesaurus_(vocabulary_),
       jobs_(jobCountOf(command_line_.jobs, availableProcessors())),
       scratch_(static_cast<size_t>(jobs_)) {}
 
 void QueryDriver::loadIndex() {
-  const std::string& trace = command_line_.traceName;
-  // Queries are analysed as the index's documents were.
-  setHyphenSplitting(IndexAnalysis::read(trace).splitHyphens);
-  if (pathExists(trace + "/" + ShardManifest::kFileName)) {
-    // An index of shards: its ranker loads the shards itself.
-    vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
-    if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
-      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
-    }
-    sharded_ranker_.emplace(trace, rankingThreads());
-    document_count_ = sharded_ranker_->documentCount();
-  } else {
-    // The vocabulary loads on a thread of its own while the document index
-    // and the model are read; failures are reported in the one-thread order
-    // (vocabulary, document index, model), and only the first of them.
-    std::exception_ptr vocabularyFailure;
-    std::exception_ptr modelFailure;
-    auto loadVocabulary = [&] {
-      try {
-        vocabulary_.loadVocabulary(trace + "/docs/vocabulary", jobs_);
-      } catch (...) {
-        vocabularyFailure = std::current_exception();
-      }
-    };
-    auto loadModel = [&] {
-      try {
-        document_index_.loadDocumentIndex(trace + "/docs/docindex");
-        document_count_ = model_.readMatrix(trace + "/docs/model", jobs_);
-      } catch (...) {
-        modelFailure = std::current_exception();
-      }
-    };
-    if (jobs_ > 1) {
-      std::thread helper(loadVocabulary);
-      loadModel();
-      helper.join();
-    } else {
-      loadVocabulary();
-      if (!vocabularyFailure) loadModel();
-    }
-    if (vocabularyFailure) std::rethrow_exception(vocabularyFailure);
-    if (modelFailure) std::rethrow_exception(modelFailure);
-  }
-  thesaurus_.loadThesaurus(command_line_.thesaurusFile);
-  if (document_count_ > 0) {
-    log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
-  }
-  weighting_.emplace(vocabulary_, thesaurus_, document_count_, log_document_count_,
-                     command_line_.irMethod, command_line_.weightMethod);
-  if (command_line_.rankDepth > 0 && !sharded_ranker_.has_value()) {
-    std::vector<std::string> docnos;
-    docnos.reserve(DocTermMatrix::kMatrixRows);
-    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
-    ranker_.emplace(model_, document_count_, std::move(docnos), command_line_.bm25Parameters);
-    if (command_line_.feedback.method != FeedbackSettings::Method::kNone) {
-      rows_.emplace(model_);
-      feedback_.emplace(*rows_, *ranker_, vocabulary_, command_line_.feedback);
-    }
-    // The postings (and the kept rows) hold all that ranking needs; the
-    // model's rows are not used again.
-    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+  LoadedIndex::Options options;
+  options.loadJobs = jobs_;
+  options.shardJobs = rankingThreads();
+  options.rank = command_line_.rankDepth > 0;
+  options.feedback = command_line_.feedback.method != FeedbackSettings::Method::kNone;
+  options.thesaurusFile = command_line_.thesaurusFile;
+  options.bm25Parameters = command_line_.bm25Parameters;
+  index_.emplace(command_line_.traceName, options);
+  weighting_.emplace(index_->vocabulary(), index_->thesaurus(), index_->documentCount(),
+                     index_->logDocumentCount(), command_line_.irMethod,
+                     command_line_.weightMethod);
+  if (index_->ranker() != nullptr && index_->rows() != nullptr) {
+    feedback_.emplace(*index_->rows(), *index_->ranker(), index_->vocabulary(),
+                      command_line_.feedback);
   }
 }
 
@@ -118,14 +66,14 @@ int QueryDriver::run() {
                  failureDetail("cannot read directory", command_line_.highPath, listing));
   }
   loadIndex();
-  const std::string& trace = command_line_.traceName;
+  const IndexDirectory& directory = index_->directory();
   // Each output goes to a temporary beside it and replaces the file only
   // when complete. Neither open is checked here: a vector file that did not
   // open fails at the first vector written; a query name file that did not
   // open, or whose writes failed, is reported once every other output is
   // complete.
-  vector_file_ = AtomicFile::create(trace + "/queryvectors/vector.001");
-  const std::string namePath = trace + "/queryname.txt";
+  vector_file_ = AtomicFile::create(directory.queryVectorFile());
+  const std::string namePath = directory.queryNameFile();
   name_file_ = AtomicFile::create(namePath);
   name_file_written_ = name_file_.isOpen();
 
@@ -148,7 +96,7 @@ int QueryDriver::run() {
   name_file_written_ = name_file_.commit() && name_file_written_;
   if (!vector_file_.commit() && vector_lines_ > 0) {
     failOnStdout("Error opening file: \n", -1,
-                 failureDetail("cannot write", trace + "/queryvectors/vector.001",
+                 failureDetail("cannot write", directory.queryVectorFile(),
                                vector_file_.errorCode()));
   }
   writeResults();
@@ -162,8 +110,9 @@ int QueryDriver::run() {
                   static_cast<long long>(processed_file_count_),
                   static_cast<long long>(vector_lines_), meter.secondsSinceStart());
     std::fprintf(stderr, "marlet: %s%s\n", figures,
-                 ranker_.has_value() ? "results in ../tovrin/trel-results.txt"
-                                     : ("vectors in " + trace + "/queryvectors/vector.001").c_str());
+                 index_->ranker() != nullptr
+                     ? "results in ../tovrin/trel-results.txt"
+                     : ("vectors in " + directory.queryVectorFile()).c_str());
   }
   return 0;
 }
@@ -194,7 +143,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
   const auto work = [&](QueryItem& item, WorkerScratch& scratch) {
     item.tokens = 0;
     TokenList tokens;
-    scanFile(item.document.step.path, tokens);
+    scanFile(item.document.step.path, index_->analysis(), tokens);
     if (item.document.stopwords == nullptr) return;  // the check failed
     normaliseQueryTokens(tokens, *item.document.stopwords, scratch.stems);
     item.tokens = tokens.size();
@@ -203,7 +152,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
     if (item.tokens == 0) {
-      ProgressMeter::eraseLiveLine();
+      meter.eraseLine();
       std::fputs("Empty\n", stdout);
       printDetailLine("query '" + item.document.step.path +
                       "' has no terms after stopword removal and stemming");
@@ -225,12 +174,12 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     // raw tokens.
     TokenList rawTokens;
     TokenList queryTokens;
-    scanFile(item.document.step.path, rawTokens);
+    scanFile(item.document.step.path, index_->analysis(), rawTokens);
     if (item.document.stopwords == nullptr) return;  // the check failed
     copyTokens(rawTokens, queryTokens);
     normaliseQueryTokens(queryTokens, *item.document.stopwords, scratch.stems);
     item.query = weighting_->buildQueryVector(queryTokens, rawTokens, item.console);
-    if (ranker_.has_value() && !item.query.vector.empty()) {
+    if (index_->ranker() != nullptr && !item.query.vector.empty()) {
       rankQuery(item.document.step.path, item.query, scratch.ranking, item.runLines);
     }
   };
@@ -241,17 +190,17 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
     if (!item.console.empty()) {
-      ProgressMeter::eraseLiveLine();
+      meter.eraseLine();
       std::fwrite(item.console.data(), 1, item.console.size(), stdout);
     }
     if (!item.query.vector.empty()) {
       item.query.vector.writeVectorLine(vector_file_.file());
       ++vector_lines_;
     }
-    if (sharded_ranker_.has_value() && command_line_.rankDepth > 0 && !item.query.vector.empty()) {
+    if (index_->sharded() != nullptr && command_line_.rankDepth > 0 && !item.query.vector.empty()) {
       // Every shard is scored for all queries once the walk is done, in the
       // order the queries are kept.
-      sharded_ranker_->addQuery(runName(item.document.step.path), item.query.vector,
+      index_->sharded()->addQuery(runName(item.document.step.path), item.query.vector,
                                 command_line_.bm25 ? item.query.singleTerms
                                                    : std::vector<const TermRecord*>());
     }
@@ -265,26 +214,21 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,
                             DocumentRanker::Scratch& scratch, std::string& lines) const {
   const QueryRanking ranking = rankQueryDocuments(
-      *ranker_, scratch, query, command_line_.bm25, command_line_.rankDepth,
+      *index_->ranker(), scratch, query, command_line_.bm25, command_line_.rankDepth,
       feedback_.has_value() ? &*feedback_ : nullptr, command_line_.feedback);
   const std::string queryId = runName(path);
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranking.documents) {
-    appendRunLine(lines, queryId, documentName(document.row), ++rank, document.score,
+    appendRunLine(lines, queryId, index_->documentName(document.row), ++rank, document.score,
                   ranking.scoreDigits, ranking.tag);
   }
-}
-
-std::string QueryDriver::documentName(int32_t row) const {
-  std::string name = runName(document_index_.slotPath(row));
-  return name.empty() ? std::to_string(row) : name;
 }
 
 int QueryDriver::rankingThreads() { return std::clamp(availableProcessors(), 1, 16); }
 
 void QueryDriver::writeResults() {
-  if (sharded_ranker_.has_value() && command_line_.rankDepth > 0) {
-    run_lines_ = sharded_ranker_->runLines(command_line_.rankDepth, command_line_.bm25,
+  if (index_->sharded() != nullptr && command_line_.rankDepth > 0) {
+    run_lines_ = index_->sharded()->runLines(command_line_.rankDepth, command_line_.bm25,
                                            command_line_.bm25Parameters);
   }
   int failure = 0;
@@ -296,10 +240,10 @@ void QueryDriver::writeResults() {
 }
 
 void QueryDriver::writeCounts() {
-  const std::string path = command_line_.traceName + "/queryvectors/query_matrix_count.txt";
+  const std::string path = index_->directory().queryMatrixCountFile();
   std::string text = std::to_string(processed_file_count_);
   text.push_back(' ');
-  text += std::to_string(vocabulary_.recordCount());
+  text += std::to_string(index_->vocabulary().recordCount());
   int failure = 0;
   if (!writeFileAtomically(path, text, &failure)) {
     failOnStdout("Error in opening document matrix count file\n", 1,

@@ -44,18 +44,13 @@
 
 #include "base/atomic_file.h"
 #include "base/progress_meter.h"
-#include "index-store/doc_term_matrix.h"
-#include "index-store/document_index.h"
 #include "index-store/sparse_vector.h"
-#include "index-store/term_trie.h"
-#include "query-builder/document_ranker.h"
-#include "query-builder/document_rows.h"
 #include "query-builder/marlet_command_line.h"
-#include "query-builder/query_vector.h"
-#include "query-builder/query_weighting.h"
-#include "query-builder/relevance_feedback.h"
-#include "query-builder/sharded_ranker.h"
-#include "query-builder/thesaurus.h"
+#include "retrieval/document_ranker.h"
+#include "retrieval/loaded_index.h"
+#include "retrieval/query_vector.h"
+#include "retrieval/query_weighting.h"
+#include "retrieval/relevance_feedback.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
@@ -117,30 +112,18 @@ class QueryDriver {
   // process may use, at most 16 (each holds one shard).
   static int rankingThreads();
   void writeCounts();
-  // The docno of model row `row`: the base name of its document's path, or
-  // the row number when the document index has no path for it.
-  std::string documentName(int32_t row) const;
 
   MarletCommandLine command_line_;
-  TermTrie vocabulary_;
-  DocumentIndex document_index_;
-  DocTermMatrix model_;
-  Thesaurus thesaurus_;
+  // The index directory, opened for ranking when the walks begin.
+  std::optional<LoadedIndex> index_;
   // Threads of the run; both walks work on that many queries at once and
   // write in walk order.
   int jobs_ = 1;
   std::vector<WorkerScratch> scratch_;  // one per worker
   std::optional<QueryWeighting> weighting_;
-  std::optional<DocumentRanker> ranker_;
-  // With "--feedback": the model's rows, kept for query expansion.
-  std::optional<DocumentRows> rows_;
+  // With "--feedback" and "--rank": the expansion over the index's rows.
   std::optional<RelevanceFeedback> feedback_;
-  // Set for an index directory with a shard manifest: the model, document
-  // index and ranker above stay unused.
-  std::optional<ShardedRanker> sharded_ranker_;
 
-  int32_t document_count_ = 0;        // N: lines of the model file
-  float log_document_count_ = 0.0f;   // ln N in single precision (0 for N = 0)
   int64_t query_file_count_ = 0;      // files of the counting walk
   int64_t processed_file_count_ = 0;  // files of the processing walk
   int64_t query_token_count_ = 0;     // processed tokens over the counting walk

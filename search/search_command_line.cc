@@ -5,7 +5,7 @@
 
 #include "base/fatal_error.h"
 #include "base/program_help.h"
-#include "query-builder/ranking_options.h"
+#include "retrieval/ranking_options.h"
 
 namespace {
 

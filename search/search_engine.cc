@@ -1,83 +1,40 @@
 #include "search/search_engine.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cmath>
+#include <cstdio>
+#include <optional>
 
-#include "base/detail_line.h"
-#include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/parallel_for.h"
-#include "index-store/index_analysis.h"
-#include "index-store/shard_manifest.h"
-#include "platform/file_system.h"
-#include "query-builder/query_ranking.h"
-#include "query-builder/query_tokens.h"
-#include "query-builder/relevance_feedback.h"
-#include "query-builder/trec_run_line.h"
+#include "retrieval/query_ranking.h"
+#include "retrieval/query_tokens.h"
+#include "retrieval/relevance_feedback.h"
+#include "retrieval/trec_run_line.h"
 #include "search/snippet_finder.h"
 #include "search/title_finder.h"
 #include "text-analysis/token_scanner.h"
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
-    : thesaurus_(vocabulary_), jobs_(jobs) {
-  const std::string docs = indexDirectory + "/docs/";
-  setHyphenSplitting(IndexAnalysis::read(indexDirectory).splitHyphens);
-  vocabulary_.loadVocabulary(docs + "vocabulary");
-  const bool sharded = isSharded(indexDirectory);
-  if (sharded) {
-    if (keepRows) {
-      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
-    }
-    sharded_.emplace(indexDirectory, jobs);
-    document_count_ = sharded_->documentCount();
-  } else {
-    document_index_.loadDocumentIndex(docs + "docindex");
-    document_count_ = model_.readMatrix(docs + "model");
-  }
-  const std::string stopwordPath = docs + "hashed.dat";
-  File stopwords = File::openForReading(stopwordPath);
-  if (!stopwords.isOpen()) {
-    failOnStdout("error open file:" + stopwordPath + "\n", 1,
-                 failureDetail("cannot open", stopwordPath, errno) +
-                     " (tarnix --trace keeps its stopword table there; index the collection "
-                     "again)");
-  }
-  stopwords_ = readStopwordTable(stopwords);
+namespace {
 
-  float logDocumentCount = 0.0f;
-  if (document_count_ > 0) {
-    logDocumentCount = static_cast<float>(std::log(static_cast<double>(document_count_)));
-  }
-  // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
-  for (int32_t method = 1; method <= 3; ++method) {
-    weightings_[static_cast<size_t>(method - 1)].emplace(vocabulary_, thesaurus_, document_count_,
-                                                         logDocumentCount, 1, method);
-  }
-  if (sharded) {
-    sharded_->keepShards();
-    return;
-  }
-  // Equal scores go by docno as in marlet's run lines: the base name of the
-  // path, or the row number for a row without one.
-  std::vector<std::string> docnos;
-  docnos.reserve(DocTermMatrix::kMatrixRows);
-  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
-    std::string name = runName(document_index_.slotPath(r));
-    docnos.push_back(name.empty() ? std::to_string(r) : std::move(name));
-  }
-  ranker_.emplace(model_, document_count_, std::move(docnos));
-  if (keepRows) rows_.emplace(model_);
-  // The postings (and the kept rows) hold all that ranking needs; the
-  // model's rows are not used again.
-  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
+  LoadedIndex::Options options;
+  options.shardJobs = jobs;
+  options.feedback = keepRows;
+  options.keepShards = true;
+  options.indexStopwords = true;
+  return options;
 }
 
-std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, TokenList& rawTokens,
-                                                   TokenList& queryTokens) {
-  scanText(query, rawTokens);
+}  // namespace
+
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
+    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {}
+
+std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, StemCache& stems,
+                                                   TokenList& rawTokens,
+                                                   TokenList& queryTokens) const {
+  scanText(query, index_.analysis(), rawTokens);
   copyTokens(rawTokens, queryTokens);
-  normaliseQueryTokens(queryTokens, stopwords_, stem_cache_);
+  normaliseQueryTokens(queryTokens, index_.stopwords(), stems);
   // The processed terms, before the weighting appends the phrases found.
   std::vector<std::string> terms;
   if (queryTokens.isEmpty()) return terms;
@@ -88,49 +45,59 @@ std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, Toke
   return terms;
 }
 
-std::vector<std::string> SearchEngine::queryTerms(std::string_view query) {
+std::vector<std::string> SearchEngine::queryTerms(std::string_view query) const {
+  StemCache stems;
   TokenList rawTokens;
   TokenList queryTokens;
-  return analyseQuery(query, rawTokens, queryTokens);
+  return analyseQuery(query, stems, rawTokens, queryTokens);
 }
 
 SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options,
-                                    const DocumentFilter* filter) {
+                                    const DocumentFilter* filter) const {
   SearchResponse response;
+  // Everything a search changes is its own: the stems, the weighting (with
+  // this query's length) and the ranking's accumulators.
+  StemCache stems;
   TokenList rawTokens;
   TokenList queryTokens;
-  const std::vector<std::string> terms = analyseQuery(query, rawTokens, queryTokens);
+  const std::vector<std::string> terms = analyseQuery(query, stems, rawTokens, queryTokens);
   if (terms.empty()) {
     response.noTerms = true;
     return response;
   }
 
-  QueryWeighting& weighting = *weightings_[static_cast<size_t>(options.weightMethod - 1)];
+  // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
+  QueryWeighting weighting(index_.vocabulary(), index_.thesaurus(), index_.documentCount(),
+                           index_.logDocumentCount(), 1, options.weightMethod);
   // A query set of one: the mean query length is this query's length.
   weighting.setAverageQueryLength(static_cast<float>(queryTokens.size()));
-  const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens);
+  std::string console;
+  const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens, console);
+  if (!console.empty()) std::fwrite(console.data(), 1, console.size(), stdout);
   if (vector.vector.empty()) return response;
-  if (ranker_.has_value()) ranker_->setBm25Parameters(options.bm25Parameters);
-  const bool feedback =
-      rows_.has_value() && options.feedback.method != FeedbackSettings::Method::kNone;
+  const DocumentRanker* ranker = index_.ranker();
+  DocumentRanker::Scratch scratch;
+  scratch.setBm25Parameters(options.bm25Parameters);
+  const bool feedback = index_.rows() != nullptr &&
+                        options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
-  if (feedback) expansion.emplace(*rows_, *ranker_, vocabulary_, options.feedback);
+  if (feedback) expansion.emplace(*index_.rows(), *ranker, index_.vocabulary(), options.feedback);
   // Every matching document is ranked, so that the hits can be counted and
   // paged; the best k of them are those a ranking to depth k gives.
-  const int32_t depth = std::max(options.k, document_count_);
+  const int32_t depth = std::max(options.k, index_.documentCount());
   QueryRanking ranking;
-  if (sharded_.has_value()) {
+  if (index_.sharded() != nullptr) {
     // Shard and row in one document number.
     for (const ShardedRanker::Candidate& candidate :
-         sharded_->rankKept(vector.vector, vector.singleTerms, depth, options.bm25,
-                            options.bm25Parameters)) {
+         index_.sharded()->rankKept(vector.vector, vector.singleTerms, depth, options.bm25,
+                                    options.bm25Parameters, scratch)) {
       ranking.documents.push_back(DocumentRanker::RankedDocument{
           static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
           candidate.score});
     }
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
-    ranking = rankQueryDocuments(*ranker_, vector, options.bm25, depth,
+    ranking = rankQueryDocuments(*ranker, scratch, vector, options.bm25, depth,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
   }
 
@@ -143,6 +110,8 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
                    matching.end());
   }
   response.total = static_cast<int32_t>(matching.size());
+  response.documents.reserve(matching.size());
+  for (const DocumentRanker::RankedDocument& document : matching) response.documents.push_back(document.row);
   response.terms = terms;
   const size_t first = std::min(static_cast<size_t>(std::max(options.offset, 0)), matching.size());
   const size_t last = std::min(first + static_cast<size_t>(options.k), matching.size());
@@ -168,17 +137,17 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
 }
 
 bool SearchEngine::isSharded(const std::string& indexDirectory) {
-  return pathExists(indexDirectory + "/" + ShardManifest::kFileName);
+  return LoadedIndex::isSharded(indexDirectory);
 }
 
 std::string SearchEngine::documentPath(int32_t document) const {
   if (document < 0) return "";
-  if (sharded_.has_value()) {
-    return sharded_->keptPath(static_cast<size_t>(document / DocTermMatrix::kMatrixRows),
+  if (index_.sharded() != nullptr) {
+    return index_.sharded()->keptPath(static_cast<size_t>(document / DocTermMatrix::kMatrixRows),
                               document % DocTermMatrix::kMatrixRows);
   }
   if (document >= DocTermMatrix::kMatrixRows) return "";
-  return std::string(document_index_.slotPath(document));
+  return std::string(index_.documentIndex().slotPath(document));
 }
 
 std::string SearchEngine::locateDocuments(const std::string& indexDirectory) {

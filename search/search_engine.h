@@ -1,14 +1,15 @@
 // SearchEngine answers queries over one index directory, loaded once: the
 // vocabulary, the document index and the model that `tarnix --trace DIR`
 // wrote, and the stopword table it indexed with (DIR/docs/hashed.dat). A
-// query is analysed and ranked by marlet's own code: its text is scanned,
+// query is analysed and ranked by the code marlet ranks with (retrieval/):
+// its text is scanned,
 // stopwords are removed, tokens are stemmed and stopwords removed again, the
 // query weighting builds the vector (phrases included) and the document
 // ranker scores it, so every hit carries exactly the score `marlet --rank`
 // gives that document for a query file holding the same text.
 //
 // An index directory cut into shards (a manifest DIR/shards) is ranked as
-// one collection through marlet's ShardedRanker, with every shard kept in
+// one collection through the ShardedRanker, with every shard kept in
 // memory; a hit's document number is then shard * 30011 + row. Feedback
 // needs an index of one document index, as in marlet.
 //
@@ -19,7 +20,6 @@
 #ifndef SEARCH_SEARCH_ENGINE_H_
 #define SEARCH_SEARCH_ENGINE_H_
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -27,20 +27,13 @@
 #include <string_view>
 #include <vector>
 
-#include "index-store/doc_term_matrix.h"
-#include "index-store/document_index.h"
-#include "index-store/term_trie.h"
-#include "query-builder/document_ranker.h"
-#include "query-builder/document_rows.h"
-#include "query-builder/query_weighting.h"
-#include "query-builder/sharded_ranker.h"
-#include "query-builder/thesaurus.h"
+#include "retrieval/loaded_index.h"
+#include "retrieval/query_weighting.h"
 #include "search/document_locator.h"
-#include "text-analysis/token_list.h"
 #include "search/search_hit.h"
 #include "search/search_options.h"
 #include "text-analysis/stem_cache.h"
-#include "text-analysis/stopword_table.h"
+#include "text-analysis/token_list.h"
 
 struct SearchResponse {
   std::vector<SearchHit> hits;
@@ -48,13 +41,16 @@ struct SearchResponse {
   int32_t total = 0;
   // The query's processed terms (after stopword removal and stemming).
   std::vector<std::string> terms;
+  // Every matching document's number (as filtered), best first.
+  std::vector<int32_t> documents;
   // The query has no token left after stopword removal and stemming.
   bool noTerms = false;
 };
 
 class SearchEngine {
  public:
-  // Loads the index directory `indexDirectory`; with `keepRows` it also
+  // Loads the index directory `indexDirectory` (retrieval/loaded_index.h)
+  // and its stopword table; with `keepRows` it also
   // keeps the model's term counts, which feedback needs. Queries are
   // analysed as the index's documents were (DIR/docs/analysis). Fatal
   // conditions are those of marlet's loads (the same messages and statuses),
@@ -73,21 +69,19 @@ class SearchEngine {
   // it), with feedback (only when the rows are kept) ranked again over the
   // expanded query; of those `filter` (when given) keeps, the total count
   // and a page: at most options.k after the options.offset best, each with
-  // its snippet. Not reentrant.
+  // its snippet and title. Searches may run on several threads at the same
+  // time: each keeps its own stems, weighting and accumulators.
   SearchResponse search(std::string_view query, const SearchOptions& options,
-                        const DocumentFilter* filter = nullptr);
+                        const DocumentFilter* filter = nullptr) const;
 
   // The processed terms of `query` (after stopword removal and stemming),
-  // as a search of it would rank them. Not reentrant.
-  std::vector<std::string> queryTerms(std::string_view query);
-
-  // The path of document `document` (its number in the index), or empty
-  // when the index holds no document of that number.
-  std::string documentPath(int32_t document) const;
+  // as a search of it would rank them.
+  std::vector<std::string> queryTerms(std::string_view query) const;
 
   // Checks that a sample of the index's documents opens from the current
   // folder, else resolves relative paths against the folder tarnix ran in
-  // (document_locator.h). Returns what to tell the user once, or "".
+  // (document_locator.h). Returns what to tell the user once, or "". Call
+  // it before searches start.
   std::string locateDocuments(const std::string& indexDirectory);
 
   // The path to open for the document path `path` (after locateDocuments).
@@ -95,34 +89,30 @@ class SearchEngine {
     return locator_.has_value() ? locator_->locate(path) : path;
   }
 
+  // The path of document `document` (its number in the index), or empty
+  // when the index holds no document of that number.
+  std::string documentPath(int32_t document) const;
+
   // N: the number of documents (model lines).
-  int32_t documentCount() const { return document_count_; }
+  int32_t documentCount() const { return index_.documentCount(); }
 
   // True when the rows feedback needs are kept (keepRows was given).
-  bool offersFeedback() const { return rows_.has_value(); }
+  bool offersFeedback() const { return index_.rows() != nullptr; }
 
   // True when `indexDirectory` holds a shard manifest.
   static bool isSharded(const std::string& indexDirectory);
 
  private:
   // Scans `query` into `rawTokens` and its processed tokens into
-  // `queryTokens`; returns the processed terms (none: no terms).
-  std::vector<std::string> analyseQuery(std::string_view query, TokenList& rawTokens,
-                                        TokenList& queryTokens);
+  // `queryTokens`, stemming with `stems`; returns the processed terms
+  // (none: no terms).
+  std::vector<std::string> analyseQuery(std::string_view query, StemCache& stems,
+                                        TokenList& rawTokens, TokenList& queryTokens) const;
 
-  TermTrie vocabulary_;
-  DocumentIndex document_index_;
-  DocTermMatrix model_;
-  Thesaurus thesaurus_;
-  StopwordTable stopwords_;
-  StemCache stem_cache_;
+  // The index with its stopword table; its rows kept with keepRows, every
+  // shard kept for a sharded index.
+  LoadedIndex index_;
   int jobs_;
-  int32_t document_count_ = 0;
-  std::optional<DocumentRanker> ranker_;
-  std::optional<DocumentRows> rows_;  // with keepRows
-  std::optional<ShardedRanker> sharded_;  // for a sharded index, instead of ranker_
-  // One weighting per weightMethod 1, 2, 3.
-  std::array<std::optional<QueryWeighting>, 3> weightings_;
   std::optional<DocumentLocator> locator_;
 };
 

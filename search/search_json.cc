@@ -1,6 +1,6 @@
 #include "search/search_json.h"
 
-#include "query-builder/trec_run_line.h"
+#include "retrieval/trec_run_line.h"
 #include "search/json_text.h"
 #include "search/search_page.h"
 

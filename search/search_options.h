@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "query-builder/bm25_parameters.h"
-#include "query-builder/feedback_settings.h"
+#include "retrieval/bm25_parameters.h"
+#include "retrieval/feedback_settings.h"
 
 struct SearchOptions {
   int32_t k = 10;            // at most this many hits

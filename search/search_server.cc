@@ -98,7 +98,7 @@ std::string lowerCase(std::string_view text) {
 
 }  // namespace
 
-SearchServer::SearchServer(SearchEngine& engine, std::string indexName, SearchOptions defaults)
+SearchServer::SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults)
     : engine_(engine), index_name_(std::move(indexName)), defaults_(defaults) {
   ConnectionServer::Protocol protocol;
   protocol.frame = [](std::string_view received) {
@@ -217,8 +217,8 @@ SearchPageContent SearchServer::readSearchRequest(const HttpRequest& request) co
   return content;
 }
 
-SearchResponse SearchServer::runSearch(const SearchPageContent& content) {
-  std::lock_guard<std::mutex> lock(engine_mutex_);
+SearchResponse SearchServer::runSearch(const SearchPageContent& content) const {
+  if (search_hook_) search_hook_();
   return engine_.search(content.query, content.options);
 }
 
@@ -268,7 +268,6 @@ HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpReque
   std::string path;
   std::vector<std::string> terms;
   if (document >= 0) {
-    std::lock_guard<std::mutex> lock(engine_mutex_);
     path = engine_.documentPath(document);
     if (marked) terms = engine_.queryTerms(content.query);
   }

@@ -26,17 +26,18 @@
 // (each with an optional port) or the listening address itself, so a web
 // page elsewhere cannot reach it through a rebound DNS name.
 //
-// Searches run one at a time (the engine and the scanner are not
-// reentrant); the other workers meanwhile answer document pages and errors.
+// The connections are served by a few worker threads, and their searches
+// run at the same time (each search keeps its own working state).
 #ifndef SEARCH_SEARCH_SERVER_H_
 #define SEARCH_SEARCH_SERVER_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/connection_server.h"
 #include "search/http_answer.h"
@@ -57,7 +58,7 @@ class SearchServer {
   // feedback settings) and the feedback method a request without one gets;
   // the page chooses the score, the weighting, k and, when the engine keeps
   // the rows, the feedback method.
-  SearchServer(SearchEngine& engine, std::string indexName, SearchOptions defaults = {});
+  SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults = {});
   SearchServer(const SearchServer&) = delete;
   SearchServer& operator=(const SearchServer&) = delete;
   ~SearchServer();
@@ -67,6 +68,11 @@ class SearchServer {
   // on is refused, not shared. Fails (FatalError, standard error, status 1)
   // with "search: cannot listen on <address>:<port>: <reason>\n".
   int bind(const std::string& address, int port);
+
+  // Runs `hook` in every search request, on the request's thread, just
+  // before the engine searches (tests hold searches there to see them run
+  // at the same time). Set before serve().
+  void setSearchHook(std::function<void()> hook) { search_hook_ = std::move(hook); }
 
   // Serves requests until stop() is called (from another thread).
   void serve();
@@ -80,16 +86,16 @@ class SearchServer {
 
  private:
   SearchPageContent readSearchRequest(const HttpRequest& request) const;
-  SearchResponse runSearch(const SearchPageContent& content);
+  SearchResponse runSearch(const SearchPageContent& content) const;
   HttpAnswer answerSearch(const HttpRequest& request);
   HttpAnswer answerApiSearch(const HttpRequest& request);
   HttpAnswer answerDocument(std::string_view number, const HttpRequest& request);
 
-  SearchEngine& engine_;
+  const SearchEngine& engine_;
   std::string index_name_;
   SearchOptions defaults_;
   std::unique_ptr<ConnectionServer> server_;
-  std::mutex engine_mutex_;
+  std::function<void()> search_hook_;
   std::string listen_address_ = "127.0.0.1";
   bool loopback_ = true;
 };

@@ -9,12 +9,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "search/search_engine.h"
+#include "search/search_server.h"
 #include "test-support/background_program.h"
 #include "test-support/test_support.h"
 
@@ -835,6 +840,66 @@ TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
             std::string::npos)
       << document->body;
   EXPECT_NE(document->body.find("<h1>Nothing to see.</h1>"), std::string::npos);
+}
+
+// Two searches are answered at the same time: each request is held in the
+// search hook until the other has reached it too, which only happens when
+// the server does not serialise its searches. The wait is bounded so that a
+// server that does serialise fails the test instead of hanging it; the
+// bound is not what the test measures.
+TEST(SearchServerTest, AnswersTwoSearchesAtTheSameTime) {
+  const SearchIndex& index = SearchIndex::get();
+  const SearchEngine engine(index.path("index"), 1);
+  SearchServer server(engine, "index");
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int inside = 0;
+  // Set when a search gave up waiting for the other one.
+  bool waitedAlone = false;
+  server.setSearchHook([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    ++inside;
+    arrived.notify_all();
+    if (!arrived.wait_for(lock, std::chrono::seconds(60), [&] { return inside >= 2; })) {
+      waitedAlone = true;
+    }
+  });
+  const int port = server.bind("127.0.0.1", 0);
+  std::thread serving([&] { server.serve(); });
+  // One request (the page without a query: no search) before the two, so
+  // that the server is known to answer.
+  {
+    httplib::Client first("127.0.0.1", port);
+    first.set_read_timeout(120, 0);
+    const auto page = first.Get("/");
+    ASSERT_TRUE(page);
+    ASSERT_EQ(page->status, 200);
+  }
+
+  std::vector<std::string> pages(2);
+  std::vector<int> statuses(2, 0);
+  std::vector<std::thread> clients;
+  for (size_t i = 0; i < 2; ++i) {
+    clients.emplace_back([&, i] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_read_timeout(120, 0);
+      const auto answer = client.Get("/?q=rocket");
+      if (!answer) return;
+      statuses[i] = answer->status;
+      pages[i] = answer->body;
+    });
+  }
+  for (std::thread& client : clients) client.join();
+  server.stop();
+  serving.join();
+
+  EXPECT_FALSE(waitedAlone);
+  EXPECT_EQ(inside, 2);
+  EXPECT_EQ(statuses, (std::vector<int>{200, 200}));
+  // Both got the whole answer: the same page, with the document that holds
+  // the term.
+  EXPECT_EQ(pages[0], pages[1]);
+  EXPECT_NE(pages[0].find("script.txt"), std::string::npos);
 }
 
 }  // namespace

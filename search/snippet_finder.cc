@@ -150,7 +150,7 @@ const std::string* SnippetFinder::match(std::string_view word) {
   return found == terms_.end() ? nullptr : &*found;
 }
 
-std::vector<SnippetFinder::Match> SnippetFinder::matchesIn(std::string_view text) {
+std::vector<SnippetFinder::Match> SnippetFinder::matchesIn(std::string_view text, bool everyWord) {
   std::vector<Match> found;
   size_t at = 0;
   while (at < text.size()) {
@@ -164,9 +164,8 @@ std::vector<SnippetFinder::Match> SnippetFinder::matchesIn(std::string_view text
             (isJoiner(text[end]) && end + 1 < text.size() && isWordByte(text[end + 1])))) {
       ++end;
     }
-    if (const std::string* term = match(text.substr(at, end - at))) {
-      found.push_back(Match{Snippet::Mark{at, end}, term});
-    }
+    const std::string* term = match(text.substr(at, end - at));
+    if (term != nullptr || everyWord) found.push_back(Match{Snippet::Mark{at, end}, term});
     at = end;
   }
   return found;

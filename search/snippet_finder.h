@@ -51,11 +51,12 @@ class SnippetFinder {
   // A matching word of a text: where it stands and the term it matches.
   struct Match {
     Snippet::Mark mark;
-    const std::string* term;
+    const std::string* term;  // null: the word matches no term
   };
 
-  // Every matching word of `text`, in order.
-  std::vector<Match> matchesIn(std::string_view text);
+  // Every matching word of `text`, in order; with `everyWord` every word,
+  // those that match none with a null term.
+  std::vector<Match> matchesIn(std::string_view text, bool everyWord = false);
 
  private:
   // The term `word` matches, or null.

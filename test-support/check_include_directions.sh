@@ -11,17 +11,18 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform text-analysis index-store index-builder query-builder stopword-builder evaluation search"
+libraries="base platform text-analysis index-store retrieval index-builder query-builder stopword-builder evaluation search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
   [text-analysis]="base platform text-analysis"
   [index-store]="base platform index-store"
   [index-builder]="base platform text-analysis index-store index-builder"
-  [query-builder]="base platform text-analysis index-store query-builder"
+  [retrieval]="base platform text-analysis index-store retrieval"
+  [query-builder]="base platform text-analysis index-store retrieval query-builder"
   [stopword-builder]="base platform text-analysis index-store stopword-builder"
   [evaluation]="base platform evaluation"
-  [search]="base platform text-analysis index-store query-builder search"
+  [search]="base platform text-analysis index-store retrieval search"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"

@@ -3,8 +3,8 @@
 // words (type 2); points and commas inside or after a word are deleted from it
 // (type 2); apostrophes after a leading run of letters are deleted (type 10);
 // runs of letters and digits joined by single hyphens stay whole (type 4),
-// unless hyphen splitting is on: then a hyphen separates words like any
-// other byte that is not part of a word;
+// unless the scan's settings split hyphens: then a hyphen separates words
+// like any other byte that is not part of a word;
 // markup tags, newlines and every other byte, including NUL and the bytes
 // 128 to 255, are skipped. Texts are lower case (A to Z only).
 //
@@ -21,37 +21,33 @@
 #include <string>
 #include <string_view>
 
+#include "text-analysis/analysis_settings.h"
 #include "text-analysis/token_list.h"
 
 // Receives one token: its type and its text, which is valid only during the
 // call.
 using TokenSink = std::function<void(int32_t type, std::string_view text)>;
 
-// Scans the file at `path` from its first byte to its end and appends every
-// token, in file order, to `list` with weight 1.0; the list is not cleared
-// first.
+// Scans the file at `path` from its first byte to its end, analysed with
+// `settings`, and appends every token, in file order, to `list` with weight
+// 1.0; the list is not cleared first.
 //
 // Fatal conditions (FatalError): the file cannot be opened, or is a
 // directory: "Error in lexical analysis: Unable to open file '<path>'\n" on
 // standard output, status 1, and nothing is appended. A read failure or no
 // memory for the scanner's buffer: flex's message and a newline on standard
 // error, status 2; the tokens appended so far stay in `list`.
-void scanFile(const std::string& path, TokenList& list);
+void scanFile(const std::string& path, const AnalysisSettings& settings, TokenList& list);
 
 // Scans like scanFile above but hands every token to `onToken` instead of a
 // list, in file order. Same fatal conditions; an exception thrown by
 // `onToken` passes through.
-void scanFile(const std::string& path, const TokenSink& onToken);
+void scanFile(const std::string& path, const AnalysisSettings& settings, const TokenSink& onToken);
 
 // Scans `text` as scanFile scans a file holding exactly these bytes (a query
 // typed on a command line or a page) and appends its tokens to `list`.
 // A text beyond 1 GB is refused (FatalError, standard error,
 // status 1); the scanner's own failures are as for scanFile.
-void scanText(std::string_view text, TokenList& list);
-
-// Chooses for every later scan of the process whether a hyphen inside a word
-// separates two words (off until called). Programs call it once, at start,
-// from the index directory's analysis settings, before any scan.
-void setHyphenSplitting(bool split);
+void scanText(std::string_view text, const AnalysisSettings& settings, TokenList& list);
 
 #endif  // TEXT_ANALYSIS_TOKEN_SCANNER_H_

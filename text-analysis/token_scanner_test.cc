@@ -27,11 +27,12 @@ std::string describe(TokenList& list) {
   return out;
 }
 
-std::string scanText(std::string_view content) {
+// The tokens of a file holding `content`, scanned with `settings`.
+std::string scanText(std::string_view content, const AnalysisSettings& settings = {}) {
   ScratchDir dir;
   writeFile(dir.file("doc"), std::string(content));
   TokenList list;
-  scanFile(dir.file("doc"), list);
+  scanFile(dir.file("doc"), settings, list);
   return describe(list);
 }
 
@@ -85,18 +86,16 @@ TEST(TokenScannerTest, HyphenSplittingMakesAHyphenASeparator) {
       {"re-enter state-of-the-art 1-2-3", "2:re 2:enter 2:state 2:of 2:the 2:art 2:1 2:2 2:3"},
       {"a-b.c x-y's Co-Op. a--b", "2:a 2:bc 2:x 10:ys 2:co 2:op 2:a 2:b"},
   };
-  setHyphenSplitting(true);
-  for (const SplitCase& c : kCases) EXPECT_EQ(scanText(c.input), c.tokens) << c.input;
+  const AnalysisSettings split{true};
+  for (const SplitCase& c : kCases) EXPECT_EQ(scanText(c.input, split), c.tokens) << c.input;
   // Every case of the word rules scans like its text with blanks for hyphens.
   for (const ScanCase& c : kScanCases) {
     std::string blanked(c.input);
     for (char& byte : blanked) byte = byte == '-' ? ' ' : byte;
-    setHyphenSplitting(false);
     const std::string expected = scanText(blanked);
-    setHyphenSplitting(true);
-    EXPECT_EQ(scanText(c.input), expected) << "input: " << c.input;
+    EXPECT_EQ(scanText(c.input, split), expected) << "input: " << c.input;
   }
-  setHyphenSplitting(false);
+  // The setting is the scan's own: the next scan without it keeps compounds.
   EXPECT_EQ(scanText("e-mail"), "4:e-mail");
 }
 
@@ -106,10 +105,10 @@ TEST(TokenScannerTest, ScansATextAsAFileOfTheSameBytes) {
   writeFile(dir.file("doc"), "file words <b unclosed");
   for (const ScanCase& c : kScanCases) {
     TokenList fromFile;
-    scanFile(dir.file("doc"), fromFile);
+    scanFile(dir.file("doc"), AnalysisSettings(), fromFile);
     EXPECT_EQ(describe(fromFile), "2:file 2:words 2:b 2:unclosed");
     TokenList fromText;
-    ::scanText(c.input, fromText);
+    ::scanText(c.input, AnalysisSettings(), fromText);
     EXPECT_EQ(describe(fromText), c.tokens) << "input: " << c.input;
   }
 }
@@ -122,8 +121,8 @@ TEST(TokenScannerTest, AppendsAfterExistingTokensAndRestartsPerFile) {
   writeFile(dir.file("two"), "d> second");
   TokenList list;
   list.append(kDocumentPhraseToken, "kept", 1.0f);
-  scanFile(dir.file("one"), list);
-  scanFile(dir.file("two"), list);
+  scanFile(dir.file("one"), AnalysisSettings(), list);
+  scanFile(dir.file("two"), AnalysisSettings(), list);
   EXPECT_EQ(describe(list), "11:kept 2:first 2:b 2:unclosed 2:wor 2:d 2:second");
 }
 
@@ -132,7 +131,7 @@ TEST(TokenScannerTest, UnopenableFileIsFatalAndAppendsNothing) {
   for (const std::string& path : {dir.file("missing"), dir.path()}) {
     SCOPED_TRACE(path);
     TokenList list;
-    expectFatal([&] { scanFile(path, list); }, ConsoleStream::kStdout,
+    expectFatal([&] { scanFile(path, AnalysisSettings(), list); }, ConsoleStream::kStdout,
                 "Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
     EXPECT_TRUE(list.isEmpty());
   }
@@ -144,7 +143,7 @@ TEST(TokenScannerTest, ReadFailureIsFatalAndScannerRecovers) {
   const std::string failing = "/proc/self/mem";
   if (!File::openForReading(failing).isOpen()) GTEST_SKIP() << failing << " cannot be opened";
   TokenList list;
-  expectFatal([&] { scanFile(failing, list); }, ConsoleStream::kStderr,
+  expectFatal([&] { scanFile(failing, AnalysisSettings(), list); }, ConsoleStream::kStderr,
               "input in flex scanner failed\n", 2);
   EXPECT_EQ(scanText("still works"), "2:still 2:works");
 }

@@ -1,0 +1,83 @@
+// IndexDirectory names every file and folder of an index directory (the
+// directory tarnix --trace writes and marlet and search read), so that the
+// programs that write it and those that read it spell each path in one place.
+//
+// An index directory DIR of one document index holds
+//   DIR/docs/vocabulary      the terms of the collection
+//   DIR/docs/docindex        the document index
+//   DIR/docs/model           the document-term matrix
+//   DIR/docs/longpaths       paths longer than a docindex slot (when any)
+//   DIR/docs/analysis        the analysis settings (when not the defaults)
+//   DIR/docs/origin          the folder tarnix ran in (index_origin.h)
+//   DIR/docs/hashed.dat      the stopword table the collection was indexed with
+//   DIR/queryvectors/        marlet's query vectors: vector.001 and
+//                            query_matrix_count.txt
+//   DIR/queryname.txt        marlet's query names
+// An index of shards adds the manifest DIR/shards and keeps each shard's
+// docindex, model and longpaths in DIR/shard-NNNN/docs (DIR/docs keeps the
+// vocabulary of the whole collection); the staged shard build keeps its files
+// between steps in DIR/shard-plan.
+#ifndef INDEX_STORE_INDEX_DIRECTORY_H_
+#define INDEX_STORE_INDEX_DIRECTORY_H_
+
+#include <string>
+#include <utility>
+
+// Folders directly below DIR.
+inline constexpr char kDocsFolder[] = "docs";
+inline constexpr char kQueryVectorsFolder[] = "queryvectors";
+inline constexpr char kShardPlanFolder[] = "shard-plan";
+// Prefix of a shard's folder name ("shard-" and at least four digits).
+inline constexpr char kShardFolderPrefix[] = "shard-";
+
+// Files in a docs folder (DIR/docs or a shard's).
+inline constexpr char kVocabularyFile[] = "vocabulary";
+inline constexpr char kDocumentIndexFile[] = "docindex";
+inline constexpr char kModelFile[] = "model";
+inline constexpr char kLongPathFileName[] = "longpaths";
+inline constexpr char kAnalysisFile[] = "analysis";
+inline constexpr char kOriginFile[] = "origin";
+// The hashed stopword table: the name the stopword program writes in the
+// working directory, and the copy of it in DIR/docs.
+inline constexpr char kHashedStopwordFile[] = "hashed.dat";
+
+// Files directly below DIR.
+inline constexpr char kShardManifestFile[] = "shards";
+inline constexpr char kQueryNameFile[] = "queryname.txt";
+// Files in DIR/queryvectors.
+inline constexpr char kQueryVectorFile[] = "vector.001";
+inline constexpr char kQueryMatrixCountFile[] = "query_matrix_count.txt";
+
+// Files in DIR/shard-plan.
+inline constexpr char kPlanManifestFile[] = "manifest";
+inline constexpr char kPlanVocabularyFile[] = "vocabulary";
+
+// The paths of one index directory as the reading programs spell them: the
+// directory as the user gave it, then "/" and the path inside it (a trailing
+// "/" of the directory is kept, so messages show the path as it was opened).
+class IndexDirectory {
+ public:
+  explicit IndexDirectory(std::string root) : root_(std::move(root)) {}
+
+  const std::string& root() const { return root_; }
+
+  // DIR/docs/<name>, for one of the docs folder's file names above.
+  std::string docsFile(const char* name) const { return root_ + "/" + kDocsFolder + "/" + name; }
+  // DIR/shards.
+  std::string shardManifest() const { return root_ + "/" + kShardManifestFile; }
+  // DIR/queryvectors/vector.001.
+  std::string queryVectorFile() const {
+    return root_ + "/" + kQueryVectorsFolder + "/" + kQueryVectorFile;
+  }
+  // DIR/queryvectors/query_matrix_count.txt.
+  std::string queryMatrixCountFile() const {
+    return root_ + "/" + kQueryVectorsFolder + "/" + kQueryMatrixCountFile;
+  }
+  // DIR/queryname.txt.
+  std::string queryNameFile() const { return root_ + "/" + kQueryNameFile; }
+
+ private:
+  std::string root_;
+};
+
+#endif  // INDEX_STORE_INDEX_DIRECTORY_H_

@@ -1,0 +1,170 @@
+// DocumentRanker ranks the documents of a loaded model for one query. It
+// turns the model rows into postings once (term number -> the rows that hold
+// the term, with the row's count and weight), so a query costs the postings
+// of its own terms, not a pass over the collection.
+//
+// Two scores are offered:
+// - the dot product of the query vector and a row's weights over the terms
+//   they share, formed in ascending term order in single precision, each
+//   product and each partial sum rounded on its own;
+// - BM25 over the query's processed single-term tokens, in token order, each
+//   occurrence counting: idf * tf * (k1 + 1) / (tf + k1 * (1 - b + b * dl /
+//   avgdl)), idf = ln(1 + (N - df + 0.5) / (df + 0.5)), k1 and b the given
+//   parameters (1.2 and 0.75 unless told otherwise), tf the term's count in
+//   the row, dl the sum of the row's counts, avgdl the mean dl over the
+//   non-empty rows, N the model's line count; all in double precision. df is
+//   taken from the vocabulary, held to 0 .. N;
+// - BM25 over weighted terms (an expanded query): each term's BM25 part is
+//   multiplied by its weight, the terms taken in the order given.
+//
+// A ranking lists the rows whose score is positive (and finite), best first,
+// at most k of them. Equal scores are ordered as trec_eval orders them: by
+// the rows' docnos in decreasing byte order (then by lower row number), so the
+// rank column of a run agrees with the order evaluation tools sort it into.
+#ifndef RETRIEVAL_DOCUMENT_RANKER_H_
+#define RETRIEVAL_DOCUMENT_RANKER_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "index-store/doc_term_matrix.h"
+#include "index-store/sparse_vector.h"
+#include "index-store/term_record.h"
+#include "retrieval/bm25_parameters.h"
+
+class DocumentRanker {
+ public:
+  // One term of a weighted query.
+  struct WeightedTerm {
+    const TermRecord* term;  // its vocabulary record (term number, df)
+    double weight;
+  };
+
+  struct RankedDocument {
+    int32_t row;   // model row, the document's slot in the document index
+    double score;  // the single-precision dot product widened, or the BM25 score
+  };
+
+  // Builds the postings of every row of `model`; `documentCount` is the
+  // number of lines the model file had (N); `docnos[r]` is the name row r
+  // has in a run (rows past its end count as ""); `bm25` the parameters of
+  // the BM25 scores. The ranker copies what it needs, so `model` may be
+  // cleared afterwards.
+  DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
+                 std::vector<std::string> docnos = {}, Bm25Parameters bm25 = Bm25Parameters());
+  DocumentRanker(const DocumentRanker&) = delete;
+  DocumentRanker& operator=(const DocumentRanker&) = delete;
+
+  // The accumulators of one query at a time, indexed by row, and the rows
+  // they touched, and the BM25 parameters of that query when it brings its
+  // own. Each thread that ranks keeps one; rankings with different scratch
+  // objects may run at the same time. The calls without a scratch use the
+  // ranker's own.
+  class Scratch {
+   public:
+    Scratch() = default;
+
+    // The BM25 parameters of the rankings with this scratch, in place of the
+    // ranker's own.
+    void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
+
+   private:
+    friend class DocumentRanker;
+    std::optional<Bm25Parameters> bm25_;
+    std::vector<float> dot_scores;
+    std::vector<double> bm25_scores;
+    std::vector<char> touched_flags;
+    std::vector<int32_t> touched;
+  };
+
+  // The at most `k` (positive) best rows by the dot product with `query`.
+  std::vector<RankedDocument> rankByDotProduct(const SparseVector& query, int32_t k);
+  std::vector<RankedDocument> rankByDotProduct(const SparseVector& query, int32_t k,
+                                               Scratch& scratch) const;
+
+  // The at most `k` (positive) best rows by BM25 for the query whose
+  // processed tokens that are vocabulary terms are `terms`, in token order.
+  std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k);
+  std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k,
+                                         Scratch& scratch) const;
+
+  // The at most `k` (positive) best rows by BM25 for `terms`, each term's
+  // part times its weight.
+  std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
+                                                 int32_t k);
+  std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
+                                                 int32_t k, Scratch& scratch) const;
+
+  // The ranker's own scratch, which the calls without one use.
+  Scratch& scratch() { return scratch_; }
+
+  // The BM25 parameters of later rankings.
+  void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
+
+  // Mean sum of counts over the non-empty rows (0 without rows).
+  double averageDocumentLength() const { return average_document_length_; }
+  // The sum of the counts of row `row` (0 .. DocTermMatrix::kMatrixRows - 1).
+  int64_t documentLength(int32_t row) const {
+    return document_lengths_[static_cast<size_t>(row)];
+  }
+  // N, the model's line count.
+  int32_t documentCount() const { return document_count_; }
+
+  // The summed lengths (sums of counts) of the non-empty rows of `model`
+  // and their number: what the mean length is formed from.
+  struct RowLengths {
+    double lengthSum = 0.0;
+    int64_t nonEmptyRows = 0;
+  };
+  static RowLengths measureRows(const DocTermMatrix& model);
+
+  // BM25 takes `length` as the mean row length instead of the model's own
+  // (the mean over a whole collection of which the model is a shard).
+  void setAverageDocumentLength(double length) { average_document_length_ = length; }
+
+ private:
+  struct Posting {
+    int32_t row;
+    int32_t count;
+    float weight;
+  };
+
+  // The postings of `termId` (empty when it has none), sorted by row.
+  std::span<const Posting> postingsOf(int32_t termId) const;
+  // Adds `weight` times the BM25 part of `term` to the score in `scratch`
+  // of every row that holds it.
+  void addBm25Parts(const TermRecord& term, double weight, Scratch& scratch) const;
+  // The docno of `row`, "" when it has none.
+  const std::string& docnoOf(int32_t row) const;
+  // Sizes `scratch` for the rows, when it is new.
+  static void prepare(Scratch& scratch);
+  // Marks `row` as scored by the current query.
+  static void touch(Scratch& scratch, int32_t row);
+  // The best `k` of the touched rows by `scoreOf(row)`, and resets them.
+  template <typename Score>
+  std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, Score scoreOf) const;
+
+  // The postings of all terms, term after term; a term's slot s holds
+  // postings_[starts_[s] .. starts_[s + 1]). Slots are found by term
+  // number through dense_slots_, or other_slots_ for numbers beyond it.
+  static constexpr uint32_t kNoSlot = UINT32_MAX;
+  std::vector<Posting> postings_;
+  std::vector<size_t> starts_;
+  std::vector<uint32_t> dense_slots_;
+  std::unordered_map<int32_t, uint32_t> other_slots_;
+  std::vector<int64_t> document_lengths_;  // per row
+  double average_document_length_ = 0.0;
+  int32_t document_count_;
+  std::vector<std::string> docnos_;
+  Bm25Parameters bm25_;
+
+  // The scratch of the calls without one.
+  Scratch scratch_;
+};
+
+#endif  // RETRIEVAL_DOCUMENT_RANKER_H_

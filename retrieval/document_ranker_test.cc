@@ -1,0 +1,162 @@
+#include "retrieval/document_ranker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test-support/test_support.h"
+
+namespace {
+
+// Loads the model file `text` into `model` and returns its line count.
+int32_t loadModel(const std::string& text, DocTermMatrix& model) {
+  ScratchDir dir;
+  writeFile(dir.file("model"), text);
+  return model.readMatrix(dir.file("model"));
+}
+
+// "row:score" items of a ranking, scores in the general format.
+std::string dump(const std::vector<DocumentRanker::RankedDocument>& ranked) {
+  std::string out;
+  for (const DocumentRanker::RankedDocument& document : ranked) {
+    if (!out.empty()) out += " ";
+    out += std::to_string(document.row) + ":" + std::to_string(document.score);
+  }
+  return out;
+}
+
+SparseVector queryOf(const std::vector<std::pair<int32_t, float>>& weights) {
+  SparseVector query;
+  for (const auto& [termId, weight] : weights) {
+    query.add(termId, false);
+    query.find(termId);
+    query.setWeight(weight);
+  }
+  return query;
+}
+
+// Rows 3 and 9 tie at 0.5 (3: 0.5*0.5 + 0.5*0.5; 9: 0.5*1), row 7 scores
+// 0.5*0.25 + 0.25*1 = 0.375, row 12 scores -0.5 and is never listed.
+constexpr const char* kDotModel =
+    "3 1 1 0.5 1  0  2 1 0.5 1  0  \n"
+    "7 1 1 0.25 1  0  3 1 1 1  0  \n"
+    "9 2 1 1 1  0  \n"
+    "12 4 1 -1 1  0  \n";
+
+TEST(DocumentRankerTest, DotProductOrdersByScoreThenRowAndCutsAtK) {
+  DocTermMatrix model;
+  const int32_t lines = loadModel(kDotModel, model);
+  DocumentRanker ranker(model, lines);
+  const SparseVector query = queryOf({{1, 0.5f}, {2, 0.5f}, {3, 0.25f}, {4, 0.5f}});
+  struct DepthCase {
+    int32_t k;
+    const char* ranking;
+  };
+  static const DepthCase kCases[] = {
+      {10, "3:0.500000 9:0.500000 7:0.375000"},
+      {2, "3:0.500000 9:0.500000"},
+      {1, "3:0.500000"},
+  };
+  // The accumulators are reset after each query, so repeating it changes nothing.
+  for (const DepthCase& c : kCases) EXPECT_EQ(dump(ranker.rankByDotProduct(query, c.k)), c.ranking);
+  EXPECT_EQ(dump(ranker.rankByDotProduct(SparseVector(), 10)), "");
+  EXPECT_EQ(dump(ranker.rankByDotProduct(queryOf({{5, 1.0f}}), 10)), "");
+}
+
+TEST(DocumentRankerTest, TiesGoByDocnoInDecreasingByteOrder) {
+  DocTermMatrix model;
+  const int32_t lines = loadModel(kDotModel, model);
+  const SparseVector query = queryOf({{1, 0.5f}, {2, 0.5f}, {3, 0.25f}, {4, 0.5f}});
+  struct NameCase {
+    std::string row3;
+    std::string row9;
+    const char* ranking;
+  };
+  const NameCase cases[] = {
+      {"doc-a", "doc-b", "9:0.500000"},   // "doc-b" > "doc-a"
+      {"doc10", "doc9", "9:0.500000"},    // bytes, not numbers: '9' > '1'
+      {"z", "\xe9", "9:0.500000"},        // byte 233 above 'z'
+      {"doc9", "doc10", "3:0.500000"},
+      {"same", "same", "3:0.500000"},     // equal names: lower row
+  };
+  for (const NameCase& c : cases) {
+    std::vector<std::string> docnos(10);
+    docnos[3] = c.row3;
+    docnos[9] = c.row9;
+    DocumentRanker ranker(model, lines, docnos);
+    // The tie is broken at the cut-off too.
+    EXPECT_EQ(dump(ranker.rankByDotProduct(query, 1)), c.ranking) << c.row3 << " " << c.row9;
+  }
+}
+
+TEST(DocumentRankerTest, DotProductSumsInSinglePrecisionInTermOrder) {
+  // Products 1, 2^-24 and 2^-24: in single precision each addition to 1
+  // rounds back to 1, where a double sum would give 1 + 2^-23.
+  DocTermMatrix model;
+  const int32_t lines =
+      loadModel("0 1 1 1 1  0  2 1 0.000244140625 1  0  3 1 0.000244140625 1  0  \n", model);
+  DocumentRanker ranker(model, lines);
+  const SparseVector query = queryOf({{1, 1.0f}, {2, 0.000244140625f}, {3, 0.000244140625f}});
+  const std::vector<DocumentRanker::RankedDocument> ranked = ranker.rankByDotProduct(query, 1);
+  ASSERT_EQ(ranked.size(), 1u);
+  EXPECT_EQ(ranked[0].score, 1.0);
+}
+
+TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
+  // N = 3 lines; dl = 3, 1, 4; avgdl = 8/3.
+  // t1 (df 2): idf = ln(1 + 1.5 / 2.5) = ln 1.6 = 0.470003629.
+  //   row 0, tf 2: K = 1.2 (0.25 + 0.75 * 3 / (8/3)) = 1.3125,
+  //                0.470003629 * 2 * 2.2 / (2 + 1.3125) = 0.624306708;
+  //   row 1, tf 1: K = 1.2 (0.25 + 0.75 * 1 / (8/3)) = 0.6375,
+  //                0.470003629 * 1 * 2.2 / (1 + 0.6375) = 0.631455258.
+  // t3 (df 1): idf = ln(1 + 2.5 / 1.5) = 0.980829253;
+  //   row 2, tf 4: K = 1.2 (0.25 + 0.75 * 4 / (8/3)) = 1.65,
+  //                0.980829253 * 4 * 2.2 / (4 + 1.65) = 1.527663261.
+  // t2 (df 7 > N, taken as 3): idf = ln(1 + 0.5 / 3.5) = 0.133531393;
+  //   row 0, tf 1: 0.133531393 * 2.2 / (1 + 1.3125) = 0.127035271.
+  DocTermMatrix model;
+  const int32_t lines = loadModel(
+      "0 1 2 0.5 1  0  2 1 0.5 1  0  \n"
+      "1 1 1 1 1  0  \n"
+      "2 3 4 1 1  0  \n",
+      model);
+  ASSERT_EQ(lines, 3);
+  DocumentRanker ranker(model, lines, {}, Bm25Parameters{1.2, 0.75});
+  EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), 8.0 / 3.0);
+  TermRecord t1;
+  t1.termId = 1;
+  t1.documentFrequency = 2;
+  TermRecord t2;
+  t2.termId = 2;
+  t2.documentFrequency = 7;
+  TermRecord t3;
+  t3.termId = 3;
+  t3.documentFrequency = 1;
+
+  std::vector<DocumentRanker::RankedDocument> ranked = ranker.rankByBm25({&t1}, 10);
+  ASSERT_EQ(ranked.size(), 2u);
+  EXPECT_EQ(ranked[0].row, 1);  // the shorter document wins despite its lower tf
+  EXPECT_NEAR(ranked[0].score, 0.631455258, 1e-9);
+  EXPECT_NEAR(ranked[1].score, 0.624306708, 1e-9);
+
+  // Each occurrence of a query term counts.
+  ranked = ranker.rankByBm25({&t1, &t3, &t1}, 10);
+  ASSERT_EQ(ranked.size(), 3u);
+  EXPECT_EQ(dump(ranked), "2:1.527663 1:1.262911 0:1.248613");
+
+  ranked = ranker.rankByBm25({&t2}, 10);
+  ASSERT_EQ(ranked.size(), 1u);
+  EXPECT_NEAR(ranked[0].score, 0.127035271, 1e-9);
+
+  // k1 0 counts presence only, whatever b: each row scores idf of t1.
+  DocumentRanker presence(model, lines, {}, Bm25Parameters{0.0, 0.3});
+  EXPECT_EQ(dump(presence.rankByBm25({&t1}, 10)), "0:0.470004 1:0.470004");
+  // b 0 leaves the length out: tf 2 gives 0.470003629 * 2 * 2.2 / 3.2 =
+  // 0.646255, tf 1 0.470003629 * 2.2 / 2.2.
+  DocumentRanker unnormalised(model, lines, {}, Bm25Parameters{1.2, 0.0});
+  EXPECT_EQ(dump(unnormalised.rankByBm25({&t1}, 10)), "0:0.646255 1:0.470004");
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "retrieval/loaded_index.h"
+
+#include <cerrno>
+#include <cmath>
+#include <exception>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "platform/file_system.h"
+#include "retrieval/trec_run_line.h"
+
+LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
+    : directory_(directory), thesaurus_(vocabulary_) {
+  analysis_.splitHyphens = IndexAnalysis::read(directory).splitHyphens;
+  const bool sharded = isSharded(directory);
+  if (sharded) {
+    // An index of shards: its ranker loads the shards itself.
+    vocabulary_.loadVocabulary(directory_.docsFile(kVocabularyFile), options.loadJobs);
+    if (options.feedback) {
+      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
+    }
+    sharded_.emplace(directory, options.shardJobs);
+    document_count_ = sharded_->documentCount();
+  } else {
+    loadSingle(options.loadJobs);
+  }
+  if (options.indexStopwords) loadStopwords();
+  if (options.thesaurusFile.has_value()) thesaurus_.loadThesaurus(*options.thesaurusFile);
+  if (document_count_ > 0) {
+    log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
+  }
+  if (!options.rank) return;
+  if (sharded) {
+    if (options.keepShards) sharded_->keepShards();
+    return;
+  }
+  // Equal scores go by docno: the base name of the path, or the row number
+  // for a row without one.
+  std::vector<std::string> docnos;
+  docnos.reserve(DocTermMatrix::kMatrixRows);
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
+  ranker_.emplace(model_, document_count_, std::move(docnos), options.bm25Parameters);
+  if (options.feedback) rows_.emplace(model_);
+  // The postings (and the kept rows) hold all that ranking needs; the
+  // model's rows are not used again.
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+}
+
+bool LoadedIndex::isSharded(const std::string& directory) {
+  return pathExists(IndexDirectory(directory).shardManifest());
+}
+
+void LoadedIndex::loadSingle(int jobs) {
+  // The vocabulary loads on a thread of its own while the document index
+  // and the model are read; failures are reported in the one-thread order
+  // (vocabulary, document index, model), and only the first of them.
+  std::exception_ptr vocabularyFailure;
+  std::exception_ptr modelFailure;
+  auto loadVocabulary = [&] {
+    try {
+      vocabulary_.loadVocabulary(directory_.docsFile(kVocabularyFile), jobs);
+    } catch (...) {
+      vocabularyFailure = std::current_exception();
+    }
+  };
+  auto loadModel = [&] {
+    try {
+      document_index_.loadDocumentIndex(directory_.docsFile(kDocumentIndexFile));
+      document_count_ = model_.readMatrix(directory_.docsFile(kModelFile), jobs);
+    } catch (...) {
+      modelFailure = std::current_exception();
+    }
+  };
+  if (jobs > 1) {
+    std::thread helper(loadVocabulary);
+    loadModel();
+    helper.join();
+  } else {
+    loadVocabulary();
+    if (!vocabularyFailure) loadModel();
+  }
+  if (vocabularyFailure) std::rethrow_exception(vocabularyFailure);
+  if (modelFailure) std::rethrow_exception(modelFailure);
+}
+
+void LoadedIndex::loadStopwords() {
+  const std::string path = directory_.docsFile(kHashedStopwordFile);
+  File file = File::openForReading(path);
+  if (!file.isOpen()) {
+    failOnStdout("error open file:" + path + "\n", 1,
+                 failureDetail("cannot open", path, errno) +
+                     " (tarnix --trace keeps its stopword table there; index the collection "
+                     "again)");
+  }
+  stopwords_ = readStopwordTable(file);
+}
+
+std::string LoadedIndex::documentName(int32_t row) const {
+  std::string name = runName(document_index_.slotPath(row));
+  return name.empty() ? std::to_string(row) : name;
+}

@@ -1,0 +1,123 @@
+// LoadedIndex is an index directory (index-store/index_directory.h) opened
+// for ranking: the vocabulary, and either the document index and model of
+// one document index or the sharded ranker of an index cut into shards, N
+// and ln N, the docno of every row, the document ranker and, for feedback,
+// the model's rows. marlet and search open their index through it; what
+// differs between them is a field of LoadedIndex::Options.
+//
+// The steps, in this order (each one's failure ends the load with the
+// reader's own message, stream and status):
+//   1. the analysis settings DIR/docs/analysis (queries are analysed as the
+//      documents were);
+//   2. with a shard manifest DIR/shards: DIR/docs/vocabulary, then (refused
+//      with feedback) the manifest and every shard's model, measured;
+//      without one: DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,
+//      failures reported in that order (the vocabulary loads on a thread of
+//      its own when options.loadJobs > 1);
+//   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
+//   4. with options.thesaurusFile: the thesaurus;
+//   5. with options.rank: for one document index the ranker (and, with
+//      feedback, the rows), after which the model's rows are cleared; for
+//      shards, with options.keepShards, every shard loaded and kept.
+#ifndef RETRIEVAL_LOADED_INDEX_H_
+#define RETRIEVAL_LOADED_INDEX_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
+#include "index-store/index_analysis.h"
+#include "index-store/index_directory.h"
+#include "index-store/term_trie.h"
+#include "retrieval/bm25_parameters.h"
+#include "retrieval/document_ranker.h"
+#include "retrieval/document_rows.h"
+#include "retrieval/sharded_ranker.h"
+#include "retrieval/thesaurus.h"
+#include "text-analysis/analysis_settings.h"
+#include "text-analysis/stopword_table.h"
+
+class LoadedIndex {
+ public:
+  struct Options {
+    // Threads reading the vocabulary and the model of one document index.
+    int loadJobs = 1;
+    // Threads measuring, loading and scoring the shards of a sharded index.
+    int shardJobs = 1;
+    // Build the ranker (one document index) or allow keepShards (shards).
+    bool rank = true;
+    // Feedback will be asked for: a sharded index is refused ("Error:
+    // --feedback needs an index of one document index, not of shards\n",
+    // standard error, status 1) and, when ranking, the rows are kept.
+    bool feedback = false;
+    // Load every shard once at the start (search) rather than per run.
+    bool keepShards = false;
+    // Read the stopword table the index was built with (DIR/docs/hashed.dat);
+    // when absent the load fails with "error open file:<path>\n" on standard
+    // output, status 1, and a hint in the detail line.
+    bool indexStopwords = false;
+    // The thesaurus file; none is loaded when absent.
+    std::optional<std::string> thesaurusFile;
+    // The BM25 parameters of the ranker.
+    Bm25Parameters bm25Parameters;
+  };
+
+  // Opens the index directory `directory` (as the user gave it) with
+  // `options`. Fatal conditions as listed above.
+  LoadedIndex(const std::string& directory, const Options& options);
+  LoadedIndex(const LoadedIndex&) = delete;
+  LoadedIndex& operator=(const LoadedIndex&) = delete;
+
+  // True when `directory` holds a shard manifest.
+  static bool isSharded(const std::string& directory);
+
+  const IndexDirectory& directory() const { return directory_; }
+  // How the index's documents were analysed (DIR/docs/analysis): queries
+  // are scanned with these settings.
+  const AnalysisSettings& analysis() const { return analysis_; }
+  const TermTrie& vocabulary() const { return vocabulary_; }
+  const Thesaurus& thesaurus() const { return thesaurus_; }
+  // The index's stopword table (empty unless options.indexStopwords).
+  const StopwordTable& stopwords() const { return stopwords_; }
+  // The document index of one document index (empty for shards).
+  const DocumentIndex& documentIndex() const { return document_index_; }
+
+  // N: lines of the model file (of all shards' model files).
+  int32_t documentCount() const { return document_count_; }
+  // ln N in single precision, 0 for N = 0.
+  float logDocumentCount() const { return log_document_count_; }
+
+  // The docno of row `row` of one document index: the base name of its
+  // document's path, or the row number when the row has no path.
+  std::string documentName(int32_t row) const;
+
+  // The ranker of one document index; null for shards or without rank.
+  DocumentRanker* ranker() { return ranker_.has_value() ? &*ranker_ : nullptr; }
+  const DocumentRanker* ranker() const { return ranker_.has_value() ? &*ranker_ : nullptr; }
+  // The model's rows, kept for feedback; null when not kept.
+  const DocumentRows* rows() const { return rows_.has_value() ? &*rows_ : nullptr; }
+  // The sharded ranker; null for one document index.
+  ShardedRanker* sharded() { return sharded_.has_value() ? &*sharded_ : nullptr; }
+  const ShardedRanker* sharded() const { return sharded_.has_value() ? &*sharded_ : nullptr; }
+
+ private:
+  void loadSingle(int jobs);
+  void loadStopwords();
+
+  IndexDirectory directory_;
+  AnalysisSettings analysis_;
+  TermTrie vocabulary_;
+  DocumentIndex document_index_;
+  DocTermMatrix model_;
+  Thesaurus thesaurus_;
+  StopwordTable stopwords_;
+  int32_t document_count_ = 0;
+  float log_document_count_ = 0.0f;
+  std::optional<DocumentRanker> ranker_;
+  std::optional<DocumentRows> rows_;
+  std::optional<ShardedRanker> sharded_;
+};
+
+#endif  // RETRIEVAL_LOADED_INDEX_H_

@@ -1,0 +1,121 @@
+// LoadedIndex over indexes tarnix builds from the sample collection: what
+// each option loads, the refusals, and that one index of shards and one of a
+// single document index measure the same collection.
+#include "retrieval/loaded_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/fatal_error.h"
+#include "test-support/fatal_capture.h"
+#include "test-support/test_support.h"
+
+namespace {
+
+const std::string kSample = SAMPLE_DIR;
+
+// An index of the sample collection in ROOT/index (built from ROOT/work);
+// `extra` are tarnix options ("--shard-size", "--split-hyphens").
+class SampleIndex {
+ public:
+  explicit SampleIndex(const std::vector<std::string>& extra) {
+    makeDir(dir_.file("work"));
+    std::vector<std::string> arguments = {"--trace", "../index"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    arguments.insert(arguments.end(), {kSample + "/collection", "none", kSample + "/stopwords.txt",
+                                       "../weights.txt"});
+    const RunResult tarnix = runIn(dir_.file("work"), programPath("tarnix"), arguments);
+    EXPECT_EQ(tarnix.status, 0) << tarnix.err;
+  }
+  std::string directory() const { return dir_.file("index"); }
+
+ private:
+  ScratchDir dir_;
+};
+
+const SampleIndex& single() {
+  static const SampleIndex* index = new SampleIndex({});
+  return *index;
+}
+
+const SampleIndex& sharded() {
+  static const SampleIndex* index = new SampleIndex({"--shard-size", "8"});
+  return *index;
+}
+
+TEST(LoadedIndexTest, OptionsChooseWhatIsLoaded) {
+  struct Case {
+    const char* name;
+    bool shards;
+    bool rank;
+    bool feedback;
+    bool indexStopwords;
+    bool ranker, rows, sharded;  // expected
+  };
+  const Case kCases[] = {
+      {"rank", false, true, false, false, true, false, false},
+      {"no rank", false, false, true, false, false, false, false},
+      {"feedback", false, true, true, true, true, true, false},
+      {"shards", true, true, false, true, false, false, true},
+      {"shards, no rank", true, false, false, false, false, false, true},
+  };
+  for (const Case& c : kCases) {
+    LoadedIndex::Options options;
+    options.rank = c.rank;
+    options.feedback = c.feedback;
+    options.indexStopwords = c.indexStopwords;
+    options.keepShards = c.shards;
+    const LoadedIndex index((c.shards ? sharded() : single()).directory(), options);
+    EXPECT_EQ(index.ranker() != nullptr, c.ranker) << c.name;
+    EXPECT_EQ(index.rows() != nullptr, c.rows) << c.name;
+    EXPECT_EQ(index.sharded() != nullptr, c.sharded) << c.name;
+    EXPECT_EQ(LoadedIndex::isSharded(index.directory().root()), c.shards) << c.name;
+    EXPECT_EQ(index.stopwords().contains("the"), c.indexStopwords) << c.name;
+    EXPECT_GT(index.vocabulary().recordCount(), 0) << c.name;
+    EXPECT_FALSE(index.analysis().splitHyphens) << c.name;
+  }
+}
+
+TEST(LoadedIndexTest, ShardsMeasureTheCollectionOfOneIndex) {
+  const LoadedIndex whole(single().directory(), LoadedIndex::Options());
+  const LoadedIndex cut(sharded().directory(), LoadedIndex::Options());
+  ASSERT_GT(whole.documentCount(), 8);
+  EXPECT_EQ(cut.documentCount(), whole.documentCount());
+  EXPECT_EQ(whole.logDocumentCount(),
+            static_cast<float>(std::log(static_cast<double>(whole.documentCount()))));
+  EXPECT_EQ(cut.logDocumentCount(), whole.logDocumentCount());
+  // Docnos are the base names of the document paths.
+  EXPECT_EQ(whole.documentName(0).find('/'), std::string::npos);
+  EXPECT_FALSE(whole.documentName(0).empty());
+}
+
+TEST(LoadedIndexTest, RefusalsKeepTheirMessages) {
+  LoadedIndex::Options feedback;
+  feedback.feedback = true;
+  expectFatal([&] { LoadedIndex index(sharded().directory(), feedback); },
+              ConsoleStream::kStderr,
+              "Error: --feedback needs an index of one document index, not of shards\n", 1);
+
+  // A copy of the single index without its stopword table.
+  ScratchDir dir;
+  const std::string copy = dir.file("index");
+  makeDir(copy + "/docs");
+  for (const char* name : {kVocabularyFile, kDocumentIndexFile, kModelFile}) {
+    writeFile(copy + "/docs/" + name, readFile(single().directory() + "/docs/" + name));
+  }
+  LoadedIndex::Options stopwords;
+  stopwords.indexStopwords = true;
+  expectFatal([&] { LoadedIndex index(copy, stopwords); }, ConsoleStream::kStdout,
+              "error open file:" + copy + "/docs/hashed.dat\n", 1);
+}
+
+TEST(LoadedIndexTest, ReadsTheAnalysisOfTheIndex) {
+  const SampleIndex split({"--split-hyphens"});
+  const LoadedIndex index(split.directory(), LoadedIndex::Options());
+  EXPECT_TRUE(index.analysis().splitHyphens);
+}
+
+}  // namespace

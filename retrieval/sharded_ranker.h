@@ -1,0 +1,120 @@
+// ShardedRanker ranks the documents of an index directory that is cut into
+// shards (index-store/shard_manifest.h) as one collection. It first
+// measures the collection: N, the number of lines of all the shards' model
+// files (what one model file of the collection would have), and the mean
+// row length over all of them. The query driver weighs its queries with
+// that N and hands each query to the ranker; at the end every shard is
+// loaded on its own (on several threads), scored for every query with the
+// collection's N, document frequencies and mean length, and its best k
+// documents per query are merged into the collection's best k.
+//
+// Scores are those a single model of the collection gives (each row is
+// scored alone); equal scores are ordered by docno in decreasing byte order,
+// then by lower shard, then by lower row. A document's docno is the base
+// name of its full path (from the shard's long-path file when the docindex
+// slot holds only its first 100 bytes), or its row number when its slot is
+// free.
+#ifndef RETRIEVAL_SHARDED_RANKER_H_
+#define RETRIEVAL_SHARDED_RANKER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "index-store/shard_manifest.h"
+#include "index-store/sparse_vector.h"
+#include "index-store/term_record.h"
+#include "retrieval/bm25_parameters.h"
+#include "retrieval/document_ranker.h"
+
+class DocumentIndex;
+
+class ShardedRanker {
+ public:
+  // Reads the manifest `traceName` + "/shards" and measures every shard's
+  // model on up to `jobs` threads. Fatal conditions: those of the manifest
+  // and of the model reader ("Error openingfile: <path>\n", standard
+  // output, status -1).
+  ShardedRanker(const std::string& traceName, int jobs);
+  ShardedRanker(const ShardedRanker&) = delete;
+  ShardedRanker& operator=(const ShardedRanker&) = delete;
+
+  // N: lines of all model files, held to the 32-bit range.
+  int32_t documentCount() const { return document_count_; }
+
+  // Keeps one query: its run name, its vector and, for BM25, its processed
+  // single-term tokens (records of the vocabulary, which must outlive the
+  // ranker).
+  void addQuery(std::string queryId, const SparseVector& vector,
+                std::vector<const TermRecord*> terms);
+
+  // The run lines (trec_run_line.h) of every kept query, in the order they
+  // were added, with its at most `depth` best documents by the dot product
+  // or, with `bm25`, by BM25 with `parameters`. Loads every shard's docindex, long-path file
+  // and model; fatal conditions those of their readers.
+  std::string runLines(int32_t depth, bool bm25, Bm25Parameters parameters);
+
+  // One document of a ranking over the shards.
+  struct Candidate {
+    double score;
+    std::string docno;
+    size_t shard;
+    int32_t row;
+  };
+
+  // For a program that ranks one query at a time (search): loads every
+  // shard's document index, long-path file and postings once, on up to
+  // `jobs` threads, and keeps them while the ranker lives (the memory one
+  // index of the whole collection would take). Fatal conditions those of the
+  // readers.
+  void keepShards();
+
+  // After keepShards: the at most `depth` best documents of the collection
+  // for one query (its vector and, for BM25, its single-term records), by
+  // the dot product or with `bm25` by BM25 with `parameters`; the same
+  // documents, scores and order as runLines gives for the query.
+  // The accumulators are those of `scratch`, so rankings with different
+  // scratch objects may run at the same time.
+  std::vector<Candidate> rankKept(const SparseVector& vector,
+                                  const std::vector<const TermRecord*>& terms, int32_t depth,
+                                  bool bm25, Bm25Parameters parameters,
+                                  DocumentRanker::Scratch& scratch) const;
+
+  // After keepShards: the full path of document `row` of shard `shard`, ""
+  // when there is none.
+  std::string keptPath(size_t shard, int32_t row) const;
+
+  size_t shardCount() const { return manifest_.shards.size(); }
+
+ private:
+  struct Query {
+    std::string id;
+    SparseVector vector;
+    std::vector<const TermRecord*> terms;
+  };
+  // What ranking needs of one shard.
+  struct LoadedShard {
+    std::unique_ptr<DocumentIndex> index;
+    std::unordered_map<int32_t, std::string> longPaths;
+    std::vector<std::string> names;  // docno of every row
+    std::unique_ptr<DocumentRanker> ranker;
+    LoadedShard();
+    ~LoadedShard();
+  };
+  static bool better(const Candidate& a, const Candidate& b);
+  std::string docsOf(size_t shard) const;
+  // Loads shard `shard` for ranking with `parameters`.
+  std::unique_ptr<LoadedShard> loadShard(size_t shard, Bm25Parameters parameters) const;
+
+  std::string trace_name_;
+  ShardManifest manifest_;
+  int jobs_;
+  int32_t document_count_ = 0;
+  double average_document_length_ = 0.0;
+  std::vector<Query> queries_;
+  std::vector<std::unique_ptr<LoadedShard>> kept_;
+};
+
+#endif  // RETRIEVAL_SHARDED_RANKER_H_
