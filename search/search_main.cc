@@ -11,6 +11,7 @@
 #include "base/program_main.h"
 #include "search/ascii_words_note.h"
 #include "search/console_text.h"
+#include "search/query_runner.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
 #include "search/search_json.h"
@@ -25,7 +26,7 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options,
             bool count, bool json) {
   if (const std::string note = asciiWordsNote(query); !note.empty()) printDetailLine(note);
-  const SearchResponse response = engine.search(query, options);
+  const SearchResponse response = runSearchQuery(engine, query, options);
   if (json) {
     // The same reasons on standard error; the answer always goes out.
     if (response.noTerms) {

@@ -9,6 +9,7 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "search/ascii_words_note.h"
+#include "search/query_runner.h"
 #include "search/search_json.h"
 #include "search/search_page.h"
 #include "search/snippet_finder.h"
@@ -219,7 +220,7 @@ SearchPageContent SearchServer::readSearchRequest(const HttpRequest& request) co
 
 SearchResponse SearchServer::runSearch(const SearchPageContent& content) const {
   if (search_hook_) search_hook_();
-  return engine_.search(content.query, content.options);
+  return runSearchQuery(engine_, content.query, content.options);
 }
 
 HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {

@@ -902,4 +902,35 @@ TEST(SearchServerTest, AnswersTwoSearchesAtTheSameTime) {
   EXPECT_NE(pages[0].find("script.txt"), std::string::npos);
 }
 
+TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const SearchIndex& index = SearchIndex::get();
+  httplib::Client client("127.0.0.1", server.port());
+  struct Case {
+    std::string query;
+    std::vector<std::string> names;  // the hits' base names, best first
+  };
+  const Case cases[] = {
+      {"telescopes", {"a07-space-telescopes.txt", "a01-telescopes.txt", "a09-observing.txt"}},
+      {"telescopes -space", {"a01-telescopes.txt", "a09-observing.txt"}},
+      {"telescopes NOT galaxies", {"a09-observing.txt"}},
+      {"+mirror telescopes", {"a01-telescopes.txt"}},
+      // A phrase: its words side by side, in its order.
+      {"\"space telescopes\"", {"a07-space-telescopes.txt"}},
+      {"\"telescopes space\"", {}},
+      {"telescopes -\"space telescopes\"", {"a01-telescopes.txt", "a09-observing.txt"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult found = index.run("search", {"-k", "100", "../index", c.query});
+    EXPECT_EQ(found.status, 0);
+    std::vector<std::string> names;
+    for (const Hit& hit : parseSearch(found.out)) names.push_back(hit.name);
+    EXPECT_EQ(names, c.names) << c.query;
+    const auto page = client.Get(("/?k=100&q=" + httplib::detail::encode_query_param(c.query)).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(parsePage(page->body, nullptr), parseSearch(found.out)) << c.query;
+  }
+}
+
 }  // namespace
