@@ -8,9 +8,9 @@
 DEMO_PACKAGES := flex libfl-dev cmake g++ make
 # What the test suite, the sanitizer build and the fuzzers need besides (GNU
 # parallel runs a shard plan in a test; the search server's tests talk to it
-# with cpp-httplib's client).
+# with cpp-httplib's client and load its pages in headless Chromium).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel
+  python3 parallel chromium
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "base/line_reader.h"
 
@@ -29,5 +30,26 @@ struct LineBlockStages {
 // Exceptions of the stages pass through.
 inline constexpr size_t kLineBlockBytes = size_t{8} << 20;
 size_t readLineBlocks(LineReader& reader, int jobs, const LineBlockStages& stages);
+
+// readLineBlocks for the common reader: each line of a block is parsed on
+// its own into a fresh `Parsed` value, `parse(line, parsed)` (up to `jobs`
+// threads at once), and then `apply(parsed)` takes the block's values in
+// line order on the calling thread. A value may refer to its line's text:
+// the values go before the next block is read. Returns the number of lines.
+template <typename Parsed, typename Parse, typename Apply>
+size_t readParsedLineBlocks(LineReader& reader, int jobs, Parse parse, Apply apply) {
+  std::vector<Parsed> parsed;
+  LineBlockStages stages;
+  stages.begin = [&](size_t lines) {
+    parsed.clear();
+    parsed.resize(lines);
+  };
+  stages.parse = [&](size_t index, std::string_view line) { parse(line, parsed[index]); };
+  stages.end = [&](size_t) {
+    for (Parsed& line : parsed) apply(line);
+    parsed.clear();
+  };
+  return readLineBlocks(reader, jobs, stages);
+}
 
 #endif  // BASE_LINE_BLOCKS_H_

@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
 #include "index-store/term_trie.h"
+#include "index-store/vocabulary_file.h"
 #include "retrieval/synonym_entry.h"
 #include "retrieval/thesaurus.h"
 #include "retrieval/thesaurus_slot.h"
@@ -40,7 +41,7 @@ const TermTrie& vocabulary() {
   static const TermTrie* trie = [] {
     static FuzzInputFile file("vocabulary");
     auto* loaded = new TermTrie;
-    loaded->loadVocabulary(file.write(kVocabulary));
+    VocabularyFile::read(file.write(kVocabulary), *loaded);
     return loaded;
   }();
   return *trie;

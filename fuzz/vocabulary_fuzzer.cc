@@ -13,6 +13,7 @@
 #include "fuzz/fuzz_input_file.h"
 #include "index-store/term_record.h"
 #include "index-store/term_trie.h"
+#include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -50,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TermTrie trie;
   try {
-    trie.loadVocabulary(input.write(data, size));
+    VocabularyFile::read(input.write(data, size), trie);
   } catch (const FatalError&) {
-    fuzzCheck(false, "loadVocabulary failed on a readable file");
+    fuzzCheck(false, "reading failed on a readable file");
   }
   fuzzCheck(trie.termCount() == 0, "loading leaves termCount at 0");
   for (int32_t id = -1; id < 64; ++id) {
@@ -63,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(trie.getTermId(record->text) == id, "getTermId agrees with the record");
   }
 
-  trie.writeVocabulary(firstCopy);
+  trie.numberTerms();
+  VocabularyFile::write(trie, firstCopy);
   const int32_t terms = trie.termCount();
   for (int32_t id = 0; id < terms; ++id) {
     fuzzCheck(trie.termText(id).has_value(), "every number below termCount has a term");
@@ -73,12 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             "the vocabulary file has one line per term");
 
   TermTrie reloaded;
-  reloaded.loadVocabulary(firstCopy);
-  reloaded.writeVocabulary(secondCopy);
+  VocabularyFile::read(firstCopy, reloaded);
+  reloaded.numberTerms();
+  VocabularyFile::write(reloaded, secondCopy);
   fuzzCheck(readFile(secondCopy) == first, "a written vocabulary reloads unchanged");
   fuzzCheck(reloaded.termCount() == terms, "the reloaded vocabulary has the same terms");
 
-  trie.writeTermWeights(weights);
+  VocabularyFile::writeTermWeights(trie, weights);
   fuzzCheck(checkWeightColumn(readFile(weights)) == static_cast<size_t>(terms),
             "the term weight file has one line per term");
   return 0;

@@ -1,35 +1,27 @@
 #include "index-builder/builder_driver.h"
 
-#include <cmath>
 #include <cstdio>
-#include <memory>
 #include <optional>
-#include <string_view>
-#include <vector>
 
-#include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
-#include "base/job_count.h"
 #include "base/file.h"
+#include "base/job_count.h"
 #include "base/program_help.h"
-#include "base/progress_meter.h"
-#include "index-builder/builder_state.h"
-#include "index-builder/indexing_pass.h"
+#include "index-builder/build_settings.h"
+#include "index-builder/index_output.h"
 #include "index-builder/kept_file.h"
-#include "index-builder/model_pass.h"
-#include "index-builder/postings_pass.h"
 #include "index-builder/shard_build.h"
 #include "index-builder/shard_plan.h"
+#include "index-builder/single_build.h"
+#include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
-#include "index-store/index_origin.h"
+#include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
-#include "platform/terminal.h"
-#include "text-analysis/token_scanner.h"
 
 namespace {
 
@@ -41,10 +33,6 @@ constexpr char kShardPlanOption[] = "--shard-plan";
 constexpr char kShardStepOption[] = "--shard-step";
 constexpr char kShardSizeError[] =
     "Error: --shard-size needs a positive integer of at most 30011\n";
-// The detail line of the capacity errors of one document index.
-constexpr char kCapacityDetail[] =
-    "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
-    "larger collection";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
 
@@ -183,17 +171,6 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
   return parsed;
 }
 
-std::string childPath(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
-
-void makeDirectoryOrFail(const std::string& directory) {
-  if (!makeDirectories(directory)) {
-    failOnStderr("Error: unable to create directory '" + directory + "'\n", 1);
-  }
-}
-
 // Runs the stopword program on `stopwordFile`; any failure ends the run so
 // that an older "hashed.dat" is never used in its place.
 void runStopwordProgram(const std::string& stopwordFile) {
@@ -218,88 +195,66 @@ void leaveOutUnlistable(std::string& directory) {
   directory = kNoDirectory;
 }
 
-// The directories both passes walk, in order.
-std::vector<std::string> walkedDirectories(const Arguments& arguments) {
-  std::vector<std::string> directories;
-  if (arguments.pathOne != kNoDirectory) directories.push_back(arguments.pathOne);
-  if (arguments.pathTwo != kNoDirectory) directories.push_back(arguments.pathTwo);
-  return directories;
-}
-
-// Copies the file at `from` to `to` byte for byte.
-void copyFileOrFail(const std::string& from, const std::string& to) {
-  File source = File::openForReading(from);
-  if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
-  AtomicFile target = AtomicFile::create(to);
-  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1);
-  std::vector<char> buffer(size_t{1} << 20);
-  bool ok = true;
-  for (;;) {
-    size_t got = std::fread(buffer.data(), 1, buffer.size(), source.get());
-    if (got > 0) ok = target.write(std::string_view(buffer.data(), got)) && ok;
-    if (got < buffer.size()) break;
-  }
-  if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
-  if (!ok || !target.commit()) failOnStdout("Error opening file: " + to + "\n", -1);
-}
-
-void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
-  const std::string docs = childPath(traceDirectory, kDocsFolder);
-  if (!analysis.isDefault()) analysis.write(traceDirectory);
-  IndexOrigin::write(traceDirectory);
-  for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-  state.vocabulary.writeVocabulary(childPath(docs, kVocabularyFile), state.jobs);
-  state.documents.writeDocumentIndex(childPath(docs, kDocumentIndexFile));
-  copyFileOrFail(kModelScratchFile, childPath(docs, kModelFile));
-  writeStopwordTable(state.skipStopwords, docs);
-}
-
-ShardBuildSettings shardSettings(const Arguments& arguments, int jobs, bool skipStopwords) {
-  ShardBuildSettings settings;
-  settings.traceDirectory = *arguments.traceDirectory;
+// The settings of the build `arguments` ask for: the thread count resolved,
+// the stopword list tried for reading.
+BuildSettings buildSettings(const Arguments& arguments) {
+  BuildSettings settings;
+  settings.traceDirectory = arguments.traceDirectory;
   settings.shardSize = arguments.shardSize;
-  settings.jobs = jobs;
+  settings.jobs = jobCountOf(arguments.jobs, availableProcessors());
   settings.jobsGiven = arguments.jobs > 0;
   settings.pathOne = arguments.pathOne;
   settings.pathTwo = arguments.pathTwo;
   settings.stopwordFile = arguments.stopwordFile;
   settings.outPutPath = arguments.outPutPath;
-  settings.skipStopwords = skipStopwords;
+  settings.skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
   settings.analysis = arguments.analysis;
   return settings;
 }
 
-bool isCapacityError(const FatalError& error) {
-  const std::string& message = error.message();
-  return message.starts_with("Error: Hashing failed in document index") ||
-         message.starts_with("Error: document path longer than 100 bytes");
+[[noreturn]] void failBothDirectoriesOut() {
+  failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
 }
 
-// "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
-// standard error.
-void printSummary(const BuilderState& state, int64_t bytes, double seconds,
-                  const std::string& where) {
-  char figures[128];
-  std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
-                state.documentCount, static_cast<double>(bytes) / 1e6,
-                state.vocabulary.termCount(), seconds);
-  std::fflush(stdout);
-  std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
+bool bothDirectoriesOut(const BuildSettings& settings) {
+  return settings.pathOne == kNoDirectory && settings.pathTwo == kNoDirectory;
+}
+
+// --shard-plan: prints the plan; writes nothing (the cut step reports what
+// the walk meets).
+void printPlan(const BuildSettings& settings) {
+  if (bothDirectoriesOut(settings)) failBothDirectoriesOut();
+  printShardPlan(settings, ShardManifest::join(executableDirectory(), "tarnix"));
+}
+
+// --shard-step NAME NUMBER: one step of a plan. The steps run one by one, so
+// no step can keep a user's "hashed.dat" for the others: the cut step makes
+// it and the finish step removes it.
+void runPlanStep(const std::string& step, int64_t number, const BuildSettings& settings) {
+  const bool startedStopword = !settings.skipStopwords;
+  if (startedStopword && step == "cut") runStopwordProgram(settings.stopwordFile);
+  runShardStep(step, number, settings);
+  if (startedStopword && step == "finish") removeFile(kHashedStopwordFile);
+}
+
+// The whole build in this process, single or sharded. The stopword program
+// overwrites "hashed.dat"; one the user had is put back when the run ends,
+// however it ends.
+void runBuild(const BuildSettings& settings) {
+  std::optional<KeptFile> userTable;
+  if (!settings.skipStopwords) {
+    userTable.emplace(kHashedStopwordFile);
+    runStopwordProgram(settings.stopwordFile);
+  }
+  if (settings.shardSize > 0) {
+    buildShardedIndex(settings);
+  } else {
+    buildSingleIndex(settings);
+  }
+  if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
 }
 
 }  // namespace
-
-void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
-  // The stopword table the run indexed with, so that a query program needs
-  // no hashed.dat of its own; an empty table when no stopwords were removed.
-  const std::string stopwords = childPath(docsDirectory, kHashedStopwordFile);
-  if (!skipStopwords) {
-    copyFileOrFail(kHashedStopwordFile, stopwords);
-  } else if (!writeFileAtomically(stopwords, "")) {
-    failOnStdout("Error opening file: " + stopwords + "\n", -1);
-  }
-}
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments arguments = parseArguments(invocationName, words);
@@ -308,123 +263,28 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
-  const int jobs = jobCountOf(arguments.jobs, availableProcessors());
-  const bool skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
+  BuildSettings settings = buildSettings(arguments);
   if (arguments.shardPlan) {
-    // The plan writes nothing; the cut step reports what the walk meets.
-    if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
-      failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
-    }
-    printShardPlan(shardSettings(arguments, jobs, skipStopwords),
-                   childPath(executableDirectory(), "tarnix"));
+    printPlan(settings);
     return 0;
   }
-
-  auto state = std::make_unique<BuilderState>();
-  state->analysis.splitHyphens = arguments.analysis.splitHyphens;
-  state->jobs = jobs;
-  state->limitPathLength = arguments.traceDirectory.has_value();
-  state->skipStopwords = skipStopwords;
-  if (state->skipStopwords) {
+  if (settings.skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
   }
-  leaveOutUnlistable(arguments.pathOne);
-  leaveOutUnlistable(arguments.pathTwo);
-  if (arguments.pathOne == kNoDirectory && arguments.pathTwo == kNoDirectory) {
-    failOnStdout("ERROR : Both paths cannot be none/invalid. Exiting.\n", 1);
-  }
-  // A shard plan's first step prepares what the others use, its last step
-  // cleans up; the steps between run the passes only.
+  leaveOutUnlistable(settings.pathOne);
+  leaveOutUnlistable(settings.pathTwo);
+  if (bothDirectoriesOut(settings)) failBothDirectoriesOut();
+  // A shard plan's first step prepares the index directory for the others.
   const std::optional<std::string>& step = arguments.shardStep;
-  const bool firstStep = !step.has_value() || *step == "cut";
-  const bool lastStep = !step.has_value() || *step == "finish";
-  if (arguments.traceDirectory.has_value() && firstStep) {
-    makeDirectoryOrFail(*arguments.traceDirectory);
-    makeDirectoryOrFail(childPath(*arguments.traceDirectory, kDocsFolder));
-    makeDirectoryOrFail(childPath(*arguments.traceDirectory, kQueryVectorsFolder));
+  if (settings.traceDirectory.has_value() && (!step.has_value() || *step == "cut")) {
+    makeDirectoryOrFail(*settings.traceDirectory);
+    makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kDocsFolder));
+    makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kQueryVectorsFolder));
   }
-  const bool startedStopword = !state->skipStopwords;
   if (step.has_value()) {
-    // The steps run one by one, so no step can keep a user's "hashed.dat"
-    // for the others: the cut step makes it and the finish step removes it.
-    if (startedStopword && firstStep) runStopwordProgram(arguments.stopwordFile);
-    runShardStep(*step, arguments.shardStepNumber, shardSettings(arguments, jobs, skipStopwords));
-    if (startedStopword && lastStep) removeFile(kHashedStopwordFile);
-    return 0;
-  }
-  // The stopword program overwrites "hashed.dat"; one the user had is put
-  // back when the run ends, however it ends.
-  std::optional<KeptFile> userTable;
-  if (startedStopword) {
-    userTable.emplace(kHashedStopwordFile);
-    runStopwordProgram(arguments.stopwordFile);
-  }
-
-  if (arguments.shardSize > 0) {
-    state.reset();
-    buildShardedIndex(shardSettings(arguments, jobs, skipStopwords));
-    if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
-    return 0;
-  }
-
-  // Live progress and the closing summary, on a terminal only.
-  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
-  const bool stdoutIsTerminal = isTerminal(stdout);
-  auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
-
-  state->documentCount = 0;
-  const std::vector<std::string> directories = walkedDirectories(arguments);
-  meter.startPass("pass 1/3 indexing", "documents", 0, 0);
-  try {
-    runIndexingPass(*state, directories,
-                    [&](const std::string& path) { meter.advance(sizeOf(path)); });
-  } catch (const FatalError& error) {
-    if (!isCapacityError(error) || !error.detail().empty()) throw;
-    throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
-  }
-  meter.finishPass();
-  const int64_t collectionBytes = meter.bytes();
-  // Pass 1's term weight file (every weight still 0) would only number the
-  // terms; a run that died later would leave it in place of the user's file.
-  // The terms are numbered and outPutPath is tried for writing, as that
-  // write would, but the file is replaced only by the final weights.
-  {
-    AtomicFile firstWeights = AtomicFile::create(arguments.outPutPath);
-    if (!firstWeights.isOpen()) failOnStdout("Error opening file: " + arguments.outPutPath + "\n", -1);
-  }
-  state->vocabulary.numberTerms();
-  state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
-
-  meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
-  runPostingsPass(*state, directories, [&](const std::string& path) {
-    if (stdoutIsTerminal && state->documentsDone % kProgressInterval == 0) {
-      meter.setPrefix("*** " + std::to_string(state->documentsDone) + " documents done ***");
-    }
-    meter.advance(sizeOf(path));
-  });
-  meter.finishPass();
-  // On a terminal the counter line of pass 2 ends with its own newline.
-  if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
-  state->matrix.writeMatrix(kModelScratchFile, state->jobs);
-
-  meter.startPass("pass 3/3 model (chi-square weights)", "", 0, 0);
-  computeContextLengths(state->vocabulary, kModelScratchFile);
-  const std::vector<int32_t> selected = computeTermWeights(state->vocabulary, kModelScratchFile);
-  meter.finishPass();
-  state->vocabulary.writeTermWeights(arguments.outPutPath, state->jobs);
-  if (arguments.traceDirectory.has_value()) {
-    writeTrace(*state, *arguments.traceDirectory, selected, arguments.analysis);
-    // The manifest of an earlier shard build would hide this index.
-    removeFile(childPath(*arguments.traceDirectory, ShardManifest::kFileName));
-  }
-
-  removeFile(kModelScratchFile);
-  if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
-  if (meter.active()) {
-    printSummary(*state, collectionBytes, meter.secondsSinceStart(),
-                 arguments.traceDirectory.has_value()
-                     ? "index in " + *arguments.traceDirectory
-                     : "term weights in " + arguments.outPutPath);
+    runPlanStep(*step, arguments.shardStepNumber, settings);
+  } else {
+    runBuild(settings);
   }
   return 0;
 }

@@ -1,52 +1,43 @@
-// The spine of tarnix: checks the command line, has the stopword program
-// build the hashed stopword file, runs pass 1 (indexing_pass.h), writes the
-// term weight file (which numbers the terms), runs pass 2 (postings_pass.h),
-// writes the matrix to the scratch model file, runs the model pass
-// (model_pass.h), writes the term weight file again with the final weights
-// and removes its scratch files.
+// The spine of tarnix: checks the command line and runs one of its builds.
+// The builds are
+// - the single build (single_build.h): one document index for the whole
+//   collection;
+// - with --shard-size M (and --trace DIR), the shard build (shard_build.h):
+//   the collection in shards of at most M documents, one index for marlet
+//   and search;
+// - with --shard-plan, the plan of that build (shard_plan.h), printed as
+//   steps, one command line each; nothing else happens;
+// - with --shard-step NAME NUMBER, one step of such a plan.
+// Before a build the driver checks both directory arguments, creates DIR,
+// DIR/docs and DIR/queryvectors (a plan's cut step only, among the steps)
+// and has the stopword program build the hashed stopword file.
 //
-// Command line: [--trace DIR] [--jobs N] [--split-hyphens] pathOne pathTwo
-// stopwordFile outPutPath, the options in any order ("--" ends them), or -h, --help or
+// Command line: [--trace DIR] [--jobs N] [--split-hyphens] [--shard-size M]
+// [--shard-plan | --shard-step NAME NUMBER] pathOne pathTwo stopwordFile
+// outPutPath, the options in any order ("--" ends them), or -h, --help or
 // --version among the options. With --jobs N the passes run on N threads
 // (default: the processors the process may use); every output byte, console
-// line and status is the same for every N. Either directory may be "none" (exactly
-// that word), which leaves it out of both walks; not both. A directory that
-// cannot be listed gets the walker's "Invalid File Handle" line and a detail
-// line on standard error at the start, and is then left out like "none". With --trace DIR the run also
-// writes the index directory that marlet and search read (DIR/docs/vocabulary,
-// DIR/docs/docindex, DIR/docs/model, and DIR/docs/hashed.dat: the stopword
-// table indexed with, empty without stopword removal) after a complete run;
-// DIR, DIR/docs and DIR/queryvectors are created before pass 1, and document
-// paths longer than 100 bytes are refused. With --split-hyphens a hyphen
-// inside a word separates two words in both passes, and the trace directory
-// records it in DIR/docs/analysis (index_analysis.h).
+// line and status is the same for every N. Either directory may be "none"
+// (exactly that word), which leaves it out of both walks; not both. A
+// directory that cannot be listed gets the walker's "Invalid File Handle"
+// line and a detail line on standard error at the start, and is then left
+// out like "none". With --trace DIR the run also writes the index directory
+// that marlet and search read (index-store/index_directory.h) after a
+// complete run; without --shard-size, document paths longer than 100 bytes
+// are refused. With --split-hyphens a hyphen inside a word separates two
+// words in both passes, and the trace directory records it in
+// DIR/docs/analysis (index_analysis.h).
 //
-// Scratch files, in the working directory: "tempmodel.txt", removed at the
-// end of a complete run, and "hashed.dat", written by the stopword program
-// and removed at the end only when this run started that program. A
-// "hashed.dat" that was there before is set aside while the stopword program
-// runs and put back when the run ends, however it ends. A run that ends
-// early leaves "tempmodel.txt" behind.
-//
-// Every output file (term weight file, trace files, scratch model) is
-// written to a temporary beside it and renamed over it when complete, so a
-// run that dies leaves each either as it was or complete.
-//
-// On a terminal, standard error shows a live progress line for each pass
-// and a summary at the end; when standard output is a terminal, the
-// counter line of pass 2 ends with a newline.
+// Scratch files, in the working directory: the single build's
+// "tempmodel.txt" (single_build.h), and "hashed.dat", written by the
+// stopword program and removed at the end only when this run started that
+// program. A "hashed.dat" that was there before is set aside while the
+// stopword program runs and put back when the run ends, however it ends.
 #ifndef INDEX_BUILDER_BUILDER_DRIVER_H_
 #define INDEX_BUILDER_BUILDER_DRIVER_H_
 
 #include <string>
 #include <vector>
-
-#include "index-store/index_directory.h"
-
-// Scratch model file written after pass 2 and read by the model pass.
-inline constexpr char kModelScratchFile[] = "tempmodel.txt";
-// The directory keyword that leaves a directory argument out.
-inline constexpr char kNoDirectory[] = "none";
 
 // Runs tarnix with `arguments` (the command-line words after the invocation
 // name `invocationName`) and returns the exit status: 0 after a complete run
@@ -54,10 +45,15 @@ inline constexpr char kNoDirectory[] = "none";
 // their message, stream and status, among them:
 // - a wrong argument count: "Usage: <invocationName>Orvane.exe pathOne
 //   pathTwo stopwordFile outPutPath\n" and "Try '<invocationName> --help'.\n"
-//   on standard error, status 1 (also for --trace without DIR);
+//   on standard error, status 1 (also for --trace without DIR, and for
+//   --shard-plan together with --shard-step);
 // - --jobs without a positive decimal integer after it: "Error: --jobs needs
 //   a positive integer\n" on standard error, status 1 (values beyond 256
 //   count as 256);
+// - the shard options on standard error, status 1: "Error: --shard-size
+//   needs a positive integer of at most 30011\n", "Error: --shard-step
+//   needs a step name and number\n", "Error: --shard-plan and --shard-step
+//   need --shard-size M\n", "Error: --shard-size needs --trace DIR\n";
 // - both directories "none" or unlistable: "ERROR : Both paths cannot be
 //   none/invalid. Exiting.\n" on standard output, status 1, nothing created;
 // - the stopword program cannot be found or started, or exits with a
@@ -68,11 +64,5 @@ inline constexpr char kNoDirectory[] = "none";
 // - a trace file that cannot be written: "Error opening file: <path>\n" on
 //   standard output, status -1.
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& arguments);
-
-// Writes the stopword table a run indexed with ("hashed.dat" of the working
-// directory, or an empty table when `skipStopwords`) into `docsDirectory`
-// as "hashed.dat". Failures as for every trace file ("Error opening file:
-// <path>\n", standard output, status -1).
-void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
 
 #endif  // INDEX_BUILDER_BUILDER_DRIVER_H_

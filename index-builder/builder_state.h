@@ -1,5 +1,5 @@
 // BuilderState is the program-wide state of one tarnix run: the vocabulary,
-// the two document indexes, the document-term matrix and the counters that
+// the document index, the document-term matrix and the counters that
 // the passes share, and how many workers the passes use. The driver creates
 // one for the run and hands it to the passes, which keep their per-worker
 // scratch space themselves.
@@ -28,11 +28,9 @@ struct BuilderState {
  public:
   // Filled by pass 1, numbered by the first term weight file, read after.
   TermTrie& vocabulary;
-  // Both receive the same paths in the same order, so both give a path the
-  // same slot: the slots of `documents` are the document numbers, pass 2
-  // looks paths up in `lookupDocuments`.
+  // Filled by pass 1 in walk order: a path's slot is its document number,
+  // which pass 2 looks up and the docindex file records.
   DocumentIndex documents;
-  DocumentIndex lookupDocuments;
   // Row r is the vector of document number r; filled by pass 2.
   DocTermMatrix matrix;
   // N: files handed to pass 1.

@@ -3,8 +3,8 @@
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
 #include "base/parallel_for.h"
+#include "index-builder/stem_counter.h"
 #include "text-analysis/document_feed.h"
-#include "index-builder/term_counter.h"
 #include "text-analysis/token_scanner.h"
 
 namespace {
@@ -26,7 +26,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
                      const std::function<void(const std::string& path)>& afterDocument) {
   const int jobs = state.jobs;
   const size_t window = documentWindow(jobs);
-  std::vector<TermCounter> counters(static_cast<size_t>(jobs));
+  std::vector<StemCounter> counters(static_cast<size_t>(jobs));
   std::vector<IndexingItem> items(window);
   uint64_t sequence = 0;
 
@@ -41,7 +41,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     // A file whose stopword check failed is still scanned: a scan failure
     // comes first in the one-thread order.
     if (!item.document.step.isFile) return;
-    TermCounter& counter = counters[static_cast<size_t>(worker)];
+    StemCounter& counter = counters[static_cast<size_t>(worker)];
     const StopwordTable* stopwords = item.document.stopwords.get();
     const uint32_t version = item.document.stopwordVersion;
     scanFile(item.document.step.path, state.analysis, [&](int32_t type, std::string_view text) {
@@ -60,7 +60,6 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     }
     state.documentCount += 1;
     state.documents.insertDocument(path);
-    state.lookupDocuments.insertDocument(path);
     if (failure) std::rethrow_exception(failure);
     document.throwStopwordFailure();
     if (afterDocument) afterDocument(path);
@@ -68,5 +67,5 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
   pipeline.run(jobs, window);
 
 parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
-  TermCounter::addAllTo(counters, state.vocabulary);
+  StemCounter::addAllTo(counters, state.vocabulary);
 }

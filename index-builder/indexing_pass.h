@@ -1,12 +1,12 @@
 // Pass 1 of tarnix: every file of the walks gets its document number, and
 // every token its place in the vocabulary. Per file (buildIndex in the
 // one-thread order): the file counts in documentCount, its path goes into
-// both document indexes (the slot of the first is the document number), and
+// the document index (its slot is the document number), and
 // its tokens are scanned, stopwords removed (unless skipStopwords), stemmed
 // and counted as occurrences in that document.
 //
 // With state.jobs workers the files are scanned, filtered and stemmed at the
-// same time (term_counter.h), while the document numbers, the console lines
+// same time (stem_counter.h), while the document numbers, the console lines
 // and the failures come in walk order on the calling thread, as one thread
 // gives them.
 #ifndef INDEX_BUILDER_INDEXING_PASS_H_

@@ -3,67 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "base/fatal_error.h"
-#include "base/line_reader.h"
-#include "base/number_parse.h"
-#include "index-store/blank_splitter.h"
-#include "index-store/sparse_vector.h"
-#include "index-store/vector_line_input.h"
-
 namespace {
-
-void openOrFail(VectorLineInput& input, const std::string& path) {
-  if (!input.open(path)) failOnStderr("Error opening file\n", 1);
-}
-
-// One model row's terms and counts.
-struct RowTerm {
-  int32_t termId;
-  int32_t count;
-};
-
-// Reads the next model row of `input` into `terms`, as
-// SparseVector::readVectorLine reads it (the label skipped, groups of five
-// tokens, an incomplete last group and termId -1 ignored, numbers by the
-// leading-digits rule), taking only the termIds and counts. A row whose
-// termIds do not strictly ascend goes through readVectorLine's own entry
-// parsing, which keeps one entry per termId. Returns false at the end.
-bool readRowTerms(VectorLineInput& input, const std::string& path, std::vector<RowTerm>& terms) {
-  LineReader* reader = input.reader();
-  if (reader == nullptr) failOnStdout("Error openingfile: " + path + "\n", -1);
-  terms.clear();
-  std::string_view line;
-  if (!reader->next(line)) return false;
-  BlankSplitter splitter(dropCarriageReturn(line));
-  std::string_view label;
-  if (!splitter.next(label)) return true;
-  const std::string_view entries = splitter.remainder();
-  std::string_view group[5];
-  bool ascending = true;
-  for (;;) {
-    bool complete = true;
-    for (std::string_view& token : group) {
-      if (!splitter.next(token)) {
-        complete = false;
-        break;
-      }
-    }
-    if (!complete) break;
-    int32_t termId = parseLeadingInt(group[0]);
-    if (termId == -1) continue;
-    if (!terms.empty() && termId <= terms.back().termId) ascending = false;
-    terms.push_back({termId, parseLeadingInt(group[1])});
-  }
-  if (!ascending) {
-    SparseVector row;
-    row.addEntryTokens(entries, false);
-    terms.clear();
-    row.visitEntries([&](const VectorEntry& entry) {
-      terms.push_back({entry.termId, entry.count});
-    });
-  }
-  return true;
-}
 
 int32_t saturate(int64_t value) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
@@ -76,23 +16,6 @@ int32_t contextLengthOf(const TermTrie& vocabulary, int32_t termId) {
 }
 
 }  // namespace
-
-void computeContextLengths(TermTrie& vocabulary, const std::string& modelPath) {
-  const int32_t termCount = vocabulary.termCount();
-  std::vector<int64_t> sums(static_cast<size_t>(std::max(termCount, 0)), 0);
-  VectorLineInput input;
-  openOrFail(input, modelPath);
-  std::vector<RowTerm> row;
-  while (readRowTerms(input, modelPath, row)) {
-    int64_t documentLength = 0;
-    for (const RowTerm& term : row) documentLength += term.count;
-    for (const RowTerm& term : row) {
-      if (term.termId >= 0 && term.termId < termCount) sums[term.termId] += documentLength;
-    }
-  }
-  input.close();
-  setContextLengths(vocabulary, sums);
-}
 
 void setContextLengths(TermTrie& vocabulary, const std::vector<int64_t>& sums) {
   const int32_t termCount = vocabulary.termCount();
@@ -113,36 +36,6 @@ std::vector<int32_t> selectTerms(const TermTrie& vocabulary) {
     const TermRecord* record = vocabulary.recordById(termId);
     if (record != nullptr && record->occurrences > threshold) selected.push_back(termId);
   }
-  return selected;
-}
-
-std::vector<int32_t> computeTermWeights(TermTrie& vocabulary, const std::string& modelPath) {
-  VectorLineInput input;
-  openOrFail(input, modelPath);
-  const int32_t termCount = vocabulary.termCount();
-  const std::vector<int32_t> selected = selectTerms(vocabulary);
-  const size_t terms = static_cast<size_t>(std::max(termCount, 0));
-  // cooccurrence[k][t]: rows holding both term t and selected term k.
-  std::vector<std::vector<int32_t>> cooccurrence(selected.size(), std::vector<int32_t>(terms, 0));
-
-  std::vector<RowTerm> row;
-  std::vector<size_t> present;
-  while (readRowTerms(input, modelPath, row)) {
-    present.clear();
-    for (size_t k = 0; k < selected.size(); ++k) {
-      auto found = std::lower_bound(
-          row.begin(), row.end(), selected[k],
-          [](const RowTerm& term, int32_t termId) { return term.termId < termId; });
-      if (found != row.end() && found->termId == selected[k]) present.push_back(k);
-    }
-    if (present.empty()) continue;
-    for (const RowTerm& term : row) {
-      if (term.termId < 0 || term.termId >= termCount) continue;
-      for (size_t k : present) cooccurrence[k][term.termId] += 1;
-    }
-  }
-  input.close();
-  setTermWeights(vocabulary, selected, cooccurrence);
   return selected;
 }
 

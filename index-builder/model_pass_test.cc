@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/number_format.h"
+#include "index-builder/model_sums.h"
 #include "index-store/term_trie.h"
-#include "test-support/fatal_capture.h"
-#include "test-support/test_support.h"
+#include "test-support/vector_dump.h"
 
 namespace {
 
@@ -31,13 +31,17 @@ void setOccurrences(TermTrie& vocabulary, int32_t termId, int32_t occurrences) {
   vocabulary.recordById(termId)->occurrences = occurrences;
 }
 
-// One model row: "<label> " and "termId count 0.5 1  0  " per entry.
-std::string modelRow(int label, const std::vector<std::pair<int, int>>& entries) {
-  std::string line = std::to_string(label) + " ";
-  for (auto [termId, count] : entries) {
-    line += std::to_string(termId) + " " + std::to_string(count) + " 0.5 1  0  ";
-  }
-  return line + "\n";
+// One document row: its (termId, count) entries.
+using Row = std::vector<std::pair<int, int>>;
+
+// The model pass over `rows`, as a build runs it: the sums of the rows for
+// the selected terms, then the context lengths and weights. Returns the
+// selected terms.
+std::vector<int32_t> runModelPass(TermTrie& vocabulary, const std::vector<Row>& rows) {
+  ModelSums sums(vocabulary.termCount(), selectTerms(vocabulary));
+  for (const Row& row : rows) sums.addRow(vectorOfCounts(row));
+  sums.applyTo(vocabulary);
+  return sums.selected();
 }
 
 float weightOf(const TermTrie& vocabulary, int32_t termId) {
@@ -65,17 +69,14 @@ TEST(ModelPassTest, WorkedExampleGivesTheSmallerChiSquareValue) {
     const int g2 = c.termCount - 2;
     setOccurrences(*vocabulary, g1, c.termCount);
     setOccurrences(*vocabulary, g2, c.termCount);
-    ScratchDir dir;
-    std::string model = dir.file("model");
-    writeFile(model, modelRow(0, {{0, 1}, {g1, 9}}) + modelRow(1, {{0, 1}, {g1, 9}}) +
-                         modelRow(2, {{0, 1}, {g2, 5}, {g1, 4}}) +
-                         modelRow(3, {{g1, 4 * c.termCount - 30}}) +
-                         modelRow(4, {{g2, 2 * c.termCount - 10}}));
-    computeContextLengths(*vocabulary, model);
+    std::vector<int32_t> selected = runModelPass(*vocabulary, {{{0, 1}, {g1, 9}},
+                                                               {{0, 1}, {g1, 9}},
+                                                               {{0, 1}, {g1, 4}, {g2, 5}},
+                                                               {{g1, 4 * c.termCount - 30}},
+                                                               {{g2, 2 * c.termCount - 10}}});
     EXPECT_EQ(contextLengthOf(*vocabulary, 0), 30);
     EXPECT_EQ(contextLengthOf(*vocabulary, g1), 4 * c.termCount);
     EXPECT_EQ(contextLengthOf(*vocabulary, g2), 2 * c.termCount);
-    std::vector<int32_t> selected = computeTermWeights(*vocabulary, model);
     EXPECT_EQ(selected, (std::vector<int32_t>{g1, g2}));
     EXPECT_EQ(formatGeneral(weightOf(*vocabulary, 0)), "58.0167") << c.termCount;
     // Term 1 co-occurs with nothing selected.
@@ -109,51 +110,32 @@ TEST(ModelPassTest, SelectsTheHighestTermsAboveTheThreshold) {
 }
 
 TEST(ModelPassTest, OneOrNoSelectedTermGivesWeightZero) {
-  ScratchDir dir;
-  std::string model = dir.file("model");
-  writeFile(model, modelRow(3, {{0, 2}, {1, 1}}) + modelRow(8, {{1, 5}}));
   for (int32_t frequent : {-1, 1}) {
     std::unique_ptr<TermTrie> vocabulary = makeVocabulary(20);
     if (frequent >= 0) setOccurrences(*vocabulary, frequent, 10);
-    computeContextLengths(*vocabulary, model);
+    runModelPass(*vocabulary, {{{0, 2}, {1, 1}}, {{1, 5}}});
     EXPECT_EQ(contextLengthOf(*vocabulary, 0), 3);
     EXPECT_EQ(contextLengthOf(*vocabulary, 1), 8);
-    computeTermWeights(*vocabulary, model);
     for (int32_t termId = 0; termId < 20; ++termId) EXPECT_EQ(weightOf(*vocabulary, termId), 0.0f);
   }
 }
 
 TEST(ModelPassTest, ContextLengthsSaturateInsteadOfOverflowing) {
   std::unique_ptr<TermTrie> vocabulary = makeVocabulary(3);
-  ScratchDir dir;
-  std::string model = dir.file("model");
   const int32_t big = std::numeric_limits<int32_t>::max();
-  writeFile(model, modelRow(0, {{0, big}, {1, big}}) + modelRow(1, {{2, 7}}) + "2\n");
-  computeContextLengths(*vocabulary, model);
+  runModelPass(*vocabulary, {{{0, big}, {1, big}}, {{2, 7}}, {}});
   EXPECT_EQ(contextLengthOf(*vocabulary, 0), big);
   EXPECT_EQ(contextLengthOf(*vocabulary, 1), big);
   EXPECT_EQ(contextLengthOf(*vocabulary, 2), 7);
 }
 
-TEST(ModelPassTest, EmptyModelGivesZeroEverywhere) {
+TEST(ModelPassTest, NoRowsGiveZeroEverywhere) {
   std::unique_ptr<TermTrie> vocabulary = makeVocabulary(6);
-  ScratchDir dir;
-  writeFile(dir.file("model"), "");
-  computeContextLengths(*vocabulary, dir.file("model"));
-  computeTermWeights(*vocabulary, dir.file("model"));
+  runModelPass(*vocabulary, {});
   for (int32_t termId = 0; termId < 6; ++termId) {
     EXPECT_EQ(contextLengthOf(*vocabulary, termId), 0);
     EXPECT_EQ(weightOf(*vocabulary, termId), 0.0f);
   }
-}
-
-TEST(ModelPassTest, MissingModelFileIsFatal) {
-  std::unique_ptr<TermTrie> vocabulary = makeVocabulary(2);
-  ScratchDir dir;
-  expectFatal([&] { computeContextLengths(*vocabulary, dir.file("missing")); },
-              ConsoleStream::kStderr, "Error opening file\n", 1);
-  expectFatal([&] { computeTermWeights(*vocabulary, dir.path()); }, ConsoleStream::kStderr,
-              "Error opening file\n", 1);
 }
 
 }  // namespace

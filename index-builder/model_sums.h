@@ -1,10 +1,11 @@
 // ModelSums holds the integer sums from which the model pass weighs the
-// terms (model_pass.h), formed from the rows of part of a collection: per
-// term the summed length of the rows that hold it (its context length) and,
-// per selected term, the number of rows that hold both. The sums of the
-// shards of a collection added together are exactly the sums over all its
-// rows, whatever the order, so the weights equal those of one model pass
-// over every row.
+// terms (model_pass.h), formed from document rows in memory: per term the
+// summed length of the rows that hold it (its context length) and, per
+// selected term, the number of rows that hold both. It is the one way to
+// the weights: the single build sums all its rows, the shard build each
+// shard's rows. The sums of the shards of a collection added together are
+// exactly the sums over all its rows, whatever the order, so the weights
+// equal those of one build over every row.
 //
 // Sums file: one record (base/record_file.h) per term that some row holds,
 // in term-number order: the term number, the context length sum and one

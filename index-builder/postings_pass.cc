@@ -101,7 +101,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     if (failure) std::rethrow_exception(failure);
     document.throwStopwordFailure();
     const std::string& path = document.step.path;
-    const int number = state.lookupDocuments.lookupDocument(path);
+    const int number = state.documents.lookupDocument(path);
     if (number == -1) {
       failOnStderr("Error: Document not found in index ('" + path + "')\n", 1);
     }

@@ -2,7 +2,7 @@
 // document-term matrix. Per file (buildPostings in the one-thread order): it
 // is scanned, the phrases the vocabulary knows are appended (before
 // stopword removal), stopwords are removed (unless skipStopwords), tokens
-// are stemmed, the document number is found in lookupDocuments and the
+// are stemmed, the document number is found in the document index and the
 // tokens are counted, weighted and normalised into that row
 // (row_builder.h); then the file counts in documentsDone and, after every
 // kProgressInterval files, "\r*** <documentsDone> documents done ***" goes

@@ -7,28 +7,23 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
-#include "index-builder/builder_driver.h"
-#include "text-analysis/document_feed.h"
 #include "index-builder/fingerprint.h"
+#include "index-builder/index_output.h"
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
-#include "index-builder/term_counts.h"
+#include "index-builder/shard_term_counts.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_origin.h"
 #include "index-store/long_path_file.h"
+#include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
+#include "text-analysis/document_feed.h"
 
 namespace {
 
 using Join = ShardManifest;
-
-void makeDirectoryOrFail(const std::string& directory) {
-  if (!makeDirectories(directory)) {
-    failOnStderr("Error: unable to create directory '" + directory + "'\n", 1);
-  }
-}
 
 }  // namespace
 
@@ -95,7 +90,7 @@ ShardPaths ShardCutter::finish() {
   return shards;
 }
 
-ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries) {
+ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries) {
   ShardCutter cutter(settings.shardSize);
   auto walk = [&](const std::string& directory) {
     CollectionWalker walker(directory);
@@ -148,10 +143,7 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   state->analysis = analysis;
   state->jobs = jobs;
   state->showProgress = false;
-  for (const std::string& path : paths) {
-    state->documents.insertDocument(path);
-    state->lookupDocuments.insertDocument(path);
-  }
+  for (const std::string& path : paths) state->documents.insertDocument(path);
   state->documentCount = documentCount;
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
   DocumentFeed feed(DocumentFeed::Files{shard.rowFiles()}, !skipStopwords);
@@ -168,26 +160,26 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
 }
 
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
-                      const ShardBuildSettings& settings) {
+                      const BuildSettings& settings) {
   sums.applyTo(vocabulary);
-  vocabulary.writeTermWeights(settings.outPutPath);
+  VocabularyFile::writeTermWeights(vocabulary, settings.outPutPath);
   for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
-  const std::string docs = Join::join(settings.traceDirectory, kDocsFolder);
+  const std::string docs = Join::join(settings.indexDirectory(), kDocsFolder);
   makeDirectoryOrFail(docs);
-  vocabulary.writeVocabulary(Join::join(docs, kVocabularyFile));
+  VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
   writeStopwordTable(settings.skipStopwords, docs);
-  if (!settings.analysis.isDefault()) settings.analysis.write(settings.traceDirectory);
-  IndexOrigin::write(settings.traceDirectory);
+  if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
+  IndexOrigin::write(settings.indexDirectory());
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
     removeFile(Join::join(docs, kDocumentIndexFile));
     removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
   }
-  manifest.write(Join::join(settings.traceDirectory, ShardManifest::kFileName));
+  manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
 }
 
-void buildShardedIndex(const ShardBuildSettings& settings) {
+void buildShardedIndex(const BuildSettings& settings) {
   const ShardPaths shards = cutCollection(settings, true);
   const ShardManifest manifest = manifestOf(shards);
 
@@ -225,7 +217,7 @@ void buildShardedIndex(const ShardBuildSettings& settings) {
         shardSums[i] = std::make_unique<ModelSums>(
             rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
                         settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
-                        ShardManifest::docsOf(settings.traceDirectory, manifest.shards[i])));
+                        ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i])));
       },
       [&](size_t i) {
         sums.add(*shardSums[i]);

@@ -29,28 +29,13 @@
 #include <utility>
 #include <vector>
 
+#include "index-builder/build_settings.h"
 #include "index-builder/builder_state.h"
 #include "index-builder/model_sums.h"
 #include "index-store/document_index.h"
-#include "index-store/index_analysis.h"
 #include "index-store/shard_manifest.h"
-#include "text-analysis/analysis_settings.h"
 #include "index-store/term_trie.h"
-
-// What a shard build needs from the command line.
-struct ShardBuildSettings {
-  std::string traceDirectory;
-  int32_t shardSize = 0;
-  int jobs = 1;
-  bool jobsGiven = false;  // --jobs was on the command line
-  std::string pathOne;
-  std::string pathTwo;
-  std::string stopwordFile;
-  std::string outPutPath;
-  bool skipStopwords = false;
-  // How the documents are analysed (recorded in DIR/docs/analysis).
-  IndexAnalysis analysis;
-};
+#include "text-analysis/analysis_settings.h"
 
 // One shard of a cut collection.
 struct ShardFiles {
@@ -102,7 +87,7 @@ class ShardCutter {
 // Walks pathOne and then pathTwo (each unless "none") and cuts the walk;
 // with `reportEntries` every entry that is no readable file gets its
 // "Invalid File Handle" line on standard output.
-ShardPaths cutCollection(const ShardBuildSettings& settings, bool reportEntries);
+ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries);
 
 // The manifest of `shards`: one shard "." for a single shard, else
 // shard-0000, shard-0001, ...
@@ -124,22 +109,17 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
                       const std::vector<int32_t>& selected, bool skipStopwords,
                       const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory);
 
-// The scan settings of the analysis `analysis` records.
-inline AnalysisSettings scanSettingsOf(const IndexAnalysis& analysis) {
-  return AnalysisSettings{analysis.splitHyphens};
-}
-
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
 // writes the term weight file and DIR/docs/vocabulary, removes what an
 // earlier build of another shape left in DIR/docs, and writes the manifest
 // last.
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
-                      const ShardBuildSettings& settings);
+                      const BuildSettings& settings);
 
 // The whole build in this process: shards on settings.jobs threads, at most
 // that many in flight (fewer shards than threads: each shard's passes share
 // out the threads). Pass 2 shows "\r*** N documents done ***" after every
 // 100 documents, as one index does.
-void buildShardedIndex(const ShardBuildSettings& settings);
+void buildShardedIndex(const BuildSettings& settings);
 
 #endif  // INDEX_BUILDER_SHARD_BUILD_H_

@@ -7,7 +7,7 @@
 #include "base/fatal_error.h"
 #include "base/record_file.h"
 #include "index-builder/model_pass.h"
-#include "index-builder/term_counts.h"
+#include "index-builder/shard_term_counts.h"
 #include "platform/file_system.h"
 
 namespace {
@@ -20,8 +20,8 @@ constexpr char kMerge[] = "merge";
 constexpr char kRows[] = "rows";
 constexpr char kFinish[] = "finish";
 
-std::string planFile(const ShardBuildSettings& settings, const std::string& name) {
-  return Join::join(Join::join(settings.traceDirectory, kShardPlanFolder), name);
+std::string planFile(const BuildSettings& settings, const std::string& name) {
+  return Join::join(Join::join(settings.indexDirectory(), kShardPlanFolder), name);
 }
 
 std::string numbered(const char* prefix, int64_t index) {
@@ -52,7 +52,7 @@ void writeOrFail(const std::string& path, const std::string& text) {
   failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
 }
 
-ShardManifest planManifest(const ShardBuildSettings& settings, const std::string& step) {
+ShardManifest planManifest(const BuildSettings& settings, const std::string& step) {
   const std::string path = planFile(settings, kPlanManifestFile);
   if (!pathExists(path)) missingInput(step);
   return ShardManifest::read(path);
@@ -76,7 +76,7 @@ void writeShardFiles(const ShardFiles& shard, const std::string& path) {
   writeOrFail(path, text);
 }
 
-ShardFiles readShardFiles(const ShardBuildSettings& settings, int64_t index,
+ShardFiles readShardFiles(const BuildSettings& settings, int64_t index,
                           const std::string& step) {
   RecordReader reader(planFile(settings, numbered("paths-", index)));
   if (!reader.isOpen()) missingInput(step);
@@ -96,7 +96,7 @@ ShardFiles readShardFiles(const ShardBuildSettings& settings, int64_t index,
 }
 
 // The collection's vocabulary as the merge step left it, numbered.
-void loadVocabulary(const ShardBuildSettings& settings, TermTrie& vocabulary,
+void loadVocabulary(const BuildSettings& settings, TermTrie& vocabulary,
                     const std::string& step) {
   const std::string path = planFile(settings, kPlanVocabularyFile);
   if (!pathExists(path)) missingInput(step);
@@ -116,14 +116,14 @@ void checkShard(const ShardManifest& manifest, int64_t index) {
   }
 }
 
-void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
+void cutStep(const BuildSettings& settings, int64_t plannedShards) {
   const ShardPaths shards = cutCollection(settings, true);
   if (static_cast<int64_t>(shards.size()) != plannedShards) {
     failOnStderr("Error: the collection cuts into " + std::to_string(shards.size()) +
                      " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
                  1);
   }
-  const std::string folder = Join::join(settings.traceDirectory, kShardPlanFolder);
+  const std::string folder = Join::join(settings.indexDirectory(), kShardPlanFolder);
   if (!makeDirectories(folder)) {
     failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);
   }
@@ -133,7 +133,7 @@ void cutStep(const ShardBuildSettings& settings, int64_t plannedShards) {
   manifestOf(shards).write(planFile(settings, kPlanManifestFile));
 }
 
-void countStep(const ShardBuildSettings& settings, int64_t index) {
+void countStep(const BuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
   const std::unique_ptr<BuilderState> state = countShard(
       readShardFiles(settings, index, kCount).paths, settings.skipStopwords,
@@ -141,7 +141,7 @@ void countStep(const ShardBuildSettings& settings, int64_t index) {
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
 
-void mergeStep(const ShardBuildSettings& settings) {
+void mergeStep(const BuildSettings& settings) {
   const ShardManifest manifest = planManifest(settings, kMerge);
   TermTrie vocabulary;
   for (size_t i = 0; i < manifest.shards.size(); ++i) {
@@ -153,7 +153,7 @@ void mergeStep(const ShardBuildSettings& settings) {
   writeTermCounts(vocabulary, planFile(settings, kPlanVocabularyFile));
 }
 
-void rowsStep(const ShardBuildSettings& settings, int64_t index) {
+void rowsStep(const BuildSettings& settings, int64_t index) {
   const ShardManifest manifest = planManifest(settings, kRows);
   checkShard(manifest, index);
   TermTrie vocabulary;
@@ -162,11 +162,11 @@ void rowsStep(const ShardBuildSettings& settings, int64_t index) {
       readShardFiles(settings, index, kRows), vocabulary,
       static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
       scanSettingsOf(settings.analysis), settings.jobs,
-      ShardManifest::docsOf(settings.traceDirectory, manifest.shards[static_cast<size_t>(index)]));
+      ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[static_cast<size_t>(index)]));
   sums.write(planFile(settings, numbered("sums-", index)));
 }
 
-void finishStep(const ShardBuildSettings& settings) {
+void finishStep(const BuildSettings& settings) {
   const ShardManifest manifest = planManifest(settings, kFinish);
   TermTrie vocabulary;
   loadVocabulary(settings, vocabulary, kFinish);
@@ -185,7 +185,7 @@ void finishStep(const ShardBuildSettings& settings) {
   }
   removeFile(planFile(settings, kPlanVocabularyFile));
   removeFile(planFile(settings, kPlanManifestFile));
-  removeEmptyDirectory(Join::join(settings.traceDirectory, kShardPlanFolder));
+  removeEmptyDirectory(Join::join(settings.indexDirectory(), kShardPlanFolder));
 }
 
 }  // namespace
@@ -194,13 +194,13 @@ bool isShardStep(const std::string& name) {
   return name == kCut || name == kCount || name == kMerge || name == kRows || name == kFinish;
 }
 
-void printShardPlan(const ShardBuildSettings& settings, const std::string& tarnixPath) {
+void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath) {
   // The plan is all the output: entries that are no files are reported by
   // the cut step.
   const int64_t shards = static_cast<int64_t>(cutCollection(settings, false).size());
   const std::string prefix =
       "cd " + quoted(currentDirectory()) + " && " + quoted(tarnixPath) + " --shard-step ";
-  std::string options = " --trace " + quoted(settings.traceDirectory) + " --shard-size " +
+  std::string options = " --trace " + quoted(settings.indexDirectory()) + " --shard-size " +
                         std::to_string(settings.shardSize);
   if (settings.jobsGiven) options += " --jobs " + std::to_string(settings.jobs);
   if (settings.analysis.splitHyphens) options += " --split-hyphens";
@@ -219,7 +219,7 @@ void printShardPlan(const ShardBuildSettings& settings, const std::string& tarni
   std::fputs(plan.c_str(), stdout);
 }
 
-void runShardStep(const std::string& name, int64_t number, const ShardBuildSettings& settings) {
+void runShardStep(const std::string& name, int64_t number, const BuildSettings& settings) {
   if (name == kCut) {
     cutStep(settings, number);
   } else if (name == kCount) {

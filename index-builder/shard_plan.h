@@ -30,7 +30,7 @@
 
 // Walks and cuts the collection and prints the plan on standard output.
 // `tarnixPath` is the program the steps run.
-void printShardPlan(const ShardBuildSettings& settings, const std::string& tarnixPath);
+void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath);
 
 // True when `name` names a step.
 bool isShardStep(const std::string& name);
@@ -42,6 +42,6 @@ bool isShardStep(const std::string& name);
 // the plan and a cut that no longer matches the plan ("Error: the
 // collection cuts into <n> shards, the plan was made for <S>\n", standard
 // error, status 1).
-void runShardStep(const std::string& name, int64_t number, const ShardBuildSettings& settings);
+void runShardStep(const std::string& name, int64_t number, const BuildSettings& settings);
 
 #endif  // INDEX_BUILDER_SHARD_PLAN_H_

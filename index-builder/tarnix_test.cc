@@ -13,6 +13,7 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
+#include "index-store/vocabulary_file.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
@@ -109,7 +110,7 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   EXPECT_TRUE(std::filesystem::is_directory(trace + "/queryvectors"));
 
   auto vocabulary = std::make_unique<TermTrie>();
-  vocabulary->loadVocabulary(trace + "/docs/vocabulary");
+  VocabularyFile::read(trace + "/docs/vocabulary", *vocabulary);
   struct TermCase {
     const char* text;
     int32_t termId;

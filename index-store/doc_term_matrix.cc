@@ -82,35 +82,26 @@ int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
     failOnStdout("Error openingfile: " + path + "\n", -1, failureDetail("cannot open", path, errno));
   }
   LineReader reader(file.get());
-  std::vector<ParsedLine> parsed;
-  LineBlockStages stages;
-  stages.begin = [&](size_t lines) {
-    parsed.clear();
-    parsed.resize(lines);
-  };
-  stages.parse = [&](size_t index, std::string_view line) {
+  auto parse = [](std::string_view line, ParsedLine& parsed) {
     BlankSplitter splitter(line);
     std::string_view label;
     if (!splitter.next(label)) return;
     const int32_t r = parseLeadingInt(label);
     if (!inRange(r)) return;
-    parsed[index].row = r;
-    parsed[index].entries = splitter.remainder();
-    parsed[index].vector.addEntryTokens(parsed[index].entries, true);
+    parsed.row = r;
+    parsed.entries = splitter.remainder();
+    parsed.vector.addEntryTokens(parsed.entries, true);
   };
   // A row already holding entries (its number met on an earlier line) takes
   // the line's entries as reading line by line does.
-  stages.end = [&](size_t) {
-    for (ParsedLine& line : parsed) {
-      if (line.row < 0) continue;
-      SparseVector& row = rows_[static_cast<size_t>(line.row)];
-      if (row.empty()) {
-        row = std::move(line.vector);
-      } else {
-        row.addEntryTokens(line.entries, true);
-      }
+  auto apply = [&](ParsedLine& line) {
+    if (line.row < 0) return;
+    SparseVector& row = rows_[static_cast<size_t>(line.row)];
+    if (row.empty()) {
+      row = std::move(line.vector);
+    } else {
+      row.addEntryTokens(line.entries, true);
     }
-    parsed.clear();
   };
-  return static_cast<int32_t>(readLineBlocks(reader, jobs, stages));
+  return static_cast<int32_t>(readParsedLineBlocks<ParsedLine>(reader, jobs, parse, apply));
 }

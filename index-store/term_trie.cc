@@ -1,20 +1,6 @@
 #include "index-store/term_trie.h"
 
-#include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-
-#include "base/atomic_file.h"
-#include "base/detail_line.h"
-#include "base/fatal_error.h"
-#include "base/file.h"
-#include "base/line_blocks.h"
-#include "base/line_reader.h"
-#include "base/number_format.h"
-#include "base/number_parse.h"
-#include "index-store/chunk_writer.h"
-#include "index-store/weight_format.h"
 
 namespace {
 
@@ -41,38 +27,6 @@ constexpr std::array<uint8_t, 256> makeSlotTable() {
 }
 
 constexpr std::array<uint8_t, 256> kSlotOfByte = makeSlotTable();
-
-bool isFieldSeparator(char c) { return c == ' ' || c == '\t'; }
-
-// Splits `line` at runs of blanks and tabs into at most `fields.size()`
-// fields; returns how many it found (further fields are not looked at).
-template <size_t N>
-size_t splitFields(std::string_view line, std::array<std::string_view, N>& fields) {
-  size_t count = 0;
-  size_t i = 0;
-  while (count < N) {
-    while (i < line.size() && isFieldSeparator(line[i])) ++i;
-    if (i == line.size()) break;
-    size_t start = i;
-    while (i < line.size() && !isFieldSeparator(line[i])) ++i;
-    fields[count++] = line.substr(start, i - start);
-  }
-  return count;
-}
-
-// Appends `text` with the bytes the vocabulary file form cannot hold replaced
-// by bytes of the same key.
-void appendVocabularyText(std::string& out, const std::string& text) {
-  for (char c : text) {
-    if (c == ' ') {
-      out.push_back('/');
-    } else if (c == '\t' || c == '\n' || c == '\r') {
-      out.push_back('#');
-    } else {
-      out.push_back(c);
-    }
-  }
-}
 
 }  // namespace
 
@@ -315,123 +269,14 @@ bool TermTrie::setSelected(int32_t termId, bool selected) {
   return true;
 }
 
-void TermTrie::writeNumbered(const std::string& path, bool nineFields, int jobs) {
-  AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
-  numberTerms();
-  ChunkWriter writer(file);
-  // Terms are formatted kTermsPerPiece at a time.
-  constexpr size_t kTermsPerPiece = 4096;
-  const size_t pieces = (id_index_.size() + kTermsPerPiece - 1) / kTermsPerPiece;
-  writer.appendPieces(jobs, pieces, [&](size_t piece, std::string& out) {
-    const size_t first = piece * kTermsPerPiece;
-    const size_t last = std::min(id_index_.size(), first + kTermsPerPiece);
-    for (size_t rank = first; rank < last; ++rank) appendNumbered(out, rank, nineFields);
-  });
-  if (!writer.finish()) failOnStdout("Error opening file: " + path + "\n", -1);
+bool TermTrie::numbered() const {
+  return static_cast<size_t>(term_count_) == records_.size() &&
+         (preorder_indexed_ || records_.empty());
 }
 
-void TermTrie::appendNumbered(std::string& out, size_t rank, bool nineFields) const {
-  const TermRecord& record = records_[id_index_[rank]];
-  if (!nineFields) {
-    out += record.text;
-    out.push_back(' ');
-    appendWeight(out, record.weight);
-    out.push_back('\n');
-  } else if (!record.text.empty()) {
-    appendVocabularyText(out, record.text);
-    for (int64_t number :
-         {int64_t{record.termId}, int64_t{record.occurrences}, int64_t{record.postingOffset},
-          int64_t{record.documentFrequency}, int64_t{record.uncounted}, int64_t{record.selected},
-          int64_t{record.contextLength}}) {
-      out.push_back(' ');
-      appendInteger(out, number);
-    }
-    out.push_back(' ');
-    appendWeight(out, record.weight);
-    out.push_back('\n');
-  }
-}
-
-void TermTrie::writeTermWeights(const std::string& path, int jobs) {
-  writeNumbered(path, false, jobs);
-}
-
-void TermTrie::writeVocabulary(const std::string& path, int jobs) {
-  writeNumbered(path, true, jobs);
-}
-
-namespace {
-
-// One vocabulary line, parsed on its own.
-struct VocabularyLine {
-  size_t fieldCount = 0;  // fields found, at most nine
-  std::string_view key;
-  TermRecord numbers;  // the eight numbers (text left empty)
-};
-
-}  // namespace
-
-void TermTrie::loadVocabulary(const std::string& path, int jobs) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
-  LineReader reader(file.get());
-  int64_t skipped = 0;
-  std::vector<VocabularyLine> parsed;
-  LineBlockStages stages;
-  stages.begin = [&](size_t lines) {
-    parsed.clear();
-    parsed.resize(lines);
-  };
-  stages.parse = [&](size_t index, std::string_view line) {
-    std::array<std::string_view, 9> fields;
-    VocabularyLine& out = parsed[index];
-    out.fieldCount = splitFields(line, fields);
-    if (out.fieldCount < fields.size()) return;
-    out.key = fields[0];
-    TermRecord& record = out.numbers;
-    record.termId = parseLeadingInt(fields[1]);
-    record.occurrences = parseLeadingInt(fields[2]);
-    record.postingOffset = parseLeadingInt(fields[3]);
-    record.documentFrequency = parseLeadingInt(fields[4]);
-    record.uncounted = parseLeadingInt(fields[5]) != 0;
-    record.selected = parseLeadingInt(fields[6]) != 0;
-    record.contextLength = parseLeadingInt(fields[7]);
-    record.weight = parseLeadingFloat(fields[8]);
-  };
-  // The lines take effect in file order: a later line for a key wins.
-  stages.end = [&](size_t) {
-    for (const VocabularyLine& line : parsed) {
-      if (line.fieldCount < 9) {
-        if (line.fieldCount > 0) ++skipped;
-        continue;
-      }
-      Node& reached = node(descendCreating(line.key));
-      if (reached.record < 0) {
-        reached.record = static_cast<int32_t>(records_.size());
-        records_.emplace_back().text = std::string(line.key);
-      }
-      TermRecord& record = records_[reached.record];
-      record.termId = line.numbers.termId;
-      record.occurrences = line.numbers.occurrences;
-      record.postingOffset = line.numbers.postingOffset;
-      record.documentFrequency = line.numbers.documentFrequency;
-      record.uncounted = line.numbers.uncounted;
-      record.selected = line.numbers.selected;
-      record.contextLength = line.numbers.contextLength;
-      record.weight = line.numbers.weight;
-      record.postingCursor = 0;
-    }
-    parsed.clear();
-  };
-  readLineBlocks(reader, jobs, stages);
-  file.close();
-  if (skipped > 0) {
-    std::fprintf(stderr, "Warning: skipped %lld vocabulary lines with fewer than nine fields\n",
-                 static_cast<long long>(skipped));
-  }
-  // Index the numbers the file gave: the first record in preorder holding a
-  // number from 0 to records-1 is the one found by that number.
+void TermTrie::indexGivenNumbers() {
+  // The first record in preorder holding a number from 0 to records-1 is
+  // the one found by that number.
   preorder_indexed_ = false;
   id_index_.assign(records_.size(), -1);
   visitPreorder([&](int32_t index) {

@@ -1,7 +1,8 @@
 // TermTrie is the vocabulary: it maps every distinct term (a stemmed token or
 // a phrase of several words) to one TermRecord holding the term's number and
 // its collection statistics. The index builder fills it one token at a time
-// and numbers it; the query builder loads it from a vocabulary file.
+// and numbers it; the query programs load it from a vocabulary file. Its
+// file forms are read and written by VocabularyFile (vocabulary_file.h).
 //
 // Keys are taken byte by byte through childIndex, which folds the bytes into
 // 42 slots: digits, lower-case letters, '-', '.', '_', blank-or-slash, and one
@@ -10,10 +11,11 @@
 //
 // Nodes live in one chunked pool and refer to their children by 32-bit pool
 // index (one child inline, or a table of 42 for a node that branches),
-// records in a second pool with stable addresses. Nothing is released before the trie goes away. numberTerms also
-// builds an index from term number to record, so the operations keyed by
-// number (termText, setContextLength, setTermWeight, setSelected,
-// recordById) cost one array access.
+// records in a second pool with stable addresses. Nothing is released
+// before the trie goes away. numberTerms also builds an index from term
+// number to record, so the operations keyed by number (termText,
+// setContextLength, setTermWeight, setSelected, recordById) cost one array
+// access.
 #ifndef INDEX_STORE_TERM_TRIE_H_
 #define INDEX_STORE_TERM_TRIE_H_
 
@@ -94,8 +96,8 @@ class TermTrie {
   // rebuilds the index from term number to record.
   void numberTerms();
 
-  // Records counted by the last numberTerms (0 before any, and after loading
-  // alone).
+  // Records counted by the last numberTerms (0 before any, and after
+  // indexGivenNumbers alone).
   int32_t termCount() const { return term_count_; }
 
   // Number of records (distinct keys) the trie holds, whether numbered or
@@ -103,9 +105,8 @@ class TermTrie {
   int32_t recordCount() const { return static_cast<int32_t>(records_.size()); }
 
   // The record numbered `termId`, or nullptr. Term numbers are indexed by
-  // numberTerms and by loadVocabulary (there: the numbers 0 to records-1 the
-  // file gives, the first record in preorder winning); a record inserted after
-  // that is not reachable by number until the next numberTerms.
+  // numberTerms and by indexGivenNumbers; a record inserted after that is
+  // not reachable by number until the next numberTerms.
   TermRecord* recordById(int32_t termId);
   const TermRecord* recordById(int32_t termId) const;
 
@@ -118,34 +119,16 @@ class TermTrie {
   bool setTermWeight(int32_t termId, float weight);
   bool setSelected(int32_t termId, bool selected);
 
-  // Numbers the terms and writes the term weight file: one line per term in
-  // termId order, the text, one blank and the weight. A file that cannot be
-  // opened or written fails with "Error opening file: <path>\n" on standard
-  // output, status -1.
-  // The lines are formatted on `jobs` threads and written in termId order.
-  void writeTermWeights(const std::string& path, int jobs = 1);
+  // True when every record holds the number of the last numberTerms: none
+  // was created since, and the numbers are not ones a file gave.
+  bool numbered() const;
 
-  // Numbers the terms and writes the nine-field vocabulary file that
-  // loadVocabulary reads: per term in termId order text, termId,
-  // occurrences, postingOffset, documentFrequency, uncounted, selected,
-  // contextLength and weight, separated by single blanks, flags as 0 or 1.
-  // The file form cannot hold a blank, tab, newline or carriage return inside
-  // a term, so those bytes are written as a byte of the same key ('/' for a
-  // blank, '#' for the others); a record of the empty text has no file form
-  // and is left out. Failures as for writeTermWeights.
-  void writeVocabulary(const std::string& path, int jobs = 1);
-
-  // Reads a vocabulary file into the trie: each line's nine fields (split at
-  // runs of blanks and tabs, extra fields ignored) overwrite the record of
-  // its first field, which is created when new; a later line for the same key
-  // wins. Lines with fewer than nine fields are skipped and reported in one
-  // warning line on standard error; blank lines are skipped silently. A file
-  // that cannot be opened fails with "Error in opening file\n" on standard
-  // error, status 1. termCount() is not changed.
-  //
-  // The lines are parsed a block at a time on `jobs` threads and then take
-  // effect in file order, so the trie is the same for every `jobs`.
-  void loadVocabulary(const std::string& path, int jobs = 1);
+  // Indexes the records by the termIds they hold (as a vocabulary file
+  // gives them) instead of their preorder ranks: the first record in
+  // preorder holding a number from 0 to recordCount()-1 is the one found by
+  // that number; a record holding another number is found by none.
+  // termCount() is not changed.
+  void indexGivenNumbers();
 
  private:
   // A node holds its only child inline; a node with two or more children
@@ -185,17 +168,14 @@ class TermTrie {
   // Calls visit(recordIndex) for every record in preorder.
   template <typename Visit>
   void visitPreorder(Visit visit) const;
-  void writeNumbered(const std::string& path, bool nineFields, int jobs);
-  // Appends the line of the term ranked `rank` in the numbering.
-  void appendNumbered(std::string& out, size_t rank, bool nineFields) const;
 
   std::vector<std::unique_ptr<Node[]>> node_chunks_;  // node 0 is the root once it exists
   uint32_t node_count_ = 0;
   std::vector<std::array<uint32_t, kChildSlots>> wide_;  // child tables of branching nodes
-  std::deque<TermRecord> records_;  // deque: records keep their addresses
-  std::vector<int32_t> id_index_;   // termId -> record index, -1 for none
+  std::deque<TermRecord> records_;                       // deque: records keep their addresses
+  std::vector<int32_t> id_index_;                        // termId -> record index, -1 for none
   // id_index_ lists every record in preorder (set by numberTerms, cleared by
-  // loadVocabulary, whose numbers come from the file).
+  // indexGivenNumbers).
   bool preorder_indexed_ = false;
   int32_t term_count_ = 0;
 };

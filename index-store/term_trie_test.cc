@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
 
-#include "test-support/fatal_capture.h"
+#include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -157,7 +156,7 @@ TEST(TermTrieTest, RenumberingWithoutNewTermsTakesChangedCountsAndLoadedNumbers)
   // Numbers loaded from a file are replaced by the preorder ranks again.
   ScratchDir dir;
   writeFile(dir.file("vocabulary"), "c 0 1 0 1 0 0 0 0\na 1 1 0 1 0 0 0 0\n");
-  trie.loadVocabulary(dir.file("vocabulary"));
+  VocabularyFile::read(dir.file("vocabulary"), trie);
   EXPECT_EQ(trie.termText(0), "c");
   trie.numberTerms();
   EXPECT_EQ(trie.termText(0), "a");
@@ -194,75 +193,6 @@ TEST(TermTrieTest, RenumberingStartsFromScratchAndKeepsFieldsOnTheirRecords) {
   EXPECT_TRUE(trie.isSelected("n"));
 }
 
-TEST(TermTrieTest, WriteTermWeightsWritesTextAndWeightPerTerm) {
-  ScratchDir dir;
-  const std::string path = dir.file("weights");
-  TermTrie trie;
-  trie.writeTermWeights(path);
-  EXPECT_EQ(readFile(path), "");
-
-  for (const char* text : {"d", "c", "b", "a", "a b"}) trie.insertTerm(text);
-  trie.numberTerms();
-  trie.setTermWeight(0, 0.5f);
-  trie.setTermWeight(2, 58.01669f);
-  trie.setTermWeight(3, std::nanf(""));
-  trie.setTermWeight(4, 1e-5f);
-  trie.writeTermWeights(path);
-  EXPECT_EQ(readFile(path), "a 0.5\na b 0\nb 58.0167\nc 0\nd 1e-05\n");
-
-  expectFatal([&] { trie.writeTermWeights(dir.path()); }, ConsoleStream::kStdout,
-              "Error opening file: " + dir.path() + "\n", -1);
-}
-
-TEST(TermTrieTest, LoadVocabularyReadsNineFieldsPerLine) {
-  ScratchDir dir;
-  const std::string path = dir.file("vocabulary");
-  writeFile(path,
-            "alpha 3 10 7 4 0 1 55 0.25\n"
-            "beta\t1   2 0 2 5 0\t9 1.5 extra fields\r\n"
-            "\n"
-            "   \n"
-            "short 1 2 3\n"
-            "alpha 0 11 8 5 1 0 66 0.75\n"
-            "gamma 2 x 1 1 0 0 3\n"
-            "delta 4 1 1 1 0 0 2 2e-3");
-  testing::internal::CaptureStderr();
-  TermTrie trie;
-  trie.loadVocabulary(path);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "Warning: skipped 2 vocabulary lines with fewer than nine fields\n");
-
-  struct Expected {
-    const char* text;
-    int termId, occurrences, postingOffset, documentFrequency;
-    bool uncounted, selected;
-    int contextLength;
-    float weight;
-  };
-  static const Expected kRecords[] = {
-      {"alpha", 0, 11, 8, 5, true, false, 66, 0.75f},  // the later line wins
-      {"beta", 1, 2, 0, 2, true, false, 9, 1.5f},
-      {"delta", 4, 1, 1, 1, false, false, 2, 0.002f},
-  };
-  for (const Expected& e : kRecords) {
-    const TermRecord* record = trie.findTerm(e.text);
-    ASSERT_NE(record, nullptr) << e.text;
-    EXPECT_EQ(record->termId, e.termId) << e.text;
-    EXPECT_EQ(record->occurrences, e.occurrences) << e.text;
-    EXPECT_EQ(record->postingOffset, e.postingOffset) << e.text;
-    EXPECT_EQ(record->documentFrequency, e.documentFrequency) << e.text;
-    EXPECT_EQ(record->uncounted, e.uncounted) << e.text;
-    EXPECT_EQ(record->selected, e.selected) << e.text;
-    EXPECT_EQ(record->contextLength, e.contextLength) << e.text;
-    EXPECT_EQ(record->weight, e.weight) << e.text;
-    EXPECT_EQ(record->postingCursor, 0);
-  }
-  EXPECT_EQ(trie.findTerm("short"), nullptr);
-  EXPECT_EQ(trie.findTerm("gamma"), nullptr);
-  EXPECT_EQ(trie.termCount(), 0);
-  EXPECT_EQ(trie.termText(1), "beta");
-}
-
 // Both ways of counting an occurrence stop at the largest 32-bit count, which
 // a loaded vocabulary can already hold.
 TEST(TermTrieTest, OccurrenceCountsSaturateAtTheLargestCount) {
@@ -272,7 +202,7 @@ TEST(TermTrieTest, OccurrenceCountsSaturateAtTheLargestCount) {
             "inserted 0 2147483646 0 1 0 0 0 0\n"
             "added 1 2147483646 0 1 0 0 0 0\n");
   TermTrie trie;
-  trie.loadVocabulary(path);
+  VocabularyFile::read(path, trie);
   for (int round = 0; round < 3; ++round) {
     trie.insertTerm("inserted");
     trie.addOccurrence("added", round, false);
@@ -281,62 +211,6 @@ TEST(TermTrieTest, OccurrenceCountsSaturateAtTheLargestCount) {
     ASSERT_NE(trie.findTerm(text), nullptr) << text;
     EXPECT_EQ(trie.findTerm(text)->occurrences, std::numeric_limits<int32_t>::max()) << text;
   }
-}
-
-TEST(TermTrieTest, LoadVocabularyFailsOnAFileItCannotOpen) {
-  ScratchDir dir;
-  TermTrie trie;
-  for (const std::string& path : {dir.file("missing"), dir.path()}) {
-    expectFatal([&] { trie.loadVocabulary(path); }, ConsoleStream::kStderr,
-                "Error in opening file\n", 1);
-  }
-}
-
-TEST(TermTrieTest, VocabularyRoundTrip) {
-  TermTrie trie;
-  const char* kTokens[] = {"beta", "alpha", "beta gamma", "x1", "alpha", "beta", "Q"};
-  int document = 0;
-  for (const char* token : kTokens) trie.addOccurrence(token, document++ / 3, false);
-  trie.addOccurrence("x1", 4, true);
-  trie.numberTerms();
-  for (int id = 0; id < trie.termCount(); ++id) {
-    trie.setTermWeight(id, 1.0f / static_cast<float>(id + 3));
-    trie.setContextLength(id, 10 * id);
-  }
-  trie.setSelected(1, true);
-
-  ScratchDir dir;
-  const std::string path = dir.file("vocabulary");
-  trie.writeVocabulary(path);
-  const std::string content = readFile(path);
-  EXPECT_EQ(content.substr(0, content.find('\n') + 1), "alpha 0 2 0 2 0 0 0 0.333333\n");
-  EXPECT_NE(content.find("\nbeta 1 2 2 2 0 1 10 0.25\nbeta/gamma 2 1 4 1 0 0 20 0.2\n"),
-            std::string::npos)
-      << content;
-  EXPECT_NE(content.find("\nx1 3 1 5 1 1 0 30 0.166667\n"), std::string::npos) << content;
-
-  TermTrie loaded;
-  loaded.loadVocabulary(path);
-  for (int id = 0; id < trie.termCount(); ++id) {
-    const TermRecord* original = trie.recordById(id);
-    const TermRecord* copy = loaded.findTerm(original->text);
-    ASSERT_NE(copy, nullptr) << original->text;
-    EXPECT_EQ(copy->termId, original->termId);
-    EXPECT_EQ(copy->occurrences, original->occurrences);
-    EXPECT_EQ(copy->postingOffset, original->postingOffset);
-    EXPECT_EQ(copy->documentFrequency, original->documentFrequency);
-    EXPECT_EQ(copy->uncounted, original->uncounted);
-    EXPECT_EQ(copy->selected, original->selected);
-    EXPECT_EQ(copy->contextLength, original->contextLength);
-    EXPECT_NEAR(copy->weight, original->weight, 1e-5f * original->weight);
-  }
-  EXPECT_EQ(loaded.getTermId("beta gamma"), trie.getTermId("beta gamma"));
-
-  loaded.writeVocabulary(dir.file("again"));
-  EXPECT_EQ(readFile(dir.file("again")), content);
-
-  expectFatal([&] { trie.writeVocabulary(dir.path()); }, ConsoleStream::kStdout,
-              "Error opening file: " + dir.path() + "\n", -1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "index-store/document_index.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_trie.h"
+#include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "test-support/fatal_capture.h"
 
@@ -30,15 +31,16 @@ TEST(WriteFailureTest, FullDiskIsReportedLikeAnOpenFailure) {
   if (!pathExists(kFullDevice)) GTEST_SKIP() << "no " << kFullDevice;
   TermTrie trie;
   trie.insertTerm("term");
+  trie.numberTerms();
   DocumentIndex index;
   index.insertDocument("/c/a");
   auto matrix = std::make_unique<DocTermMatrix>();
   matrix->add(3, 1, false);
   const std::string full = kFullDevice;
   const WriterCase kCases[] = {
-      {"term weights", [&](const std::string& p) { trie.writeTermWeights(p); },
+      {"term weights", [&](const std::string& p) { VocabularyFile::writeTermWeights(trie, p); },
        ConsoleStream::kStdout, "Error opening file: " + full + "\n"},
-      {"vocabulary", [&](const std::string& p) { trie.writeVocabulary(p); }, ConsoleStream::kStdout,
+      {"vocabulary", [&](const std::string& p) { VocabularyFile::write(trie, p); }, ConsoleStream::kStdout,
        "Error opening file: " + full + "\n"},
       {"document index", [&](const std::string& p) { index.writeDocumentIndex(p); },
        ConsoleStream::kStdout, "Error opening file: " + full + "\n"},

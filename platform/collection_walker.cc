@@ -7,7 +7,6 @@
 
 #include "base/detail_line.h"
 #include "base/progress_meter.h"
-#include "base/detail_line.h"
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
 
@@ -99,18 +98,6 @@ bool CollectionWalker::next(Step& step) {
         step.path = std::move(path);
         step.invalidHandleCode = info.errorCode;
         return true;
-    }
-  }
-}
-
-void walkCollection(const std::string& directory, const PerFileOperation& perFile) {
-  CollectionWalker walker(directory);
-  CollectionWalker::Step step;
-  while (walker.next(step)) {
-    if (step.isFile) {
-      perFile(step.path);
-    } else {
-      reportSkipped(step.path, step.invalidHandleCode);
     }
   }
 }

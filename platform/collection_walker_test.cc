@@ -20,7 +20,15 @@ struct WalkResult {
 WalkResult walk(const std::string& directory) {
   WalkResult result;
   StdoutCapture capture;
-  walkCollection(directory, [&](const std::string& path) { result.paths.push_back(path); });
+  CollectionWalker walker(directory);
+  CollectionWalker::Step step;
+  while (walker.next(step)) {
+    if (step.isFile) {
+      result.paths.push_back(step.path);
+    } else {
+      reportSkipped(step.path, step.invalidHandleCode);
+    }
+  }
   result.printed = capture.finish();
   return result;
 }

@@ -10,6 +10,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "retrieval/trec_run_line.h"
 
@@ -19,7 +20,7 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
   const bool sharded = isSharded(directory);
   if (sharded) {
     // An index of shards: its ranker loads the shards itself.
-    vocabulary_.loadVocabulary(directory_.docsFile(kVocabularyFile), options.loadJobs);
+    VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, options.loadJobs);
     if (options.feedback) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
@@ -62,7 +63,7 @@ void LoadedIndex::loadSingle(int jobs) {
   std::exception_ptr modelFailure;
   auto loadVocabulary = [&] {
     try {
-      vocabulary_.loadVocabulary(directory_.docsFile(kVocabularyFile), jobs);
+      VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, jobs);
     } catch (...) {
       vocabularyFailure = std::current_exception();
     }

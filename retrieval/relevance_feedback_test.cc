@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "index-store/doc_term_matrix.h"
+#include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -38,7 +39,7 @@ class RelevanceFeedbackTest : public ::testing::Test {
     writeFile(dir_.file("model"), kModel);
     writeFile(dir_.file("vocabulary"), kVocabulary);
     const int32_t lines = model_.readMatrix(dir_.file("model"));
-    vocabulary_.loadVocabulary(dir_.file("vocabulary"));
+    VocabularyFile::read(dir_.file("vocabulary"), vocabulary_);
     ranker_.emplace(model_, lines, std::vector<std::string>(), Bm25Parameters{1.2, 0.75});
     rows_.emplace(model_);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/number_format.h"
+#include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -21,7 +22,7 @@ class ThesaurusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     writeFile(dir_.file("vocabulary"), kVocabulary);
-    vocabulary_.loadVocabulary(dir_.file("vocabulary"));
+    VocabularyFile::read(dir_.file("vocabulary"), vocabulary_);
   }
 
   // Every filed entry of the slots 0 to 3, as "head>synonym@weight#synonymId"

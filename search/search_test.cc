@@ -933,4 +933,66 @@ TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
   }
 }
 
+// The DOM headless Chromium builds for `url`, with a profile of its own.
+std::string chromiumDom(const std::string& url) {
+  ScratchDir profile;
+  std::vector<std::string> arguments = {"60", "/usr/bin/chromium", "--headless", "--disable-gpu",
+                                        "--disable-quic", "--no-first-run",
+                                        "--disable-background-networking",
+                                        "--disable-component-update", "--disable-sync",
+                                        "--user-data-dir=" + profile.path()};
+  // Chromium refuses to run as root inside its sandbox.
+  if (geteuid() == 0) arguments.push_back("--no-sandbox");
+  arguments.insert(arguments.end(), {"--dump-dom", url});
+  return runIn(profile.path(), "/usr/bin/timeout", arguments).out;
+}
+
+// The link target `rel` ("next", "up", ...) of a page, as a path.
+std::string relLink(const std::string& dom, const std::string& rel) {
+  const std::string key = "rel=\"" + rel + "\" href=\"";
+  const size_t at = dom.find(key);
+  if (at == std::string::npos) return "";
+  std::string link = dom.substr(at + key.size(), dom.find('"', at + key.size()) - at - key.size());
+  for (size_t amp = link.find("&amp;"); amp != std::string::npos; amp = link.find("&amp;")) {
+    link.replace(amp, 5, "&");
+  }
+  return link;
+}
+
+size_t countOf(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+TEST(SearchServerTest, ABrowserPagesThroughHitsAndBack) {
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string first = chromiumDom(base + "/?q=telescopes+galaxies&k=2");
+  ASSERT_NE(first.find("<p class=\"note count\">1\u20132 of 5 documents</p>"), std::string::npos) << first;
+  // Every term of a snippet is marked.
+  EXPECT_NE(first.find("Space <mark>Telescope</mark> has observed distant <mark>galaxies</mark> since 1990, "
+                       "and infrared <mark>telescopes</mark>"),
+            std::string::npos);
+  EXPECT_NE(first.find("<div class=\"title\">Space telescopes orbit above the atmosphere"), std::string::npos);
+  // Next, then a hit of the second page.
+  const std::string next = relLink(first, "next");
+  ASSERT_FALSE(next.empty());
+  const std::string second = chromiumDom(base + next);
+  EXPECT_NE(second.find("<p class=\"note count\">3\u20134 of 5 documents</p>"), std::string::npos) << second;
+  EXPECT_EQ(relLink(second, "prev"), "/?q=telescopes+galaxies&feedback=none&k=2");
+  const size_t hit = second.find("<a href=\"/doc/");
+  ASSERT_NE(hit, std::string::npos);
+  std::string link = second.substr(hit + 9, second.find('"', hit + 9) - hit - 9);
+  for (size_t amp = link.find("&amp;"); amp != std::string::npos; amp = link.find("&amp;")) link.replace(amp, 5, "&");
+  const std::string document = chromiumDom(base + link);
+  EXPECT_GT(countOf(document, "<mark>"), 0u) << document;
+  EXPECT_EQ(countOf(document, "<mark>"), countOf(document, "</mark>"));
+  // The way back leads to the page the hit was on.
+  EXPECT_EQ(relLink(document, "up"), next);
+  EXPECT_NE(document.find("<span class=\"path\">"), std::string::npos);
+}
+
 }  // namespace

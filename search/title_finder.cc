@@ -28,7 +28,11 @@ std::string tidy(std::string_view text) {
       continue;
     }
     const bool starts = (byte & 0xC0) != 0x80;
-    if (starts && characters == kTitleCharacters) break;
+    if (starts && characters == kTitleCharacters) {
+      // Cut: an ellipsis says so.
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+      return out + "\u2026";
+    }
     if (starts) ++characters;
     out += c;
     blank = false;

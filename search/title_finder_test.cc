@@ -18,8 +18,10 @@ TEST(TitleFinderTest, HtmlTitleElseFirstLine) {
       {"empty title: first line", "<title> </title>\nx", "<title> </title>"},
       {"first non-blank line", "\n  \n\tThe rocket engines roared.\nmore\n", "The rocket engines roared."},
       {"control bytes", "a\x1b[31m b\n", "a [31m b"},
-      {"cut", std::string(150, 'x'), std::string(100, 'x')},
-      {"cut between characters", std::string(99, 'x') + "\xC3\xA9\xC3\xA9", std::string(99, 'x') + "\xC3\xA9"},
+      {"cut", std::string(150, 'x'), std::string(100, 'x') + "\u2026"},
+      {"cut between characters", std::string(99, 'x') + "\xC3\xA9\xC3\xA9",
+       std::string(99, 'x') + "\xC3\xA9\u2026"},
+      {"not cut", std::string(100, 'x'), std::string(100, 'x')},
       {"blank", " \n\n", ""},
       {"titles not of a title element", "<titles>no</titles>", "<titles>no</titles>"},
   };

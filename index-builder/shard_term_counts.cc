@@ -1,4 +1,4 @@
-#include "index-builder/term_counts.h"
+#include "index-builder/shard_term_counts.h"
 
 #include <algorithm>
 #include <cstdint>

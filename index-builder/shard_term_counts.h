@@ -8,8 +8,8 @@
 //
 // Term count file: one record (base/record_file.h) per term in term-number
 // order: occurrences, document frequency, then the text.
-#ifndef INDEX_BUILDER_TERM_COUNTS_H_
-#define INDEX_BUILDER_TERM_COUNTS_H_
+#ifndef INDEX_BUILDER_SHARD_TERM_COUNTS_H_
+#define INDEX_BUILDER_SHARD_TERM_COUNTS_H_
 
 #include <string>
 
@@ -32,4 +32,4 @@ void writeTermCounts(const TermTrie& trie, const std::string& path);
 // term count file '<path>'\n" on standard error, status 1.
 void readTermCounts(const std::string& path, TermTrie& collection);
 
-#endif  // INDEX_BUILDER_TERM_COUNTS_H_
+#endif  // INDEX_BUILDER_SHARD_TERM_COUNTS_H_

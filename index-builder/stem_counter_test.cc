@@ -1,4 +1,4 @@
-#include "index-builder/term_counter.h"
+#include "index-builder/stem_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +50,17 @@ void expectCountedLikeEachStem(TermTrie& counted) {
   }
 }
 
-TEST(TermCounterTest, CountsLikeAddingEachStemWhateverCounterSeesADocument) {
+TEST(StemCounterTest, CountsLikeAddingEachStemWhateverCounterSeesADocument) {
   // All documents in one counter, and the documents shared out among three
   // counters as workers would see them.
   for (size_t counters : {size_t{1}, size_t{3}}) {
-    std::vector<TermCounter> workers(counters);
+    std::vector<StemCounter> workers(counters);
     for (const Occurrence& o : occurrences()) {
       workers[o.document % counters].countToken(o.token, true, nullptr, 0, o.document);
     }
-    for (TermCounter& worker : workers) worker.sortStems();
+    for (StemCounter& worker : workers) worker.sortStems();
     TermTrie counted;
-    TermCounter::addAllTo(workers, counted);
+    StemCounter::addAllTo(workers, counted);
     expectCountedLikeEachStem(counted);
     EXPECT_EQ(counted.findTerm("cat")->occurrences, 6);
     EXPECT_EQ(counted.findTerm("cat")->documentFrequency, 5);
@@ -68,13 +68,13 @@ TEST(TermCounterTest, CountsLikeAddingEachStemWhateverCounterSeesADocument) {
   }
 }
 
-TEST(TermCounterTest, RemovesRemovableStopwordsOfTheTableVersionGiven) {
+TEST(StemCounterTest, RemovesRemovableStopwordsOfTheTableVersionGiven) {
   StopwordTable first;
   first.addEntry(stopwordHash("the"), "the");
   StopwordTable second;
   second.addEntry(stopwordHash("of"), "of");
-  std::vector<TermCounter> workers(1);
-  TermCounter& counter = workers[0];
+  std::vector<StemCounter> workers(1);
+  StemCounter& counter = workers[0];
   struct StopwordCase {
     std::string token;
     bool removable;
@@ -92,7 +92,7 @@ TEST(TermCounterTest, RemovesRemovableStopwordsOfTheTableVersionGiven) {
   for (const StopwordCase& c : kCases) counter.countToken(c.token, c.removable, c.table, c.version, 1);
   counter.sortStems();
   TermTrie counted;
-  TermCounter::addAllTo(workers, counted);
+  StemCounter::addAllTo(workers, counted);
   EXPECT_EQ(counted.findTerm("the")->occurrences, 3);
   EXPECT_EQ(counted.findTerm("of")->occurrences, 1);
   EXPECT_EQ(counted.findTerm("the")->documentFrequency, 1);

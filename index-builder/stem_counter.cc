@@ -1,11 +1,11 @@
-#include "index-builder/term_counter.h"
+#include "index-builder/stem_counter.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "text-analysis/porter_stemmer.h"
 
-int32_t TermCounter::stemIndex(const std::string& stem) {
+int32_t StemCounter::stemIndex(const std::string& stem) {
   auto found = stem_index_.find(std::string_view(stem));
   if (found != stem_index_.end()) return found->second;
   const int32_t index = static_cast<int32_t>(stems_.size());
@@ -14,7 +14,7 @@ int32_t TermCounter::stemIndex(const std::string& stem) {
   return index;
 }
 
-void TermCounter::countStem(int32_t stem, uint64_t document) {
+void StemCounter::countStem(int32_t stem, uint64_t document) {
   if (stem < 0) return;
   StemCount& count = stems_[static_cast<size_t>(stem)];
   count.occurrences += 1;
@@ -25,7 +25,7 @@ void TermCounter::countStem(int32_t stem, uint64_t document) {
   }
 }
 
-void TermCounter::countToken(std::string_view token, bool removable,
+void StemCounter::countToken(std::string_view token, bool removable,
                              const StopwordTable* stopwords, uint32_t stopwordVersion,
                              uint64_t document) {
   auto found = texts_.find(token);
@@ -70,7 +70,7 @@ bool keyBefore(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void TermCounter::sortStems() {
+void StemCounter::sortStems() {
   std::vector<const StemCount*> order;
   for (const StemCount& count : stems_) {
     if (count.occurrences > 0) order.push_back(&count);
@@ -90,7 +90,7 @@ void TermCounter::sortStems() {
   stems_ = {};
 }
 
-void TermCounter::addAllTo(const std::vector<TermCounter>& counters, TermTrie& vocabulary) {
+void StemCounter::addAllTo(const std::vector<StemCounter>& counters, TermTrie& vocabulary) {
   constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
   // A k-way merge of the sorted lists: the heap holds the next stem of each
   // counter, the smallest key on top.
@@ -102,7 +102,7 @@ void TermCounter::addAllTo(const std::vector<TermCounter>& counters, TermTrie& v
   auto after = [](const Head& a, const Head& b) { return keyBefore(b.text, a.text); };
   std::vector<Head> heap;
   for (size_t c = 0; c < counters.size(); ++c) {
-    const TermCounter& counter = counters[c];
+    const StemCounter& counter = counters[c];
     if (!counter.sorted_.empty()) heap.push_back({counter.sortedText(counter.sorted_[0]), c, 0});
   }
   std::make_heap(heap.begin(), heap.end(), after);
@@ -111,7 +111,7 @@ void TermCounter::addAllTo(const std::vector<TermCounter>& counters, TermTrie& v
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), after);
     Head& head = heap.back();
-    const TermCounter& counter = counters[head.counter];
+    const StemCounter& counter = counters[head.counter];
     const SortedStem& stem = counter.sorted_[head.next];
     if (record == nullptr || recordText != head.text) {
       record = &vocabulary.recordFor(head.text);

@@ -1,8 +1,8 @@
-// TermCounter is one worker's share of pass 1: it counts the stems of the
+// StemCounter is one worker's share of pass 1: it counts the stems of the
 // tokens it is given, per stem the occurrences and the number of documents
 // they came from, without touching the vocabulary, so several workers can
 // count different documents at the same time. After the pass the counts of
-// all workers are added into the vocabulary (addTo). Occurrence counts and
+// all workers are added into the vocabulary (addAllTo). Occurrence counts and
 // document counts are sums, so the vocabulary ends up the same whichever
 // worker counted which document.
 //
@@ -11,8 +11,8 @@
 // looked up once per worker. Memory is bounded by the distinct texts and
 // stems met: texts longer than kMaxRememberedBytes and texts beyond the
 // first kMaxRememberedTexts are stemmed at every occurrence instead.
-#ifndef INDEX_BUILDER_TERM_COUNTER_H_
-#define INDEX_BUILDER_TERM_COUNTER_H_
+#ifndef INDEX_BUILDER_STEM_COUNTER_H_
+#define INDEX_BUILDER_STEM_COUNTER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +27,14 @@
 #include "text-analysis/stopword_table.h"
 #include "base/text_hash.h"
 
-class TermCounter {
+class StemCounter {
  public:
   static constexpr size_t kMaxRememberedTexts = size_t{1} << 20;
   static constexpr size_t kMaxRememberedBytes = 64;
 
-  TermCounter() = default;
-  TermCounter(const TermCounter&) = delete;
-  TermCounter& operator=(const TermCounter&) = delete;
+  StemCounter() = default;
+  StemCounter(const StemCounter&) = delete;
+  StemCounter& operator=(const StemCounter&) = delete;
 
   // Counts one token of the document numbered `document` (any number that
   // tells this worker's documents apart): unless `removable` (the token's
@@ -57,7 +57,7 @@ class TermCounter {
   // document frequencies. Stems are made of the bytes a-z, 0-9, '_', '/' and
   // '-' only, each its own key byte, so equal keys are equal texts and the
   // term texts do not depend on which counter met a stem first.
-  static void addAllTo(const std::vector<TermCounter>& counters, TermTrie& vocabulary);
+  static void addAllTo(const std::vector<StemCounter>& counters, TermTrie& vocabulary);
 
   // Number of distinct stems counted.
   size_t stemCount() const { return stems_.size(); }
@@ -99,4 +99,4 @@ class TermCounter {
   std::string scratch_;
 };
 
-#endif  // INDEX_BUILDER_TERM_COUNTER_H_
+#endif  // INDEX_BUILDER_STEM_COUNTER_H_

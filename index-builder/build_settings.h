@@ -1,0 +1,47 @@
+// BuildSettings is what one tarnix build takes from its command line: the
+// directories it walks, the stopword list, the output files, the threads
+// and the analysis. The driver (builder_driver.h) fills it once and hands it
+// to the build it runs: the single build (single_build.h), the shard build
+// (shard_build.h) or a step of the shard plan (shard_plan.h).
+#ifndef INDEX_BUILDER_BUILD_SETTINGS_H_
+#define INDEX_BUILDER_BUILD_SETTINGS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "index-store/index_analysis.h"
+#include "text-analysis/analysis_settings.h"
+
+// The directory keyword that leaves a directory argument out.
+inline constexpr char kNoDirectory[] = "none";
+
+struct BuildSettings {
+  // --trace DIR: the index directory to write; always set for a shard build.
+  std::optional<std::string> traceDirectory;
+  // --shard-size M: shards of at most M documents; 0 for a single build.
+  int32_t shardSize = 0;
+  // Worker threads of the passes, at least 1.
+  int jobs = 1;
+  bool jobsGiven = false;  // --jobs was on the command line
+  // The four arguments; a directory is kNoDirectory when left out.
+  std::string pathOne;
+  std::string pathTwo;
+  std::string stopwordFile;
+  std::string outPutPath;
+  // The stopword list could not be read: no stopword removal.
+  bool skipStopwords = false;
+  // How the documents are analysed (recorded in DIR/docs/analysis).
+  IndexAnalysis analysis;
+
+  // The index directory of a build that has one (std::bad_optional_access
+  // without --trace, which the command line refuses for a shard build).
+  const std::string& indexDirectory() const { return traceDirectory.value(); }
+};
+
+// The scan settings of the analysis `analysis` records.
+inline AnalysisSettings scanSettingsOf(const IndexAnalysis& analysis) {
+  return AnalysisSettings{analysis.splitHyphens};
+}
+
+#endif  // INDEX_BUILDER_BUILD_SETTINGS_H_

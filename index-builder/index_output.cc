@@ -1,0 +1,45 @@
+#include "index-builder/index_output.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "index-store/index_directory.h"
+#include "index-store/shard_manifest.h"
+#include "platform/file_system.h"
+
+void makeDirectoryOrFail(const std::string& directory) {
+  if (!makeDirectories(directory)) {
+    failOnStderr("Error: unable to create directory '" + directory + "'\n", 1);
+  }
+}
+
+void copyFileOrFail(const std::string& from, const std::string& to) {
+  File source = File::openForReading(from);
+  if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
+  AtomicFile target = AtomicFile::create(to);
+  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1);
+  std::vector<char> buffer(size_t{1} << 20);
+  bool ok = true;
+  for (;;) {
+    size_t got = std::fread(buffer.data(), 1, buffer.size(), source.get());
+    if (got > 0) ok = target.write(std::string_view(buffer.data(), got)) && ok;
+    if (got < buffer.size()) break;
+  }
+  if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
+  if (!ok || !target.commit()) failOnStdout("Error opening file: " + to + "\n", -1);
+}
+
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
+  // The stopword table the run indexed with, so that a query program needs
+  // no hashed.dat of its own; an empty table when no stopwords were removed.
+  const std::string stopwords = ShardManifest::join(docsDirectory, kHashedStopwordFile);
+  if (!skipStopwords) {
+    copyFileOrFail(kHashedStopwordFile, stopwords);
+  } else if (!writeFileAtomically(stopwords, "")) {
+    failOnStdout("Error opening file: " + stopwords + "\n", -1);
+  }
+}

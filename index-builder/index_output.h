@@ -1,0 +1,27 @@
+// The writes the single build and the shard build share when they make an
+// index directory: its folders, the copy of a scratch file, and the
+// stopword table the collection was indexed with. Failures end the run with
+// the messages every tarnix output has.
+#ifndef INDEX_BUILDER_INDEX_OUTPUT_H_
+#define INDEX_BUILDER_INDEX_OUTPUT_H_
+
+#include <string>
+
+// Creates `directory` and its missing parents. Failure: "Error: unable to
+// create directory '<directory>'\n" on standard error, status 1.
+void makeDirectoryOrFail(const std::string& directory);
+
+// Copies the file at `from` to `to` byte for byte, through a temporary
+// renamed over `to` when complete. A source that cannot be read fails with
+// "Error opening file\n" on standard error, status 1; a target that cannot
+// be written with "Error opening file: <to>\n" on standard output,
+// status -1.
+void copyFileOrFail(const std::string& from, const std::string& to);
+
+// Writes the stopword table a run indexed with ("hashed.dat" of the working
+// directory, or an empty table when `skipStopwords`) into `docsDirectory`
+// as "hashed.dat". Failures as for every trace file ("Error opening file:
+// <path>\n", standard output, status -1).
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
+
+#endif  // INDEX_BUILDER_INDEX_OUTPUT_H_

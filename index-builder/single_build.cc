@@ -1,0 +1,141 @@
+#include "index-builder/single_build.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/fatal_error.h"
+#include "base/progress_meter.h"
+#include "index-builder/builder_state.h"
+#include "index-builder/index_output.h"
+#include "index-builder/indexing_pass.h"
+#include "index-builder/model_pass.h"
+#include "index-builder/model_sums.h"
+#include "index-builder/postings_pass.h"
+#include "index-store/index_directory.h"
+#include "index-store/index_origin.h"
+#include "index-store/shard_manifest.h"
+#include "index-store/vocabulary_file.h"
+#include "platform/file_system.h"
+#include "platform/terminal.h"
+
+namespace {
+
+using Join = ShardManifest;
+
+// The detail line of the capacity errors of one document index.
+constexpr char kCapacityDetail[] =
+    "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
+    "larger collection";
+
+bool isCapacityError(const FatalError& error) {
+  const std::string& message = error.message();
+  return message.starts_with("Error: Hashing failed in document index") ||
+         message.starts_with("Error: document path longer than 100 bytes");
+}
+
+// The directories both passes walk, in order.
+std::vector<std::string> walkedDirectories(const BuildSettings& settings) {
+  std::vector<std::string> directories;
+  if (settings.pathOne != kNoDirectory) directories.push_back(settings.pathOne);
+  if (settings.pathTwo != kNoDirectory) directories.push_back(settings.pathTwo);
+  return directories;
+}
+
+void writeTrace(BuilderState& state, const std::string& traceDirectory,
+                const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
+  const std::string docs = Join::join(traceDirectory, kDocsFolder);
+  if (!analysis.isDefault()) analysis.write(traceDirectory);
+  IndexOrigin::write(traceDirectory);
+  for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
+  VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
+  state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
+  copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
+  writeStopwordTable(state.skipStopwords, docs);
+}
+
+// "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
+// standard error.
+void printSummary(const BuilderState& state, int64_t bytes, double seconds,
+                  const std::string& where) {
+  char figures[128];
+  std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
+                state.documentCount, static_cast<double>(bytes) / 1e6, state.vocabulary.termCount(),
+                seconds);
+  std::fflush(stdout);
+  std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
+}
+
+}  // namespace
+
+void buildSingleIndex(const BuildSettings& settings) {
+  auto state = std::make_unique<BuilderState>();
+  state->analysis = scanSettingsOf(settings.analysis);
+  state->jobs = settings.jobs;
+  state->limitPathLength = settings.traceDirectory.has_value();
+  state->skipStopwords = settings.skipStopwords;
+
+  // Live progress and the closing summary, on a terminal only.
+  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  const bool stdoutIsTerminal = isTerminal(stdout);
+  auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
+
+  const std::vector<std::string> directories = walkedDirectories(settings);
+  meter.startPass("pass 1/3 indexing", "documents", 0, 0);
+  try {
+    runIndexingPass(*state, directories,
+                    [&](const std::string& path) { meter.advance(sizeOf(path)); });
+  } catch (const FatalError& error) {
+    if (!isCapacityError(error) || !error.detail().empty()) throw;
+    throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
+  }
+  meter.finishPass();
+  const int64_t collectionBytes = meter.bytes();
+  // Pass 1's term weight file (every weight still 0) would only number the
+  // terms; a run that died later would leave it in place of the user's file.
+  // The terms are numbered and outPutPath is tried for writing, as that
+  // write would, but the file is replaced only by the final weights.
+  {
+    AtomicFile firstWeights = AtomicFile::create(settings.outPutPath);
+    if (!firstWeights.isOpen())
+      failOnStdout("Error opening file: " + settings.outPutPath + "\n", -1);
+  }
+  state->vocabulary.numberTerms();
+  state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
+
+  meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
+  runPostingsPass(*state, directories, [&](const std::string& path) {
+    if (stdoutIsTerminal && state->documentsDone % kProgressInterval == 0) {
+      meter.setPrefix("*** " + std::to_string(state->documentsDone) + " documents done ***");
+    }
+    meter.advance(sizeOf(path));
+  });
+  meter.finishPass();
+  // On a terminal the counter line of pass 2 ends with its own newline.
+  if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
+  state->matrix.writeMatrix(kModelScratchFile, state->jobs);
+
+  // The model pass forms its sums from the rows in memory, as each shard of
+  // a shard build does; the scratch file holds the same rows.
+  meter.startPass("pass 3/3 model (chi-square weights)", "", 0, 0);
+  ModelSums sums(state->vocabulary.termCount(), selectTerms(state->vocabulary));
+  sums.addRows(state->matrix);
+  sums.applyTo(state->vocabulary);
+  meter.finishPass();
+  VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
+  if (settings.traceDirectory.has_value()) {
+    writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis);
+    // The manifest of an earlier shard build would hide this index.
+    removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
+  }
+
+  removeFile(kModelScratchFile);
+  if (meter.active()) {
+    printSummary(*state, collectionBytes, meter.secondsSinceStart(),
+                 settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
+                                                     : "term weights in " + settings.outPutPath);
+  }
+}
