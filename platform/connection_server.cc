@@ -421,6 +421,11 @@ void ConnectionServer::Loop::flush(uint64_t id) {
   }
   connection->out.clear();
   connection->out.shrink_to_fit();
+  if (connection->closeAfter && connection->in.empty()) {
+    // Nothing unread: the close cannot reset the answer away.
+    close(id);
+    return;
+  }
   if (connection->closeAfter) {
     // Shut the sending side and read what the client still sends for a
     // moment: closing with unread bytes would reset the connection and

@@ -123,6 +123,7 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, 
     scratch.bm25_scores[static_cast<size_t>(row)] = 0.0;
   }
   scratch.touched.clear();
+  scratch.matched_ = ranked.size();
   auto better = [this](const RankedDocument& a, const RankedDocument& b) {
     if (a.score != b.score) return a.score > b.score;
     const int order = docnoOf(a.row).compare(docnoOf(b.row));

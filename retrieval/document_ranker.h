@@ -73,9 +73,14 @@ class DocumentRanker {
     // ranker's own.
     void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
 
+    // How many rows the last ranking with this scratch scored above 0 (of
+    // which it returned the best k): the matching documents, for a count.
+    size_t matchedRows() const { return matched_; }
+
    private:
     friend class DocumentRanker;
     std::optional<Bm25Parameters> bm25_;
+    size_t matched_ = 0;
     std::vector<float> dot_scores;
     std::vector<double> bm25_scores;
     std::vector<char> touched_flags;

@@ -16,7 +16,9 @@ namespace {
 std::unordered_set<int32_t> documentsHolding(const SearchEngine& engine, std::string_view text) {
   SearchOptions options;
   options.k = 0;
-  const SearchResponse found = engine.search(text, options);
+  // A filter that keeps all: every matching document is listed.
+  const SearchEngine::DocumentFilter all = [](int32_t) { return true; };
+  const SearchResponse found = engine.search(text, options, &all);
   return std::unordered_set<int32_t>(found.documents.begin(), found.documents.end());
 }
 

@@ -82,9 +82,13 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
                         options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
   if (feedback) expansion.emplace(*index_.rows(), *ranker, index_.vocabulary(), options.feedback);
-  // Every matching document is ranked, so that the hits can be counted and
-  // paged; the best k of them are those a ranking to depth k gives.
-  const int32_t depth = std::max(options.k, index_.documentCount());
+  // The best offset + k documents; a filter, or an index of shards (whose
+  // ranking does not count its matches), needs every matching document
+  // ranked instead, so that the hits can be counted and paged. The best k of
+  // them are those a ranking to depth k gives.
+  const bool counted = filter == nullptr && index_.sharded() == nullptr;
+  const int32_t depth = counted ? std::max(options.offset, 0) + options.k
+                                : std::max(options.k, index_.documentCount());
   QueryRanking ranking;
   if (index_.sharded() != nullptr) {
     // Shard and row in one document number.
@@ -109,7 +113,8 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
                                   }),
                    matching.end());
   }
-  response.total = static_cast<int32_t>(matching.size());
+  response.total = counted ? static_cast<int32_t>(scratch.matchedRows())
+                           : static_cast<int32_t>(matching.size());
   response.documents.reserve(matching.size());
   for (const DocumentRanker::RankedDocument& document : matching) response.documents.push_back(document.row);
   response.terms = terms;

@@ -41,7 +41,8 @@ struct SearchResponse {
   int32_t total = 0;
   // The query's processed terms (after stopword removal and stemming).
   std::vector<std::string> terms;
-  // Every matching document's number (as filtered), best first.
+  // Every matching document's number (as filtered), best first, when a
+  // filter was given; else those of the hits.
   std::vector<int32_t> documents;
   // The query has no token left after stopword removal and stemming.
   bool noTerms = false;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -18,7 +19,11 @@
 namespace {
 
 constexpr int kTimeoutSeconds = 5;
-constexpr int kServerWorkers = 4;
+// Workers compute answers; the connections wait on one thread meanwhile.
+int serverWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 4u, 16u));
+}
 
 // What every answer carries: the pages load nothing and run nothing.
 void addSafetyHeaders(HttpAnswer& answer) {
@@ -123,7 +128,7 @@ SearchServer::SearchServer(const SearchEngine& engine, std::string indexName, Se
   protocol.timeoutAnswer = formatHttpAnswer(formAnswer(408), false);
   protocol.busyAnswer = formatHttpAnswer(formAnswer(503), false);
   ConnectionServer::Limits limits;
-  limits.workers = kServerWorkers;
+  limits.workers = serverWorkers();
   limits.requestSeconds = kTimeoutSeconds;
   limits.writeSeconds = kTimeoutSeconds;
   server_ = std::make_unique<ConnectionServer>(std::move(protocol), limits);

@@ -121,7 +121,11 @@ std::string Snippet::marked() const {
 }
 
 SnippetFinder::SnippetFinder(const std::vector<std::string>& terms)
-    : terms_(terms.begin(), terms.end()) {}
+    : terms_(terms.begin(), terms.end()) {
+  for (const std::string& term : terms_) {
+    if (term.size() >= 2) prefixes_.insert(std::string_view(term).substr(0, 2));
+  }
+}
 
 const std::string* SnippetFinder::match(std::string_view word) {
   std::string key;
@@ -145,6 +149,9 @@ const std::string* SnippetFinder::match(std::string_view word) {
     }
     return nullptr;
   }
+  // Stemming keeps a word's first two letters, and a word shorter than
+  // three letters is not stemmed: most words need no stemming to be ruled out.
+  if (key.size() < 3 || prefixes_.count(std::string_view(key).substr(0, 2)) == 0) return nullptr;
   stems_.stem(key);
   auto found = terms_.find(key);
   return found == terms_.end() ? nullptr : &*found;
@@ -227,7 +234,11 @@ Snippet SnippetFinder::find(const std::string& path) {
     return bestCount == terms_.size();
   };
   uint64_t scanned = 0;
-  while (scanned < kScanBudgetBytes) {
+  // Where the reading ends: the budget, or kLookAheadBytes after the block
+  // of the first match (a better window is looked for that far).
+  uint64_t limit = kScanBudgetBytes;
+  while (scanned < limit) {
+    if (bestCount > 0) limit = std::min(limit, scanned + kLookAheadBytes);
     const size_t got = std::fread(block.data(), 1, block.size(), file.get());
     if (got == 0) break;
     scanned += got;
@@ -257,7 +268,7 @@ Snippet SnippetFinder::find(const std::string& path) {
     }
   }
   // The end of the document (or of the budget, when a piece is left).
-  if (!segment.empty() && scanned < kScanBudgetBytes && look(dropCarriageReturn(segment))) {
+  if (!segment.empty() && scanned < limit && look(dropCarriageReturn(segment))) {
     return snippet;
   }
   if (bestCount > 0) return snippet;

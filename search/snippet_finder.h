@@ -8,8 +8,8 @@
 //
 // The snippet is the window of the line that holds the most distinct query
 // terms (the first such window), with every match inside it marked. The
-// document is read in blocks, up to a window that holds every term or the
-// end, and a line is looked at in pieces of at most kMaxSegmentBytes, so a
+// document is read in blocks, up to a window that holds every term, the end,
+// or kLookAheadBytes past the block of the first match, and a line is looked at in pieces of at most kMaxSegmentBytes, so a
 // document of one huge line costs no more memory than a short one. At most
 // kScanBudgetBytes of a document are read: a document without a match
 // before that gets the snippet of a document without a match.
@@ -31,6 +31,7 @@ class SnippetFinder {
   static constexpr size_t kReadBlockBytes = 1 << 16;
   static constexpr size_t kMaxSegmentBytes = 1 << 13;
   static constexpr uint64_t kScanBudgetBytes = 1 << 22;
+  static constexpr uint64_t kLookAheadBytes = 1 << 16;
 
   // `terms` are the processed token texts of the query (after stopword
   // removal and stemming).
@@ -63,6 +64,7 @@ class SnippetFinder {
   const std::string* match(std::string_view word);
 
   std::unordered_set<std::string> terms_;
+  std::unordered_set<std::string_view> prefixes_;  // the terms' first two letters, in terms_
   StemCache stems_;
 };
 

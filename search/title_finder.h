@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-inline constexpr size_t kTitleReadBytes = 1 << 16;
+inline constexpr size_t kTitleReadBytes = 1 << 14;
 inline constexpr size_t kTitleCharacters = 100;
 
 // The title of the document at `path`; empty when it cannot be read or is
