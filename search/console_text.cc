@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/text_bytes.h"
+
 namespace {
 
 void appendOctal(std::string& out, unsigned char byte) {
@@ -10,35 +12,6 @@ void appendOctal(std::string& out, unsigned char byte) {
   out += static_cast<char>('0' + (byte >> 6));
   out += static_cast<char>('0' + ((byte >> 3) & 7));
   out += static_cast<char>('0' + (byte & 7));
-}
-
-// The length of the well-formed UTF-8 sequence of a character from U+00A0
-// up at the front of `text`, or 0.
-size_t printableSequence(std::string_view text) {
-  const auto lead = static_cast<unsigned char>(text[0]);
-  size_t length = 0;
-  uint32_t value = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    value = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    value = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    value = lead & 0x07u;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (size_t i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (byte & 0x3Fu);
-  }
-  const uint32_t least = length == 2 ? 0xA0 : length == 3 ? 0x800 : 0x10000;
-  if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
-  return length;
 }
 
 }  // namespace
@@ -53,7 +26,9 @@ std::string escapeControlBytes(std::string_view text) {
       out += text[at++];
       continue;
     }
-    const size_t length = byte >= 0x80 ? printableSequence(text.substr(at)) : 0;
+    uint32_t codePoint = 0;
+    size_t length = byte >= 0x80 ? utf8SequenceLength(text.substr(at), codePoint) : 0;
+    if (codePoint < 0xA0) length = 0;  // the C1 controls
     if (length > 0) {
       out.append(text, at, length);
       at += length;

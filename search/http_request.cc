@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/text_bytes.h"
+
 namespace {
 
 bool isTokenCharacter(char c) {
@@ -19,13 +21,6 @@ bool isTargetByte(char c) {
   return byte > 0x20 && byte != 0x7F;
 }
 
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -35,7 +30,7 @@ std::string_view trimBlanks(std::string_view text) {
 
 // True when the comma-separated list `value` holds `token` (any case).
 bool listHolds(std::string_view value, std::string_view token) {
-  const std::string lower = lowerCase(value);
+  const std::string lower = asciiLowerCase(value);
   size_t start = 0;
   while (start <= lower.size()) {
     size_t comma = lower.find(',', start);
@@ -219,7 +214,7 @@ HttpHeadParse parseHttpRequestHead(std::string_view bytes) {
     }
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return failed(400);
-    std::string name = lowerCase(line.substr(0, colon));
+    std::string name = asciiLowerCase(line.substr(0, colon));
     const std::string_view value = trimBlanks(line.substr(colon + 1));
     if (name == "host") {
       if (hostSeen) return failed(400);

@@ -14,6 +14,7 @@
 #include "search/search_json.h"
 #include "search/search_page.h"
 #include "search/snippet_finder.h"
+#include "search/text_bytes.h"
 #include "search/title_finder.h"
 
 namespace {
@@ -94,13 +95,6 @@ bool isLoopbackIpv4(std::string_view name) {
   return parts == 4;
 }
 
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 }  // namespace
 
@@ -154,7 +148,7 @@ bool SearchServer::hostAllowed(std::string_view host) const {
        !std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; }))) {
     return false;
   }
-  const std::string lower = lowerCase(name);
+  const std::string lower = asciiLowerCase(name);
   const bool ipv6 = listen_address_.find(':') != std::string::npos;
   return lower == "localhost" || lower == "[::1]" || isLoopbackIpv4(lower) ||
          lower == (ipv6 ? "[" + listen_address_ + "]" : listen_address_);

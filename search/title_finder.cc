@@ -3,16 +3,10 @@
 #include <cstdio>
 
 #include "base/file.h"
+#include "search/text_bytes.h"
 
 namespace {
 
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 // `text` with runs of blanks and control bytes as one blank, trimmed, cut to
 // kTitleCharacters characters.
@@ -65,7 +59,7 @@ std::string decodeEntities(std::string_view text) {
 }  // namespace
 
 std::string titleOf(std::string_view start) {
-  const std::string lower = lowerCase(start);
+  const std::string lower = asciiLowerCase(start);
   const size_t open = lower.find("<title");
   if (open != std::string::npos && open + 6 < lower.size() &&
       (lower[open + 6] == '>' || lower[open + 6] == ' ')) {
