@@ -112,10 +112,13 @@ ProgramHelp searchHelp() {
       "analyses a query file (scanner, the stopwords of DIR/docs/hashed.dat, stemming,\n"
       "phrases) and ranks the documents as marlet --rank does, with the same scores.\n"
       "Without words it reads one query per line from standard input. Each hit shows\n"
-      "rank, score, path and the first line of the document holding a query term.\n"
+      "rank, score, path and a snippet: the piece of a line that holds the most query\n"
+      "terms, each of them in [ ].\n"
       "Document paths are those tarnix was given; relative ones are found from the\n"
       "folder tarnix ran in when they are not found from here. Options stand before\n"
-      "DIR (\"--\" also ends them): every word after DIR belongs to the query.\n",
+      "DIR (\"--\" also ends them): every word after DIR belongs to the query.\n"
+      "In a query, \"two words\" must stand side by side, +word must and -word (or\n"
+      "NOT word) must not be in a hit; a query without them ranks as marlet does.\n",
       {
           {"-k N", "show the N best documents (default 10)"},
           {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
@@ -137,7 +140,8 @@ ProgramHelp searchHelp() {
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
-                      "only, so that only this machine can reach it"},
+                      "only, so that only this machine can reach it; GET /api/search?q=...\n"
+                      "answers as --json does"},
           {"--port P", "port of --serve (default 8080; 0 picks a free one)"},
           {"--listen ADDR", "address of --serve (default 127.0.0.1); another address lets\n"
                             "other machines read every document of the index"},

@@ -609,6 +609,28 @@ TEST(SearchServerTest, SlowClientsDoNotKeepOthersWaiting) {
   EXPECT_TRUE(slow[1]->closed());
 }
 
+TEST(SearchServerTest, OneClientAddressHoldsABoundedNumberOfConnections) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  // 256 idle connections from one address are held; the next one is told
+  // the server is busy, while another address is still answered.
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 256; ++i) {
+    held.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.3"));
+    ASSERT_TRUE(held.back()->connected());
+  }
+  // The server has taken them all once one of them is answered.
+  held.back()->send("GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(held.back()->receiveAnswer(20)), 404);
+  RawConnection extra(server.port(), "127.0.0.3");
+  const std::string busy = extra.receive(20);
+  EXPECT_EQ(statusOf(busy), 503);
+  EXPECT_TRUE(hasSafetyHeaders(busy));
+  RawConnection other(server.port());
+  other.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(other.receiveAnswer(20)), 200);
+}
+
 TEST(SearchServerTest, ASecondServerOnTheSamePortIsRefused) {
   ServedIndex server;
   ASSERT_NE(server.port(), 0);
