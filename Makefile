@@ -2,25 +2,38 @@
 # on a fresh Debian machine (as root), builds the programs alone and runs the
 # demo; `make test` installs the test and sanitizer packages as well, builds
 # everything and runs the whole test suite (and, after it, a short run of
-# every fuzz harness).
+# every fuzz harness). `make bench` builds the micro-benchmarks of
+# bench/micro and runs each briefly.
 
 # What building the programs needs (search speaks HTTP itself).
 DEMO_PACKAGES := flex libfl-dev cmake g++ make
+<<<<<<< HEAD
 # What the test suite, the sanitizer build and the fuzzers need besides (GNU
 # parallel runs a shard plan in a test; the search server's tests talk to it
 # with cpp-httplib's client and load its pages in headless Chromium).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
   python3 parallel chromium
+=======
+# What the test suite, the sanitizer build, the fuzzers, the format and tidy
+# checks, the micro-benchmarks and search need besides (GNU parallel runs a
+# shard plan in a test).
+TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
+  python3 parallel clang-format clang-tidy libbenchmark-dev
+>>>>>>> main
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
+BENCH_DIR ?= build-bench
+# Seconds of measuring per micro-benchmark in `make bench` (Google
+# Benchmark's --benchmark_min_time).
+BENCH_SECONDS ?= 0.05
 # Seconds each fuzz harness runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps demo-deps build programs demo test tsan fuzz fuzz-short clean
+.PHONY: all deps demo-deps build programs demo test lint lint-all tsan fuzz fuzz-short bench clean
 
 all: build
 
@@ -67,6 +80,7 @@ demo: programs
 # The whole suite, then again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails the run.
 test: build
+	$(MAKE) lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(ASAN_DIR) -j $(JOBS)
@@ -74,6 +88,21 @@ test: build
 	  ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS)
 	$(MAKE) tsan
 	$(MAKE) fuzz-short
+
+# The folders whose files the format and tidy checks (test-support/lint.sh)
+# cover in `make test`: those that are clean. `make lint-all` checks every
+# folder of C++ code.
+LINT_DIRS ?= base platform
+ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retrieval query-builder \
+  evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz bench/micro
+
+# clang-format must leave every file as it is and clang-tidy (.clang-tidy)
+# must find nothing; either finding fails the run.
+lint: build
+	bash test-support/lint.sh $(BUILD_DIR) $(LINT_DIRS)
+
+lint-all: build
+	bash test-support/lint.sh $(BUILD_DIR) $(ALL_SOURCE_DIRS)
 
 # The threaded code built with ThreadSanitizer (clang): the thread utilities
 # tests, the end-to-end runs of tarnix and marlet with several --jobs, those
@@ -100,6 +129,15 @@ fuzz: deps
 
 fuzz-short:
 	$(MAKE) fuzz FUZZ_SECONDS=10
+
+# The micro-benchmarks of bench/micro (Google Benchmark), built in release
+# mode without the test suites and each run briefly; a longer run:
+# make bench BENCH_SECONDS=1. For figures to compare, run on a quiet machine.
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=ON \
+	  -DWARNINGS_AS_ERRORS=$(WERROR)
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target micro_benchmarks
+	$(BENCH_DIR)/bin/micro_benchmarks --benchmark_min_time=$(BENCH_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) build-* demo-run

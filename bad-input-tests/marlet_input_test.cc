@@ -188,14 +188,16 @@ const ArgumentCase kArgumentCases[] = {
     {"IrMethodAboveTheRange", {"--rank", "3"}, "99999999999", "1", {"--rank", "3"}, "4", "1", ""},
     {"IrMethodWithTrailingText", {"--rank", "3"}, " 4x", "3", {"--rank", "3"}, "4", "3", ""},
     {"WeightMethodWithTrailingText", {}, "1", "2abc", {}, "1", "2", ""},
+    // Options are read by the one rule of every option: out of range is refused.
     {"RankBeyondTheRange",
      {"--rank", "99999999999"},
      "1",
      "1",
-     {"--rank", "2147483647"},
-     "1",
-     "1",
-     ""},
+     {},
+     nullptr,
+     nullptr,
+     "Error: --rank needs a positive integer\n"
+     "marlet: --rank takes a whole number from 1 to 1000000, not '99999999999'\n"},
     {"WeightMethodWithoutDigits",
      {},
      "1",
@@ -235,7 +237,8 @@ const ArgumentCase kArgumentCases[] = {
      {},
      nullptr,
      nullptr,
-     "Error: --rank needs a positive integer\n"},
+     "Error: --rank needs a positive integer\n"
+     "marlet: --rank takes a whole number from 1 to 1000000, not '0'\n"},
     {"RankNegative",
      {"--rank", "-3"},
      "1",
@@ -243,7 +246,8 @@ const ArgumentCase kArgumentCases[] = {
      {},
      nullptr,
      nullptr,
-     "Error: --rank needs a positive integer\n"},
+     "Error: --rank needs a positive integer\n"
+     "marlet: --rank takes a whole number from 1 to 1000000, not '-3'\n"},
     {"RankWithoutDigits",
      {"--rank", "many"},
      "1",
@@ -251,7 +255,8 @@ const ArgumentCase kArgumentCases[] = {
      {},
      nullptr,
      nullptr,
-     "Error: --rank needs a positive integer\n"},
+     "Error: --rank needs a positive integer\n"
+     "marlet: --rank takes a whole number from 1 to 1000000, not 'many'\n"},
 };
 
 TEST(MarletInputTest, CommandLineNumbersReadByTheLeadingDigitsRule) {

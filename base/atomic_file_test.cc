@@ -79,8 +79,8 @@ TEST(AtomicFileTest, TargetsThatCannotBeWritten) {
     std::string path;
     int errorCode;
   };
-  for (const Case& c : std::vector<Case>{{dir.file("folder"), EISDIR},
-                                         {dir.file("missing/out"), ENOENT}}) {
+  for (const Case& c :
+       std::vector<Case>{{dir.file("folder"), EISDIR}, {dir.file("missing/out"), ENOENT}}) {
     SCOPED_TRACE(c.path);
     AtomicFile file = AtomicFile::create(c.path);
     EXPECT_FALSE(file.isOpen());

@@ -1,19 +1,18 @@
-// The --jobs option of tarnix and marlet: how many worker threads a run
-// uses. Every output is the same for every count.
+// The --jobs option of tarnix, marlet and search: how many worker threads a
+// run uses. Every output is the same for every count.
 #ifndef BASE_JOB_COUNT_H_
 #define BASE_JOB_COUNT_H_
 
-#include <string_view>
+#include "base/option_number.h"
 
-// More workers than this are never started, whatever --jobs asks for.
-inline constexpr int kMaxJobs = 256;
+// More workers than this are never started.
+inline constexpr int kMaxJobs = 1024;
 
-// The message of a --jobs option without a count after it.
+// The counts "--jobs N" takes.
+inline constexpr WholeRange kJobsRange{1, kMaxJobs};
+
+// The message of tarnix's and marlet's --jobs without such a count after it.
 inline constexpr char kJobsUsageError[] = "Error: --jobs needs a positive integer\n";
-
-// N of "--jobs N": decimal digits only, at least 1; values beyond kMaxJobs
-// count as kMaxJobs. 0 when `text` is not such a number.
-int parseJobCount(std::string_view text);
 
 // The count of a run: `requested` when positive, else `available` (the
 // processors the process may use), at most kMaxJobs.

@@ -15,7 +15,10 @@ TEST(MarkupTextTest, EscapesMarkupControlBytesAndBrokenUtf8) {
   const Case cases[] = {
       {"<script>alert('x') & \"y\"</script>",
        "&lt;script&gt;alert(&#39;x&#39;) &amp; &quot;y&quot;&lt;/script&gt;"},
-      {std::string("a\0b\x01\x1f\x7f" "c\td\ne\rf", 14), "abc\td\ne\rf"},
+      {std::string("a\0b\x01\x1f\x7f"
+                   "c\td\ne\rf",
+                   13),
+       "abc\td\ne\rf"},
       // Well-formed sequences of two, three and four bytes stay.
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},
       // A Latin-1 byte, an overlong form, a surrogate, a value past U+10FFFF,

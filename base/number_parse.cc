@@ -63,8 +63,8 @@ double parseLeadingReal(std::string_view text) {
     }
   }
   double value = 0.0;
-  auto result = std::from_chars(text.data() + start, text.data() + end, value,
-                                std::chars_format::general);
+  auto result =
+      std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
   if (result.ec == std::errc::result_out_of_range) {
     // from_chars leaves `value` untouched on overflow and underflow; strtod
     // tells the two apart (HUGE_VAL or a value near 0).

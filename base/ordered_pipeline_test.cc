@@ -40,7 +40,7 @@ struct SquaresRun {
         try {
           std::rethrow_exception(failure);
         } catch (const std::runtime_error& error) {
-          failures.push_back(error.what());
+          failures.emplace_back(error.what());
         }
         return;
       }

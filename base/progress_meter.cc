@@ -74,7 +74,8 @@ std::string ProgressMeter::describe(std::string_view label, std::string_view uni
     text += ' ';
     text += unit;
   }
-  if (seconds > 0.0 && bytes > 0) text += ", " + fixed(static_cast<double>(bytes) / kMegabyte / seconds, 1) + " MB/s";
+  if (seconds > 0.0 && bytes > 0)
+    text += ", " + fixed(static_cast<double>(bytes) / kMegabyte / seconds, 1) + " MB/s";
   text += ", " + fixed(seconds, 1) + " s";
   // The share done, by bytes when their total is known, else by items.
   double done = 0.0;

@@ -11,7 +11,7 @@ namespace {
 
 TEST(RecordFileTest, StringsOfAnyBytesComeBackWithTheirNumbers) {
   ScratchDir dir;
-  const std::string tricky("a b\nc\r\xff\0z", 10);
+  const std::string tricky("a b\nc\r\xff\0z", 9);
   std::string out;
   appendRecord(out, {12, -3}, tricky);
   appendRecord(out, {0, 7}, "");
@@ -37,12 +37,12 @@ TEST(RecordFileTest, RecordsOfAnotherFormAreMalformed) {
     size_t numbers;
   };
   static const Case kCases[] = {
-      {"1 3 abc", 1},       // no newline after the string
-      {"1 9 abc\n", 1},     // length past the end
-      {"x 3 abc\n", 1},     // not a number
-      {"1 2 abc\n", 1},     // the byte after the string is no newline
-      {"3 abc\n", 1},       // a number missing
-      {"1  3 abc\n", 1},    // two blanks
+      {"1 3 abc", 1},     // no newline after the string
+      {"1 9 abc\n", 1},   // length past the end
+      {"x 3 abc\n", 1},   // not a number
+      {"1 2 abc\n", 1},   // the byte after the string is no newline
+      {"3 abc\n", 1},     // a number missing
+      {"1  3 abc\n", 1},  // two blanks
   };
   for (const Case& c : kCases) {
     ScratchDir dir;

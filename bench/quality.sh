@@ -12,7 +12,7 @@
 # weightMethod1, also kept in bench/figures/<collection>-runs.txt, with two
 # plots: bench/figures/<collection>-precision-recall.svg (the 11-point
 # curves of every run) and bench/figures/<collection>-ap-per-query.svg (AP
-# of bm25 minus AP of weightMethod1, query by query). The README shows the
+# of bm25 minus AP of weightMethod1, query by query). docs/benchmarks.md shows the
 # figures of bench/figures, which are committed.
 #
 #   bench/quality.sh [BINDIR [DATADIR]]

@@ -6,7 +6,7 @@
 #
 #   bench/screenshots.sh [BINDIR]
 #
-# Writes bench/figures/search-page.png (the README shows it) and, when
+# Writes bench/figures/search-page.png (docs/benchmarks.md shows it) and, when
 # bench/figures holds the plots of bench/quality.sh, bench/results/screens/*.png
 # (for looking at, not committed). Chromium runs with a fresh empty profile, no network
 # services of its own, and --no-sandbox only when this script runs as root.

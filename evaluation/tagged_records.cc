@@ -1,12 +1,14 @@
 #include "evaluation/tagged_records.h"
 
 #include <algorithm>
-#include <charconv>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
+#include "base/option_number.h"
 #include "base/white_space.h"
 #include "evaluation/text_fields.h"
 
@@ -35,10 +37,16 @@ void failAtLine(const std::string& path, long line, const std::string& what) {
 }
 
 bool readWholeInt(std::string_view field, int& value) {
-  if (!isDecimalInteger(field)) return false;
-  if (field.front() == '+') field.remove_prefix(1);
-  auto result = std::from_chars(field.data(), field.data() + field.size(), value);
-  return result.ec == std::errc() && result.ptr == field.data() + field.size();
+  // A '+' may stand where the reader takes a '-'.
+  if (field.starts_with('+')) {
+    field.remove_prefix(1);
+    if (field.starts_with('-')) return false;
+  }
+  const std::optional<int64_t> parsed =
+      readWholeNumber(field, {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+  if (!parsed.has_value()) return false;
+  value = static_cast<int>(*parsed);
+  return true;
 }
 
 std::vector<TaggedRecord> readTaggedRecords(const std::string& path,

@@ -7,6 +7,7 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/job_count.h"
+#include "base/option_number.h"
 #include "base/program_help.h"
 #include "index-builder/build_settings.h"
 #include "index-builder/index_output.h"
@@ -89,15 +90,13 @@ struct Arguments {
   int64_t shardStepNumber = 0;
 };
 
-// A decimal number from 1 to `largest`, or 0 when `word` is none.
-int64_t positiveNumber(const std::string& word, int64_t largest) {
-  if (word.empty() || word.size() > 12) return 0;
-  int64_t value = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-  }
-  return value >= 1 && value <= largest ? value : 0;
+// The values of --shard-size and of the number of --shard-step.
+constexpr WholeRange kShardSizeRange{1, DocumentIndex::kDocumentSlots};
+constexpr WholeRange kShardStepRange{0, 99999999999};
+
+// The word after words[index], null when there is none.
+const char* wordAfter(const std::vector<std::string>& words, size_t index) {
+  return index + 1 < words.size() ? words[index + 1].c_str() : nullptr;
 }
 
 [[noreturn]] void failUsage(const std::string& invocationName) {
@@ -130,26 +129,24 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       parsed.traceDirectory = words[next + 1];
       next += 2;
     } else if (word == kShardSizeOption) {
-      const int64_t size = next + 1 < words.size()
-                               ? positiveNumber(words[next + 1], DocumentIndex::kDocumentSlots)
-                               : 0;
-      if (size == 0) failOnStderr(kShardSizeError, 1);
-      parsed.shardSize = static_cast<int32_t>(size);
+      parsed.shardSize = static_cast<int32_t>(
+          wholeOptionValue(word, wordAfter(words, next), kShardSizeRange, kShardSizeError));
       next += 2;
     } else if (word == kShardPlanOption) {
       parsed.shardPlan = true;
       next += 1;
     } else if (word == kShardStepOption) {
-      if (next + 2 >= words.size() || !isShardStep(words[next + 1]) ||
-          positiveNumber("1" + words[next + 2], 999999999999) == 0) {
-        failOnStderr("Error: --shard-step needs a step name and number\n", 1);
+      constexpr char kShardStepError[] = "Error: --shard-step needs a step name and number\n";
+      if (next + 1 >= words.size() || !isShardStep(words[next + 1])) {
+        failOnStderr(kShardStepError, 1);
       }
       parsed.shardStep = words[next + 1];
-      parsed.shardStepNumber = std::stoll(words[next + 2]);
+      parsed.shardStepNumber =
+          wholeOptionValue(word, wordAfter(words, next + 1), kShardStepRange, kShardStepError);
       next += 3;
     } else if (word == kJobsOption) {
-      parsed.jobs = next + 1 < words.size() ? parseJobCount(words[next + 1]) : 0;
-      if (parsed.jobs <= 0) failOnStderr(kJobsUsageError, 1);
+      parsed.jobs = static_cast<int>(
+          wholeOptionValue(word, wordAfter(words, next), kJobsRange, kJobsUsageError));
       next += 2;
     } else {
       break;

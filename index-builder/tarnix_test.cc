@@ -173,7 +173,10 @@ TEST_F(TarnixTest, WrongArgumentCountsPrintTheUsageLine) {
     RunResult run = runIn(work(), programPath("tarnix"), arguments, "tx");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Error: --jobs needs a positive integer\n");
+    EXPECT_TRUE(
+        run.err.starts_with("Error: --jobs needs a positive integer\n"
+                            "tarnix: --jobs takes a whole number from 1 to 1024, "))
+        << run.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(work()));
 }

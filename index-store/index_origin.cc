@@ -25,7 +25,8 @@ void IndexOrigin::write(const std::string& traceDirectory) {
     folder = relative.empty() ? here.string() : relative.string();
   }
   const std::string path = pathIn(traceDirectory);
-  if (!writeFileAtomically(path, folder + "\n")) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writeFileAtomically(path, folder + "\n"))
+    failOnStdout("Error opening file: " + path + "\n", -1);
 }
 
 std::string IndexOrigin::read(const std::string& traceDirectory) {

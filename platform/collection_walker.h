@@ -57,8 +57,8 @@ class CollectionWalker {
   std::string pending_path_;
 };
 
-// Prints the report of a step that is not a file: the line on standard output, then the detail line (naming `path` and the reason) on
-// standard error.
+// Prints the report of a step that is not a file: the line on standard output, then the detail line
+// (naming `path` and the reason) on standard error.
 void reportSkipped(const std::string& path, int code);
 
 #endif  // PLATFORM_COLLECTION_WALKER_H_

@@ -128,7 +128,7 @@ struct ConnectionServer::Loop {
   std::condition_variable ready;
   std::deque<std::pair<uint64_t, std::string>> jobs;  // guarded by mutex
   std::deque<std::pair<uint64_t, Reply>> answers;     // guarded by mutex
-  bool quitting = false;                               // guarded by mutex
+  bool quitting = false;                              // guarded by mutex
   std::vector<std::thread> workers;
 };
 
@@ -146,7 +146,8 @@ int ConnectionServer::listen(const std::string& address, int port, std::string& 
   sockaddr_storage storage{};
   socklen_t length = 0;
   std::string host = address;
-  if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
   auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
   if (inet_pton(AF_INET, host.c_str(), &v4->sin_addr) == 1) {
@@ -170,7 +171,8 @@ int ConnectionServer::listen(const std::string& address, int port, std::string& 
   // does not let two listeners share it (SO_REUSEPORT would, and is not set).
   const int on = 1;
   setsockopt(socket.get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-  if (storage.ss_family == AF_INET6) setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+  if (storage.ss_family == AF_INET6)
+    setsockopt(socket.get(), IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
   if (::bind(socket.get(), reinterpret_cast<sockaddr*>(&storage), length) != 0 ||
       ::listen(socket.get(), limits_.backlog) != 0 ||
       getsockname(socket.get(), reinterpret_cast<sockaddr*>(&storage), &length) != 0) {
@@ -204,9 +206,11 @@ void ConnectionServer::Loop::run() {
   std::vector<epoll_event> events(256);
   nextSweep = Clock::now() + kSweepInterval;
   while (!server.stopping_) {
-    const auto untilSweep = std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now());
+    const auto untilSweep =
+        std::chrono::duration_cast<std::chrono::milliseconds>(nextSweep - Clock::now());
     const int timeout = static_cast<int>(std::max<int64_t>(0, untilSweep.count()));
-    const int count = epoll_wait(epoll.get(), events.data(), static_cast<int>(events.size()), timeout);
+    const int count =
+        epoll_wait(epoll.get(), events.data(), static_cast<int>(events.size()), timeout);
     for (int i = 0; i < count; ++i) {
       const uint64_t id = events[static_cast<size_t>(i)].data.u64;
       if (id == kListenId) {
@@ -229,7 +233,8 @@ void ConnectionServer::Loop::run() {
 }
 
 void ConnectionServer::Loop::startWorkers() {
-  for (int i = 0; i < std::max(1, server.limits_.workers); ++i) workers.emplace_back([this] { work(); });
+  for (int i = 0; i < std::max(1, server.limits_.workers); ++i)
+    workers.emplace_back([this] { work(); });
 }
 
 void ConnectionServer::Loop::stopWorkers() {

@@ -35,8 +35,8 @@ class ConnectionServer {
   struct Framing {
     enum class Kind { kIncomplete, kRequest, kReject };
     Kind kind = Kind::kIncomplete;
-    size_t length = 0;    // kRequest: the request's bytes at the front
-    std::string answer;   // kReject: sent before the connection is closed
+    size_t length = 0;   // kRequest: the request's bytes at the front
+    std::string answer;  // kReject: sent before the connection is closed
   };
 
   // A worker's answer to one request.

@@ -71,6 +71,7 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
   storage.push_back(program);
   for (const std::string& argument : arguments) storage.push_back(argument);
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& text : storage) argv.push_back(text.data());
   argv.push_back(nullptr);
 

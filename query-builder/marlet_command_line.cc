@@ -1,14 +1,17 @@
 #include "query-builder/marlet_command_line.h"
 
-
 #include "base/fatal_error.h"
 #include "base/job_count.h"
 #include "base/number_parse.h"
+#include "base/option_number.h"
 #include "retrieval/ranking_options.h"
 
 namespace {
 
 constexpr int kPositionalArguments = 5;
+// The depths --rank takes: far more than any judged run asks for, few enough
+// that the run lines of one query fit in memory.
+constexpr WholeRange kRankRange{1, 1000000};
 
 }  // namespace
 
@@ -27,12 +30,13 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       break;
     }
     if (word == "--rank") {
-      commandLine.rankDepth = next + 1 < argc ? parseCount(argv[next + 1]) : 0;
-      if (commandLine.rankDepth <= 0) failOnStderr("Error: --rank needs a positive integer\n", 1);
+      commandLine.rankDepth = static_cast<int32_t>(
+          wholeOptionValue(word, next + 1 < argc ? argv[next + 1] : nullptr, kRankRange,
+                           "Error: --rank needs a positive integer\n"));
       next += 2;
     } else if (word == "--jobs") {
-      commandLine.jobs = next + 1 < argc ? parseJobCount(argv[next + 1]) : 0;
-      if (commandLine.jobs <= 0) failOnStderr(kJobsUsageError, 1);
+      commandLine.jobs = static_cast<int>(wholeOptionValue(
+          word, next + 1 < argc ? argv[next + 1] : nullptr, kJobsRange, kJobsUsageError));
       next += 2;
     } else if (word == "--score") {
       if (next + 1 >= argc || std::string_view(argv[next + 1]) != "bm25") {
@@ -95,14 +99,14 @@ ProgramHelp marletHelp() {
           {"--rank K", "rank the documents; the K best per query as TREC run lines"},
           {"--score bm25", "with --rank: score the documents by BM25 instead"},
           {"--feedback M", "expand queries from their best documents, rank again (rm3, bo1)"},
-          {"--fb-docs N", "feedback documents (default 5)"},
-          {"--fb-terms N", "expansion terms (default 20)"},
+          {"--fb-docs N", "feedback documents, 1 to 30011 (default 5)"},
+          {"--fb-terms N", "expansion terms, 1 to 1000000 (default 20)"},
           {"--fb-weight W", "the original query's share of the expanded one (default 0.3)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--jobs N",
-           "work on N threads (default: every processor this process may\n"
-           "use); every output is the same for every N"},
+           "work on N threads, 1 to 1024 (default: every processor this\n"
+           "process may use); every output is the same for every N"},
       },
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"

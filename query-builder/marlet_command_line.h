@@ -35,23 +35,24 @@ struct MarletCommandLine {
   Bm25Parameters bm25Parameters;   // "--k1", "--b"
 };
 
-// Parses `argv` (`argc` words, the first the invocation name). Usage errors
-// are fatal (FatalError, standard error, status 1):
-// - "--rank" without a positive decimal integer after it:
-//   "Error: --rank needs a positive integer\n" (values beyond the 32-bit
-//   range count as the largest one);
+// Parses `argv` (`argc` words, the first the invocation name). Numbers are
+// read as option_number.h says; a refused number has the detail line naming
+// the option's range. Usage errors are fatal (FatalError, standard error,
+// status 1):
+// - "--rank" without a whole number from 1 to 1000000 after it:
+//   "Error: --rank needs a positive integer\n";
 // - "--score" without "bm25" after it: "Error: --score needs bm25\n";
-// - "--jobs" without a positive decimal integer after it: "Error: --jobs
-//   needs a positive integer\n" (values beyond 256 count as 256);
+// - "--jobs" without a whole number from 1 to 1024 after it: "Error: --jobs
+//   needs a positive integer\n";
 // - "--score bm25" without "--rank": "Error: --score bm25 needs --rank K\n";
 // - "--feedback" without "rm3" or "bo1" after it: "Error: --feedback needs rm3
 //   or bo1\n"; without "--rank": "Error: --feedback needs --rank K\n";
-// - "--fb-docs" or "--fb-terms" without a positive decimal integer: "Error:
+// - "--fb-docs" or "--fb-terms" out of its range (ranking_options.h): "Error:
 //   --fb-docs needs a positive integer\n" (and so on); "--fb-weight" without
-//   a decimal number from 0 to 1: "Error: --fb-weight needs a number from 0
+//   a number from 0 to 1: "Error: --fb-weight needs a number from 0
 //   to 1\n"; any of them without "--feedback": "Error: --fb-docs needs
 //   --feedback\n" (and so on);
-// - "--k1" without a decimal number of at least 0: "Error: --k1 needs a
+// - "--k1" without a number of at least 0: "Error: --k1 needs a
 //   number of at least 0\n"; "--b" without one from 0 to 1: "Error: --b needs
 //   a number from 0 to 1\n"; either without a BM25 ranking: "Error: --k1
 //   needs --score bm25 or --feedback\n" (and so on);

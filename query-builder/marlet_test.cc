@@ -218,36 +218,49 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
       {{dir, "../index", "none", "1", "4"}, "Error: weightMethod must be 1, 2 or 3\n"},
       {{dir, "../index", "none", "1", "x"}, "Error: weightMethod must be 1, 2 or 3\n"},
       {{"--rank", "0", dir, "../index", "none", "1", "1"},
-       "Error: --rank needs a positive integer\n"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, not '0'\n"},
       {{"--rank", "-2", dir, "../index", "none", "1", "1"},
-       "Error: --rank needs a positive integer\n"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, not '-2'\n"},
       {{"--rank", "5x", dir, "../index", "none", "1", "1"},
-       "Error: --rank needs a positive integer\n"},
-      {{"--rank"}, "Error: --rank needs a positive integer\n"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, not '5x'\n"},
+      {{"--rank"},
+       "Error: --rank needs a positive integer\n"
+       "marlet: --rank takes a whole number from 1 to 1000000, and none was given\n"},
       {{"--score", "bm25", dir, "../index", "none", "1", "1"},
        "Error: --score bm25 needs --rank K\n"},
       {{"--rank", "3", "--score", "tfidf", dir, "../index", "none", "1", "1"},
        "Error: --score needs bm25\n"},
       {{"--jobs", "0", dir, "../index", "none", "1", "1"},
-       "Error: --jobs needs a positive integer\n"},
-      {{"--rank", "3", "--jobs"}, "Error: --jobs needs a positive integer\n"},
+       "Error: --jobs needs a positive integer\n"
+       "marlet: --jobs takes a whole number from 1 to 1024, not '0'\n"},
+      {{"--rank", "3", "--jobs"},
+       "Error: --jobs needs a positive integer\n"
+       "marlet: --jobs takes a whole number from 1 to 1024, and none was given\n"},
       {{"--rank", "3", "--feedback", "rm4", dir, "../index", "none", "1", "1"},
        "Error: --feedback needs rm3 or bo1\n"},
       {{"--feedback", "rm3", dir, "../index", "none", "1", "1"},
        "Error: --feedback needs --rank K\n"},
       {{"--rank", "3", "--feedback", "bo1", "--fb-docs", "0", dir, "../index", "none", "1", "1"},
-       "Error: --fb-docs needs a positive integer\n"},
+       "Error: --fb-docs needs a positive integer\n"
+       "marlet: --fb-docs takes a whole number from 1 to 30011, not '0'\n"},
       {{"--rank", "3", "--feedback", "rm3", "--fb-terms"},
-       "Error: --fb-terms needs a positive integer\n"},
+       "Error: --fb-terms needs a positive integer\n"
+       "marlet: --fb-terms takes a whole number from 1 to 1000000, and none was given\n"},
       {{"--rank", "3", "--feedback", "rm3", "--fb-weight", "1.5", dir, "../index", "none", "1",
         "1"},
-       "Error: --fb-weight needs a number from 0 to 1\n"},
+       "Error: --fb-weight needs a number from 0 to 1\n"
+       "marlet: --fb-weight takes a number from 0 to 1, not '1.5'\n"},
       {{"--rank", "3", "--fb-terms", "5", dir, "../index", "none", "1", "1"},
        "Error: --fb-terms needs --feedback\n"},
       {{"--rank", "3", "--score", "bm25", "--k1", "-1", dir, "../index", "none", "1", "1"},
-       "Error: --k1 needs a number of at least 0\n"},
+       "Error: --k1 needs a number of at least 0\n"
+       "marlet: --k1 takes a number of at least 0, not '-1'\n"},
       {{"--rank", "3", "--score", "bm25", "--b", "1e-1", dir, "../index", "none", "1", "1"},
-       "Error: --b needs a number from 0 to 1\n"},
+       "Error: --b needs a number from 0 to 1\n"
+       "marlet: --b takes a number from 0 to 1, not '1e-1'\n"},
       {{"--rank", "3", "--b", "0.5", dir, "../index", "none", "1", "1"},
        "Error: --b needs --score bm25 or --feedback\n"},
   };

@@ -373,10 +373,15 @@ TEST_F(ShardedIndexTest, OptionErrors) {
     const char* err;
   };
   const Case kCases[] = {
-      {{"--shard-size", "0"}, "Error: --shard-size needs a positive integer of at most 30011\n"},
+      {{"--shard-size", "0"},
+       "Error: --shard-size needs a positive integer of at most 30011\n"
+       "tarnix: --shard-size takes a whole number from 1 to 30011, not '0'\n"},
       {{"--shard-size", "30012"},
-       "Error: --shard-size needs a positive integer of at most 30011\n"},
-      {{"--shard-size", "x7"}, "Error: --shard-size needs a positive integer of at most 30011\n"},
+       "Error: --shard-size needs a positive integer of at most 30011\n"
+       "tarnix: --shard-size takes a whole number from 1 to 30011, not '30012'\n"},
+      {{"--shard-size", "x7"},
+       "Error: --shard-size needs a positive integer of at most 30011\n"
+       "tarnix: --shard-size takes a whole number from 1 to 30011, not 'x7'\n"},
       {{"--shard-plan"}, "Error: --shard-plan and --shard-step need --shard-size M\n"},
       {{"--shard-size", "3", "--shard-step", "rows", "0"},
        "Error: shard step 'rows' needs the files of the steps before it\n"},

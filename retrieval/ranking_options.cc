@@ -1,67 +1,33 @@
 #include "retrieval/ranking_options.h"
 
-#include <charconv>
-#include <cmath>
 #include <cstdint>
-#include <limits>
-#include <optional>
 #include <string>
 
 #include "base/fatal_error.h"
-
-int32_t parseCount(std::string_view text) {
-  if (text.empty()) return 0;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > std::numeric_limits<int32_t>::max()) value = std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(value);
-}
+#include "base/option_number.h"
 
 namespace {
 
-// Digits with an optional fraction, or a fraction alone; nothing when the
-// text is not such a number.
-std::optional<double> parseDecimal(std::string_view text) {
-  size_t digits = 0;
-  size_t points = 0;
-  for (char c : text) {
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.' && points == 0) {
-      ++points;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0) return std::nullopt;
-  double value = 0.0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-      !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  return value;
-}
+// The values of the shared numeric options. Feedback reads an index of one
+// document index, so it never has more than 30011 documents to draw from.
+constexpr WholeRange kFeedbackDocumentsRange{1, 30011};
+constexpr WholeRange kFeedbackTermsRange{1, 1000000};
+constexpr RealRange kShareRange{0.0, 1.0};
+constexpr RealRange kSaturationRange{0.0};
 
 }  // namespace
 
 bool RankingOptions::take(int argc, const char* const* argv, int index) {
   const std::string_view word = argv[index];
-  const std::string_view value = index + 1 < argc ? argv[index + 1] : "";
-  auto number = [&](double high, const char* range) {
-    const std::optional<double> parsed = parseDecimal(value);
-    if (!parsed.has_value() || *parsed > high) {
-      failOnStderr("Error: " + std::string(word) + " needs a number " + range + "\n", 1);
-    }
-    return *parsed;
+  const char* given = index + 1 < argc ? argv[index + 1] : nullptr;
+  const std::string_view value = given != nullptr ? given : "";
+  auto number = [&](RealRange range, const char* rangeText) {
+    return realOptionValue(word, given, range,
+                           "Error: " + std::string(word) + " needs a number " + rangeText + "\n");
   };
-  auto count = [&] {
-    const int32_t parsed = parseCount(value);
-    if (parsed <= 0) failOnStderr("Error: " + std::string(word) + " needs a positive integer\n", 1);
-    return parsed;
+  auto count = [&](WholeRange range) {
+    return static_cast<int32_t>(wholeOptionValue(
+        word, given, range, "Error: " + std::string(word) + " needs a positive integer\n"));
   };
   if (word == "--feedback") {
     if (value == "rm3") {
@@ -74,15 +40,15 @@ bool RankingOptions::take(int argc, const char* const* argv, int index) {
     return true;
   }
   if (word == "--fb-docs") {
-    feedback.documents = count();
+    feedback.documents = count(kFeedbackDocumentsRange);
   } else if (word == "--fb-terms") {
-    feedback.terms = count();
+    feedback.terms = count(kFeedbackTermsRange);
   } else if (word == "--fb-weight") {
-    feedback.originalWeight = number(1.0, "from 0 to 1");
+    feedback.originalWeight = number(kShareRange, "from 0 to 1");
   } else if (word == "--k1") {
-    bm25.k1 = number(std::numeric_limits<double>::max(), "of at least 0");
+    bm25.k1 = number(kSaturationRange, "of at least 0");
   } else if (word == "--b") {
-    bm25.b = number(1.0, "from 0 to 1");
+    bm25.b = number(kShareRange, "from 0 to 1");
   } else {
     return false;
   }

@@ -27,13 +27,14 @@ struct RankingOptions {
   // changed) for any other word. A missing or bad value is a usage error
   // (FatalError, standard error, status 1):
   // - "--feedback" without "rm3" or "bo1": "Error: --feedback needs rm3 or bo1\n";
-  // - "--fb-docs" or "--fb-terms" without a positive decimal integer:
-  //   "Error: --fb-docs needs a positive integer\n" (and so on; values beyond
-  //   the 32-bit range count as the largest one);
-  // - "--fb-weight" or "--b" without a decimal number from 0 to 1, "--k1"
-  //   without one of at least 0: "Error: --b needs a number from 0 to 1\n",
-  //   "Error: --k1 needs a number of at least 0\n". A decimal number is
-  //   digits with an optional fraction, or a fraction alone (".75").
+  // - "--fb-docs" without a whole number from 1 to 30011, "--fb-terms"
+  //   without one from 1 to 1000000: "Error: --fb-docs needs a positive
+  //   integer\n" (and so on);
+  // - "--fb-weight" or "--b" without a number from 0 to 1, "--k1" without
+  //   one of at least 0: "Error: --b needs a number from 0 to 1\n",
+  //   "Error: --k1 needs a number of at least 0\n".
+  // Numbers are read as option_number.h says; each refusal has the detail
+  // line naming the option's range.
   bool take(int argc, const char* const* argv, int index);
 
   // Fails (FatalError, standard error, status 1) when an option given does
@@ -43,9 +44,5 @@ struct RankingOptions {
   // without feedback.
   void checkCombination(bool bm25Score) const;
 };
-
-// A count of the command line ("--rank K", "--fb-docs N"): decimal digits
-// only, saturating at the 32-bit range; 0 when the text is no such number.
-int32_t parseCount(std::string_view text);
 
 #endif  // RETRIEVAL_RANKING_OPTIONS_H_

@@ -21,7 +21,6 @@ bool isTargetByte(char c) {
   return byte > 0x20 && byte != 0x7F;
 }
 
-
 std::string_view trimBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);

@@ -18,9 +18,9 @@ struct HttpRequest {
   static constexpr size_t kMaxTargetBytes = 8192;
   static constexpr size_t kMaxHeadBytes = 16384;
 
-  std::string method;  // as sent: "GET", "HEAD", "POST", ...
-  std::string path;    // the target before '?', not decoded
-  std::string query;   // the target after '?', not decoded
+  std::string method;    // as sent: "GET", "HEAD", "POST", ...
+  std::string path;      // the target before '?', not decoded
+  std::string query;     // the target after '?', not decoded
   int minorVersion = 1;  // HTTP/1.0 or HTTP/1.1
   // Names lower-cased, values without surrounding blanks, in order.
   std::vector<std::pair<std::string, std::string>> headers;

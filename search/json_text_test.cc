@@ -18,7 +18,8 @@ TEST(JsonTextTest, EveryTextBecomesAValidString) {
       {std::string("nul\0esc\x1b", 8), "\"nul\\u0000esc\\u001b\""},
       {"</script>", "\"</script>\""},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
-      {"bad \xC3 and \xFF and \xC0\xAF", "\"bad \xEF\xBF\xBD and \xEF\xBF\xBD and \xEF\xBF\xBD\xEF\xBF\xBD\""},
+      {"bad \xC3 and \xFF and \xC0\xAF",
+       "\"bad \xEF\xBF\xBD and \xEF\xBF\xBD and \xEF\xBF\xBD\xEF\xBF\xBD\""},
   };
   for (const Case& c : cases) {
     std::string out;

@@ -99,7 +99,8 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
   for (const std::string& atom : query.phrases) {
     phrases.push_back(Phrase{engine.queryTerms(atom), countWords(atom)});
     // Every word of the phrase must be held first.
-    for (const std::string& term : phrases.back().terms) required.push_back(documentsHolding(engine, term));
+    for (const std::string& term : phrases.back().terms)
+      required.push_back(documentsHolding(engine, term));
   }
   for (Phrase& phrase : excludedPhrases) {
     phrase.slack = phrase.slack > phrase.terms.size() ? phrase.slack - phrase.terms.size() : 0;

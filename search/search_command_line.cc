@@ -1,9 +1,10 @@
 #include "search/search_command_line.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "base/fatal_error.h"
+#include "base/job_count.h"
+#include "base/option_number.h"
 #include "base/program_help.h"
 #include "retrieval/ranking_options.h"
 
@@ -14,16 +15,11 @@ constexpr const char kUsage[] =
     "              [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] DIR [word ...]\n"
     "       search --serve [--port P] [--listen ADDR] [options] DIR\n";
 
-// A decimal number from `low` to `high`, or -1.
-int64_t boundedNumber(std::string_view text, int64_t low, int64_t high) {
-  int64_t value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-      value < low || value > high) {
-    return -1;
-  }
-  return value;
-}
+// The values of the numeric options.
+constexpr WholeRange kWeightRange{1, 3};
+constexpr WholeRange kHitsRange{1, 30011};
+constexpr WholeRange kOffsetRange{0, 1000000000};
+constexpr WholeRange kPortRange{0, 65535};
 
 }  // namespace
 
@@ -63,10 +59,9 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
     // Every other option takes a value.
     const bool hasValue = i + 1 < argc;
     const std::string_view value = hasValue ? argv[i + 1] : "";
-    auto number = [&](int64_t low, int64_t high, const char* what) {
-      const int64_t parsed = hasValue ? boundedNumber(value, low, high) : -1;
-      if (parsed < 0) failOnStderr("Error: " + std::string(word) + " needs " + what + "\n", 1);
-      return parsed;
+    auto number = [&](WholeRange range, const char* what) {
+      return wholeOptionValue(word, hasValue ? argv[i + 1] : nullptr, range,
+                              "Error: " + std::string(word) + " needs " + what + "\n");
     };
     if (ranking.take(argc, argv, i)) {
       // The shared ranking options, as marlet reads them.
@@ -74,15 +69,16 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       if (value != "bm25") failOnStderr("Error: --score needs bm25\n", 1);
       command.options.bm25 = true;
     } else if (word == "--weight") {
-      command.options.weightMethod = static_cast<int32_t>(number(1, 3, "1, 2 or 3"));
+      command.options.weightMethod = static_cast<int32_t>(number(kWeightRange, "1, 2 or 3"));
     } else if (word == "-k") {
-      command.options.k = static_cast<int32_t>(number(1, 30011, "a number from 1 to 30011"));
+      command.options.k = static_cast<int32_t>(number(kHitsRange, "a number from 1 to 30011"));
     } else if (word == "--offset") {
-      command.options.offset = static_cast<int32_t>(number(0, 1000000000, "a number from 0 to 1000000000"));
+      command.options.offset =
+          static_cast<int32_t>(number(kOffsetRange, "a number from 0 to 1000000000"));
     } else if (word == "--jobs") {
-      command.jobs = static_cast<int32_t>(number(1, 1024, "a number from 1 to 1024"));
+      command.jobs = static_cast<int32_t>(number(kJobsRange, "a number from 1 to 1024"));
     } else if (word == "--port") {
-      command.port = static_cast<int>(number(0, 65535, "a port number from 0 to 65535"));
+      command.port = static_cast<int>(number(kPortRange, "a port number from 0 to 65535"));
     } else if (word == "--listen") {
       if (!hasValue || value.empty()) failOnStderr("Error: --listen needs an address\n", 1);
       command.listenAddress = std::string(value);
@@ -120,29 +116,30 @@ ProgramHelp searchHelp() {
       "In a query, \"two words\" must stand side by side, +word must and -word (or\n"
       "NOT word) must not be in a hit; a query without them ranks as marlet does.\n",
       {
-          {"-k N", "show the N best documents (default 10)"},
+          {"-k N", "show the N best documents, 1 to 30011 (default 10)"},
           {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
           {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
                          "2 BM25 term weight, 3 log count with pivoted length"},
-          {"--offset N", "skip the N best documents: -k 10 --offset 10 shows the second ten"},
+          {"--offset N", "skip the N best documents, 0 to 1000000000: -k 10 --offset 10\n"
+                         "shows the second ten"},
           {"--count", "start with a line that counts the hits shown among all that match:\n"
                       "\"11-20 of 216 documents\""},
           {"--json", "print each answer as one line of JSON: {\"query\", \"total\", \"offset\",\n"
                      "\"hits\": [{\"rank\", \"score\", \"docno\", \"path\", \"title\", \"snippet\"}]}"},
-          {"--jobs N", "threads that read the hits' snippets (default 1; the hits do\n"
-                       "not depend on it)"},
+          {"--jobs N", "threads that read the hits' snippets, 1 to 1024 (default 1;\n"
+                       "the hits do not depend on it)"},
           {"--feedback M", "expand every query from its best documents and rank again by\n"
                            "BM25, as marlet --feedback does (M: rm3 or bo1); also for the\n"
                            "page of --serve"},
-          {"--fb-docs N", "feedback documents (default 5)"},
-          {"--fb-terms N", "expansion terms (default 20)"},
+          {"--fb-docs N", "feedback documents, 1 to 30011 (default 5)"},
+          {"--fb-terms N", "expansion terms, 1 to 1000000 (default 20)"},
           {"--fb-weight W", "the original query's share of the expanded query (default 0.3)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
           {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
                       "only, so that only this machine can reach it; GET /api/search?q=...\n"
                       "answers as --json does"},
-          {"--port P", "port of --serve (default 8080; 0 picks a free one)"},
+          {"--port P", "port of --serve, 0 to 65535 (default 8080; 0 picks a free one)"},
           {"--listen ADDR", "address of --serve (default 127.0.0.1); another address lets\n"
                             "other machines read every document of the index"},
       },

@@ -14,7 +14,8 @@ std::string renderSearchJson(std::string_view query, const SearchResponse& respo
   for (const SearchHit& hit : response.hits) {
     out += first ? "{" : ",{";
     first = false;
-    out += "\"rank\":" + std::to_string(hit.rank) + ",\"score\":" + formatHitScore(hit) + ",\"docno\":";
+    out += "\"rank\":" + std::to_string(hit.rank) + ",\"score\":" + formatHitScore(hit) +
+           ",\"docno\":";
     appendJsonString(out, runName(hit.path));
     out += ",\"path\":";
     appendJsonString(out, hit.path);

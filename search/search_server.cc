@@ -1,14 +1,15 @@
 #include "search/search_server.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "base/option_number.h"
 #include "search/ascii_words_note.h"
 #include "search/query_runner.h"
 #include "search/search_json.h"
@@ -65,13 +66,11 @@ bool isLoopbackAddress(const std::string& address) {
   return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
 }
 
-// A decimal number of at most nine digits (so it fits), or -1.
-int32_t smallNumber(std::string_view text) {
-  if (text.empty() || text.size() > 9) return -1;
-  int32_t value = 0;
-  auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return -1;
-  return value;
+// A page parameter read as a whole number from 0 on (option_number.h), or
+// -1 when it is not one.
+int32_t pageNumber(const std::string& text) {
+  return static_cast<int32_t>(
+      readWholeNumber(text, {0, std::numeric_limits<int32_t>::max()}).value_or(-1));
 }
 
 // True for "127.a.b.c" written as a dotted IPv4 address (each part 0 to
@@ -206,12 +205,12 @@ SearchPageContent SearchServer::readSearchRequest(const HttpRequest& request) co
                                       : feedback == "bo1" ? FeedbackSettings::Method::kBo1
                                                           : FeedbackSettings::Method::kNone;
   }
-  const int32_t weight = smallNumber(request.parameter("weight"));
+  const int32_t weight = pageNumber(request.parameter("weight"));
   content.options.weightMethod = weight >= 1 && weight <= 3 ? weight : 1;
-  const int32_t k = smallNumber(request.parameter("k"));
+  const int32_t k = pageNumber(request.parameter("k"));
   content.options.k = k >= 1 ? std::min(k, kMaxPageHits) : kPageHitChoices[0];
   content.searched = request.hasParameter("q");
-  const int32_t page = smallNumber(request.parameter("page"));
+  const int32_t page = pageNumber(request.parameter("page"));
   content.page = page >= 1 ? std::min(page, kMaxPage) : 1;
   content.options.offset = (content.page - 1) * content.options.k;
   return content;
@@ -262,7 +261,7 @@ HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpReque
   const bool digits = !number.empty() && std::all_of(number.begin(), number.end(), [](char c) {
     return c >= '0' && c <= '9';
   });
-  const int32_t document = digits ? smallNumber(number) : -1;
+  const int32_t document = digits ? pageNumber(std::string(number)) : -1;
   const SearchPageContent content = readSearchRequest(request);
   const bool marked = content.searched && content.query.size() <= kMaxQueryBytes;
   std::string path;

@@ -146,10 +146,16 @@ TEST(SearchTest, CommandLineMistakes) {
   const Case cases[] = {
       {{}, usage},
       {{"--serve", "../index", "extra"}, usage},
-      {{"-k", "0", "../index", "a"}, "Error: -k needs a number from 1 to 30011\n"},
-      {{"--weight", "4", "../index", "a"}, "Error: --weight needs 1, 2 or 3\n"},
+      {{"-k", "0", "../index", "a"},
+       "Error: -k needs a number from 1 to 30011\n"
+       "search: -k takes a whole number from 1 to 30011, not '0'\n"},
+      {{"--weight", "4", "../index", "a"},
+       "Error: --weight needs 1, 2 or 3\n"
+       "search: --weight takes a whole number from 1 to 3, not '4'\n"},
       {{"--score", "dot", "../index", "a"}, "Error: --score needs bm25\n"},
-      {{"--port"}, "Error: --port needs a port number from 0 to 65535\n"},
+      {{"--port"},
+       "Error: --port needs a port number from 0 to 65535\n"
+       "search: --port takes a whole number from 0 to 65535, and none was given\n"},
       {{"--feedback", "rm2", "../index", "a"}, "Error: --feedback needs rm3 or bo1\n"},
       {{"--fb-docs", "2", "../index", "a"}, "Error: --fb-docs needs --feedback\n"},
       {{"--k1", "2", "../index", "a"}, "Error: --k1 needs --score bm25 or --feedback\n"},

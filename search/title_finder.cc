@@ -7,7 +7,6 @@
 
 namespace {
 
-
 // `text` with runs of blanks and control bytes as one blank, trimmed, cut to
 // kTitleCharacters characters.
 std::string tidy(std::string_view text) {

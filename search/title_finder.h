@@ -2,8 +2,8 @@
 // the document's HTML <title> element when its start holds one, else its
 // first non-blank line. Only the first kTitleReadBytes of the document are
 // read; the title is cut to kTitleCharacters characters (never inside a
-// UTF-8 sequence; an ellipsis follows a cut), runs of blanks and control bytes become one blank, and
-// the entities &amp; &lt; &gt; &quot; &#39; of an HTML title are decoded.
+// UTF-8 sequence; an ellipsis follows a cut), runs of blanks and control bytes become one blank,
+// and the entities &amp; &lt; &gt; &quot; &#39; of an HTML title are decoded.
 #ifndef SEARCH_TITLE_FINDER_H_
 #define SEARCH_TITLE_FINDER_H_
 

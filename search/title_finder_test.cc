@@ -13,10 +13,12 @@ TEST(TitleFinderTest, HtmlTitleElseFirstLine) {
     std::string title;
   };
   const Case cases[] = {
-      {"html title", "<html><head><TITLE>Boundary  layers\n &amp; flow</TITLE></head>", "Boundary layers & flow"},
+      {"html title", "<html><head><TITLE>Boundary  layers\n &amp; flow</TITLE></head>",
+       "Boundary layers & flow"},
       {"title with attributes", "<title lang=\"en\">Jets</title>", "Jets"},
       {"empty title: first line", "<title> </title>\nx", "<title> </title>"},
-      {"first non-blank line", "\n  \n\tThe rocket engines roared.\nmore\n", "The rocket engines roared."},
+      {"first non-blank line", "\n  \n\tThe rocket engines roared.\nmore\n",
+       "The rocket engines roared."},
       {"control bytes", "a\x1b[31m b\n", "a [31m b"},
       {"cut", std::string(150, 'x'), std::string(100, 'x') + "\u2026"},
       {"cut between characters", std::string(99, 'x') + "\xC3\xA9\xC3\xA9",

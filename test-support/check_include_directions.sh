@@ -3,8 +3,8 @@
 #
 # Fails (status 1, one line per offence on standard output) when a source
 # file below ROOT that is not a test (*_test.cc) includes a header of a folder
-# its own folder may not include. The table below is the one the README's
-# layout section shows; a folder without a row fails too, so a new folder
+# its own folder may not include. The table below is the one docs/design.md
+# shows ("Which folder may include which"); a folder without a row fails too, so a new folder
 # gets its row when it is added. Includes are written from the repository
 # root ("folder/name.h"); one without a folder counts as an offence.
 set -u
@@ -26,6 +26,7 @@ declare -A allowed=(
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"
+  [bench]="$libraries bench"
 )
 
 status=0
