@@ -88,10 +88,14 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
   const SearchQuery query = parseSearchQuery(text);
   if (!query.operators) return engine.search(text, options);
   std::vector<std::unordered_set<int32_t>> required;
-  for (const std::string& word : query.required) required.push_back(documentsHolding(engine, word));
+  // A word that analysis drops (a stopword) asks for nothing.
+  for (const std::string& word : query.required) {
+    if (!engine.queryTerms(word).empty()) required.push_back(documentsHolding(engine, word));
+  }
   std::vector<std::unordered_set<int32_t>> excluded;
   std::vector<Phrase> excludedPhrases;
   for (const std::string& atom : query.excluded) {
+    if (engine.queryTerms(atom).empty()) continue;
     excluded.push_back(documentsHolding(engine, atom));
     excludedPhrases.push_back(Phrase{engine.queryTerms(atom), countWords(atom)});
   }

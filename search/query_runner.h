@@ -9,7 +9,8 @@
 // it (at most SnippetFinder::kScanBudgetBytes of it), holds the phrase's
 // processed terms in order, with no more words between two of them than the
 // phrase had stopwords there. Paging and the count apply to the documents
-// kept.
+// kept. Required or excluded words that analysis drops (stopwords) ask for
+// nothing.
 #ifndef SEARCH_QUERY_RUNNER_H_
 #define SEARCH_QUERY_RUNNER_H_
 

@@ -948,6 +948,8 @@ TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
       {"\"space telescopes\"", {"a07-space-telescopes.txt"}},
       {"\"telescopes space\"", {}},
       {"telescopes -\"space telescopes\"", {"a01-telescopes.txt", "a09-observing.txt"}},
+      // Stopwords ask for nothing.
+      {"telescopes +the -of", {"a07-space-telescopes.txt", "a01-telescopes.txt", "a09-observing.txt"}},
   };
   for (const Case& c : cases) {
     const RunResult found = index.run("search", {"-k", "100", "../index", c.query});
