@@ -7,19 +7,12 @@
 
 # What building the programs needs (search speaks HTTP itself).
 DEMO_PACKAGES := flex libfl-dev cmake g++ make
-<<<<<<< HEAD
-# What the test suite, the sanitizer build and the fuzzers need besides (GNU
-# parallel runs a shard plan in a test; the search server's tests talk to it
-# with cpp-httplib's client and load its pages in headless Chromium).
-TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel chromium
-=======
 # What the test suite, the sanitizer build, the fuzzers, the format and tidy
-# checks, the micro-benchmarks and search need besides (GNU parallel runs a
-# shard plan in a test).
+# checks and the micro-benchmarks need besides (GNU parallel runs a shard
+# plan in a test; the search server's tests talk to it with cpp-httplib's
+# client and load its pages in headless Chromium).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel clang-format clang-tidy libbenchmark-dev
->>>>>>> main
+  python3 parallel clang-format clang-tidy libbenchmark-dev chromium
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
