@@ -5,9 +5,11 @@
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -186,6 +188,17 @@ int ConnectionServer::listen(const std::string& address, int port, std::string& 
 
 void ConnectionServer::serve() {
   if (listen_fd_ < 0) return;
+  // Stay below the process's descriptor limit, so that accepting never
+  // fails for want of one (the listening socket would stay readable and
+  // the loop would spin).
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
+    constexpr rlim_t kSpareDescriptors = 64;
+    const rlim_t room = files.rlim_cur > 2 * kSpareDescriptors ? files.rlim_cur - kSpareDescriptors
+                                                               : kSpareDescriptors;
+    limits_.totalConnections =
+        static_cast<int>(std::min<rlim_t>(static_cast<rlim_t>(limits_.totalConnections), room));
+  }
   Loop loop(*this);
   loop.run();
 }

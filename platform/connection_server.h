@@ -14,7 +14,8 @@
 //   - an answer must be taken by the client within `writeSeconds`.
 //
 // A client address holds at most `perClientConnections` connections and
-// the server at most `totalConnections`; a connection beyond either gets
+// the server at most `totalConnections` (less when the process may open
+// fewer descriptors); a connection beyond either gets
 // the protocol's busy answer and is closed. Answers go out in one write
 // where the socket takes them, with Nagle's delay off, and a connection
 // that is closed after an answer is shut down for writing and drained
