@@ -238,8 +238,8 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
       {"tarnix",
        {"--trace DIR", "--shard-size M", "--shard-plan", "--jobs N", "--split-hyphens"}},
       {"marlet",
-       {"--rank K", "--score bm25", "--feedback M", "--fb-docs N", "--fb-terms N", "--fb-weight W",
-        "--k1 K1", "--b B"}},
+       {"--rank K", "--score S", "--feedback [M]", "--fb-docs N", "--fb-terms N", "--fb-weight W",
+        "--fb-coverage C", "--k1 K1", "--b B", "--mu N", "--c C"}},
       {"evaluate", {"-q", "--trec", "--pr", "--plot FILE.svg", "--plot-queries FILE.svg"}},
   };
   for (const ProgramCase& p : programs) {

@@ -2,11 +2,12 @@
 # collections as files and indexes, and one marlet run over them.
 #
 # Before sourcing, set: root (the repository), bin (the programs) and data
-# (the folder holding cranfield/ and cisi/ in their traditional form).
+# (the folder holding cranfield/ and cisi/ in their traditional form, and
+# lisa/, time/ and adi/ already split: docs/, queries/ and qrels.txt).
 # Sourcing checks that the programs are built, sets stopwords (the stop list:
-# ../shared/bench/stopwords-318.txt beside the repository, or
-# sample/stopwords.txt when that is absent) and scratch (a new scratch
-# folder, removed at exit).
+# ../shared/bench/stopwords-318.txt beside the repository, else
+# bench/stopwords-318.txt beside the data folder, else sample/stopwords.txt)
+# and scratch (a new scratch folder, removed at exit).
 
 for program in cranfield_split cisi_split tarnix stopword marlet evaluate; do
   if [[ ! -x "$bin/$program" ]]; then
@@ -15,6 +16,7 @@ for program in cranfield_split cisi_split tarnix stopword marlet evaluate; do
   fi
 done
 stopwords="$root/../shared/bench/stopwords-318.txt"
+[[ -f "$stopwords" ]] || stopwords="$data/../bench/stopwords-318.txt"
 [[ -f "$stopwords" ]] || stopwords="$root/sample/stopwords.txt"
 stopwords=$(cd "$(dirname "$stopwords")" && pwd)/$(basename "$stopwords")
 scratch=$(mktemp -d)
@@ -25,12 +27,22 @@ trap "rm -rf '$scratch'" EXIT
 collections=()
 [[ -f "$data/cranfield/cran.all.1400" ]] && collections+=(cranfield)
 [[ -f "$data/cisi/CISI.ALL" ]] && collections+=(cisi)
+for name in lisa time adi; do
+  [[ -d "$data/$name/docs" && -d "$data/$name/queries" && -f "$data/$name/qrels.txt" ]] &&
+    collections+=("$name")
+done
 
 # Writes collection $1 as files below $scratch/$1 (docs/, queries/, qrels).
 split_collection() {
   case $1 in
     cranfield) "$bin/cranfield_split" "$data/cranfield" "$scratch/$1" ;;
     cisi) "$bin/cisi_split" "$data/cisi" "$scratch/$1" ;;
+    *)
+      mkdir -p "$scratch/$1"
+      ln -s "$data/$1/docs" "$scratch/$1/docs"
+      ln -s "$data/$1/queries" "$scratch/$1/queries"
+      cp "$data/$1/qrels.txt" "$scratch/$1/qrels"
+      ;;
   esac
 }
 

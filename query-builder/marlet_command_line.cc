@@ -19,7 +19,6 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   MarletCommandLine commandLine;
   commandLine.programName = argc > 0 ? argv[0] : "marlet";
   int next = 1;
-  bool scoreGiven = false;
   RankingOptions ranking;
   while (next < argc) {
     const std::string_view word = argv[next];
@@ -38,26 +37,23 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       commandLine.jobs = static_cast<int>(wholeOptionValue(
           word, next + 1 < argc ? argv[next + 1] : nullptr, kJobsRange, kJobsUsageError));
       next += 2;
-    } else if (word == "--score") {
-      if (next + 1 >= argc || std::string_view(argv[next + 1]) != "bm25") {
-        failOnStderr("Error: --score needs bm25\n", 1);
-      }
-      scoreGiven = true;
-      next += 2;
-    } else if (ranking.take(argc, argv, next)) {
-      next += 2;
+    } else if (const int taken = ranking.take(argc, argv, next); taken > 0) {
+      next += taken;
     } else {
       break;
     }
   }
-  if (scoreGiven && commandLine.rankDepth == 0) {
-    failOnStderr("Error: --score bm25 needs --rank K\n", 1);
+  if (ranking.scoreGiven && commandLine.rankDepth == 0) {
+    failOnStderr(
+        "Error: --score " + std::string(scoreName(ranking.scoring.kind)) + " needs --rank K\n", 1);
   }
-  commandLine.bm25 = scoreGiven;
   if (ranking.feedbackOn() && commandLine.rankDepth == 0) {
     failOnStderr("Error: --feedback needs --rank K\n", 1);
   }
-  ranking.checkCombination(scoreGiven);
+  ranking.checkCombination();
+  ranking.applyFeedbackDefault();
+  commandLine.scoring = ranking.scoring;
+  commandLine.bm25 = ranking.scoring.kind == ScoringModel::Kind::kBm25;
   commandLine.feedback = ranking.feedback;
   commandLine.bm25Parameters = ranking.bm25;
   if (argc - next != kPositionalArguments) {
@@ -86,24 +82,33 @@ ProgramHelp marletHelp() {
       "--trace writes them) and writes traceName/queryvectors/vector.001,\n"
       "traceName/queryname.txt, traceName/queryvectors/query_matrix_count.txt and\n"
       "../tovrin/trel-results.txt (with --rank: the best documents of each query by\n"
-      "the dot product of the vectors, or by BM25). Needs ./hashed.dat (run stopword\n"
-      "here first) and the folder ../tovrin beside the working directory. With\n"
-      "--feedback M (rm3: a relevance model, bo1: Bose-Einstein term weights) every\n"
-      "query is expanded from the best documents of the first ranking and ranked\n"
-      "again by BM25; the run lines then end in marlet-rm3 or marlet-bo1.\n"
+      "the dot product of the vectors, by BM25, by query likelihood or by InL2).\n"
+      "Needs ./hashed.dat (run stopword here first) and the folder ../tovrin beside\n"
+      "the working directory. With --feedback M (rm3: a relevance model, bo1:\n"
+      "Bose-Einstein term weights) every query is expanded from the best documents\n"
+      "of the first ranking and ranked again (by BM25 after the dot product, else by\n"
+      "the same score); the run lines then end in marlet-rm3 or marlet-bo1.\n"
+      "--feedback alone (or --feedback default) is the setting tuned to hold on\n"
+      "five test collections: rm3, 3 documents, 20 terms, weight 0.6, k1 1.2, b 0.75.\n"
+      "--fb-coverage C expands only the queries whose feedback documents hold, on\n"
+      "average, the share C of the query's terms (idf-weighted); the others keep\n"
+      "their first ranking (default 0: every query is expanded).\n"
       "  weightMethod   1 tf-idf, 2 BM25 term weight, 3 log count with pivoted length\n"
       "  IrMethod       4 or more weights only the selected terms of the vocabulary\n"
       "  thesaurusFile  weighted synonym pairs; a file that is not there (none) means\n"
       "                 no thesaurus\n",
       {
           {"--rank K", "rank the documents; the K best per query as TREC run lines"},
-          {"--score bm25", "with --rank: score the documents by BM25 instead"},
-          {"--feedback M", "expand queries from their best documents, rank again (rm3, bo1)"},
-          {"--fb-docs N", "feedback documents, 1 to 30011 (default 5)"},
+          {"--score S", "with --rank: by bm25, lm (query likelihood) or dfr (InL2)"},
+          {"--feedback [M]", "expand queries from their best documents: rm3, bo1, default"},
+          {"--fb-docs N", "feedback documents, 1 to 30011 (5; with default feedback 3)"},
           {"--fb-terms N", "expansion terms, 1 to 1000000 (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded one (default 0.3)"},
+          {"--fb-weight W", "original query's share (default 0.3, --feedback default 0.6)"},
+          {"--fb-coverage C", "expand only queries whose documents cover this share (0..1)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
+          {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 300)"},
+          {"--c C", "InL2's length normalisation, above 0 (default 0.5)"},
           {"--jobs N",
            "work on N threads, 1 to 1024 (default: every processor this\n"
            "process may use); every output is the same for every N"},

@@ -1,7 +1,8 @@
 // MarletCommandLine is marlet's command line taken apart:
 //
-//   marlet [--rank K] [--score bm25] [--feedback rm3|bo1] [--fb-docs N]
-//          [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] [--jobs N]
+//   marlet [--rank K] [--score bm25|lm|dfr] [--feedback [rm3|bo1|default]]
+//          [--fb-docs N] [--fb-terms N] [--fb-weight W] [--fb-coverage C]
+//          [--k1 K1] [--b B] [--mu N] [--c C] [--jobs N]
 //          highPath traceName thesaurusFile IrMethod weightMethod
 //
 // Options stand before the five arguments, in any order; "--" ends them,
@@ -18,6 +19,7 @@
 #include "base/program_help.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/feedback_settings.h"
+#include "retrieval/scoring_model.h"
 
 struct MarletCommandLine {
   std::string programName;  // the invocation name (argv[0])
@@ -29,9 +31,11 @@ struct MarletCommandLine {
   int32_t irMethod = 0;
   int32_t weightMethod = 0;
   int32_t rankDepth = 0;  // K of "--rank K"; 0 when documents are not ranked
-  bool bm25 = false;      // "--score bm25": rank by BM25 instead of the dot product
+  bool bm25 = false;      // the ranking is by BM25 ("--score bm25", "--feedback default")
+  ScoringModel scoring;   // "--score", "--mu", "--c"; kDotProduct without "--score"
   int jobs = 0;           // N of "--jobs N": threads of the run; 0 when not given
-  FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight"
+  FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight",
+                                   // "--fb-coverage"
   Bm25Parameters bm25Parameters;   // "--k1", "--b"
 };
 
@@ -41,12 +45,16 @@ struct MarletCommandLine {
 // status 1):
 // - "--rank" without a whole number from 1 to 1000000 after it:
 //   "Error: --rank needs a positive integer\n";
-// - "--score" without "bm25" after it: "Error: --score needs bm25\n";
+// - "--score" without "bm25", "lm" or "dfr" after it: "Error: --score needs
+//   bm25, lm or dfr\n";
 // - "--jobs" without a whole number from 1 to 1024 after it: "Error: --jobs
 //   needs a positive integer\n";
-// - "--score bm25" without "--rank": "Error: --score bm25 needs --rank K\n";
-// - "--feedback" without "rm3" or "bo1" after it: "Error: --feedback needs rm3
-//   or bo1\n"; without "--rank": "Error: --feedback needs --rank K\n";
+// - "--score bm25" (lm, dfr) without "--rank": "Error: --score bm25 needs
+//   --rank K\n";
+// - "--feedback" followed by a word that is not "rm3", "bo1", "default", an
+//   option or the name of a file or folder (highPath): "Error: --feedback
+//   needs rm3, bo1 or default\n"; without "--rank": "Error: --feedback needs
+//   --rank K\n";
 // - "--fb-docs" or "--fb-terms" out of its range (ranking_options.h): "Error:
 //   --fb-docs needs a positive integer\n" (and so on); "--fb-weight" without
 //   a number from 0 to 1: "Error: --fb-weight needs a number from 0
@@ -55,7 +63,9 @@ struct MarletCommandLine {
 // - "--k1" without a number of at least 0: "Error: --k1 needs a
 //   number of at least 0\n"; "--b" without one from 0 to 1: "Error: --b needs
 //   a number from 0 to 1\n"; either without a BM25 ranking: "Error: --k1
-//   needs --score bm25 or --feedback\n" (and so on);
+//   needs --score bm25 or --feedback\n" (and so on); "--mu" or "--c" without
+//   a number greater than 0, or without "--score lm" (dfr): "Error: --mu
+//   needs --score lm\n";
 // - not exactly five arguments after the options: "Usage: " + invocation name
 //   + " highPath traceName thesaurusFile IrMethod weightMethod\n", then
 //   "Try '<invocation name> --help'.\n";

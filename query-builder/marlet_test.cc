@@ -232,7 +232,21 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
       {{"--score", "bm25", dir, "../index", "none", "1", "1"},
        "Error: --score bm25 needs --rank K\n"},
       {{"--rank", "3", "--score", "tfidf", dir, "../index", "none", "1", "1"},
-       "Error: --score needs bm25\n"},
+       "Error: --score needs bm25, lm or dfr\n"},
+      {{"--score", "lm", dir, "../index", "none", "1", "1"}, "Error: --score lm needs --rank K\n"},
+      {{"--rank", "3", "--score", "lm", "--mu", "0", dir, "../index", "none", "1", "1"},
+       "Error: --mu needs a number greater than 0\n"
+       "marlet: --mu takes a number greater than 0, not '0'\n"},
+      {{"--rank", "3", "--score", "dfr", "--mu", "500", dir, "../index", "none", "1", "1"},
+       "Error: --mu needs --score lm\n"},
+      {{"--rank", "3", "--score", "bm25", "--c", "2", dir, "../index", "none", "1", "1"},
+       "Error: --c needs --score dfr\n"},
+      {{"--rank", "3", "--score", "dfr", "--c", "x", dir, "../index", "none", "1", "1"},
+       "Error: --c needs a number greater than 0\n"
+       "marlet: --c takes a number greater than 0, not 'x'\n"},
+      {{"--rank", "3", "--score", "dfr", "--c"},
+       "Error: --c needs a number greater than 0\n"
+       "marlet: --c takes a number greater than 0, and none was given\n"},
       {{"--jobs", "0", dir, "../index", "none", "1", "1"},
        "Error: --jobs needs a positive integer\n"
        "marlet: --jobs takes a whole number from 1 to 1024, not '0'\n"},
@@ -240,8 +254,10 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
        "Error: --jobs needs a positive integer\n"
        "marlet: --jobs takes a whole number from 1 to 1024, and none was given\n"},
       {{"--rank", "3", "--feedback", "rm4", dir, "../index", "none", "1", "1"},
-       "Error: --feedback needs rm3 or bo1\n"},
+       "Error: --feedback needs rm3, bo1 or default\n"},
       {{"--feedback", "rm3", dir, "../index", "none", "1", "1"},
+       "Error: --feedback needs --rank K\n"},
+      {{"--feedback", "--", dir, "../index", "none", "1", "1"},
        "Error: --feedback needs --rank K\n"},
       {{"--rank", "3", "--feedback", "bo1", "--fb-docs", "0", dir, "../index", "none", "1", "1"},
        "Error: --fb-docs needs a positive integer\n"
@@ -275,8 +291,8 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   RunResult help = runIn(work(), programPath("marlet"), {"--help"}, "mymarlet");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: marlet [options] highPath", 0), 0u);
-  for (const char* option : {"--score bm25", "--feedback M", "--fb-docs N", "--fb-terms N",
-                             "--fb-weight W", "--k1 K1", "--b B", "--jobs N"}) {
+  for (const char* option : {"--score S", "--feedback [M]", "--fb-docs N", "--fb-terms N",
+                             "--fb-weight W", "--k1 K1", "--b B", "--mu N", "--c C", "--jobs N"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
@@ -428,9 +444,37 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")),
             expected("0.7306145957253477", "1.2690524153705813"));
+
+  // The same ranks by query likelihood and InL2. L = 9, cf crater 2, moon 1.
+  // --mu 4: crater ln(1 + 1 / (4 * 2 / 9)) + ln(4 / 6) for d1 and d2, moon
+  // ln(1 + 1 / (4 / 9)) + ln(4 / 6). --c 2: tfn = log2(1 + 2 * 2.25 / 2) for
+  // every row of length 2, times tfn / (tfn + 1), crater log2(5 / 2.5), moon
+  // log2(5 / 1.5).
+  struct ModelCase {
+    std::vector<std::string> options;
+    const char* crater;
+    const char* moon;
+  };
+  const ModelCase kModels[] = {
+      {{"--score", "lm", "--mu", "4"}, "0.34830669426821576", "0.77318988823348178"},
+      {{"--score", "dfr", "--c", "2"}, "0.62968993779710358", "1.0937497569462276"},
+  };
+  for (const ModelCase& c : kModels) {
+    std::vector<std::string> arguments = c.options;
+    for (const char* word : {"--rank", "10"}) arguments.push_back(word);
+    arguments.push_back(queries(files));
+    for (const char* word : {"../index", "none", "1", "1"}) arguments.push_back(word);
+    run = marlet(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected(c.crater, c.moon))
+        << c.options[1];
+    EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
+  }
 }
 
 TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {
+  // The run tag of the method of --feedback default.
+  constexpr const char* kDefaultTag = "marlet-rm3";
   // "moon" alone finds d1 (moon crater). Expanded from d1, the query also
   // holds crater, which brings in d2 (crater rock) after d1. The vector file
   // stays as without feedback; the run lines name the method.
@@ -445,6 +489,13 @@ TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {
       {{"--feedback", "rm3", "--fb-docs", "1", "--fb-terms", "2", "--fb-weight", "0.2"},
        "marlet-rm3"},
       {{"--score", "bm25", "--feedback", "bo1", "--k1", "0.9", "--b", "0.4"}, "marlet-bo1"},
+      // Over query likelihood and InL2, and the default setting (a bare
+      // --feedback, or "default").
+      {{"--score", "lm", "--feedback", "rm3", "--mu", "4"}, "marlet-rm3"},
+      {{"--score", "dfr", "--feedback", "bo1"}, "marlet-bo1"},
+      {{"--feedback", "--fb-docs", "1"}, kDefaultTag},
+      {{"--score", "bm25", "--feedback"}, kDefaultTag},  // highPath follows
+      {{"--feedback", "default", "--score", "lm"}, kDefaultTag},
   };
   for (const FeedbackCase& c : kCases) {
     std::vector<std::string> arguments = {"--rank", "5"};
@@ -463,6 +514,36 @@ TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {
     EXPECT_EQ(ranking, "d1_moon.txt d2 ") << c.tag;
     EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
   }
+}
+
+TEST_F(MarletTest, CoverageLeavesPoorlyCoveredQueriesAsTheFirstRankingHasThem) {
+  // "moon rock": no document holds both words, so the two feedback
+  // documents cover less than the whole query; "moon" is held whole by d1.
+  // With --fb-coverage 1 the first keeps the plain BM25 ranking (same
+  // documents, same scores) and the second is expanded as without it.
+  const std::string dir = queries({{"q1", "moon rock"}, {"q2", "moon"}});
+  auto ranking = [&](std::vector<std::string> options, const char* query) {
+    for (const char* word : {"--rank", "10"}) options.push_back(word);
+    options.push_back(dir);
+    for (const char* word : {"../index", "none", "1", "1"}) options.push_back(word);
+    const RunResult run = marlet(options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string lines;
+    for (const std::string& line : linesOf(readFile(sandbox_.path("tovrin/trel-results.txt")))) {
+      const std::vector<std::string_view> fields = fieldsOf(line);
+      if (fields.size() == 6 && fields[0] == query) {
+        lines.append(fields[2]).append(" ").append(fields[4]).append("\n");
+      }
+    }
+    return lines;
+  };
+  const std::vector<std::string> gated = {"--score",   "bm25", "--feedback",    "rm3",
+                                          "--fb-docs", "2",    "--fb-coverage", "1"};
+  const std::vector<std::string> expanded = {"--score", "bm25", "--feedback", "rm3", "--fb-docs",
+                                             "2"};
+  EXPECT_EQ(ranking(gated, "q1"), ranking({"--score", "bm25"}, "q1"));
+  EXPECT_NE(ranking(expanded, "q1"), ranking({"--score", "bm25"}, "q1"));
+  EXPECT_EQ(ranking(gated, "q2"), ranking(expanded, "q2"));
 }
 
 TEST_F(MarletTest, AnIndexBuiltWithSplitHyphensAnalysesQueriesTheSameWay) {

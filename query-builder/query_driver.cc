@@ -47,6 +47,7 @@ void QueryDriver::loadIndex() {
   options.feedback = command_line_.feedback.method != FeedbackSettings::Method::kNone;
   options.thesaurusFile = command_line_.thesaurusFile;
   options.bm25Parameters = command_line_.bm25Parameters;
+  options.scoring = command_line_.scoring;
   index_.emplace(command_line_.traceName, options);
   weighting_.emplace(index_->vocabulary(), index_->thesaurus(), index_->documentCount(),
                      index_->logDocumentCount(), command_line_.irMethod,
@@ -214,7 +215,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,
                             DocumentRanker::Scratch& scratch, std::string& lines) const {
   const QueryRanking ranking = rankQueryDocuments(
-      *index_->ranker(), scratch, query, command_line_.bm25, command_line_.rankDepth,
+      *index_->ranker(), scratch, query, command_line_.scoring.kind, command_line_.rankDepth,
       feedback_.has_value() ? &*feedback_ : nullptr, command_line_.feedback);
   const std::string queryId = runName(path);
   int32_t rank = 0;

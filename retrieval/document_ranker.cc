@@ -4,6 +4,9 @@
 #include <cmath>
 #include <utility>
 
+#include "retrieval/dfr_scorer.h"
+#include "retrieval/dirichlet_scorer.h"
+
 DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
                                std::vector<std::string> docnos, Bm25Parameters bm25)
     : document_lengths_(DocTermMatrix::kMatrixRows, 0),
@@ -61,6 +64,7 @@ DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount
     document_lengths_[static_cast<size_t>(r)] = length;
   }
   const RowLengths lengths = measureRows(model);
+  collection_length_ = lengths.lengthSum;
   if (lengths.nonEmptyRows > 0) {
     average_document_length_ = lengths.lengthSum / static_cast<double>(lengths.nonEmptyRows);
   }
@@ -113,11 +117,13 @@ void DocumentRanker::touch(Scratch& scratch, int32_t row) {
 
 template <typename Score>
 std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, Scratch& scratch,
-                                                                     Score scoreOf) const {
+                                                                     Score scoreOf,
+                                                                     bool anySign) const {
   std::vector<RankedDocument> ranked;
   for (int32_t row : scratch.touched) {
     const double score = scoreOf(row);
-    if (score > 0.0 && std::isfinite(score)) ranked.push_back(RankedDocument{row, score});
+    if ((anySign || score > 0.0) && std::isfinite(score))
+      ranked.push_back(RankedDocument{row, score});
     scratch.touched_flags[static_cast<size_t>(row)] = 0;
     scratch.dot_scores[static_cast<size_t>(row)] = 0.0f;
     scratch.bm25_scores[static_cast<size_t>(row)] = 0.0;
@@ -203,4 +209,66 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByWeightedBm25(
   for (const WeightedTerm& term : terms) addBm25Parts(*term.term, term.weight, scratch);
   return takeBest(k, scratch,
                   [&](int32_t row) { return scratch.bm25_scores[static_cast<size_t>(row)]; });
+}
+
+void DocumentRanker::addDirichletParts(const TermRecord& term, double weight,
+                                       Scratch& scratch) const {
+  const std::span<const Posting> postings = postingsOf(term.termId);
+  if (postings.empty()) return;
+  double collectionCount = 0.0;
+  for (const Posting& posting : postings) collectionCount += static_cast<double>(posting.count);
+  const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
+  const DirichletScorer scorer(scoring.mu, collection_length_);
+  for (const Posting& posting : postings) {
+    const double part = scorer.termPart(static_cast<double>(posting.count), collectionCount);
+    scratch.bm25_scores[static_cast<size_t>(posting.row)] += weight * part;
+    touch(scratch, posting.row);
+  }
+}
+
+void DocumentRanker::addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const {
+  const std::span<const Posting> postings = postingsOf(term.termId);
+  if (postings.empty()) return;
+  const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
+  const DfrScorer scorer(scoring.c, static_cast<double>(document_count_), average_document_length_);
+  const double informativeness =
+      scorer.informativeness(static_cast<double>(term.documentFrequency));
+  for (const Posting& posting : postings) {
+    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
+    const double part = scorer.termPart(static_cast<double>(posting.count), dl, informativeness);
+    scratch.bm25_scores[static_cast<size_t>(posting.row)] += weight * part;
+    touch(scratch, posting.row);
+  }
+}
+
+std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByModel(
+    ScoringModel::Kind kind, const std::vector<WeightedTerm>& terms, int32_t k,
+    Scratch& scratch) const {
+  if (kind != ScoringModel::Kind::kDirichlet && kind != ScoringModel::Kind::kDfr) {
+    return rankByWeightedBm25(terms, k, scratch);
+  }
+  prepare(scratch);
+  const bool dirichlet = kind == ScoringModel::Kind::kDirichlet;
+  double weightSum = 0.0;
+  for (const WeightedTerm& term : terms) {
+    if (dirichlet) {
+      addDirichletParts(*term.term, term.weight, scratch);
+    } else {
+      addDfrParts(*term.term, term.weight, scratch);
+    }
+    weightSum += term.weight;
+  }
+  if (dirichlet) {
+    // The smoothing of every query term depends on the row's length alone;
+    // it is added after the terms' parts.
+    const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
+    const DirichletScorer scorer(scoring.mu, collection_length_);
+    for (int32_t row : scratch.touched) {
+      const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(row)]);
+      scratch.bm25_scores[static_cast<size_t>(row)] += weightSum * scorer.lengthPart(dl);
+    }
+  }
+  return takeBest(
+      k, scratch, [&](int32_t row) { return scratch.bm25_scores[static_cast<size_t>(row)]; },
+      dirichlet);
 }

@@ -15,12 +15,18 @@
 //   non-empty rows, N the model's line count; all in double precision. df is
 //   taken from the vocabulary, held to 0 .. N;
 // - BM25 over weighted terms (an expanded query): each term's BM25 part is
-//   multiplied by its weight, the terms taken in the order given.
+//   multiplied by its weight, the terms taken in the order given;
+// - over weighted terms, any ScoringModel (scoring_model.h): BM25 as above,
+//   query likelihood with Dirichlet smoothing (dirichlet_scorer.h, cf and
+//   the collection length summed over the model's rows) or InL2
+//   (dfr_scorer.h, df from the vocabulary), each term's part times its
+//   weight, the terms taken in the order given.
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
-// at most k of them. Equal scores are ordered as trec_eval orders them: by
-// the rows' docnos in decreasing byte order (then by lower row number), so the
-// rank column of a run agrees with the order evaluation tools sort it into.
+// at most k of them; by query likelihood, whose scores are logarithms of
+// probabilities, the rows that hold at least one of the query's terms. Equal scores are ordered as
+// trec_eval orders them: by the rows' docnos in decreasing byte order (then by lower row number),
+// so the rank column of a run agrees with the order evaluation tools sort it into.
 #ifndef RETRIEVAL_DOCUMENT_RANKER_H_
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 
@@ -36,6 +42,7 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "retrieval/bm25_parameters.h"
+#include "retrieval/scoring_model.h"
 
 class DocumentRanker {
  public:
@@ -61,10 +68,9 @@ class DocumentRanker {
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
   // The accumulators of one query at a time, indexed by row, and the rows
-  // they touched, and the BM25 parameters of that query when it brings its
-  // own. Each thread that ranks keeps one; rankings with different scratch
-  // objects may run at the same time. The calls without a scratch use the
-  // ranker's own.
+  // they touched, and the BM25, query likelihood and InL2 parameters of
+  // that query when it brings its own. Each thread that ranks keeps one; rankings with different
+  // scratch objects may run at the same time. The calls without a scratch use the ranker's own.
   class Scratch {
    public:
     Scratch() = default;
@@ -72,6 +78,9 @@ class DocumentRanker {
     // The BM25 parameters of the rankings with this scratch, in place of the
     // ranker's own.
     void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
+    // The query likelihood and InL2 parameters (mu, c) of the rankings with
+    // this scratch, in place of the ranker's own.
+    void setScoringModel(const ScoringModel& scoring) { scoring_ = scoring; }
 
     // How many rows the last ranking with this scratch scored above 0 (of
     // which it returned the best k): the matching documents, for a count.
@@ -80,6 +89,7 @@ class DocumentRanker {
    private:
     friend class DocumentRanker;
     std::optional<Bm25Parameters> bm25_;
+    std::optional<ScoringModel> scoring_;
     size_t matched_ = 0;
     std::vector<float> dot_scores;
     std::vector<double> bm25_scores;
@@ -105,11 +115,19 @@ class DocumentRanker {
   std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
                                                  int32_t k, Scratch& scratch) const;
 
+  // The at most `k` best rows by `kind` (not the dot product) for `terms`,
+  // each term's part times its weight; BM25 ranks as rankByWeightedBm25.
+  std::vector<RankedDocument> rankByModel(ScoringModel::Kind kind,
+                                          const std::vector<WeightedTerm>& terms, int32_t k,
+                                          Scratch& scratch) const;
+
   // The ranker's own scratch, which the calls without one use.
   Scratch& scratch() { return scratch_; }
 
   // The BM25 parameters of later rankings.
   void setBm25Parameters(Bm25Parameters bm25) { bm25_ = bm25; }
+  // The query likelihood and InL2 parameters (mu, c) of later rankings.
+  void setScoringModel(const ScoringModel& scoring) { scoring_ = scoring; }
 
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
@@ -144,15 +162,20 @@ class DocumentRanker {
   // Adds `weight` times the BM25 part of `term` to the score in `scratch`
   // of every row that holds it.
   void addBm25Parts(const TermRecord& term, double weight, Scratch& scratch) const;
+  // The same for the query likelihood and the InL2 part of `term`.
+  void addDirichletParts(const TermRecord& term, double weight, Scratch& scratch) const;
+  void addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const;
   // The docno of `row`, "" when it has none.
   const std::string& docnoOf(int32_t row) const;
   // Sizes `scratch` for the rows, when it is new.
   static void prepare(Scratch& scratch);
   // Marks `row` as scored by the current query.
   static void touch(Scratch& scratch, int32_t row);
-  // The best `k` of the touched rows by `scoreOf(row)`, and resets them.
+  // The best `k` of the touched rows by `scoreOf(row)` (only positive
+  // scores unless `anySign`), and resets them.
   template <typename Score>
-  std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, Score scoreOf) const;
+  std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, Score scoreOf,
+                                       bool anySign = false) const;
 
   // The postings of all terms, term after term; a term's slot s holds
   // postings_[starts_[s] .. starts_[s + 1]). Slots are found by term
@@ -164,9 +187,11 @@ class DocumentRanker {
   std::unordered_map<int32_t, uint32_t> other_slots_;
   std::vector<int64_t> document_lengths_;  // per row
   double average_document_length_ = 0.0;
+  double collection_length_ = 0.0;  // the summed length of all rows
   int32_t document_count_;
   std::vector<std::string> docnos_;
   Bm25Parameters bm25_;
+  ScoringModel scoring_;
 
   // The scratch of the calls without one.
   Scratch scratch_;

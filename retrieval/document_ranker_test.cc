@@ -159,4 +159,91 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   EXPECT_EQ(dump(unnormalised.rankByBm25({&t1}, 10)), "0:0.646255 1:0.470004");
 }
 
+TEST(DocumentRankerTest, QueryLikelihoodAndInL2AgainstHandComputedScores) {
+  // The model of the BM25 test: row 0 t1 2, t2 1 (dl 3); row 1 t1 1 (dl 1);
+  // row 2 t3 4 (dl 4). N 3, L 8, avgdl 8/3; cf t1 3, t2 1, t3 4.
+  DocTermMatrix model;
+  const int32_t lines = loadModel(
+      "0 1 2 0.5 1  0  2 1 0.5 1  0  \n"
+      "1 1 1 1 1  0  \n"
+      "2 3 4 1 1  0  \n",
+      model);
+  TermRecord t1;
+  t1.termId = 1;
+  t1.documentFrequency = 2;
+  TermRecord t2;
+  t2.termId = 2;
+  t2.documentFrequency = 7;  // beyond N: held to 3
+  TermRecord t3;
+  t3.termId = 3;
+  t3.documentFrequency = 1;
+  TermRecord unknown;
+  unknown.termId = 9;
+  unknown.documentFrequency = 1;
+  // Query likelihood, mu 2, query t1 t3: p(t1) = 3/8, p(t3) = 4/8.
+  //   row 0: ln(1 + 2 / 0.75) + 2 ln(2 / 5) = 1.299283 - 1.832581
+  //   row 1: ln(1 + 1 / 0.75) + 2 ln(2 / 3) = 0.847298 - 0.810930
+  //   row 2: ln(1 + 4 / 1)    + 2 ln(2 / 6) = 1.609438 - 2.197225
+  // The scores are negative but listed: every row holds a query term.
+  // InL2, query t1 t3, c 1: informativeness t1 log2(4 / 2.5), t3 log2(4 /
+  // 1.5); tfn row 0 2 log2(1 + (8/3) / 3), row 1 log2(1 + 8/3), row 2 4
+  // log2(1 + (8/3) / 4); a part is tfn / (tfn + 1) times informativeness.
+  // With c 3 the short rows gain less than the long one.
+  struct ModelCase {
+    ScoringModel::Kind kind;
+    double mu;
+    double c;
+    std::vector<DocumentRanker::WeightedTerm> terms;
+    std::vector<std::pair<int32_t, double>> ranking;
+  };
+  const ModelCase cases[] = {
+      {ScoringModel::Kind::kDirichlet,
+       2.0,
+       1.0,
+       {{&t1, 1.0}, {&t3, 1.0}},
+       {{1, 0.03636764417087457}, {0, -0.5332984796180491}, {2, -0.5877866649021193}}},
+      // Twice the weight on every term doubles every score.
+      {ScoringModel::Kind::kDirichlet,
+       2.0,
+       1.0,
+       {{&t1, 2.0}, {&t3, 2.0}},
+       {{1, 2 * 0.03636764417087457}, {0, 2 * -0.5332984796180491}, {2, 2 * -0.5877866649021193}}},
+      {ScoringModel::Kind::kDfr,
+       1000.0,
+       1.0,
+       {{&t1, 1.0}, {&t3, 1.0}},
+       {{2, 1.0566061852485213}, {1, 0.44217724863978997}, {0, 0.438899487251656}}},
+      {ScoringModel::Kind::kDfr,
+       1000.0,
+       3.0,
+       {{&t1, 1.0}, {&t3, 1.0}},
+       {{2, 1.2222491590916842}, {0, 0.535288008704728}, {1, 0.5154618090370241}}},
+      // df beyond N; a term without postings changes nothing.
+      {ScoringModel::Kind::kDfr,
+       1000.0,
+       1.0,
+       {{&t1, 1.0}, {&t2, 1.0}, {&unknown, 1.0}},
+       {{0, 0.5310797535261463}, {1, 0.44217724863978997}}},
+      {ScoringModel::Kind::kDirichlet, 2.0, 1.0, {{&unknown, 1.0}}, {}},
+  };
+  DocumentRanker ranker(model, lines);
+  DocumentRanker::Scratch scratch;
+  for (const ModelCase& c : cases) {
+    ranker.setScoringModel(ScoringModel{c.kind, c.mu, c.c});
+    // Twice: the accumulators start from nothing for every query.
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      const std::vector<DocumentRanker::RankedDocument> ranked =
+          ranker.rankByModel(c.kind, c.terms, 10, scratch);
+      ASSERT_EQ(ranked.size(), c.ranking.size()) << scoreName(c.kind) << " " << c.c;
+      for (size_t i = 0; i < ranked.size(); ++i) {
+        EXPECT_EQ(ranked[i].row, c.ranking[i].first) << scoreName(c.kind) << " " << i;
+        EXPECT_DOUBLE_EQ(ranked[i].score, c.ranking[i].second) << scoreName(c.kind) << " " << i;
+      }
+    }
+  }
+  // BM25 by the same call is the weighted BM25 ranking.
+  EXPECT_EQ(dump(ranker.rankByModel(ScoringModel::Kind::kBm25, {{&t1, 1.0}}, 10, scratch)),
+            dump(ranker.rankByWeightedBm25({{&t1, 1.0}}, 10)));
+}
+
 }  // namespace

@@ -17,6 +17,10 @@ struct FeedbackSettings {
   int32_t documents = 5;        // feedback documents: the first ranking's best
   int32_t terms = 20;           // expansion terms kept
   double originalWeight = 0.3;  // the original query's share of the expanded query (0 .. 1)
+  // Expand only the queries whose feedback documents cover at least this
+  // share of the query (0 .. 1; 0 expands every query); see
+  // RelevanceFeedback::queryCoverage.
+  double minCoverage = 0.0;
 };
 
 #endif  // RETRIEVAL_FEEDBACK_SETTINGS_H_

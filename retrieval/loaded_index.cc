@@ -24,6 +24,7 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     if (options.feedback) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
+    refuseShardsFor(options.scoring.kind);
     sharded_.emplace(directory, options.shardJobs);
     document_count_ = sharded_->documentCount();
   } else {
@@ -45,10 +46,19 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
   docnos.reserve(DocTermMatrix::kMatrixRows);
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
   ranker_.emplace(model_, document_count_, std::move(docnos), options.bm25Parameters);
+  ranker_->setScoringModel(options.scoring);
   if (options.feedback) rows_.emplace(model_);
   // The postings (and the kept rows) hold all that ranking needs; the
   // model's rows are not used again.
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+}
+
+void LoadedIndex::refuseShardsFor(ScoringModel::Kind kind) {
+  if (kind == ScoringModel::Kind::kDirichlet || kind == ScoringModel::Kind::kDfr) {
+    failOnStderr("Error: --score " + std::string(scoreName(kind)) +
+                     " needs an index of one document index, not of shards\n",
+                 1);
+  }
 }
 
 bool LoadedIndex::isSharded(const std::string& directory) {

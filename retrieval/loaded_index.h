@@ -10,7 +10,7 @@
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
 //      documents were);
 //   2. with a shard manifest DIR/shards: DIR/docs/vocabulary, then (refused
-//      with feedback) the manifest and every shard's model, measured;
+//      with feedback, query likelihood or InL2) the manifest and every shard's model, measured;
 //      without one: DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,
 //      failures reported in that order (the vocabulary loads on a thread of
 //      its own when options.loadJobs > 1);
@@ -34,6 +34,7 @@
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/document_rows.h"
+#include "retrieval/scoring_model.h"
 #include "retrieval/sharded_ranker.h"
 #include "retrieval/thesaurus.h"
 #include "text-analysis/analysis_settings.h"
@@ -62,6 +63,11 @@ class LoadedIndex {
     std::optional<std::string> thesaurusFile;
     // The BM25 parameters of the ranker.
     Bm25Parameters bm25Parameters;
+    // The score and the query likelihood and InL2 parameters of the ranker;
+    // query likelihood and InL2 refuse a sharded index ("Error: --score lm
+    // needs an index of one document index, not of shards\n", standard
+    // error, status 1).
+    ScoringModel scoring;
   };
 
   // Opens the index directory `directory` (as the user gave it) with
@@ -72,6 +78,9 @@ class LoadedIndex {
 
   // True when `directory` holds a shard manifest.
   static bool isSharded(const std::string& directory);
+  // For an index of shards: fails as options.scoring describes when `kind`
+  // is query likelihood or InL2, which only one document index offers.
+  static void refuseShardsFor(ScoringModel::Kind kind);
 
   const IndexDirectory& directory() const { return directory_; }
   // How the index's documents were analysed (DIR/docs/analysis): queries

@@ -1,10 +1,12 @@
 #include "retrieval/ranking_options.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "base/fatal_error.h"
 #include "base/option_number.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -14,56 +16,148 @@ constexpr WholeRange kFeedbackDocumentsRange{1, 30011};
 constexpr WholeRange kFeedbackTermsRange{1, 1000000};
 constexpr RealRange kShareRange{0.0, 1.0};
 constexpr RealRange kSaturationRange{0.0};
+// The Dirichlet prior and InL2's c: any number above 0 (0 itself is refused
+// after reading).
+constexpr RealRange kPositiveRange{0.0};
 
 }  // namespace
 
-bool RankingOptions::take(int argc, const char* const* argv, int index) {
+DefaultFeedback defaultFeedback() {
+  DefaultFeedback pick;
+  // bench/tune.sh: the best mean gain over the five collections among the
+  // RM3 settings that lose no more than 0.005 MAP on any of them.
+  pick.feedback.method = FeedbackSettings::Method::kRm3;
+  pick.feedback.documents = 3;
+  pick.feedback.terms = 20;
+  pick.feedback.originalWeight = 0.6;
+  pick.bm25 = Bm25Parameters{1.2, 0.75};
+  return pick;
+}
+
+int RankingOptions::take(int argc, const char* const* argv, int index) {
   const std::string_view word = argv[index];
-  const char* given = index + 1 < argc ? argv[index + 1] : nullptr;
-  const std::string_view value = given != nullptr ? given : "";
+  const char* next = index + 1 < argc ? argv[index + 1] : nullptr;
+  const bool hasValue = next != nullptr;
+  const std::string_view value = hasValue ? next : "";
   auto number = [&](RealRange range, const char* rangeText) {
-    return realOptionValue(word, given, range,
+    return realOptionValue(word, next, range,
                            "Error: " + std::string(word) + " needs a number " + rangeText + "\n");
+  };
+  // A number above 0, read by the rule of the other numbers; the refusal's
+  // detail line names that range as the others name theirs.
+  auto positive = [&] {
+    const std::optional<double> read =
+        hasValue ? readRealNumber(value, kPositiveRange) : std::nullopt;
+    if (!read.has_value() || *read <= 0.0) {
+      failOnStderr("Error: " + std::string(word) + " needs a number greater than 0\n", 1,
+                   std::string(word) + " takes a number greater than 0" +
+                       (hasValue ? ", not '" + std::string(value) + "'" : ", and none was given"));
+    }
+    return *read;
   };
   auto count = [&](WholeRange range) {
     return static_cast<int32_t>(wholeOptionValue(
-        word, given, range, "Error: " + std::string(word) + " needs a positive integer\n"));
+        word, next, range, "Error: " + std::string(word) + " needs a positive integer\n"));
   };
+  if (word == "--score") {
+    if (value == "bm25") {
+      scoring.kind = ScoringModel::Kind::kBm25;
+    } else if (value == "lm") {
+      scoring.kind = ScoringModel::Kind::kDirichlet;
+    } else if (value == "dfr") {
+      scoring.kind = ScoringModel::Kind::kDfr;
+    } else {
+      failOnStderr("Error: --score needs bm25, lm or dfr\n", 1);
+    }
+    scoreGiven = true;
+    return 2;
+  }
   if (word == "--feedback") {
+    // Without a method word it is the default setting: when nothing
+    // follows, when an option follows, or when the next word names a file or
+    // folder (the first argument after the options).
+    if (!hasValue || (value.size() >= 2 && value[0] == '-') ||
+        (value != "rm3" && value != "bo1" && value != "default" &&
+         pathExists(std::string(value)))) {
+      feedbackDefault = true;
+      feedback.method = defaultFeedback().feedback.method;
+      return 1;
+    }
+    feedbackDefault = false;
     if (value == "rm3") {
       feedback.method = FeedbackSettings::Method::kRm3;
     } else if (value == "bo1") {
       feedback.method = FeedbackSettings::Method::kBo1;
+    } else if (value == "default") {
+      feedbackDefault = true;
+      feedback.method = defaultFeedback().feedback.method;
     } else {
-      failOnStderr("Error: --feedback needs rm3 or bo1\n", 1);
+      failOnStderr("Error: --feedback needs rm3, bo1 or default\n", 1);
     }
-    return true;
+    return 2;
   }
+  std::string_view* first = &firstBm25Option;
   if (word == "--fb-docs") {
     feedback.documents = count(kFeedbackDocumentsRange);
+    given.documents = true;
+    first = &firstFeedbackOption;
   } else if (word == "--fb-terms") {
     feedback.terms = count(kFeedbackTermsRange);
+    given.terms = true;
+    first = &firstFeedbackOption;
   } else if (word == "--fb-weight") {
     feedback.originalWeight = number(kShareRange, "from 0 to 1");
+    given.weight = true;
+    first = &firstFeedbackOption;
+  } else if (word == "--fb-coverage") {
+    feedback.minCoverage = number(kShareRange, "from 0 to 1");
+    given.coverage = true;
+    first = &firstFeedbackOption;
   } else if (word == "--k1") {
     bm25.k1 = number(kSaturationRange, "of at least 0");
+    given.k1 = true;
   } else if (word == "--b") {
     bm25.b = number(kShareRange, "from 0 to 1");
+    given.b = true;
+  } else if (word == "--mu") {
+    scoring.mu = positive();
+    first = &firstDirichletOption;
+  } else if (word == "--c") {
+    scoring.c = positive();
+    first = &firstDfrOption;
   } else {
-    return false;
+    return 0;
   }
-  const bool feedbackOnly = word.starts_with("--fb-");
-  std::string_view& first = feedbackOnly ? firstFeedbackOption : firstBm25Option;
-  if (first.empty()) first = word;
-  return true;
+  if (first->empty()) *first = word;
+  return 2;
 }
 
-void RankingOptions::checkCombination(bool bm25Score) const {
+void RankingOptions::checkCombination() const {
   if (!feedbackOn() && !firstFeedbackOption.empty()) {
     failOnStderr("Error: " + std::string(firstFeedbackOption) + " needs --feedback\n", 1);
   }
-  if (!bm25Score && !feedbackOn() && !firstBm25Option.empty()) {
+  if (scoring.kind != ScoringModel::Kind::kBm25 && !feedbackOn() && !firstBm25Option.empty()) {
     failOnStderr("Error: " + std::string(firstBm25Option) + " needs --score bm25 or --feedback\n",
                  1);
   }
+  if (scoring.kind != ScoringModel::Kind::kDirichlet && !firstDirichletOption.empty()) {
+    failOnStderr("Error: " + std::string(firstDirichletOption) + " needs --score lm\n", 1);
+  }
+  if (scoring.kind != ScoringModel::Kind::kDfr && !firstDfrOption.empty()) {
+    failOnStderr("Error: " + std::string(firstDfrOption) + " needs --score dfr\n", 1);
+  }
+}
+
+void RankingOptions::applyFeedbackDefault() {
+  if (!feedbackDefault || !feedbackOn()) return;
+  const DefaultFeedback pick = defaultFeedback();
+  feedback.method = pick.feedback.method;
+  if (!given.documents) feedback.documents = pick.feedback.documents;
+  if (!given.terms) feedback.terms = pick.feedback.terms;
+  if (!given.weight) feedback.originalWeight = pick.feedback.originalWeight;
+  if (!given.coverage) feedback.minCoverage = pick.feedback.minCoverage;
+  if (!given.k1) bm25.k1 = pick.bm25.k1;
+  if (!given.b) bm25.b = pick.bm25.b;
+  // The pick was made over a first ranking by BM25.
+  if (!scoreGiven) scoring.kind = ScoringModel::Kind::kBm25;
 }

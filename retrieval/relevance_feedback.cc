@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
+#include <span>
 #include <unordered_map>
 
 RelevanceFeedback::RelevanceFeedback(const DocumentRows& rows, const DocumentRanker& ranker,
@@ -24,14 +26,19 @@ std::vector<std::pair<int32_t, Value>> inTermOrder(
 }  // namespace
 
 std::vector<RelevanceFeedback::TermValue> RelevanceFeedback::relevanceModel(
-    const std::vector<DocumentRanker::RankedDocument>& documents) const {
+    const std::vector<DocumentRanker::RankedDocument>& documents, bool logScores) const {
+  // A log-likelihood counts as the likelihood itself, scaled by that of the
+  // best document (the first) so that none underflows.
+  auto likelihood = [&](const DocumentRanker::RankedDocument& document) {
+    return logScores ? std::exp(document.score - documents.front().score) : document.score;
+  };
   double scoreSum = 0.0;
-  for (const DocumentRanker::RankedDocument& document : documents) scoreSum += document.score;
+  for (const DocumentRanker::RankedDocument& document : documents) scoreSum += likelihood(document);
   std::unordered_map<int32_t, double> model;
   for (const DocumentRanker::RankedDocument& document : documents) {
     const double length = static_cast<double>(ranker_.documentLength(document.row));
     if (length <= 0.0 || scoreSum <= 0.0) continue;
-    const double share = document.score / scoreSum;
+    const double share = likelihood(document) / scoreSum;
     for (const DocumentRows::Entry& entry : rows_.row(document.row)) {
       model[entry.termId] += share * (static_cast<double>(entry.count) / length);
     }
@@ -65,7 +72,7 @@ std::vector<RelevanceFeedback::TermValue> RelevanceFeedback::boseEinstein(
 
 std::vector<DocumentRanker::WeightedTerm> RelevanceFeedback::expandQuery(
     const std::vector<const TermRecord*>& queryTerms,
-    const std::vector<DocumentRanker::RankedDocument>& firstRanking) const {
+    const std::vector<DocumentRanker::RankedDocument>& firstRanking, bool logScores) const {
   // The original query's distribution.
   std::unordered_map<int32_t, double> weights;
   std::unordered_map<int32_t, const TermRecord*> records;
@@ -80,8 +87,9 @@ std::vector<DocumentRanker::WeightedTerm> RelevanceFeedback::expandQuery(
       firstRanking.begin(), firstRanking.begin() + static_cast<std::ptrdiff_t>(feedbackCount));
   std::vector<TermValue> candidates;
   if (!documents.empty()) {
-    candidates = settings_.method == FeedbackSettings::Method::kBo1 ? boseEinstein(documents)
-                                                                    : relevanceModel(documents);
+    candidates = settings_.method == FeedbackSettings::Method::kBo1
+                     ? boseEinstein(documents)
+                     : relevanceModel(documents, logScores);
   }
   // Only terms the vocabulary knows can be ranked by.
   std::erase_if(candidates, [&](const TermValue& candidate) {
@@ -112,4 +120,40 @@ std::vector<DocumentRanker::WeightedTerm> RelevanceFeedback::expandQuery(
     if (weight > 0.0) expanded.push_back(DocumentRanker::WeightedTerm{records[termId], weight});
   }
   return expanded;
+}
+
+double RelevanceFeedback::queryCoverage(
+    const std::vector<const TermRecord*>& queryTerms,
+    const std::vector<DocumentRanker::RankedDocument>& firstRanking) const {
+  std::map<int32_t, double> idfs;
+  const double n = static_cast<double>(ranker_.documentCount());
+  for (const TermRecord* term : queryTerms) {
+    const double df = std::clamp(static_cast<double>(term->documentFrequency), 0.0, n);
+    idfs[term->termId] = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
+  }
+  double idfSum = 0.0;
+  for (const auto& [termId, idf] : idfs) idfSum += idf;
+  const size_t feedbackCount =
+      std::min(firstRanking.size(), static_cast<size_t>(std::max(settings_.documents, 0)));
+  if (feedbackCount == 0 || idfSum <= 0.0) return 0.0;
+  double coverageSum = 0.0;
+  for (size_t i = 0; i < feedbackCount; ++i) {
+    const std::span<const DocumentRows::Entry> row = rows_.row(firstRanking[i].row);
+    double held = 0.0;
+    for (const auto& [termId, idf] : idfs) {
+      const auto found = std::lower_bound(
+          row.begin(), row.end(), termId,
+          [](const DocumentRows::Entry& entry, int32_t id) { return entry.termId < id; });
+      if (found != row.end() && found->termId == termId) held += idf;
+    }
+    coverageSum += held / idfSum;
+  }
+  return coverageSum / static_cast<double>(feedbackCount);
+}
+
+bool RelevanceFeedback::expands(
+    const std::vector<const TermRecord*>& queryTerms,
+    const std::vector<DocumentRanker::RankedDocument>& firstRanking) const {
+  return settings_.minCoverage <= 0.0 ||
+         queryCoverage(queryTerms, firstRanking) >= settings_.minCoverage;
 }

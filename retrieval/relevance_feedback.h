@@ -9,6 +9,8 @@
 // - RM3: each document's term distribution weighted by its share of the
 //   feedback documents' summed scores, P(t) = sum over d of (score(d) /
 //   sum of scores) * count(t, d) / dl(d), dl the sum of the row's counts;
+//   when the scores are log-likelihoods (query likelihood), the share is
+//   that of exp(score(d) - best score) in the sum of those;
 // - Bo1: the Bose-Einstein weight of each term's count over the feedback
 //   documents, tfx * log2((1 + Pn) / Pn) + log2(1 + Pn), with tfx the
 //   summed count and Pn = F / N, F the term's occurrences in the collection
@@ -41,9 +43,26 @@ class RelevanceFeedback {
   // `queryTerms` (in token order, each occurrence counting), from the first
   // ranking `firstRanking` (best first, positive scores); terms in ascending
   // term order. Without feedback documents it is the original query alone.
+  // `logScores`: the first ranking's scores are log-likelihoods.
   std::vector<DocumentRanker::WeightedTerm> expandQuery(
       const std::vector<const TermRecord*>& queryTerms,
-      const std::vector<DocumentRanker::RankedDocument>& firstRanking) const;
+      const std::vector<DocumentRanker::RankedDocument>& firstRanking,
+      bool logScores = false) const;
+
+  // How much of the query the feedback documents (the first `documents` of
+  // `firstRanking`) hold: for each document the idf-weighted share of the
+  // query's distinct terms it holds, sum of idf(t) over the terms it holds
+  // / sum of idf(t) over all of them, idf(t) = ln(1 + (N - df + 0.5) / (df
+  // + 0.5)) (df held to 0 .. N), and the mean of that over the documents;
+  // 0 without feedback documents or query terms. Summed in rank order and
+  // ascending term order.
+  double queryCoverage(const std::vector<const TermRecord*>& queryTerms,
+                       const std::vector<DocumentRanker::RankedDocument>& firstRanking) const;
+
+  // The selective decision: the query is expanded only when its coverage
+  // reaches settings.minCoverage (always when that is 0).
+  bool expands(const std::vector<const TermRecord*>& queryTerms,
+               const std::vector<DocumentRanker::RankedDocument>& firstRanking) const;
 
  private:
   struct TermValue {
@@ -54,7 +73,7 @@ class RelevanceFeedback {
   // The feedback documents' term values before selection, in ascending term
   // order.
   std::vector<TermValue> relevanceModel(
-      const std::vector<DocumentRanker::RankedDocument>& documents) const;
+      const std::vector<DocumentRanker::RankedDocument>& documents, bool logScores) const;
   std::vector<TermValue> boseEinstein(
       const std::vector<DocumentRanker::RankedDocument>& documents) const;
 

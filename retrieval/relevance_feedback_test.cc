@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -104,6 +105,13 @@ TEST_F(RelevanceFeedbackTest, Rm3ExpandsTheQueryAndReranks) {
     EXPECT_EQ(ranked[i].row, order[i]);
     EXPECT_NEAR(ranked[i].score, scores[i], 1e-12);
   }
+
+  // Log-likelihood scores -1 and -1 - ln 3 weigh as e^0 and e^-ln 3: the
+  // same shares 3/4 and 1/4.
+  const std::vector<DocumentRanker::WeightedTerm> fromLikelihoods =
+      rm3.expandQuery({term("a")}, {{0, -1.0}, {1, -1.0 - std::log(3.0)}, {4, -9.0}}, true);
+  EXPECT_EQ(dump(fromLikelihoods), dump(expanded));
+  EXPECT_DOUBLE_EQ(fromLikelihoods[0].weight, 10.0 / 13.0);
 }
 
 TEST_F(RelevanceFeedbackTest, EdgesOfTheExpansion) {
@@ -120,6 +128,41 @@ TEST_F(RelevanceFeedbackTest, EdgesOfTheExpansion) {
   // with one term kept only d enters, taking the share 3/4.
   const RelevanceFeedback bo1 = feedback(FeedbackSettings::Method::kBo1, 10, 1, 0.25);
   EXPECT_EQ(dump(bo1.expandQuery({term("a")}, {{3, 2.0}, {2, 1.0}})), "a:0.250000 d:0.750000");
+}
+
+TEST_F(RelevanceFeedbackTest, CoverageDecidesWhichQueriesAreExpanded) {
+  // Query a c (a counted twice: distinct terms count once). idf a = ln(1 +
+  // 2.5 / 3.5), c = ln(1 + 4.5 / 1.5) = ln 4. Row 0 holds a only: a / (a +
+  // c) = 0.279956; row 1 holds both: 1. With 2 feedback documents the mean is
+  // 0.639978; with 1, row 0 alone.
+  const std::vector<const TermRecord*> query = {term("a"), term("c"), term("a")};
+  const std::vector<DocumentRanker::RankedDocument> first = {{0, 3.0}, {1, 1.0}, {3, 0.5}};
+  struct CoverageCase {
+    int32_t documents;
+    double minCoverage;
+    double coverage;
+    bool expands;
+  };
+  const CoverageCase cases[] = {
+      {2, 0.0, 0.6399779408431947, true},  // 0 expands every query
+      {2, 0.6, 0.6399779408431947, true},
+      {2, 0.65, 0.6399779408431947, false},
+      {1, 0.3, 0.2799558816863895, false},
+      {10, 0.0, (0.2799558816863895 + 1.0 + 0.0) / 3.0, true},  // row 3 holds neither
+  };
+  for (const CoverageCase& c : cases) {
+    const RelevanceFeedback rm3(
+        *rows_, *ranker_, vocabulary_,
+        FeedbackSettings{FeedbackSettings::Method::kRm3, c.documents, 5, 0.5, c.minCoverage});
+    EXPECT_DOUBLE_EQ(rm3.queryCoverage(query, first), c.coverage) << c.documents;
+    EXPECT_EQ(rm3.expands(query, first), c.expands) << c.documents << " " << c.minCoverage;
+  }
+  // Without feedback documents or query terms there is nothing to cover.
+  const RelevanceFeedback gated(*rows_, *ranker_, vocabulary_,
+                                FeedbackSettings{FeedbackSettings::Method::kBo1, 5, 5, 0.5, 0.1});
+  EXPECT_EQ(gated.queryCoverage(query, {}), 0.0);
+  EXPECT_EQ(gated.queryCoverage({}, first), 0.0);
+  EXPECT_FALSE(gated.expands(query, {}));
 }
 
 }  // namespace

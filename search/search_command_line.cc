@@ -11,8 +11,9 @@
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] [--feedback rm3|bo1]\n"
-    "              [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] DIR [word ...]\n"
+    "Usage: search [--score bm25|lm|dfr] [--weight 1|2|3] [-k N] [--jobs N]\n"
+    "              [--feedback [rm3|bo1|default]] [--fb-docs N] [--fb-terms N] [--fb-weight W]\n"
+    "              [--fb-coverage C] [--k1 K1] [--b B] [--mu N] [--c C] DIR [word ...]\n"
     "       search --serve [--port P] [--listen ADDR] [options] DIR\n";
 
 // The values of the numeric options.
@@ -63,11 +64,10 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       return wholeOptionValue(word, hasValue ? argv[i + 1] : nullptr, range,
                               "Error: " + std::string(word) + " needs " + what + "\n");
     };
-    if (ranking.take(argc, argv, i)) {
+    if (const int taken = ranking.take(argc, argv, i); taken > 0) {
       // The shared ranking options, as marlet reads them.
-    } else if (word == "--score") {
-      if (value != "bm25") failOnStderr("Error: --score needs bm25\n", 1);
-      command.options.bm25 = true;
+      i += taken - 1;
+      continue;
     } else if (word == "--weight") {
       command.options.weightMethod = static_cast<int32_t>(number(kWeightRange, "1, 2 or 3"));
     } else if (word == "-k") {
@@ -89,7 +89,10 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
     }
     ++i;
   }
-  ranking.checkCombination(command.options.bm25);
+  ranking.checkCombination();
+  ranking.applyFeedbackDefault();
+  command.options.scoring = ranking.scoring;
+  command.options.bm25 = ranking.scoring.kind == ScoringModel::Kind::kBm25;
   command.options.feedback = ranking.feedback;
   command.options.bm25Parameters = ranking.bm25;
   if (positional.empty() || (command.serve && positional.size() > 1)) {
@@ -117,31 +120,49 @@ ProgramHelp searchHelp() {
       "NOT word) must not be in a hit; a query without them ranks as marlet does.\n",
       {
           {"-k N", "show the N best documents, 1 to 30011 (default 10)"},
-          {"--score bm25", "score by BM25 instead of the dot product of the vectors"},
-          {"--weight M", "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
-                         "2 BM25 term weight, 3 log count with pivoted length"},
-          {"--offset N", "skip the N best documents, 0 to 1000000000: -k 10 --offset 10\n"
-                         "shows the second ten"},
-          {"--count", "start with a line that counts the hits shown among all that match:\n"
-                      "\"11-20 of 216 documents\""},
-          {"--json", "print each answer as one line of JSON: {\"query\", \"total\", \"offset\",\n"
-                     "\"hits\": [{\"rank\", \"score\", \"docno\", \"path\", \"title\", \"snippet\"}]}"},
-          {"--jobs N", "threads that read the hits' snippets, 1 to 1024 (default 1;\n"
-                       "the hits do not depend on it)"},
-          {"--feedback M", "expand every query from its best documents and rank again by\n"
-                           "BM25, as marlet --feedback does (M: rm3 or bo1); also for the\n"
-                           "page of --serve"},
-          {"--fb-docs N", "feedback documents, 1 to 30011 (default 5)"},
+          {"--score S",
+           "score by S instead of the dot product of the vectors: bm25, lm\n"
+           "(query likelihood, Dirichlet smoothing) or dfr (InL2)"},
+          {"--weight M",
+           "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
+           "2 BM25 term weight, 3 log count with pivoted length"},
+          {"--offset N",
+           "skip the N best documents, 0 to 1000000000: -k 10 --offset 10\n"
+           "shows the second ten"},
+          {"--count",
+           "start with a line that counts the hits shown among all that match:\n"
+           "\"11-20 of 216 documents\""},
+          {"--json",
+           "print each answer as one line of JSON: {\"query\", \"total\", \"offset\",\n"
+           "\"hits\": [{\"rank\", \"score\", \"docno\", \"path\", \"title\", \"snippet\"}]}"},
+          {"--jobs N",
+           "threads that read the hits' snippets, 1 to 1024 (default 1;\n"
+           "the hits do not depend on it)"},
+          {"--feedback [M]",
+           "expand every query from its best documents and rank again,\n"
+           "as marlet --feedback does (M: rm3, bo1 or default, which\n"
+           "alone means too); also for the page of --serve"},
+          {"--fb-docs N",
+           "feedback documents, 1 to 30011 (default 5; 3 with --feedback\n"
+           "default)"},
           {"--fb-terms N", "expansion terms, 1 to 1000000 (default 20)"},
-          {"--fb-weight W", "the original query's share of the expanded query (default 0.3)"},
+          {"--fb-weight W",
+           "the original query's share of the expanded query (default\n"
+           "0.3; 0.6 with --feedback default)"},
+          {"--fb-coverage C",
+           "expand only queries whose documents cover this share (0..1;\n"
+           "as marlet's, default 0)"},
           {"--k1 K1", "BM25 term count saturation, at least 0 (default 1.2)"},
           {"--b B", "BM25 document length normalisation, 0 to 1 (default 0.75)"},
-          {"--serve", "serve a search page over HTTP instead, by default on 127.0.0.1\n"
-                      "only, so that only this machine can reach it; GET /api/search?q=...\n"
-                      "answers as --json does"},
+          {"--mu N", "query likelihood's Dirichlet prior, above 0 (default 300)"},
+          {"--c C", "InL2's length normalisation, above 0 (default 0.5)"},
+          {"--serve",
+           "serve a search page over HTTP instead, by default on 127.0.0.1\n"
+           "only, so that only this machine can reach it"},
           {"--port P", "port of --serve, 0 to 65535 (default 8080; 0 picks a free one)"},
-          {"--listen ADDR", "address of --serve (default 127.0.0.1); another address lets\n"
-                            "other machines read every document of the index"},
+          {"--listen ADDR",
+           "address of --serve (default 127.0.0.1); another address lets\n"
+           "other machines read every document of the index"},
       },
       "  tarnix --trace ../index ../docs none ../stopwords.txt ../weights.txt\n"
       "  search ../index boundary layer flow\n"

@@ -1,12 +1,14 @@
 // SearchCommandLine is the search program's command line taken apart:
 //
-//   search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] [--feedback rm3|bo1]
-//          [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] DIR [word ...]
+//   search [--score bm25|lm|dfr] [--weight 1|2|3] [-k N] [--jobs N]
+//          [--feedback [rm3|bo1|default]] [--fb-docs N] [--fb-terms N] [--fb-weight W]
+//          [--fb-coverage C] [--k1 K1] [--b B] [--mu N] [--c C] DIR [word ...]
 //   search --serve [--port P] [--listen ADDR] [options] DIR
 //   search --help | -h | --version
 //
 // Options stand before DIR; "--" also ends them. Every word after DIR is a
-// word of the query, also one that begins with '-'.
+// word of the query, also one that begins with '-' ("--feedback" without a
+// method before DIR leaves DIR to be DIR, see ranking_options.h).
 #ifndef SEARCH_SEARCH_COMMAND_LINE_H_
 #define SEARCH_SEARCH_COMMAND_LINE_H_
 

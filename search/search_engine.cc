@@ -78,6 +78,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   const DocumentRanker* ranker = index_.ranker();
   DocumentRanker::Scratch scratch;
   scratch.setBm25Parameters(options.bm25Parameters);
+  scratch.setScoringModel(options.scoring);
   const bool feedback = index_.rows() != nullptr &&
                         options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
@@ -101,7 +102,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     }
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
-    ranking = rankQueryDocuments(*ranker, scratch, vector, options.bm25, depth,
+    ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
   }
 

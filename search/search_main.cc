@@ -12,6 +12,7 @@
 #include "search/ascii_words_note.h"
 #include "search/console_text.h"
 #include "search/query_runner.h"
+#include "retrieval/loaded_index.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
 #include "search/search_json.h"
@@ -79,6 +80,9 @@ int searchMain(int argc, char** argv) {
   // allows it, so the server keeps the rows feedback needs.
   const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
                         (command.serve && !SearchEngine::isSharded(command.indexDirectory));
+  if (SearchEngine::isSharded(command.indexDirectory)) {
+    LoadedIndex::refuseShardsFor(command.options.scoring.kind);
+  }
   SearchEngine engine(command.indexDirectory, command.jobs, feedback);
   if (const std::string warning = engine.locateDocuments(command.indexDirectory); !warning.empty()) {
     printDetailLine(warning);

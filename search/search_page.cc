@@ -37,8 +37,13 @@ void appendForm(std::string& out, const SearchPageContent& content) {
   out += "<form method=\"get\" action=\"/\">\n<input type=\"search\" name=\"q\" value=\"";
   out += escapeMarkup(content.query);
   out += "\" autofocus aria-label=\"query\">\n<select name=\"score\" aria-label=\"score\">";
-  appendOption(out, "dot", "dot product", !options.bm25);
-  appendOption(out, "bm25", "BM25", options.bm25);
+  const ScoringModel::Kind kind = options.scoring.kind;
+  appendOption(out, "dot", "dot product", kind == ScoringModel::Kind::kDotProduct);
+  appendOption(out, "bm25", "BM25", kind == ScoringModel::Kind::kBm25);
+  if (content.offersFeedback) {
+    appendOption(out, "lm", "query likelihood", kind == ScoringModel::Kind::kDirichlet);
+    appendOption(out, "dfr", "DFR InL2", kind == ScoringModel::Kind::kDfr);
+  }
   out += "</select>\n<select name=\"weight\" aria-label=\"query weighting\">";
   appendOption(out, "1", "weightMethod 1: tf-idf", options.weightMethod == 1);
   appendOption(out, "2", "weightMethod 2: BM25 weight", options.weightMethod == 2);
@@ -47,9 +52,11 @@ void appendForm(std::string& out, const SearchPageContent& content) {
   if (content.offersFeedback) {
     const FeedbackSettings::Method method = options.feedback.method;
     out += "<select name=\"feedback\" aria-label=\"feedback\">";
+    const bool chosen = content.defaultFeedback;
     appendOption(out, "none", "no feedback", method == FeedbackSettings::Method::kNone);
-    appendOption(out, "rm3", "RM3 feedback", method == FeedbackSettings::Method::kRm3);
-    appendOption(out, "bo1", "Bo1 feedback", method == FeedbackSettings::Method::kBo1);
+    appendOption(out, "default", "default feedback", chosen);
+    appendOption(out, "rm3", "RM3 feedback", !chosen && method == FeedbackSettings::Method::kRm3);
+    appendOption(out, "bo1", "Bo1 feedback", !chosen && method == FeedbackSettings::Method::kBo1);
     out += "</select>\n";
   }
   out += "<select name=\"k\" aria-label=\"hits\">";
@@ -95,11 +102,17 @@ void appendMarked(std::string& out, std::string_view text, const std::vector<Sni
 std::string searchPageParameters(const SearchPageContent& content, int32_t page) {
   const SearchOptions& options = content.options;
   std::string parameters = "q=" + encodeQueryComponent(content.query);
-  if (options.bm25) parameters += "&score=bm25";
+  switch (options.scoring.kind) {
+    case ScoringModel::Kind::kBm25: parameters += "&score=bm25"; break;
+    case ScoringModel::Kind::kDirichlet: parameters += "&score=lm"; break;
+    case ScoringModel::Kind::kDfr: parameters += "&score=dfr"; break;
+    default: break;
+  }
   if (options.weightMethod != 1) parameters += "&weight=" + std::to_string(options.weightMethod);
   if (content.offersFeedback) {
     const FeedbackSettings::Method method = options.feedback.method;
-    parameters += method == FeedbackSettings::Method::kRm3   ? "&feedback=rm3"
+    parameters += content.defaultFeedback                    ? "&feedback=default"
+                  : method == FeedbackSettings::Method::kRm3 ? "&feedback=rm3"
                   : method == FeedbackSettings::Method::kBo1 ? "&feedback=bo1"
                                                              : "&feedback=none";
   }

@@ -19,10 +19,13 @@ struct SearchPageContent {
   std::string query;      // as typed
   SearchOptions options;  // the selected options
   bool searched = false;  // false for the empty form
-  bool offersFeedback = false;  // the feedback select is shown
-  std::vector<SearchHit> hits;  // the page's hits
-  int32_t total = 0;      // matching documents in all
-  int32_t page = 1;       // 1 for the first options.k hits
+  // The index is one document index: the feedback select is shown, and the
+  // score select offers query likelihood and InL2 too.
+  bool offersFeedback = false;
+  bool defaultFeedback = false;  // "default feedback" is the selected one
+  std::vector<SearchHit> hits;   // the page's hits
+  int32_t total = 0;             // matching documents in all
+  int32_t page = 1;              // 1 for the first options.k hits
   std::string message;    // shown instead of hits when not empty
   std::string notice;     // shown above the hits when not empty
 };

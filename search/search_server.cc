@@ -10,6 +10,7 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/option_number.h"
+#include "retrieval/ranking_options.h"
 #include "search/ascii_words_note.h"
 #include "search/query_runner.h"
 #include "search/search_json.h"
@@ -197,13 +198,34 @@ SearchPageContent SearchServer::readSearchRequest(const HttpRequest& request) co
   content.indexName = index_name_;
   content.query = request.parameter("q");
   content.options = defaults_;
-  content.options.bm25 = request.parameter("score") == "bm25";
   content.offersFeedback = engine_.offersFeedback();
+  const std::string score = request.parameter("score");
+  content.options.scoring.kind =
+      score == "bm25"                            ? ScoringModel::Kind::kBm25
+      : score == "lm" && content.offersFeedback  ? ScoringModel::Kind::kDirichlet
+      : score == "dfr" && content.offersFeedback ? ScoringModel::Kind::kDfr
+                                                 : ScoringModel::Kind::kDotProduct;
+  content.options.bm25 = content.options.scoring.kind == ScoringModel::Kind::kBm25;
   if (request.hasParameter("feedback")) {
     const std::string feedback = request.parameter("feedback");
-    content.options.feedback.method = feedback == "rm3"   ? FeedbackSettings::Method::kRm3
-                                      : feedback == "bo1" ? FeedbackSettings::Method::kBo1
-                                                          : FeedbackSettings::Method::kNone;
+    if (feedback == "default") {
+      // The tuned setting, as "--feedback default" gives it.
+      RankingOptions ranking;
+      ranking.scoring = content.options.scoring;
+      ranking.scoreGiven = content.options.scoring.kind != ScoringModel::Kind::kDotProduct;
+      ranking.feedbackDefault = true;
+      ranking.feedback.method = defaultFeedback().feedback.method;
+      ranking.applyFeedbackDefault();
+      content.options.scoring = ranking.scoring;
+      content.options.bm25 = ranking.scoring.kind == ScoringModel::Kind::kBm25;
+      content.options.feedback = ranking.feedback;
+      content.options.bm25Parameters = ranking.bm25;
+      content.defaultFeedback = true;
+    } else {
+      content.options.feedback.method = feedback == "rm3"   ? FeedbackSettings::Method::kRm3
+                                        : feedback == "bo1" ? FeedbackSettings::Method::kBo1
+                                                            : FeedbackSettings::Method::kNone;
+    }
   }
   const int32_t weight = pageNumber(request.parameter("weight"));
   content.options.weightMethod = weight >= 1 && weight <= 3 ? weight : 1;

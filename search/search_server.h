@@ -3,9 +3,11 @@
 // HTTP/1.1 with keep-alive, on a ConnectionServer (platform/), which keeps
 // it answerable while slow or idle clients hold connections.
 //
-//   GET /?q=QUERY&score=dot|bm25&weight=1|2|3&k=N&feedback=none|rm3|bo1&page=P
+//   GET /?q=QUERY&score=dot|bm25|lm|dfr&weight=1|2|3&k=N&feedback=none|default|rm3|bo1&page=P
 //                                                    the page, with hits when q is given:
-//                                                    the P-th k of them
+//                                                    the P-th k of them (lm, dfr and
+//                                                    feedback on an index of one document
+//                                                    index)
 //   GET /api/search?q=QUERY&...                      the same search as JSON (search_json.h)
 //   GET /doc/N[?q=QUERY&...]                         document N of the index, as text; with
 //                                                    the query, every term marked and a link

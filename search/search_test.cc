@@ -134,9 +134,9 @@ std::string attribute(const std::string& element, const std::string& name) {
 
 TEST(SearchTest, CommandLineMistakes) {
   const std::string usage =
-      "Usage: search [--score bm25] [--weight 1|2|3] [-k N] [--jobs N] [--feedback rm3|bo1]\n"
-      "              [--fb-docs N] [--fb-terms N] [--fb-weight W] [--k1 K1] [--b B] "
-      "DIR [word ...]\n"
+      "Usage: search [--score bm25|lm|dfr] [--weight 1|2|3] [-k N] [--jobs N]\n"
+      "              [--feedback [rm3|bo1|default]] [--fb-docs N] [--fb-terms N] [--fb-weight W]\n"
+      "              [--fb-coverage C] [--k1 K1] [--b B] [--mu N] [--c C] DIR [word ...]\n"
       "       search --serve [--port P] [--listen ADDR] [options] DIR\n"
       "Try 'search --help'.\n";
   struct Case {
@@ -152,11 +152,12 @@ TEST(SearchTest, CommandLineMistakes) {
       {{"--weight", "4", "../index", "a"},
        "Error: --weight needs 1, 2 or 3\n"
        "search: --weight takes a whole number from 1 to 3, not '4'\n"},
-      {{"--score", "dot", "../index", "a"}, "Error: --score needs bm25\n"},
+      {{"--score", "dot", "../index", "a"}, "Error: --score needs bm25, lm or dfr\n"},
       {{"--port"},
        "Error: --port needs a port number from 0 to 65535\n"
        "search: --port takes a whole number from 0 to 65535, and none was given\n"},
-      {{"--feedback", "rm2", "../index", "a"}, "Error: --feedback needs rm3 or bo1\n"},
+      {{"--feedback", "rm2", "../index", "a"}, "Error: --feedback needs rm3, bo1 or default\n"},
+      {{"--score", "lm", "--c", "2", "../index", "a"}, "Error: --c needs --score dfr\n"},
       {{"--fb-docs", "2", "../index", "a"}, "Error: --fb-docs needs --feedback\n"},
       {{"--k1", "2", "../index", "a"}, "Error: --k1 needs --score bm25 or --feedback\n"},
       {{"--fast", "../index"}, "Error: unknown option '--fast'\n" + usage},
@@ -257,6 +258,9 @@ TEST(SearchTest, SameDocumentsScoresAndOrderAsMarlet) {
           {{"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"},
            {"--feedback", "bo1", "--fb-docs", "3", "--fb-terms", "5", "--fb-weight", "0.7"},
            "1"},
+          {{"--score", "lm", "--mu", "300"}, {"--score", "lm", "--mu", "300"}, "1"},
+          {{"--score", "dfr", "--feedback", "rm3"}, {"--score", "dfr", "--feedback", "rm3"}, "1"},
+          {{"--feedback"}, {"--feedback"}, "1"},
       });
 }
 
@@ -278,6 +282,19 @@ TEST(SearchTest, ShardedIndexRanksAsMarletDoes) {
   const RunResult feedback = index.run("search", {"--feedback", "rm3", "../index", "rockets"});
   EXPECT_EQ(feedback.status, 1);
   EXPECT_EQ(feedback.err, "Error: --feedback needs an index of one document index, not of shards\n");
+  // So do query likelihood and InL2, in marlet and in search.
+  for (const char* model : {"lm", "dfr"}) {
+    const RunResult scored = index.run("search", {"--score", model, "../index", "rockets"});
+    EXPECT_EQ(scored.status, 1);
+    EXPECT_EQ(scored.err, "Error: --score " + std::string(model) +
+                              " needs an index of one document index, not of shards\n");
+    const std::string folder = index.path("one-q1");
+    writeFile(folder + "/q1", "rockets\n");
+    const RunResult ranked = index.run(
+        "marlet", {"--rank", "5", "--score", model, folder, "../index", "none", "1", "1"});
+    EXPECT_EQ(ranked.status, 1);
+    EXPECT_EQ(ranked.err, scored.err);
+  }
 }
 
 TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
@@ -348,8 +365,13 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
       {readFile(kSample + "/queries/q1"), "", {}},
       {readFile(kSample + "/queries/q3"), "&score=bm25&k=20", {"--score", "bm25", "-k", "20"}},
       {readFile(kSample + "/queries/q5"), "&weight=3", {"--weight", "3"}},
-      {readFile(kSample + "/queries/q2"), "&score=bm25&feedback=rm3",
+      {readFile(kSample + "/queries/q2"),
+       "&score=bm25&feedback=rm3",
        {"--score", "bm25", "--feedback", "rm3"}},
+      {readFile(kSample + "/queries/q4"), "&score=lm", {"--score", "lm"}},
+      {readFile(kSample + "/queries/q6"),
+       "&score=dfr&feedback=default",
+       {"--score", "dfr", "--feedback", "default"}},
   };
   for (const Query& query : queries) {
     const auto answer = client.Get(("/?q=" + httplib::detail::encode_query_param(query.text) + query.params).c_str());
@@ -364,6 +386,13 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
     // shows the method chosen.
     const bool rm3 = query.params.find("feedback=rm3") != std::string::npos;
     EXPECT_EQ(answer->body.find("<option value=\"rm3\" selected>") != std::string::npos, rm3);
+    const bool byDefault = query.params.find("feedback=default") != std::string::npos;
+    EXPECT_EQ(answer->body.find("<option value=\"default\" selected>") != std::string::npos,
+              byDefault);
+    for (const char* score : {"dot", "bm25", "lm", "dfr"}) {
+      EXPECT_NE(answer->body.find("<option value=\"" + std::string(score) + "\""),
+                std::string::npos);
+    }
   }
 
   // Markup of a document shows as text, in the snippet and on its page.
