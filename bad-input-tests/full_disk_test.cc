@@ -1,10 +1,16 @@
-// Output files whose writes fail (each one a link to /dev/full, which takes
-// an open but fails every write, as a full disk does): every program must
-// report the failure with the documented message and a non-zero status, never
-// end with status 0 and a file that is not what it claims to be.
+// Output files whose writes fail: each one a link to /dev/full, which takes
+// an open but fails every write, and (run as root) a folder on a small tmpfs
+// that is full. Every program must report the failure with the documented
+// message and the detail line that says which file and why, with a non-zero
+// status, never end with status 0 and a file that is not what it claims to
+// be.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +19,7 @@
 
 namespace {
 
-enum class Program { kStopword, kTarnix, kTarnixTrace, kMarlet };
+enum class Program { kStopword, kTarnix, kMarlet };
 
 struct FullDiskCase {
   const char* name;
@@ -23,30 +29,29 @@ struct FullDiskCase {
   const char* fullFile;
   int status;
   const char* out;
-  const char* err;
+  std::string err;
 };
+
+const std::string kFull = ": No space left on device\n";
 
 const FullDiskCase kCases[] = {
     {"HashedStopwordFile", Program::kStopword, "work/hashed.dat", 1, "error open file:hashed.dat\n",
-     ""},
-    {"TermWeightFile", Program::kTarnix, "", 255, "Error opening file: /dev/full\n", ""},
+     "stopword: cannot write 'hashed.dat'" + kFull},
+    {"TermWeightFile", Program::kTarnix, "", 255, "Error opening file: /dev/full\n",
+     "tarnix: cannot write '/dev/full'" + kFull},
+    // The index files go to a new folder that replaces DIR/docs whole, so a
+    // link in the old folder is never written through: the tmpfs cases below
+    // fill the disk under the index instead.
     {"ScratchModelFile", Program::kTarnix, "work/tempmodel.txt", 255,
-     "Error creating file: tempmodel.txt\n", ""},
-    {"TraceVocabulary", Program::kTarnixTrace, "trace/docs/vocabulary", 255,
-     "Error opening file: ../trace/docs/vocabulary\n", ""},
-    {"TraceDocumentIndex", Program::kTarnixTrace, "trace/docs/docindex", 255,
-     "Error opening file: ../trace/docs/docindex\n", ""},
-    {"TraceModel", Program::kTarnixTrace, "trace/docs/model", 255,
-     "Error opening file: ../trace/docs/model\n", ""},
+     "Error creating file: tempmodel.txt\n", "tarnix: cannot write 'tempmodel.txt'" + kFull},
     {"QueryVectorFile", Program::kMarlet, "trace/queryvectors/vector.001", 255,
-     "Error opening file: \n", ""},
+     "Error opening file: \n", "marlet: cannot write '../trace/queryvectors/vector.001'" + kFull},
     {"ResultsFile", Program::kMarlet, "tovrin/trel-results.txt", 1, "",
      "Error: Unable to create text file for query answer.\n"
-     "marlet: cannot create '../tovrin/trel-results.txt': No space left on device\n"},
+     "marlet: cannot write '../tovrin/trel-results.txt'" + kFull},
     {"CountFile", Program::kMarlet, "trace/queryvectors/query_matrix_count.txt", 1,
      "Error in opening document matrix count file\n",
-     "marlet: cannot create '../trace/queryvectors/query_matrix_count.txt': No space left on "
-     "device\n"},
+     "marlet: cannot write '../trace/queryvectors/query_matrix_count.txt'" + kFull},
 };
 
 TEST(FullDiskTest, FailedWritesAreReportedNeverASuccess) {
@@ -74,10 +79,6 @@ TEST(FullDiskTest, FailedWritesAreReportedNeverASuccess) {
         run = sandbox.run("tarnix", {"../docs", "none", "../stopwords.txt",
                                      *c.fullFile != '\0' ? "../weights.txt" : "/dev/full"});
         break;
-      case Program::kTarnixTrace:
-        run = sandbox.run("tarnix", {"--trace", "../trace", "../docs", "none", "../stopwords.txt",
-                                     "../weights.txt"});
-        break;
       case Program::kMarlet:
         // Run directly: reading the outputs back would read /dev/full, which
         // never ends.
@@ -85,6 +86,85 @@ TEST(FullDiskTest, FailedWritesAreReportedNeverASuccess) {
                           {"--rank", "3", "../queries", "../trace", "../thesaurus.txt", "1", "1"});
         break;
     }
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// A tmpfs of 64 KB mounted on a folder and filled, so that every write to
+// it fails as on a full disk; unmounted when it goes away.
+class FullFileSystem {
+ public:
+  explicit FullFileSystem(const std::string& folder) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+    if (!mounted_) return;
+    std::ofstream filler(folder + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    for (int i = 0; i < 64 && filler.write(block.data(), block.size()); ++i) {
+      filler.flush();
+    }
+  }
+  ~FullFileSystem() {
+    if (mounted_) ::umount(folder_.c_str());
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string folder_;
+  bool mounted_ = false;
+};
+
+struct TmpfsCase {
+  const char* name;
+  const char* fullFolder;  // below the sandbox root
+  const char* program;
+  std::vector<std::string> arguments;
+  int status;
+  const char* out;
+  std::string err;
+};
+
+TEST(FullDiskTest, AFullFileSystemIsReportedWithTheReason) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
+  const std::vector<std::string> marlet = {"--rank", "3", "../queries", "../trace",
+                                           "../thesaurus.txt", "1", "1"};
+  const TmpfsCase kTmpfsCases[] = {
+      {"stopword table", "work", "stopword", {"../stopwords.txt"}, 1, "error open file:hashed.dat\n",
+       "stopword: cannot write 'hashed.dat'" + kFull},
+      {"term weights", "full", "tarnix", {"../docs", "none", "../stopwords.txt", "../full/w.txt"},
+       255, "Error opening file: ../full/w.txt\n", "tarnix: cannot write '../full/w.txt'" + kFull},
+      {"index", "full", "tarnix",
+       {"--trace", "../full/trace", "../docs", "none", "../stopwords.txt", "../weights.txt"}, 255,
+       "Error opening file: ../full/trace/docs/vocabulary\n",
+       "tarnix: cannot write '../full/trace/docs/vocabulary'" + kFull},
+      {"shards", "full", "tarnix",
+       {"--trace", "../full/trace", "--shard-size", "2", "../docs", "none", "../stopwords.txt",
+        "../weights.txt"},
+       255, "Error opening file: ../full/trace/docs/build\n",
+       "tarnix: cannot write '../full/trace/docs/build'" + kFull},
+      {"run file", "tovrin", "marlet", marlet, 1, "",
+       "Error: Unable to create text file for query answer.\n"
+       "marlet: cannot write '../tovrin/trel-results.txt'" + kFull},
+      {"query vectors", "trace/queryvectors", "marlet", marlet, 255, "Error opening file: \n",
+       "marlet: cannot write '../trace/queryvectors/vector.001'" + kFull},
+  };
+  for (const TmpfsCase& c : kTmpfsCases) {
+    SCOPED_TRACE(c.name);
+    PipelineSandbox sandbox;
+    sandbox.writeStandardCollection();
+    sandbox.copyIndexFrom(PipelineSandbox::standardIndex());
+    sandbox.writeStandardQueries();
+    std::filesystem::remove(sandbox.path("work/hashed.dat"));
+    const std::string hashed = PipelineSandbox::standardIndex().read("work/hashed.dat");
+    FullFileSystem full(sandbox.path(c.fullFolder));
+    if (!full.mounted()) GTEST_SKIP() << "this system does not let a tmpfs be mounted";
+    if (std::string(c.program) == "marlet") {
+      // marlet reads its stopword table from the working folder.
+      sandbox.write("work/hashed.dat", hashed);
+    }
+    const RunResult run = sandbox.run(c.program, c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);

@@ -182,7 +182,8 @@ const IndexFileCase kVocabularyCases[] = {
      [](const std::string& s) { return s + "word 18 5 29 1 0 1 10 2\n"; },
      [](const std::string& s) { return replaceLine(s, "word", "word 18 5 29 1 0 1 10 2"); }, "",
      ""},
-    {"Empty", [](const std::string&) { return std::string(); }, nullptr, "", ""},
+    {"Empty", [](const std::string&) { return std::string(); }, nullptr, "",
+     "marlet: warning: the index in '../trace' has no terms; no query finds anything\n"},
 };
 
 const IndexFileCase kDocumentIndexCases[] = {
@@ -273,7 +274,8 @@ const IndexFileCase kModelCases[] = {
      nullptr, "", ""},
     {"BinaryBytes", [](const std::string& s) { return s + "\0\xff\x01\x80 \x7f\n"s; }, nullptr, "",
      ""},
-    {"Empty", [](const std::string&) { return std::string(); }, nullptr, "", ""},
+    {"Empty", [](const std::string&) { return std::string(); }, nullptr, "",
+     "marlet: warning: the index in '../trace' has no documents; no query finds anything\n"},
 };
 
 // Runs every case of `cases` on `file` under every run of `runs`.
@@ -333,6 +335,8 @@ TEST(IndexFileInputTest, EmptyVocabularyGivesNoVectors) {
   sandbox.write(kVocabulary, "");
   MarletOutcome outcome = sandbox.runMarlet({"--rank", "3"});
   EXPECT_EQ(outcome.run.status, 0);
+  EXPECT_EQ(outcome.run.err,
+            "marlet: warning: the index in '../trace' has no terms; no query finds anything\n");
   EXPECT_EQ(outcome.vectors, "");
   EXPECT_EQ(outcome.results, "");
   EXPECT_EQ(outcome.counts, "2 0");
@@ -345,6 +349,9 @@ TEST(IndexFileInputTest, EmptyModelWeighsEveryTermZero) {
   sandbox.write(kModel, "");
   MarletOutcome outcome = sandbox.runMarlet({"--rank", "3"});
   EXPECT_EQ(outcome.run.status, 0);
+  EXPECT_EQ(outcome.run.err,
+            "marlet: warning: the index in '../trace' has no documents; no query finds "
+            "anything\n");
   EXPECT_EQ(outcome.vectors,
             " 1 0  1  0  1  0  11  1  0  1  0  17  1  0  1  0  \n"
             " 1 12  1  0  1  0  18  1  0  1  0  \n");

@@ -90,4 +90,93 @@ TEST(InterruptedRunTest, KilledRunLeavesEachOutputAsItWasOrComplete) {
   }
 }
 
+// Queries over the words of writeCollection.
+void writeQueries(const PipelineSandbox& sandbox) {
+  sandbox.write("queries/q1", "w10 w200 w2999\n");
+  sandbox.write("queries/q2", "w7 w7 w1234 w77\n");
+  sandbox.write("queries/q3", "w5 w50 w500 w2500 w42\n");
+}
+
+// True when an entry whose name holds `part` is in `folder`.
+bool entryIn(const std::string& folder, const std::string& part) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// A rebuild of an index that marlet has ranked with, killed outright at the
+// moments it replaces the index: marlet on what is left must rank as with
+// the old index or as with the new one, byte for byte, or refuse the index
+// with the line that says it is incomplete or mixed; never rank a mix.
+TEST(InterruptedRunTest, AKilledRebuildLeavesTheOldIndexTheNewOneOrAClearRefusal) {
+  struct Build {
+    const char* name;
+    std::vector<std::string> options;
+    const char* folder;  // below the sandbox root: where the kill points look
+  };
+  const Build kBuilds[] = {{"one document index", {}, "trace"},
+                           {"shards", {"--shard-size", "400"}, "trace/shard-0001/docs"}};
+  struct KillPoint {
+    const char* name;
+    bool (*now)(const PipelineSandbox&, const char* folder);
+  };
+  static const KillPoint kPoints[] = {
+      {"when the weight file is written",
+       [](const PipelineSandbox& s, const char*) { return temporaryIn(s.path("")); }},
+      {"while the new index files are written",
+       [](const PipelineSandbox& s, const char* folder) {
+         return entryIn(s.path(folder), "docs-build.") || temporaryIn(s.path(folder));
+       }},
+      {"while the vocabulary is written",
+       [](const PipelineSandbox& s, const char*) { return temporaryIn(s.path("trace/docs")); }},
+  };
+  const std::vector<std::string> kMarlet = {"--rank", "5"};
+  for (const Build& build : kBuilds) {
+    SCOPED_TRACE(build.name);
+    std::vector<std::string> arguments = build.options;
+    arguments.insert(arguments.end(), kArguments.begin(), kArguments.end());
+    // The old index is of the first 1000 documents, the new one of all.
+    PipelineSandbox newer;
+    writeCollection(newer);
+    writeQueries(newer);
+    ASSERT_EQ(newer.run("tarnix", arguments).status, 0);
+    ASSERT_EQ(newer.run("stopword", {"../stopwords.txt"}).status, 0);
+    const std::string newRun = newer.runMarlet(kMarlet).results;
+    for (const KillPoint& point : kPoints) {
+      SCOPED_TRACE(point.name);
+      PipelineSandbox sandbox;
+      writeCollection(sandbox);
+      writeQueries(sandbox);
+      for (int d = 1000; d < 1500; ++d) {
+        std::filesystem::rename(sandbox.path("docs/d" + std::to_string(d)),
+                                sandbox.path("later-d" + std::to_string(d)));
+      }
+      ASSERT_EQ(sandbox.run("tarnix", arguments).status, 0);
+      ASSERT_EQ(sandbox.run("stopword", {"../stopwords.txt"}).status, 0);
+      const std::string oldRun = sandbox.runMarlet(kMarlet).results;
+      ASSERT_NE(oldRun, newRun);
+      for (int d = 1000; d < 1500; ++d) {
+        std::filesystem::rename(sandbox.path("later-d" + std::to_string(d)),
+                                sandbox.path("docs/d" + std::to_string(d)));
+      }
+      runInUntil(sandbox.path("work"), programPath("tarnix"), arguments,
+                 [&] { return point.now(sandbox, build.folder); });
+      ASSERT_EQ(sandbox.run("stopword", {"../stopwords.txt"}).status, 0);
+      const MarletOutcome after = sandbox.runMarlet(kMarlet);
+      if (after.run.status == 0) {
+        EXPECT_TRUE(after.results == oldRun || after.results == newRun)
+            << "marlet ranked an index that is neither the old nor the new one\n"
+            << sandbox.read("trace/docs/build") << sandbox.read("trace/shards");
+      } else {
+        EXPECT_EQ(after.run.status, 1);
+        EXPECT_TRUE(after.run.err.starts_with(
+            "marlet: the index in '../trace' is incomplete or mixed ("))
+            << after.run.err;
+      }
+    }
+  }
+}
+
 }  // namespace

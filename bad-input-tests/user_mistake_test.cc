@@ -157,6 +157,18 @@ const MistakeCase kCases[] = {
        userTableKept(sandbox);
        EXPECT_FALSE(fileExists(sandbox.path("weights.txt")));
      }},
+    {"TarnixRemovesItsOwnTableWhenTheRunFails",
+     [](const PipelineSandbox& sandbox) {
+       sandbox.write("docs/" + std::string(100, 'x'), "a document with a long name\n");
+     },
+     "tarnix",
+     {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
+     1,
+     "",
+     "Error: document path longer than 100 bytes ('../docs/" + std::string(100, 'x') +
+         "')\ntarnix: the document index holds at most 30011 documents and 100-byte paths; "
+         "--shard-size splits a larger collection\n",
+     nothingWritten},
     {"MarletMissingQueryDirectory",
      withIndex,
      "marlet",

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <utility>
 
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+
 namespace {
 
 // Distinguishes the temporaries of one process.
@@ -21,7 +24,8 @@ AtomicFile::AtomicFile(AtomicFile&& other) noexcept
       rename_target_(std::move(other.rename_target_)),
       temporary_(std::move(other.temporary_)),
       file_(std::move(other.file_)),
-      error_code_(other.error_code_) {
+      error_code_(other.error_code_),
+      created_(other.created_) {
   other.temporary_.clear();
 }
 
@@ -34,6 +38,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
     other.temporary_.clear();
     file_ = std::move(other.file_);
     error_code_ = other.error_code_;
+    created_ = other.created_;
   }
   return *this;
 }
@@ -52,6 +57,7 @@ AtomicFile AtomicFile::create(const std::string& path) {
   if (targetExists && !S_ISREG(target.st_mode)) {
     file.file_ = File::adopt(std::fopen(path.c_str(), "wb"));
     if (!file.isOpen()) file.error_code_ = errno;
+    file.created_ = file.isOpen();
     return file;
   }
   file.rename_target_ = path;
@@ -83,7 +89,13 @@ AtomicFile AtomicFile::create(const std::string& path) {
     ::unlink(file.temporary_.c_str());
     file.temporary_.clear();
   }
+  file.created_ = file.isOpen();
   return file;
+}
+
+std::string AtomicFile::errorDetail() const {
+  return failureDetail(created_ ? "cannot write" : "cannot create", path_,
+                       error_code_ != 0 ? error_code_ : EIO);
 }
 
 bool AtomicFile::write(std::string_view bytes) {
@@ -134,4 +146,18 @@ bool writeFileAtomically(const std::string& path, std::string_view content, int*
   const bool ok = file.write(content) && file.commit();
   if (errorCode != nullptr) *errorCode = ok ? 0 : file.errorCode();
   return ok;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view content, std::string& detail) {
+  AtomicFile file = AtomicFile::create(path);
+  const bool ok = file.write(content) && file.commit();
+  detail = ok ? "" : file.errorDetail();
+  return ok;
+}
+
+void writeFileOrFail(const std::string& path, std::string_view content) {
+  std::string detail;
+  if (!writeFileAtomically(path, content, detail)) {
+    failOnStdout("Error opening file: " + path + "\n", -1, std::move(detail));
+  }
 }

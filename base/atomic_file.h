@@ -46,6 +46,10 @@ class AtomicFile {
   const std::string& path() const { return path_; }
   // The errno code of the first failure (0 while none happened).
   int errorCode() const { return error_code_; }
+  // The detail line of the failure: "cannot create '<path>': <reason>" when
+  // the file could not be made, else "cannot write '<path>': <reason>" (a
+  // write, the flush, the sync or the rename failed).
+  std::string errorDetail() const;
 
   // Writes `bytes`; returns false when the stream reports an error.
   bool write(std::string_view bytes);
@@ -66,6 +70,7 @@ class AtomicFile {
   std::string temporary_;
   File file_;
   int error_code_ = 0;
+  bool created_ = false;  // the file was opened for writing
 };
 
 // Writes `content` to `path` through an AtomicFile; returns false (and
@@ -73,5 +78,14 @@ class AtomicFile {
 // `errorCode` when it is given.
 bool writeFileAtomically(const std::string& path, std::string_view content,
                          int* errorCode = nullptr);
+
+// As above; on false `detail` holds the failure's detail line (see
+// AtomicFile::errorDetail).
+bool writeFileAtomically(const std::string& path, std::string_view content, std::string& detail);
+
+// Writes `content` to `path` through an AtomicFile or ends the run: "Error
+// opening file: <path>\n" on standard output, status -1, with the detail line
+// of the failure.
+void writeFileOrFail(const std::string& path, std::string_view content);
 
 #endif  // BASE_ATOMIC_FILE_H_

@@ -16,6 +16,8 @@ std::string& programName() {
 
 void setDetailProgramName(std::string_view name) { programName() = std::string(name); }
 
+const std::string& detailProgramName() { return programName(); }
+
 void printDetailLine(std::string_view text) {
   std::string line = programName();
   line += ": ";
@@ -28,6 +30,7 @@ void printDetailLine(std::string_view text) {
 }
 
 std::string errorText(int code) {
+  if (code == kNotRegularFileCode) return "Not a regular file";
   // strerror_r in its GNU form returns the text, which may or may not be the
   // buffer it was given.
   char buffer[256];

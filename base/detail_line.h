@@ -11,10 +11,17 @@
 
 // Sets the name detail lines start with; "" until set.
 void setDetailProgramName(std::string_view name);
+// The name set last ("" until set), for messages that start with it.
+const std::string& detailProgramName();
 
 // Flushes standard output (so the detail follows the message it explains)
 // and prints "<program>: <text>\n" on standard error.
 void printDetailLine(std::string_view text);
+
+// The code File sets in errno for an input that must be a regular file and is
+// not (a FIFO, a socket, a device); errorText gives "Not a regular file".
+// No errno value of the system has it.
+inline constexpr int kNotRegularFileCode = -2;
 
 // The system's text for the errno code `code` ("No such file or directory").
 std::string errorText(int code);

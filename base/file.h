@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// Opens `path` like open(2) with `flags`, also when the path is longer than
+// the system's limit on one path (PATH_MAX): such a path is opened a piece at
+// a time, each piece relative to the folder the one before it opened, so a
+// tree of any depth can be read. Returns the descriptor, or -1 with errno.
+int openPathOfAnyLength(const std::string& path, int flags);
+
 class File {
  public:
   File() = default;
@@ -21,6 +27,13 @@ class File {
   // false) when the file cannot be opened or is a directory; errno then
   // tells why (EISDIR for a directory).
   static File openForReading(const std::string& path);
+
+  // Opens the regular file `path` for reading in binary mode: an input the
+  // programs read whole (a stop list, a thesaurus, an index file). The open
+  // never waits (a FIFO without a writer would block a plain open for
+  // ever); what is not a regular file gives a closed File with errno
+  // kNotRegularFileCode (EISDIR for a directory).
+  static File openRegularForReading(const std::string& path);
 
   // Creates or truncates `path` for writing in binary mode. The result is
   // closed when that fails or `path` is a directory.

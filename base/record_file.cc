@@ -17,7 +17,7 @@ void appendRecord(std::string& out, const std::vector<int64_t>& numbers, std::st
 }
 
 RecordReader::RecordReader(const std::string& path) {
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen()) return;
   std::string chunk(size_t{1} << 20, '\0');
   for (;;) {

@@ -10,8 +10,9 @@
 namespace {
 
 void writeOutput(const std::string& path, std::string_view content) {
-  if (!writeFileAtomically(path, content)) {
-    failOnStderr("Error: cannot write '" + path + "'\n", 1);
+  std::string detail;
+  if (!writeFileAtomically(path, content, detail)) {
+    failOnStderr("Error: cannot write '" + path + "'\n", 1, std::move(detail));
   }
 }
 

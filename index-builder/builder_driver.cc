@@ -1,5 +1,6 @@
 #include "index-builder/builder_driver.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 
@@ -21,6 +22,7 @@
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
 
@@ -204,7 +206,7 @@ BuildSettings buildSettings(const Arguments& arguments) {
   settings.pathTwo = arguments.pathTwo;
   settings.stopwordFile = arguments.stopwordFile;
   settings.outPutPath = arguments.outPutPath;
-  settings.skipStopwords = !File::openForReading(arguments.stopwordFile).isOpen();
+  settings.skipStopwords = !File::openRegularForReading(arguments.stopwordFile).isOpen();
   settings.analysis = arguments.analysis;
   return settings;
 }
@@ -236,7 +238,7 @@ void runPlanStep(const std::string& step, int64_t number, const BuildSettings& s
 
 // The whole build in this process, single or sharded. The stopword program
 // overwrites "hashed.dat"; one the user had is put back when the run ends,
-// however it ends.
+// however it ends, and one this run made goes.
 void runBuild(const BuildSettings& settings) {
   std::optional<KeptFile> userTable;
   if (!settings.skipStopwords) {
@@ -248,7 +250,16 @@ void runBuild(const BuildSettings& settings) {
   } else {
     buildSingleIndex(settings);
   }
-  if (userTable.has_value() && !userTable->kept()) removeFile(kHashedStopwordFile);
+}
+
+// A stop list that is a FIFO or a device would make the stopword program
+// wait or read for ever; it counts as a list that cannot be read, and the
+// user is told why.
+void explainUnreadableStopList(const std::string& stopwordFile) {
+  const File list = File::openRegularForReading(stopwordFile);
+  if (!list.isOpen() && errno == kNotRegularFileCode) {
+    printDetailLine(failureDetail("cannot read", stopwordFile, errno));
+  }
 }
 
 }  // namespace
@@ -265,8 +276,13 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     printPlan(settings);
     return 0;
   }
+  // One run at a time in this working folder: the scratch files are its.
+  // Steps of a shard plan that may run side by side share the folder.
+  const FolderLock folderLock =
+      FolderLock::acquire("tarnix", ".", shardStepLockMode(arguments.shardStep));
   if (settings.skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
+    explainUnreadableStopList(settings.stopwordFile);
   }
   leaveOutUnlistable(settings.pathOne);
   leaveOutUnlistable(settings.pathTwo);

@@ -21,7 +21,7 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
   File source = File::openForReading(from);
   if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
   AtomicFile target = AtomicFile::create(to);
-  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1);
+  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
   for (;;) {
@@ -30,7 +30,9 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
     if (got < buffer.size()) break;
   }
   if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
-  if (!ok || !target.commit()) failOnStdout("Error opening file: " + to + "\n", -1);
+  if (!ok || !target.commit()) {
+    failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
+  }
 }
 
 void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
@@ -39,7 +41,7 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
   const std::string stopwords = ShardManifest::join(docsDirectory, kHashedStopwordFile);
   if (!skipStopwords) {
     copyFileOrFail(kHashedStopwordFile, stopwords);
-  } else if (!writeFileAtomically(stopwords, "")) {
-    failOnStdout("Error opening file: " + stopwords + "\n", -1);
+  } else {
+    writeFileOrFail(stopwords, "");
   }
 }

@@ -6,11 +6,16 @@
 #include "platform/program_runner.h"
 
 KeptFile::KeptFile(std::string path) : path_(std::move(path)) {
-  if (!pathExists(path_)) return;
+  existed_ = pathExists(path_);
+  if (!existed_) return;
   std::string aside = path_ + ".kept." + std::to_string(currentProcessId());
   if (renameFile(path_, aside)) aside_ = std::move(aside);
 }
 
 KeptFile::~KeptFile() {
-  if (!aside_.empty()) renameFile(aside_, path_);
+  if (!aside_.empty()) {
+    renameFile(aside_, path_);
+  } else if (!existed_) {
+    removeFile(path_);
+  }
 }

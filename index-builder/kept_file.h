@@ -4,7 +4,8 @@
 // their own (the one marlet reads). The file is set aside under another name
 // in the same folder and renamed back over whatever stands at its path when
 // the KeptFile goes away, however the run ends (a fatal error unwinds through
-// it too).
+// it too). When there was no file to set aside, whatever the run left at the
+// path is removed instead.
 #ifndef INDEX_BUILDER_KEPT_FILE_H_
 #define INDEX_BUILDER_KEPT_FILE_H_
 
@@ -16,7 +17,8 @@ class KeptFile {
   explicit KeptFile(std::string path);
   KeptFile(const KeptFile&) = delete;
   KeptFile& operator=(const KeptFile&) = delete;
-  // Puts the file back, replacing what the run left at its path.
+  // Puts the file back, replacing what the run left at its path; removes
+  // that when nothing was there before.
   ~KeptFile();
 
   // True when a file was set aside.
@@ -25,6 +27,7 @@ class KeptFile {
  private:
   std::string path_;
   std::string aside_;  // where the file waits; empty when nothing was kept
+  bool existed_ = false;  // a file stood at the path when the run began
 };
 
 #endif  // INDEX_BUILDER_KEPT_FILE_H_

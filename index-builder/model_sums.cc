@@ -62,9 +62,7 @@ void ModelSums::write(const std::string& path) const {
     for (const std::vector<int32_t>& column : cooccurrence_) numbers.push_back(column[t]);
     appendRecord(text, numbers, "");
   }
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
+  writeFileOrFail(path, text);
 }
 
 void ModelSums::addFile(const std::string& path) {

@@ -13,6 +13,7 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/shard_term_counts.h"
+#include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_origin.h"
 #include "index-store/long_path_file.h"
@@ -177,10 +178,34 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     removeFile(Join::join(docs, kLongPathFileName));
   }
   manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
+  // Last, the build identity: until it is written, the identity of the
+  // build before (if any) no longer matches the files, and readers refuse
+  // the index rather than rank a mix.
+  std::vector<std::string> files;
+  for (const char* name : {kVocabularyFile, kAnalysisFile, kHashedStopwordFile}) {
+    files.push_back(std::string(kDocsFolder) + "/" + name);
+  }
+  files.push_back(ShardManifest::kFileName);
+  for (const ShardManifest::Shard& shard : manifest.shards) {
+    const std::string docs = shard.folder == ShardManifest::kWholeDirectory
+                                 ? std::string(kDocsFolder)
+                                 : shard.folder + "/" + kDocsFolder;
+    for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
+      files.push_back(docs + "/" + name);
+    }
+  }
+  BuildIdentity::measure(settings.indexDirectory(), files, settings.analysis.splitHyphens, true)
+      .write(Join::join(docs, BuildIdentity::kFileName));
+}
+
+void markShardBuildUnfinished(const BuildSettings& settings) {
+  BuildIdentity::writeUnfinished(
+      Join::join(Join::join(settings.indexDirectory(), kDocsFolder), BuildIdentity::kFileName));
 }
 
 void buildShardedIndex(const BuildSettings& settings) {
   const ShardPaths shards = cutCollection(settings, true);
+  markShardBuildUnfinished(settings);
   const ShardManifest manifest = manifestOf(shards);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.

@@ -122,4 +122,11 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 // 100 documents, as one index does.
 void buildShardedIndex(const BuildSettings& settings);
 
+// Records in the index directory that a shard build has begun to rewrite it
+// (BuildIdentity::writeUnfinished): shard files are replaced one by one, so
+// until finishShardBuild records the new build, readers refuse the index
+// instead of ranking old and new shards together. Called before the first
+// shard file is written.
+void markShardBuildUnfinished(const BuildSettings& settings);
+
 #endif  // INDEX_BUILDER_SHARD_BUILD_H_

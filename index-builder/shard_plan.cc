@@ -42,11 +42,6 @@ std::string quoted(const std::string& word) {
   return out;
 }
 
-void writeOrFail(const std::string& path, const std::string& text) {
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
-}
 
 [[noreturn]] void missingInput(const std::string& step) {
   failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
@@ -73,7 +68,7 @@ void writeShardFiles(const ShardFiles& shard, const std::string& path) {
     appendRecord(text, {rowElsewhere ? kDocumentWithRowElsewhere : kDocument}, shard.paths[i]);
   }
   for (const std::string& visit : shard.laterVisits) appendRecord(text, {kLaterVisit}, visit);
-  writeOrFail(path, text);
+  writeFileOrFail(path, text);
 }
 
 ShardFiles readShardFiles(const BuildSettings& settings, int64_t index,
@@ -123,6 +118,7 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
                      " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
                  1);
   }
+  markShardBuildUnfinished(settings);
   const std::string folder = Join::join(settings.indexDirectory(), kShardPlanFolder);
   if (!makeDirectories(folder)) {
     failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);
@@ -192,6 +188,11 @@ void finishStep(const BuildSettings& settings) {
 
 bool isShardStep(const std::string& name) {
   return name == kCut || name == kCount || name == kMerge || name == kRows || name == kFinish;
+}
+
+FolderLock::Mode shardStepLockMode(const std::optional<std::string>& step) {
+  if (step.has_value() && (*step == kCount || *step == kRows)) return FolderLock::Mode::kShared;
+  return FolderLock::Mode::kExclusive;
 }
 
 void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath) {

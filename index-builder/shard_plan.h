@@ -23,10 +23,12 @@
 #define INDEX_BUILDER_SHARD_PLAN_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "index-builder/shard_build.h"
 #include "index-store/index_directory.h"
+#include "platform/folder_lock.h"
 
 // Walks and cuts the collection and prints the plan on standard output.
 // `tarnixPath` is the program the steps run.
@@ -34,6 +36,12 @@ void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath
 
 // True when `name` names a step.
 bool isShardStep(const std::string& name);
+
+// How a run holds the working folder: the count and rows steps of a group
+// may run side by side (they only read "hashed.dat" there) and share it;
+// the cut, merge and finish steps, which run alone, and a run that is no
+// step (`step` empty) hold it alone.
+FolderLock::Mode shardStepLockMode(const std::optional<std::string>& step);
 
 // Runs step `name` with its number `number`. Fatal conditions beside those
 // of the passes and writers: a missing or malformed file of an earlier step

@@ -44,9 +44,7 @@ void writeTermCounts(const TermTrie& trie, const std::string& path) {
     const TermRecord* record = trie.recordById(termId);
     appendRecord(text, {record->occurrences, record->documentFrequency}, record->text);
   }
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
+  writeFileOrFail(path, text);
 }
 
 void readTermCounts(const std::string& path, TermTrie& collection) {

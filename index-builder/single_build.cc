@@ -15,6 +15,7 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/model_sums.h"
 #include "index-builder/postings_pass.h"
+#include "index-builder/staged_docs_folder.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_origin.h"
 #include "index-store/shard_manifest.h"
@@ -45,16 +46,25 @@ std::vector<std::string> walkedDirectories(const BuildSettings& settings) {
   return directories;
 }
 
+// The index files go to a folder beside DIR/docs that replaces it in one
+// rename once all are written.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
-  const std::string docs = Join::join(traceDirectory, kDocsFolder);
-  if (!analysis.isDefault()) analysis.write(traceDirectory);
-  IndexOrigin::write(traceDirectory);
-  for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-  VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
-  state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
-  copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
-  writeStopwordTable(state.skipStopwords, docs);
+  StagedDocsFolder staged(traceDirectory);
+  const std::string& root = staged.stagingRoot();
+  const std::string docs = Join::join(root, kDocsFolder);
+  try {
+    if (!analysis.isDefault()) analysis.write(root);
+    IndexOrigin::write(traceDirectory, root);
+    for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
+    VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
+    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
+    copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
+    writeStopwordTable(state.skipStopwords, docs);
+  } catch (const FatalError& error) {
+    staged.rethrowForDocs(error);
+  }
+  staged.commit(analysis.splitHyphens);
 }
 
 // "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
@@ -100,8 +110,10 @@ void buildSingleIndex(const BuildSettings& settings) {
   // write would, but the file is replaced only by the final weights.
   {
     AtomicFile firstWeights = AtomicFile::create(settings.outPutPath);
-    if (!firstWeights.isOpen())
-      failOnStdout("Error opening file: " + settings.outPutPath + "\n", -1);
+    if (!firstWeights.isOpen()) {
+      failOnStdout("Error opening file: " + settings.outPutPath + "\n", -1,
+                   firstWeights.errorDetail());
+    }
   }
   state->vocabulary.numberTerms();
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));

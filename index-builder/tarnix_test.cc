@@ -327,14 +327,15 @@ TEST_F(TarnixTest, TraceFailures) {
   EXPECT_TRUE(std::filesystem::is_empty(work()));
   EXPECT_FALSE(fileExists(weights()));
 
-  // A trace file that cannot be written is reported as the term weight file
-  // is (a directory in its place cannot be opened as a file).
+  // The index files are written into a new folder that replaces DIR/docs
+  // whole: what stood in the old one (here a directory in the place of the
+  // vocabulary) does not hold the build back.
   std::string blocked = sandbox_.path("blocked");
   makeDir(blocked + "/docs/vocabulary");
-  RunResult unwritable =
+  RunResult replaced =
       tarnix(work(), {"--trace", blocked, docs(), "none", stopwords(), weights()});
-  EXPECT_EQ(unwritable.status, 255);
-  EXPECT_EQ(unwritable.out, "Error opening file: " + blocked + "/docs/vocabulary\n");
+  EXPECT_EQ(replaced.status, 0) << replaced.out << replaced.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(blocked + "/docs/vocabulary"));
   std::string longName = docs() + "/" + std::string(101 - docs().size(), 'x');
   writeFile(longName, "dog");
   ASSERT_EQ(longName.size(), 102u);

@@ -45,7 +45,7 @@ int32_t DocTermMatrix::maxCount(int r) { return inRange(r) ? rows_[r].maxCount()
 
 void DocTermMatrix::writeMatrix(const std::string& path, int jobs) const {
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) failOnStdout("Error creating file: " + path + "\n", -1);
+  if (!file.isOpen()) failOnStdout("Error creating file: " + path + "\n", -1, file.errorDetail());
   ChunkWriter writer(file);
   // Rows are formatted kRowsPerPiece at a time.
   constexpr int kRowsPerPiece = 64;
@@ -62,7 +62,7 @@ void DocTermMatrix::writeMatrix(const std::string& path, int jobs) const {
       out.push_back('\n');
     }
   });
-  if (!writer.finish()) failOnStdout("Error creating file: " + path + "\n", -1);
+  if (!writer.finish()) failOnStdout("Error creating file: " + path + "\n", -1, file.errorDetail());
 }
 
 namespace {
@@ -77,7 +77,7 @@ struct ParsedLine {
 }  // namespace
 
 int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
     failOnStdout("Error openingfile: " + path + "\n", -1, failureDetail("cannot open", path, errno));
   }

@@ -64,7 +64,7 @@ std::string_view DocumentIndex::slotPath(int slot) const {
 }
 
 void DocumentIndex::loadDocumentIndex(const std::string& filePath) {
-  File file = File::openForReading(filePath);
+  File file = File::openRegularForReading(filePath);
   if (!file.isOpen()) {
     failOnStderr("Error: Unable to open document index file.\n", 1,
                  failureDetail("cannot open", filePath, errno));
@@ -103,6 +103,7 @@ void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
               std::min(path.size(), kLongestPath));
   }
   AtomicFile file = AtomicFile::create(filePath);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + filePath + "\n", -1);
-  if (!file.write(image) || !file.commit()) failOnStdout("Error opening file: " + filePath + "\n", -1);
+  if (!file.write(image) || !file.commit()) {
+    failOnStdout("Error opening file: " + filePath + "\n", -1, file.errorDetail());
+  }
 }

@@ -21,7 +21,7 @@ std::string IndexAnalysis::pathIn(const std::string& traceDirectory) {
 IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
   IndexAnalysis analysis;
   const std::string path = pathIn(traceDirectory);
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen()) return analysis;
   LineReader reader(file.get());
   std::string_view line;
@@ -42,7 +42,5 @@ void IndexAnalysis::write(const std::string& traceDirectory) const {
   const std::string path = pathIn(traceDirectory);
   std::string content;
   if (splitHyphens) content.append(kSplitHyphens).push_back('\n');
-  if (!writeFileAtomically(path, content)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
+  writeFileOrFail(path, content);
 }

@@ -14,7 +14,7 @@ std::string IndexOrigin::pathIn(const std::string& traceDirectory) {
   return IndexDirectory(traceDirectory).docsFile(kOriginFile);
 }
 
-void IndexOrigin::write(const std::string& traceDirectory) {
+void IndexOrigin::write(const std::string& traceDirectory, const std::string& writeRoot) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path here = fs::current_path(error);
@@ -24,7 +24,7 @@ void IndexOrigin::write(const std::string& traceDirectory) {
     const fs::path relative = error ? fs::path() : here.lexically_relative(index);
     folder = relative.empty() ? here.string() : relative.string();
   }
-  const std::string path = pathIn(traceDirectory);
+  const std::string path = pathIn(writeRoot.empty() ? traceDirectory : writeRoot);
   if (!writeFileAtomically(path, folder + "\n"))
     failOnStdout("Error opening file: " + path + "\n", -1);
 }

@@ -12,10 +12,12 @@ struct IndexOrigin {
   // The file's path below the index directory `traceDirectory`.
   static std::string pathIn(const std::string& traceDirectory);
 
-  // Records the current working folder for `traceDirectory`, whose docs
-  // directory must exist. Throws FatalError "Error opening file: <path>\n"
-  // (standard output, status -1) when it cannot be written.
-  static void write(const std::string& traceDirectory);
+  // Records the current working folder for `traceDirectory`, in the docs
+  // directory of `writeRoot` (a stand-in for `traceDirectory` that a build
+  // stages its files in; empty: `traceDirectory` itself), which must exist.
+  // Throws FatalError "Error opening file: <path>\n" (standard output,
+  // status -1) when it cannot be written.
+  static void write(const std::string& traceDirectory, const std::string& writeRoot = "");
 
   // The folder recorded for `traceDirectory`, as a path usable from the
   // current working folder; empty when the index has no record.

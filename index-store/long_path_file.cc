@@ -15,9 +15,7 @@ bool writeLongPathFile(const DocumentIndex& index, const std::string& path) {
     }
   }
   if (text.empty()) return false;
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
-  }
+  writeFileOrFail(path, text);
   return true;
 }
 

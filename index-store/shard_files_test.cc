@@ -26,14 +26,31 @@ TEST(ShardManifestTest, WritesAndReadsItsLinesAndRefusesOthers) {
   EXPECT_EQ(ShardManifest::docsOf("/x/", read.shards[0]), "/x/shard-0000/docs");
   EXPECT_EQ(ShardManifest::docsOf("/x", {".", 3}), "/x/docs");
 
-  for (const char* bad : {"shard-0000\n", "a/b 3\n", ".. 3\n", "s 3x\n", " 3\n", "s -1\n"}) {
-    writeFile(dir.file("bad"), bad);
+  const std::string bad = dir.file("bad");
+  const struct {
+    const char* text;
+    std::string detail;
+  } kBad[] = {
+      {"shard-0000\n", ""},
+      {"a/b 3\n", ""},
+      {".. 3\n", ""},
+      {"shard-0001 3x\n", ""},
+      {" 3\n", ""},
+      {"shard-0001 -1\n", ""},
+      {"s 3\n", "'s' in '" + bad + "' is not a shard folder tarnix writes"},
+      {"shard-01 3\n", "'shard-01' in '" + bad + "' is not a shard folder tarnix writes"},
+      {"shard-0000 3\nshard-0001 2\nshard-0000 3\n",
+       "the shard folder 'shard-0000' is listed twice in '" + bad + "'"},
+  };
+  for (const auto& c : kBad) {
+    writeFile(bad, c.text);
     try {
-      ShardManifest::read(dir.file("bad"));
-      ADD_FAILURE() << bad;
+      ShardManifest::read(bad);
+      ADD_FAILURE() << c.text;
     } catch (const FatalError& error) {
       EXPECT_EQ(error.status(), 1);
-      EXPECT_EQ(error.message().substr(0, 32), "Error: bad shard manifest line '") << bad;
+      EXPECT_EQ(error.message().substr(0, 32), "Error: bad shard manifest line '") << c.text;
+      EXPECT_EQ(error.detail(), c.detail) << c.text;
     }
   }
   try {

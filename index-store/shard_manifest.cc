@@ -1,8 +1,12 @@
 #include "index-store/shard_manifest.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -32,15 +36,29 @@ void ShardManifest::write(const std::string& path) const {
     appendInteger(text, shard.documents);
     text.push_back('\n');
   }
-  if (!writeFileAtomically(path, text)) {
-    failOnStdout("Error opening file: " + path + "\n", -1);
+  writeFileOrFail(path, text);
+}
+
+bool ShardManifest::isShardFolderName(const std::string& folder) {
+  if (folder == kWholeDirectory) return true;
+  constexpr std::string_view kPrefix = "shard-";
+  if (!folder.starts_with(kPrefix) || folder.size() < kPrefix.size() + 4) return false;
+  for (size_t i = kPrefix.size(); i < folder.size(); ++i) {
+    if (folder[i] < '0' || folder[i] > '9') return false;
   }
+  return true;
 }
 
 ShardManifest ShardManifest::read(const std::string& path) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error: Unable to open shard manifest '" + path + "'\n", 1);
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) {
+    failOnStderr("Error: Unable to open shard manifest '" + path + "'\n", 1,
+                 failureDetail("cannot open", path, errno));
+  }
   ShardManifest manifest;
+  // The folders met so far: a manifest that names one twice would rank its
+  // documents twice.
+  std::unordered_set<std::string> folders;
   LineReader reader(file.get());
   std::string_view line;
   while (reader.next(line)) {
@@ -59,7 +77,16 @@ ShardManifest ShardManifest::read(const std::string& path) {
         shard.documents = shard.documents * 10 + (c - '0');
       }
     }
-    if (!ok) failOnStderr("Error: bad shard manifest line '" + std::string(line) + "'\n", 1);
+    const std::string badLine = "Error: bad shard manifest line '" + std::string(line) + "'\n";
+    if (!ok) failOnStderr(badLine, 1);
+    if (!isShardFolderName(shard.folder)) {
+      failOnStderr(badLine, 1,
+                   "'" + shard.folder + "' in '" + path + "' is not a shard folder tarnix writes");
+    }
+    if (!folders.insert(shard.folder).second) {
+      failOnStderr(badLine, 1, "the shard folder '" + shard.folder + "' is listed twice in '" +
+                                   path + "'");
+    }
     manifest.shards.push_back(std::move(shard));
   }
   return manifest;

@@ -33,6 +33,9 @@ struct ShardManifest {
   // `directory` + "/" + `name`, without doubling a trailing "/".
   static std::string join(const std::string& directory, const std::string& name);
 
+  // True when `folder` is a name folderName gives, or kWholeDirectory.
+  static bool isShardFolderName(const std::string& folder);
+
   // The docs folder of `shard` below the index directory `directory`.
   static std::string docsOf(const std::string& directory, const Shard& shard);
 
@@ -44,7 +47,9 @@ struct ShardManifest {
   // "Error: Unable to open shard manifest '<path>'\n" on standard error,
   // status 1; a line that is not a folder name (no "/" and not "..") and a
   // decimal count fails with "Error: bad shard manifest line '<line>'\n" on
-  // standard error, status 1.
+  // standard error, status 1; so does a line whose folder is no name
+  // folderName gives (nor ".") or is named by an earlier line, with a detail
+  // line that says so.
   static ShardManifest read(const std::string& path);
 };
 

@@ -1,10 +1,12 @@
 #include "index-store/sparse_vector.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <limits>
 #include <utility>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/line_reader.h"
 #include "base/number_parse.h"
@@ -235,13 +237,15 @@ bool SparseVector::readVectorLine(VectorLineInput& input, const std::string& pat
   return true;
 }
 
-bool SparseVector::writeVectorLine(File& file) const {
+bool SparseVector::writeVectorLine(File& file, const std::string& path) const {
   if (!file.isOpen()) failOnStdout("Error opening file: \n", -1);
   std::string line = " 1 ";
   visitEntries([&](const VectorEntry& entry) { appendVectorEntry(line, entry, "  "); });
   line.push_back('\n');
   if (!file.write(line) || std::fflush(file.get()) != 0) {
-    failOnStdout("Error opening file: \n", -1);
+    const int failure = errno != 0 ? errno : EIO;
+    failOnStdout("Error opening file: \n", -1,
+                 path.empty() ? "" : failureDetail("cannot write", path, failure));
   }
   return true;
 }

@@ -106,8 +106,10 @@ class SparseVector {
   // then per entry termId, count, weight, auxWeight and phrase (0 or 1) each
   // followed by two blanks, then a newline; the file is flushed. Returns
   // true. When `file` is not open, or the write fails, fails with
-  // "Error opening file: \n" on standard output, status -1.
-  bool writeVectorLine(File& file) const;
+  // "Error opening file: \n" on standard output, status -1; a write that
+  // fails adds the detail line "cannot write '<path>': <reason>" when `path`
+  // (the file's name) is given.
+  bool writeVectorLine(File& file, const std::string& path = "") const;
 
   // Applies the entry tokens of a vector line (everything after its label)
   // as the readers do: each complete group of five tokens goes to the entry

@@ -2,7 +2,7 @@
 
 bool VectorLineInput::open(const std::string& path) {
   close();
-  file_ = File::openForReading(path);
+  file_ = File::openRegularForReading(path);
   if (!file_.isOpen()) return false;
   reader_.emplace(file_.get());
   return true;

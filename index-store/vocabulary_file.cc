@@ -83,7 +83,7 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
                    AppendLine appendLine) {
   if (!vocabulary.numbered()) throw std::logic_error("vocabulary written before numberTerms");
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1, file.errorDetail());
   ChunkWriter writer(file);
   // Terms are formatted kTermsPerPiece at a time.
   constexpr size_t kTermsPerPiece = 4096;
@@ -96,7 +96,7 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
       appendLine(out, *vocabulary.recordById(static_cast<int32_t>(termId)));
     }
   });
-  if (!writer.finish()) failOnStdout("Error opening file: " + path + "\n", -1);
+  if (!writer.finish()) failOnStdout("Error opening file: " + path + "\n", -1, file.errorDetail());
 }
 
 // One vocabulary line, parsed on its own.
@@ -118,7 +118,7 @@ void VocabularyFile::write(const TermTrie& vocabulary, const std::string& path, 
 }
 
 void VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int jobs) {
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen())
     failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
   LineReader reader(file.get());

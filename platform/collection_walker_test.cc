@@ -1,13 +1,18 @@
 #include "platform/collection_walker.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -94,6 +99,47 @@ TEST(CollectionWalkerTest, DeepTreeWalksWithoutRecursion) {
   writeFile(path + "/leaf", "x");
   WalkResult result = walk(dir.path());
   EXPECT_EQ(result.paths, std::vector<std::string>{path + "/leaf"});
+}
+
+// Makes the folders `names` one inside the other below `root`, each relative
+// to the one before (the whole path may pass PATH_MAX), and writes `content`
+// to the file `leaf` in the deepest; returns the deepest folder's full path.
+std::string makeDeepTree(const std::string& root, const std::vector<std::string>& names,
+                         const std::string& leaf, const std::string& content) {
+  int folder = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::string path = root;
+  for (const std::string& name : names) {
+    EXPECT_EQ(mkdirat(folder, name.c_str(), 0700), 0);
+    const int next = openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(folder);
+    folder = next;
+    path += "/" + name;
+  }
+  const int file = openat(folder, leaf.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  EXPECT_EQ(write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+  close(file);
+  close(folder);
+  return path;
+}
+
+TEST(CollectionWalkerTest, PathsLongerThanTheSystemLimitAreWalkedAndRead) {
+  ScratchDir dir;
+  // 30 folders of 200 bytes: a path of over 6000 bytes.
+  std::vector<std::string> folders;
+  folders.reserve(30);
+  for (int i = 0; i < 30; ++i) folders.push_back(std::string(199, 'n') + std::to_string(i % 10));
+  const std::string deepest = makeDeepTree(dir.path(), folders, "leaf", "deep words\n");
+  ASSERT_GT(deepest.size(), static_cast<size_t>(PATH_MAX));
+  WalkResult result = walk(dir.path());
+  EXPECT_EQ(result.paths, std::vector<std::string>{deepest + "/leaf"});
+  EXPECT_EQ(result.printed, "");
+  File file = File::openForReading(deepest + "/leaf");
+  ASSERT_TRUE(file.isOpen());
+  char text[32] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof text, file.get()), 11u);
+  EXPECT_STREQ(text, "deep words\n");
+  // The tree is too deep for the scratch folder's own clean-up.
+  EXPECT_EQ(std::system(("rm -rf '" + dir.path() + "/" + folders.front() + "'").c_str()), 0);
 }
 
 }  // namespace

@@ -9,9 +9,43 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/file.h"
+
+namespace {
+
+// opendir for a path of any length (see openPathOfAnyLength).
+DIR* openDirectory(const std::string& directory) {
+  DIR* dir = opendir(directory.c_str());
+  if (dir != nullptr || errno != ENAMETOOLONG) return dir;
+  const int descriptor = openPathOfAnyLength(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  dir = fdopendir(descriptor);
+  if (dir == nullptr) {
+    const int failure = errno;
+    close(descriptor);
+    errno = failure;
+  }
+  return dir;
+}
+
+// stat for a path of any length.
+int statAnyLength(const std::string& path, struct stat& status) {
+  if (stat(path.c_str(), &status) == 0) return 0;
+  if (errno != ENAMETOOLONG) return -1;
+  const int descriptor = openPathOfAnyLength(path, O_PATH | O_CLOEXEC);
+  if (descriptor < 0) return -1;
+  const int result = fstat(descriptor, &status);
+  const int failure = errno;
+  close(descriptor);
+  errno = failure;
+  return result;
+}
+
+}  // namespace
+
 int listDirectory(const std::string& directory, std::vector<std::string>& names) {
   names.clear();
-  DIR* dir = opendir(directory.c_str());
+  DIR* dir = openDirectory(directory);
   if (dir == nullptr) return errno;
   for (;;) {
     errno = 0;
@@ -29,7 +63,7 @@ int listDirectory(const std::string& directory, std::vector<std::string>& names)
 }
 
 int checkDirectory(const std::string& directory) {
-  DIR* dir = opendir(directory.c_str());
+  DIR* dir = openDirectory(directory);
   if (dir == nullptr) return errno;
   closedir(dir);
   return 0;
@@ -38,7 +72,7 @@ int checkDirectory(const std::string& directory) {
 EntryInfo classifyEntry(const std::string& path) {
   EntryInfo info;
   struct stat status;
-  if (stat(path.c_str(), &status) != 0) {
+  if (statAnyLength(path, status) != 0) {
     info.errorCode = errno;
     return info;
   }
@@ -54,7 +88,7 @@ EntryInfo classifyEntry(const std::string& path) {
   }
   // A regular file never blocks on open; O_NONBLOCK guards against a file
   // replaced by a FIFO between the stat and the open.
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = openPathOfAnyLength(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     info.errorCode = errno == ENOENT ? ENOENT : EACCES;
     return info;

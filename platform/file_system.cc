@@ -1,11 +1,15 @@
 #include "platform/file_system.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <vector>
+
+#include "platform/directory_listing.h"
 
 bool fileIdentity(const std::string& path, FileIdentity& identity) {
   struct stat status;
@@ -39,6 +43,33 @@ bool pathExists(const std::string& path) {
 
 bool renameFile(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool exchangePaths(const std::string& first, const std::string& second) {
+  if (::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0) {
+    return true;
+  }
+  const std::string aside = second + ".old-" + std::to_string(::getpid());
+  if (std::rename(second.c_str(), aside.c_str()) != 0) return false;
+  if (std::rename(first.c_str(), second.c_str()) != 0) {
+    std::rename(aside.c_str(), second.c_str());
+    return false;
+  }
+  return std::rename(aside.c_str(), first.c_str()) == 0;
+}
+
+void removeFlatFolder(const std::string& path) {
+  std::vector<std::string> names;
+  if (listDirectory(path, names) == 0) {
+    for (const std::string& name : names) {
+      std::string entry = path;
+      entry += '/';
+      entry += name;
+      struct stat status;
+      if (lstat(entry.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) unlink(entry.c_str());
+    }
+  }
+  rmdir(path.c_str());
 }
 
 int64_t fileSize(const std::string& path) {

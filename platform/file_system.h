@@ -32,6 +32,18 @@ void removeFile(const std::string& path);
 // fails.
 bool renameFile(const std::string& from, const std::string& to);
 
+// Swaps the directories (or files) `first` and `second` in one step, so that
+// anyone who opens either path finds the one or the other, never neither.
+// Where the file system cannot swap, `second` is renamed aside and `first`
+// into its place, and the old `second` ends up at `first`: a reader that
+// opens `second` between the two renames finds nothing there. Returns false
+// when neither way works (both paths are then as they were).
+bool exchangePaths(const std::string& first, const std::string& second);
+
+// Removes the regular files directly in the folder `path`, then the folder
+// when it is empty; failures are ignored.
+void removeFlatFolder(const std::string& path);
+
 // The size in bytes of the file at `path`; 0 when it cannot be examined.
 int64_t fileSize(const std::string& path);
 

@@ -5,6 +5,7 @@
 
 #include "base/program_help.h"
 #include "base/program_main.h"
+#include "platform/folder_lock.h"
 #include "query-builder/marlet_command_line.h"
 #include "query-builder/query_driver.h"
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
       printInfo(commandLine.info, marletHelp());
       return 0;
     }
+    // One run at a time in this working folder: two would write the same
+    // query vectors, query name file and run file.
+    const FolderLock folderLock = FolderLock::acquire("marlet", ".", FolderLock::Mode::kExclusive);
     QueryDriver driver(std::move(commandLine));
     return driver.run();
   });

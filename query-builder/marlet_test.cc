@@ -373,6 +373,8 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
   run = marlet({dir, trace, "none", "1", "1"});
   EXPECT_EQ(run.status, 255);
   EXPECT_EQ(run.out, "Error opening file: \n");
+  EXPECT_EQ(run.err, "marlet: cannot create '" + trace +
+                         "/queryvectors/vector.001': No such file or directory\n");
   EXPECT_FALSE(fileExists(trace + "/queryname.txt"));
 
   // A query name file that cannot be written is no success: everything else
@@ -382,7 +384,9 @@ TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
   makeDir(trace + "/queryname.txt");
   run = marlet({dir, trace, "none", "1", "1"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Error: unable to write query name file '" + trace + "/queryname.txt'\n");
+  EXPECT_EQ(run.err, "Error: unable to write query name file '" + trace +
+                         "/queryname.txt'\nmarlet: cannot create '" + trace +
+                         "/queryname.txt': Is a directory\n");
   EXPECT_EQ(readFile(trace + "/queryvectors/vector.001"),
             readFile(index("queryvectors/vector.001")));
   EXPECT_EQ(readFile(trace + "/queryvectors/query_matrix_count.txt"), "2 6");

@@ -96,14 +96,13 @@ int QueryDriver::run() {
   // tried, as they were when they were written in place.
   name_file_written_ = name_file_.commit() && name_file_written_;
   if (!vector_file_.commit() && vector_lines_ > 0) {
-    failOnStdout("Error opening file: \n", -1,
-                 failureDetail("cannot write", directory.queryVectorFile(),
-                               vector_file_.errorCode()));
+    failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
   }
   writeResults();
   writeCounts();
   if (!name_file_written_) {
-    failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1);
+    failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1,
+                 name_file_.errorDetail());
   }
   if (meter.active()) {
     char figures[96];
@@ -195,7 +194,8 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
       std::fwrite(item.console.data(), 1, item.console.size(), stdout);
     }
     if (!item.query.vector.empty()) {
-      item.query.vector.writeVectorLine(vector_file_.file());
+      if (!vector_file_.isOpen()) failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
+      item.query.vector.writeVectorLine(vector_file_.file(), vector_file_.path());
       ++vector_lines_;
     }
     if (index_->sharded() != nullptr && command_line_.rankDepth > 0 && !item.query.vector.empty()) {
@@ -231,11 +231,15 @@ void QueryDriver::writeResults() {
   if (index_->sharded() != nullptr && command_line_.rankDepth > 0) {
     run_lines_ = index_->sharded()->runLines(command_line_.rankDepth, command_line_.bm25,
                                            command_line_.bm25Parameters);
+    // The shards were read just now: they must still be the loaded build's.
+    index_->checkUnchanged();
   }
-  int failure = 0;
-  if (!writeFileAtomically(kResultsPath, run_lines_, &failure)) {
-    std::string detail = failureDetail("cannot create", kResultsPath, failure);
-    if (failure == ENOENT) detail += " (the folder ../tovrin beside the working directory must exist)";
+  AtomicFile results = AtomicFile::create(kResultsPath);
+  if (!results.write(run_lines_) || !results.commit()) {
+    std::string detail = results.errorDetail();
+    if (results.errorCode() == ENOENT) {
+      detail += " (the folder ../tovrin beside the working directory must exist)";
+    }
     failOnStderr("Error: Unable to create text file for query answer.\n", 1, std::move(detail));
   }
 }
@@ -245,9 +249,8 @@ void QueryDriver::writeCounts() {
   std::string text = std::to_string(processed_file_count_);
   text.push_back(' ');
   text += std::to_string(index_->vocabulary().recordCount());
-  int failure = 0;
-  if (!writeFileAtomically(path, text, &failure)) {
-    failOnStdout("Error in opening document matrix count file\n", 1,
-                 failureDetail("cannot create", path, failure));
+  std::string detail;
+  if (!writeFileAtomically(path, text, detail)) {
+    failOnStdout("Error in opening document matrix count file\n", 1, std::move(detail));
   }
 }

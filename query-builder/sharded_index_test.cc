@@ -167,6 +167,9 @@ void expectSameRanking(const std::string& single, const std::string& sharded,
 std::map<std::string, std::string> treeOf(const std::string& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    // The build identity names the layout (one document index or shards),
+    // which differs between some of the builds compared here.
+    if (entry.path().filename() == "build") continue;
     if (entry.is_regular_file()) {
       files[fs::relative(entry.path(), directory).string()] = readFile(entry.path().string());
     } else if (entry.is_directory()) {

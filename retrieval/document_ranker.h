@@ -150,6 +150,9 @@ class DocumentRanker {
   // (the mean over a whole collection of which the model is a shard).
   void setAverageDocumentLength(double length) { average_document_length_ = length; }
 
+  // The docno of `row`, "" when it has none.
+  const std::string& docnoOf(int32_t row) const;
+
  private:
   struct Posting {
     int32_t row;
@@ -165,8 +168,6 @@ class DocumentRanker {
   // The same for the query likelihood and the InL2 part of `term`.
   void addDirichletParts(const TermRecord& term, double weight, Scratch& scratch) const;
   void addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const;
-  // The docno of `row`, "" when it has none.
-  const std::string& docnoOf(int32_t row) const;
   // Sizes `scratch` for the rows, when it is new.
   static void prepare(Scratch& scratch);
   // Marks `row` as scored by the current query.

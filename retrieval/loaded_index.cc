@@ -16,8 +16,18 @@
 
 LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     : directory_(directory), thesaurus_(vocabulary_) {
+  // The files must be those one build wrote: checked before they are read
+  // and again once they are (a build that replaced the index meanwhile
+  // changed its identity).
+  build_ = BuildIdentity::read(directory);
   analysis_.splitHyphens = IndexAnalysis::read(directory).splitHyphens;
-  const bool sharded = isSharded(directory);
+  if (build_.has_value()) {
+    build_->check(directory);
+    if (build_->splitHyphens != analysis_.splitHyphens) {
+      BuildIdentity::refuseMixed(directory, "docs/analysis is not the one its build wrote");
+    }
+  }
+  const bool sharded = build_.has_value() ? build_->sharded : isSharded(directory);
   if (sharded) {
     // An index of shards: its ranker loads the shards itself.
     VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, options.loadJobs);
@@ -31,6 +41,16 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     loadSingle(options.loadJobs);
   }
   if (options.indexStopwords) loadStopwords();
+  checkUnchanged();
+  // An index without terms or without documents is read as such (every
+  // query finds nothing); one line says why, so the empty results are not a
+  // mystery.
+  if (vocabulary_.recordCount() == 0) {
+    printDetailLine("warning: the index in '" + directory + "' has no terms; no query finds anything");
+  } else if (document_count_ == 0) {
+    printDetailLine("warning: the index in '" + directory +
+                    "' has no documents; no query finds anything");
+  }
   if (options.thesaurusFile.has_value()) thesaurus_.loadThesaurus(*options.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
@@ -62,7 +82,18 @@ void LoadedIndex::refuseShardsFor(ScoringModel::Kind kind) {
 }
 
 bool LoadedIndex::isSharded(const std::string& directory) {
+  const std::optional<BuildIdentity> build = BuildIdentity::read(directory);
+  if (build.has_value()) return build->sharded;
   return pathExists(IndexDirectory(directory).shardManifest());
+}
+
+void LoadedIndex::checkUnchanged() const {
+  if (!build_.has_value()) return;
+  const std::optional<BuildIdentity> now = BuildIdentity::read(directory_.root());
+  if (!now.has_value() || now->id != build_->id) {
+    BuildIdentity::refuseMixed(directory_.root(), "tarnix replaced it while it was read");
+  }
+  build_->check(directory_.root());
 }
 
 void LoadedIndex::loadSingle(int jobs) {
@@ -100,7 +131,7 @@ void LoadedIndex::loadSingle(int jobs) {
 
 void LoadedIndex::loadStopwords() {
   const std::string path = directory_.docsFile(kHashedStopwordFile);
-  File file = File::openForReading(path);
+  File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
     failOnStdout("error open file:" + path + "\n", 1,
                  failureDetail("cannot open", path, errno) +

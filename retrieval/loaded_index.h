@@ -7,14 +7,24 @@
 //
 // The steps, in this order (each one's failure ends the load with the
 // reader's own message, stream and status):
+//   0. the build identity DIR/docs/build when there is one
+//      (index-store/build_identity.h): every file it lists must have its
+//      size, the analysis settings must match, and its layout (one document
+//      index or shards) decides the next steps; it is read again after
+//      step 3, and a build that replaced the index meanwhile is refused;
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
 //      documents were);
-//   2. with a shard manifest DIR/shards: DIR/docs/vocabulary, then (refused
-//      with feedback, query likelihood or InL2) the manifest and every shard's model, measured;
+//   2. with shards (the build identity's layout, or without one, a shard
+//      manifest DIR/shards): DIR/docs/vocabulary, then (refused with
+//      feedback, query likelihood or InL2) the manifest and every shard's
+//      model, measured;
 //      without one: DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,
 //      failures reported in that order (the vocabulary loads on a thread of
 //      its own when options.loadJobs > 1);
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
+//      then, for an index without terms or without documents, one warning
+//      line on standard error ("<program>: warning: the index in '<DIR>' has
+//      no terms; no query finds anything", or "no documents");
 //   4. with options.thesaurusFile: the thesaurus;
 //   5. with options.rank: for one document index the ranker (and, with
 //      feedback, the rows), after which the model's rows are cleared; for
@@ -27,6 +37,7 @@
 #include <string>
 
 #include "index-store/doc_term_matrix.h"
+#include "index-store/build_identity.h"
 #include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
@@ -76,11 +87,18 @@ class LoadedIndex {
   LoadedIndex(const LoadedIndex&) = delete;
   LoadedIndex& operator=(const LoadedIndex&) = delete;
 
-  // True when `directory` holds a shard manifest.
+  // True when `directory` holds an index of shards: as its build identity
+  // says, or (an index without one) when it holds a shard manifest.
   static bool isSharded(const std::string& directory);
   // For an index of shards: fails as options.scoring describes when `kind`
   // is query likelihood or InL2, which only one document index offers.
   static void refuseShardsFor(ScoringModel::Kind kind);
+
+  // Ends the run with the mixed-index error (BuildIdentity::refuseMixed)
+  // when the index has a build identity and it, or a file it lists, is no
+  // longer what the load found: callers that read shard files after the
+  // load (ranking a sharded index) call it once they are done.
+  void checkUnchanged() const;
 
   const IndexDirectory& directory() const { return directory_; }
   // How the index's documents were analysed (DIR/docs/analysis): queries
@@ -116,6 +134,7 @@ class LoadedIndex {
   void loadStopwords();
 
   IndexDirectory directory_;
+  std::optional<BuildIdentity> build_;
   AnalysisSettings analysis_;
   TermTrie vocabulary_;
   DocumentIndex document_index_;

@@ -71,22 +71,30 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
     size_t shard, Bm25Parameters parameters) const {
   auto loaded = std::make_unique<LoadedShard>();
   const std::string docs = docsOf(shard);
-  loaded->index = std::make_unique<DocumentIndex>();
-  loaded->index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
-  loaded->longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
-  loaded->names.resize(DocTermMatrix::kMatrixRows);
-  for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
-    auto full = loaded->longPaths.find(row);
-    std::string name = runName(full != loaded->longPaths.end() ? std::string_view(full->second)
-                                                               : loaded->index->slotPath(row));
-    loaded->names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : name;
+  // The document index image holds a slot for every possible row; only the
+  // rows with a document are kept (a shard of M documents keeps M paths),
+  // and the image goes once they are taken.
+  std::vector<std::string> names(DocTermMatrix::kMatrixRows);
+  {
+    auto index = std::make_unique<DocumentIndex>();
+    index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
+    std::unordered_map<int32_t, std::string> longPaths =
+        readLongPathFile(docs + "/" + kLongPathFileName);
+    for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
+      auto full = longPaths.find(row);
+      std::string path = full != longPaths.end() ? std::move(full->second)
+                                                 : std::string(index->slotPath(row));
+      std::string name = runName(path);
+      names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : std::move(name);
+      if (!path.empty()) loaded->paths.emplace(row, std::move(path));
+    }
   }
   auto model = std::make_unique<DocTermMatrix>();
   model->readMatrix(docs + "/" + kModelFile);
   // Equal scores within the shard: by docno, then by lower row, as the
   // ranker orders them.
   loaded->ranker =
-      std::make_unique<DocumentRanker>(*model, document_count_, loaded->names, parameters);
+      std::make_unique<DocumentRanker>(*model, document_count_, std::move(names), parameters);
   loaded->ranker->setAverageDocumentLength(average_document_length_);
   return loaded;
 }
@@ -110,8 +118,7 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
         bm25 ? ranker.rankByBm25(terms, depth, scratch)
              : ranker.rankByDotProduct(vector, depth, scratch);
     for (const DocumentRanker::RankedDocument& document : ranked) {
-      best.push_back({document.score, kept_[shard]->names[static_cast<size_t>(document.row)],
-                      shard, document.row});
+      best.push_back({document.score, ranker.docnoOf(document.row), shard, document.row});
     }
     // Merged shard by shard, as runLines merges them.
     std::sort(best.begin(), best.end(), better);
@@ -123,8 +130,8 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
 std::string ShardedRanker::keptPath(size_t shard, int32_t row) const {
   if (shard >= kept_.size() || row < 0 || row >= DocTermMatrix::kMatrixRows) return "";
   const LoadedShard& loaded = *kept_[shard];
-  auto full = loaded.longPaths.find(row);
-  return full != loaded.longPaths.end() ? full->second : std::string(loaded.index->slotPath(row));
+  auto found = loaded.paths.find(row);
+  return found != loaded.paths.end() ? found->second : std::string();
 }
 
 std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters) {
@@ -136,7 +143,6 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t shard) {
         const std::unique_ptr<LoadedShard> loaded = loadShard(shard, parameters);
-        const std::vector<std::string>& names = loaded->names;
         DocumentRanker& ranker = *loaded->ranker;
         std::vector<std::vector<Candidate>>& results = found[shard];
         results.resize(queries_.size());
@@ -145,7 +151,8 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
               bm25 ? ranker.rankByBm25(queries_[q].terms, depth)
                    : ranker.rankByDotProduct(queries_[q].vector, depth);
           for (const DocumentRanker::RankedDocument& document : ranked) {
-            results[q].push_back({document.score, names[document.row], shard, document.row});
+            results[q].push_back(
+                {document.score, ranker.docnoOf(document.row), shard, document.row});
           }
         }
       },

@@ -96,9 +96,9 @@ class ShardedRanker {
   };
   // What ranking needs of one shard.
   struct LoadedShard {
-    std::unique_ptr<DocumentIndex> index;
-    std::unordered_map<int32_t, std::string> longPaths;
-    std::vector<std::string> names;  // docno of every row
+    // The full path of every row that has a document.
+    std::unordered_map<int32_t, std::string> paths;
+    // Holds the docno of every row (docnoOf).
     std::unique_ptr<DocumentRanker> ranker;
     LoadedShard();
     ~LoadedShard();

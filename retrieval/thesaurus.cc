@@ -1,5 +1,8 @@
 #include "retrieval/thesaurus.h"
 
+#include <cerrno>
+
+#include "base/detail_line.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_parse.h"
@@ -8,8 +11,15 @@ Thesaurus::Thesaurus(const TermTrie& vocabulary)
     : vocabulary_(vocabulary), slots_(static_cast<size_t>(kThesaurusSlots)) {}
 
 void Thesaurus::loadThesaurus(const std::string& path) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) return;
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) {
+    // A thesaurus that cannot be opened means none; one that is not a file
+    // (a FIFO would never end) is named, so the user knows it was left out.
+    if (errno == kNotRegularFileCode) {
+      printDetailLine(failureDetail("cannot read thesaurus", path, errno) + "; none is used");
+    }
+    return;
+  }
   LineReader reader(file.get());
   std::string_view line;
   // The reader takes the newline off; a carriage return at the end belongs

@@ -56,7 +56,7 @@ const ProgramCase kProgramCases[] = {
      Setup::kTableIsDirectory,
      1,
      "error open file:hashed.dat\n",
-     "",
+     "stopword: cannot create 'hashed.dat': Is a directory\n",
      "-"},
 };
 

@@ -1,10 +1,12 @@
 #include "stopword-builder/stopword_table_builder.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/number_format.h"
@@ -56,10 +58,13 @@ void collectWords(File& input, std::vector<TokenList>& buckets) {
 
 void buildStopwordTable(int bucketCount, const std::string& inputPath,
                         const std::string& outputPath) {
-  File input = File::openForReading(inputPath);
-  if (!input.isOpen()) failOnStdout("error open file:" + inputPath + "\n", 1);
+  File input = File::openRegularForReading(inputPath);
+  if (!input.isOpen()) {
+    failOnStdout("error open file:" + inputPath + "\n", 1,
+                 errno == kNotRegularFileCode ? failureDetail("cannot open", inputPath, errno) : "");
+  }
   AtomicFile output = AtomicFile::create(outputPath);
-  if (!output.isOpen()) failOnStdout("error open file:" + outputPath + "\n", 1);
+  if (!output.isOpen()) failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
 
   std::vector<TokenList> buckets(static_cast<size_t>(bucketCount));
   collectWords(input, buckets);
@@ -89,5 +94,5 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
   }
   written = output.write(pending) && written;
   written = written && output.commit();
-  if (!written) failOnStdout("error open file:" + outputPath + "\n", 1);
+  if (!written) failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
 }

@@ -12,7 +12,7 @@
 std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* version) {
   FileIdentity identity;
   bool identified = fileIdentity(kPath, identity);
-  File file = File::openForReading(kPath);
+  File file = File::openRegularForReading(kPath);
   if (!file.isOpen()) {
     failOnStdout(std::string("error open file:") + kPath + "\n", 1,
                  failureDetail("cannot open", kPath, errno) +

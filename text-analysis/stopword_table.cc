@@ -1,8 +1,10 @@
 #include "text-analysis/stopword_table.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <utility>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -57,8 +59,11 @@ void loadLine(std::string_view line, StopwordTable& table) {
 }
 
 File openOrFail(const std::string& path) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStdout("error open file:" + path + "\n", 1);
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) {
+    failOnStdout("error open file:" + path + "\n", 1,
+                 errno == kNotRegularFileCode ? failureDetail("cannot open", path, errno) : "");
+  }
   return file;
 }
 

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Trials of the index as one unit, as a hostile user runs the programs: two
+# runs in one working folder, tarnix killed with SIGKILL at random moments
+# (one document index and shards), readers during a rebuild, a full disk on a
+# small tmpfs (as root) and a failed run's scratch files. Each trial runs
+# RUNS times on the Cranfield collection (the old index of half its
+# documents, the new one of all) and is counted by outcome; the table at the
+# end gives what was expected and what was seen.
+#
+# Usage: bench/robustness_trials.sh [RUNS]   (RUNS 20 by default; BIN=build/bin,
+#        CRANFIELD=the Cranfield folder with docs/ and queries/)
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+runs=${1:-20}
+bin=${BIN:-$root/build/bin}
+cranfield=${CRANFIELD:-$root/../shared/data/cranfield}
+[[ -d "$cranfield/docs" ]] || cranfield=/work/golden/data/cranfield
+[[ -d "$cranfield/docs" ]] || { echo "no Cranfield collection at $cranfield"; exit 1; }
+
+scratch=$(mktemp -d)
+trap 'umount "$scratch/full" 2>/dev/null; rm -rf "$scratch"' EXIT
+rows=()
+row() { rows+=("$1|$2|$3"); }
+
+# The collections: docs is a link to old-docs or new-docs, so document paths
+# are the same in both builds.
+mkdir -p "$scratch"/{old-docs,new-docs,queries}
+n=0
+for f in "$cranfield"/docs/*; do
+  cp "$f" "$scratch/new-docs/"
+  ((n % 2 == 0)) && cp "$f" "$scratch/old-docs/"
+  n=$((n + 1))
+done
+ls "$cranfield"/queries | head -25 | while read -r q; do cp "$cranfield/queries/$q" "$scratch/queries/"; done
+stop="$root/sample/stopwords.txt"
+
+# A user's layout below $1: work/, tovrin/, the index ../index. The programs are
+# exec'd, so that $! of a background run is the program itself (the kill trials).
+layout() { mkdir -p "$1"/{work,tovrin}; ln -sfn "$scratch/queries" "$1/queries"; cp "$stop" "$1/stopwords.txt"; }
+use() { ln -sfn "$scratch/$2" "$1/docs"; }
+tarnix() { (cd "$1/work" && exec "$bin/tarnix" "${@:2}" --trace ../index ../docs none ../stopwords.txt ../weights.txt); }
+marlet() { (cd "$1/work" && exec "$bin/marlet" --rank 10 ../queries "${2:-../index}" none 1 1); }
+
+# The reference runs of the old and the new index, one document index and shards.
+for kind in single shards; do
+  opts=(); [[ $kind == shards ]] && opts=(--shard-size 300)
+  for which in old new; do
+    r="$scratch/ref-$kind-$which"; layout "$r"; use "$r" $which-docs
+    tarnix "$r" "${opts[@]}" >/dev/null 2>&1 || { echo "reference build failed"; exit 1; }
+    (cd "$r/work" && "$bin/stopword" ../stopwords.txt)
+    marlet "$r" >/dev/null 2>&1
+    cp "$r/tovrin/trel-results.txt" "$scratch/$kind-$which.run"
+  done
+  cmp -s "$scratch/$kind-old.run" "$scratch/$kind-new.run" && { echo "old and new runs agree"; exit 1; }
+done
+
+# Classifies a marlet run in $1 (status $2, stderr file $3): old, new,
+# refused (the clear error) or other.
+classify() {
+  if [[ $2 -eq 0 ]]; then
+    if cmp -s "$1/tovrin/trel-results.txt" "$scratch/$4-old.run"; then echo old
+    elif cmp -s "$1/tovrin/trel-results.txt" "$scratch/$4-new.run"; then echo new
+    else echo other; fi
+  elif [[ $2 -eq 1 ]] && grep -q "is incomplete or mixed" "$3"; then
+    sed -e "s/^/$4: /" "$3" >>"$scratch/refusals"; echo refused
+  else echo other; fi
+}
+count() { local k; declare -A c=(); for k in "$@"; do c[$k]=$((${c[$k]:-0} + 1)); done
+  local out=""; for k in $(printf '%s\n' "${!c[@]}" | sort); do out+="$k ${c[$k]}, "; done; echo "${out%, }"; }
+
+# 1. Two tarnix runs in one working folder; the user's own hashed.dat.
+outcomes=()
+for ((i = 0; i < runs; i++)); do
+  t="$scratch/two-$i"; layout "$t"; use "$t" new-docs; echo "my table" > "$t/work/hashed.dat"
+  tarnix "$t" >"$t/first.out" 2>&1 & first=$!
+  while [[ ! -e "$t/work/tarnix.lock" ]] && kill -0 $first 2>/dev/null; do :; done
+  tarnix "$t" >"$t/second.out" 2>&1; second=$?
+  wait $first; status=$?
+  # Whichever of the two takes the lock second is refused (the second one
+  # may start before the first has locked the file it created).
+  if { { [[ $second -eq 1 && $status -eq 0 ]] && grep -q "another tarnix run is using the working folder" "$t/second.out"; } ||
+       { [[ $status -eq 1 && $second -eq 0 ]] && grep -q "another tarnix run is using the working folder" "$t/first.out"; }; } &&
+     [[ $(cat "$t/work/hashed.dat") == "my table" ]]; then outcomes+=(one-refused-intact)
+  elif [[ $second -eq 0 && $status -eq 0 ]]; then outcomes+=(both-ran-one-after-the-other)
+  else outcomes+=(other); fi
+  rm -rf "$t"
+done
+row "two tarnix runs in one folder ($runs)" "the one that locks second refused at once, status 1; the other completes; user's hashed.dat intact" "$(count "${outcomes[@]}")"
+
+# 2. Two marlet runs in one working folder.
+outcomes=()
+r="$scratch/ref-single-new"
+for ((i = 0; i < runs; i++)); do
+  marlet "$r" >"$scratch/m1.out" 2>&1 & first=$!
+  while [[ ! -e "$r/work/marlet.lock" ]] && kill -0 $first 2>/dev/null; do :; done
+  marlet "$r" >"$scratch/m2.out" 2>&1; second=$?
+  wait $first; status=$?
+  if { { [[ $second -eq 1 && $status -eq 0 ]] && grep -q "another marlet run is using the working folder" "$scratch/m2.out"; } ||
+       { [[ $status -eq 1 && $second -eq 0 ]] && grep -q "another marlet run is using the working folder" "$scratch/m1.out"; }; } &&
+     cmp -s "$r/tovrin/trel-results.txt" "$scratch/single-new.run"; then outcomes+=(one-refused-intact)
+  elif [[ $second -eq 0 && $status -eq 0 ]]; then outcomes+=(both-ran-one-after-the-other)
+  else outcomes+=(other); fi
+done
+row "two marlet runs in one folder ($runs)" "the one that locks second refused, status 1; the other's run file complete" "$(count "${outcomes[@]}")"
+
+# 3. tarnix killed at a random moment of a rebuild (old index -> new), then marlet.
+for kind in single shards; do
+  opts=(); [[ $kind == shards ]] && opts=(--shard-size 300)
+  t="$scratch/time-$kind"; layout "$t"; use "$t" new-docs
+  start=$(date +%s%N); tarnix "$t" "${opts[@]}" >/dev/null 2>&1; took=$(( ($(date +%s%N) - start) / 1000 ))
+  outcomes=()
+  for ((i = 0; i < runs; i++)); do
+    k="$scratch/kill-$kind-$i"; cp -a "$scratch/ref-$kind-old" "$k"; use "$k" new-docs
+    delay=$(( RANDOM * took / 32768 ))
+    tarnix "$k" "${opts[@]}" >/dev/null 2>&1 & pid=$!
+    sleep "$(printf '0.%06d' "$delay")"; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+    marlet "$k" >/dev/null 2>"$k/marlet.err"; status=$?
+    outcomes+=("$(classify "$k" $status "$k/marlet.err" $kind)")
+    rm -rf "$k" 2>/dev/null
+  done
+  row "kill -9 of tarnix ($kind) at a random moment, then marlet ($runs)" "old run or new run byte for byte, or the clear error" "$(count "${outcomes[@]}")"
+done
+
+# 4. Readers during a rebuild: marlet runs, one after another, while tarnix
+#    rebuilds the index from the old collection to the new one and back.
+for kind in single shards; do
+  opts=(); [[ $kind == shards ]] && opts=(--shard-size 300)
+  b="$scratch/rebuild-$kind"; cp -a "$scratch/ref-$kind-old" "$b"
+  reader="$scratch/reader-$kind"; layout "$reader"; cp "$b/work/hashed.dat" "$reader/work/"
+  outcomes=()
+  which=new
+  while ((${#outcomes[@]} < runs)); do
+    use "$b" $which-docs
+    tarnix "$b" "${opts[@]}" >/dev/null 2>&1 & pid=$!
+    while kill -0 $pid 2>/dev/null && ((${#outcomes[@]} < runs * 4)); do
+      marlet "$reader" "$b/index" >/dev/null 2>"$reader/marlet.err"; status=$?
+      kill -0 $pid 2>/dev/null || break   # count only runs that overlapped the rebuild
+      outcomes+=("$(classify "$reader" $status "$reader/marlet.err" $kind)")
+    done
+    wait $pid
+    [[ $which == new ]] && which=old || which=new
+  done
+  row "marlet during a rebuild ($kind, ${#outcomes[@]} runs)" "old run or new run byte for byte, or the clear error" "$(count "${outcomes[@]}")"
+done
+
+# 5. A full disk: the index on a tmpfs too small for it, as root.
+if [[ $(id -u) -eq 0 ]] && mkdir -p "$scratch/full" && mount -t tmpfs -o size=3m tmpfs "$scratch/full" 2>/dev/null; then
+  outcomes=()
+  f="$scratch/fulluser"; layout "$f"; use "$f" new-docs
+  for ((i = 0; i < runs; i++)); do
+    rm -rf "$scratch/full/index"
+    head -c $(( (i % 10) * 100000 )) /dev/zero > "$scratch/full/filler" 2>/dev/null
+    (cd "$f/work" && "$bin/tarnix" --trace ../../full/index ../docs none ../stopwords.txt ../weights.txt) >"$f/out" 2>"$f/err"; status=$?
+    if [[ $status -ne 0 ]] && grep -q "cannot write '.*': No space left on device" "$f/err"; then outcomes+=(failed-with-reason)
+    elif [[ $status -eq 0 ]]; then outcomes+=(fitted)
+    else outcomes+=(other); fi
+  done
+  umount "$scratch/full"
+  row "tarnix --trace onto a full 3 MB tmpfs ($runs)" "non-zero status and 'cannot write ...: No space left on device'" "$(count "${outcomes[@]}")"
+else
+  row "tarnix onto a full tmpfs" "needs root" "skipped"
+fi
+
+# 6. A failed tarnix (a document path over 100 bytes) and its scratch files.
+outcomes=()
+for ((i = 0; i < runs; i++)); do
+  l="$scratch/long-$i"; layout "$l"; mkdir -p "$l/longdocs"; use "$l" new-docs
+  echo "some words" > "$l/longdocs/$(printf 'x%.0s' $(seq 120))"
+  ((i % 2)) && echo "my table" > "$l/work/hashed.dat"
+  (cd "$l/work" && "$bin/tarnix" --trace ../index ../longdocs none ../stopwords.txt ../weights.txt) >/dev/null 2>&1; status=$?
+  left=$(ls "$l/work" | tr '\n' ' ')
+  if [[ $status -eq 1 ]] && { { ((i % 2)) && [[ $left == "hashed.dat " && $(cat "$l/work/hashed.dat") == "my table" ]]; } || { ! ((i % 2)) && [[ -z $left ]]; }; }; then
+    outcomes+=(clean)
+  else outcomes+=("left:$left"); fi
+  rm -rf "$l"
+done
+row "failed tarnix (path over 100 bytes), with and without a hashed.dat of one's own ($runs)" "status 1; work/ as before the run" "$(count "${outcomes[@]}")"
+
+printf '\n| trial | expected | seen |\n|---|---|---|\n'
+for r in "${rows[@]}"; do IFS='|' read -r a b c <<<"$r"; printf '| %s | %s | %s |\n' "$a" "$b" "$c"; done
+if [[ -s "$scratch/refusals" ]]; then
+  printf '\nWhy the refused runs were refused (ids and sizes vary):\n'
+  sed -E 's/build [0-9a-f]{16}/build ID/; s/has [0-9]+ bytes/has N bytes/; s/wrote [0-9]+/wrote M/' \
+    "$scratch/refusals" | sort | uniq -c
+fi

@@ -1,0 +1,72 @@
+#include "index-builder/staged_docs_folder.h"
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "index-builder/index_output.h"
+#include "index-store/build_identity.h"
+#include "index-store/index_directory.h"
+#include "index-store/shard_manifest.h"
+#include "platform/file_system.h"
+#include "platform/program_runner.h"
+
+namespace {
+
+using Join = ShardManifest;
+
+// The files of one document index's docs folder, relative to DIR.
+std::vector<std::string> docsFiles() {
+  std::vector<std::string> files;
+  for (const char* name : {kVocabularyFile, kDocumentIndexFile, kModelFile, kLongPathFileName,
+                           kAnalysisFile, kHashedStopwordFile}) {
+    files.push_back(std::string(kDocsFolder) + "/" + name);
+  }
+  return files;
+}
+
+}  // namespace
+
+StagedDocsFolder::StagedDocsFolder(std::string indexDirectory)
+    : index_directory_(std::move(indexDirectory)),
+      staging_(Join::join(index_directory_, std::string(kDocsFolder) + "-build." +
+                                                std::to_string(currentProcessId()))) {
+  makeDirectoryOrFail(Join::join(staging_, kDocsFolder));
+}
+
+StagedDocsFolder::~StagedDocsFolder() {
+  if (!committed_) removeFlatFolder(Join::join(staging_, kDocsFolder));
+  removeEmptyDirectory(staging_);
+}
+
+void StagedDocsFolder::rethrowForDocs(const FatalError& error) const {
+  const std::string staged = Join::join(staging_, kDocsFolder);
+  const std::string docs = Join::join(index_directory_, kDocsFolder);
+  auto spelled = [&](std::string text) {
+    for (size_t at = text.find(staged); at != std::string::npos;
+         at = text.find(staged, at + docs.size())) {
+      text.replace(at, staged.size(), docs);
+    }
+    return text;
+  };
+  throw FatalError(error.stream(), spelled(error.message()), error.status(),
+                   spelled(error.detail()));
+}
+
+void StagedDocsFolder::commit(bool splitHyphens) {
+  const std::string staged = Join::join(staging_, kDocsFolder);
+  BuildIdentity::measure(staging_, docsFiles(), splitHyphens, false)
+      .write(Join::join(staged, BuildIdentity::kFileName));
+  const std::string docs = Join::join(index_directory_, kDocsFolder);
+  // The old folder comes to stand at the staged folder's name.
+  bool swapped = pathExists(docs) ? exchangePaths(staged, docs) : renameFile(staged, docs);
+  if (!swapped) {
+    const int failure = errno;
+    failOnStderr("Error: unable to replace '" + docs + "'\n", 1,
+                 failureDetail("cannot rename '" + staged + "' to", docs, failure));
+  }
+  committed_ = true;
+  removeFlatFolder(staged);
+}

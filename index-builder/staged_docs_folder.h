@@ -1,0 +1,45 @@
+// StagedDocsFolder lets a build replace the docs folder of an index
+// directory as one unit. The build writes its files into a folder beside the
+// old one (DIR/docs-build.<pid>/docs, so that the writers that take an index
+// directory can be given DIR/docs-build.<pid> in place of DIR); commit()
+// adds the build identity (DIR/docs/build) and swaps the new folder with
+// DIR/docs in one rename, and only then removes the old one. A reader opens
+// the old index or the new one, never a mix. A build that fails before
+// commit() leaves DIR/docs as it was and removes its staging folder; only a
+// build killed outright leaves DIR/docs-build.<pid> behind.
+#ifndef INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
+#define INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
+
+#include <string>
+
+#include "base/fatal_error.h"
+
+class StagedDocsFolder {
+ public:
+  // Creates the staging folder below `indexDirectory`. Failure: "Error:
+  // unable to create directory '<folder>'\n" on standard error, status 1.
+  explicit StagedDocsFolder(std::string indexDirectory);
+  StagedDocsFolder(const StagedDocsFolder&) = delete;
+  StagedDocsFolder& operator=(const StagedDocsFolder&) = delete;
+  // Removes the staging folder when commit() did not happen.
+  ~StagedDocsFolder();
+
+  // The stand-in index directory the build writes to.
+  const std::string& stagingRoot() const { return staging_; }
+
+  // Rethrows `error`, a failure of a write into the staging folder, with the
+  // paths it names spelled as DIR/docs/..., the file the user knows.
+  [[noreturn]] void rethrowForDocs(const FatalError& error) const;
+
+  // Records the build identity of the staged files (with the analysis
+  // setting `splitHyphens`) and makes them DIR/docs. Failure: "Error: unable
+  // to replace '<DIR/docs>'\n" on standard error, status 1, with the reason.
+  void commit(bool splitHyphens);
+
+ private:
+  std::string index_directory_;
+  std::string staging_;
+  bool committed_ = false;
+};
+
+#endif  // INDEX_BUILDER_STAGED_DOCS_FOLDER_H_

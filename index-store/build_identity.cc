@@ -1,0 +1,184 @@
+#include "index-store/build_identity.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "base/line_reader.h"
+#include "base/number_format.h"
+#include "index-store/index_directory.h"
+#include "platform/file_system.h"
+
+namespace {
+
+constexpr std::string_view kBuild = "build ";
+constexpr std::string_view kAnalysis = "analysis ";
+constexpr std::string_view kLayout = "layout ";
+constexpr std::string_view kFile = "file ";
+
+std::string join(const std::string& directory, const std::string& name) {
+  if (!directory.empty() && directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+// 64-bit FNV-1a, continued from `hash` over `bytes`.
+uint64_t addBytes(uint64_t hash, std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::string hexOf(uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+constexpr uint64_t kHashStart = 0xcbf29ce484222325ull;
+
+// The size and hash of the file at `path`; false when it cannot be read.
+bool hashFile(const std::string& path, int64_t& size, uint64_t& hash) {
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) return false;
+  std::string chunk(size_t{1} << 20, '\0');
+  size = 0;
+  hash = kHashStart;
+  for (;;) {
+    const size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    hash = addBytes(hash, std::string_view(chunk.data(), got));
+    size += static_cast<int64_t>(got);
+    if (got < chunk.size()) break;
+  }
+  return !std::ferror(file.get());
+}
+
+// A decimal size; false when `text` is not one.
+bool parseSize(std::string_view text, int64_t& size) {
+  if (text.empty() || text.size() > 18) return false;
+  size = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    size = size * 10 + (c - '0');
+  }
+  return true;
+}
+
+}  // namespace
+
+BuildIdentity BuildIdentity::measure(const std::string& directory,
+                                     const std::vector<std::string>& paths, bool splitHyphens,
+                                     bool sharded) {
+  BuildIdentity identity;
+  identity.splitHyphens = splitHyphens;
+  identity.sharded = sharded;
+  // The id is a hash of the settings and of every file's name and bytes:
+  // two builds that wrote the same index have the same identity (the same
+  // bytes on every machine), any other two almost surely not.
+  uint64_t hash = addBytes(kHashStart, sharded ? "shards" : "single");
+  hash = addBytes(hash, splitHyphens ? "split-hyphens" : "default");
+  for (const std::string& path : paths) {
+    int64_t size = 0;
+    uint64_t fileHash = 0;
+    if (!hashFile(join(directory, path), size, fileHash)) continue;
+    identity.files.push_back({path, size, hexOf(fileHash)});
+    hash = addBytes(hash, path + " " + identity.files.back().hash);
+  }
+  identity.id = hexOf(hash);
+  return identity;
+}
+
+void BuildIdentity::write(const std::string& path) const {
+  std::string text;
+  text.append(kBuild).append(id).push_back('\n');
+  text.append(kAnalysis).append(splitHyphens ? "split-hyphens" : "default").push_back('\n');
+  text.append(kLayout).append(sharded ? "shards" : "single").push_back('\n');
+  for (const Entry& entry : files) {
+    text.append(kFile);
+    appendInteger(text, entry.size);
+    text.append(" ").append(entry.hash).append(" ").append(entry.path).push_back('\n');
+  }
+  writeFileOrFail(path, text);
+}
+
+void BuildIdentity::writeUnfinished(const std::string& path) {
+  writeFileOrFail(path, std::string(kLayout) + "unfinished\n");
+}
+
+std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {
+  const std::string path = IndexDirectory(directory).docsFile(kFileName);
+  if (!pathExists(path)) return std::nullopt;
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) refuseMixed(directory, failureDetail("cannot open", path, errno));
+  BuildIdentity identity;
+  bool hasAnalysis = false;
+  bool hasLayout = false;
+  LineReader reader(file.get());
+  std::string_view line;
+  while (reader.next(line)) {
+    line = dropCarriageReturn(line);
+    bool ok = false;
+    if (line.starts_with(kBuild)) {
+      identity.id = std::string(line.substr(kBuild.size()));
+      ok = identity.id.size() == 16;
+    } else if (line.starts_with(kAnalysis)) {
+      const std::string_view value = line.substr(kAnalysis.size());
+      identity.splitHyphens = value == "split-hyphens";
+      ok = hasAnalysis = identity.splitHyphens || value == "default";
+    } else if (line.starts_with(kLayout)) {
+      const std::string_view value = line.substr(kLayout.size());
+      if (value == "unfinished") {
+        refuseMixed(directory, "a tarnix build is writing it, or one did not finish");
+      }
+      identity.sharded = value == "shards";
+      ok = hasLayout = identity.sharded || value == "single";
+    } else if (line.starts_with(kFile)) {
+      const std::string_view rest = line.substr(kFile.size());
+      const size_t blank = rest.find(' ');
+      Entry entry;
+      ok = blank != std::string_view::npos && parseSize(rest.substr(0, blank), entry.size) &&
+           rest.size() > blank + 18 && rest[blank + 17] == ' ';
+      if (ok) {
+        entry.hash = std::string(rest.substr(blank + 1, 16));
+        entry.path = std::string(rest.substr(blank + 18));
+        identity.files.push_back(std::move(entry));
+      }
+    }
+    if (!ok) refuseMixed(directory, "its build file has the line '" + std::string(line) + "'");
+  }
+  if (identity.id.empty() || !hasAnalysis || !hasLayout) {
+    refuseMixed(directory, "its build file " + path + " is cut short");
+  }
+  return identity;
+}
+
+void BuildIdentity::check(const std::string& directory) const {
+  for (const Entry& entry : files) {
+    FileIdentity file;
+    if (!fileIdentity(join(directory, entry.path), file)) {
+      refuseMixed(directory, entry.path + " is missing");
+    }
+    if (file.size != entry.size) {
+      refuseMixed(directory, entry.path + " has " + std::to_string(file.size) + " bytes, build " +
+                                 id + " wrote " + std::to_string(entry.size));
+    }
+    if (entry.size <= kHashCheckedBytes) {
+      int64_t size = 0;
+      uint64_t hash = 0;
+      if (!hashFile(join(directory, entry.path), size, hash) || hexOf(hash) != entry.hash) {
+        refuseMixed(directory, entry.path + " is not the file build " + id + " wrote");
+      }
+    }
+  }
+}
+
+void BuildIdentity::refuseMixed(const std::string& directory, const std::string& why) {
+  failOnStderr(detailProgramName() + ": the index in '" + directory + "' is incomplete or mixed (" +
+                   why + "); run tarnix again\n",
+               1);
+}

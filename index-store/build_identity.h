@@ -1,0 +1,75 @@
+// BuildIdentity is what one tarnix build of an index directory wrote: a
+// 64-bit id (a hash of everything it wrote), the analysis settings, whether the index is cut into
+// shards, and the size of every file of the index. tarnix writes it last, as
+// DIR/docs/build; marlet and search read it first and check every file
+// against it, so an index that a killed or failed build left half replaced,
+// or one that is replaced while it is read, is refused instead of being
+// ranked as a mix. An index directory without the file (one made before
+// builds recorded it) is read as it always was. A build that rewrites files
+// in place (the shard build) first writes a record of layout "unfinished",
+// which readers refuse until the build has written its own.
+//
+// The file is text, one item per line:
+//   build <16 hex digits>
+//   analysis <default|split-hyphens>
+//   layout <single|shards|unfinished>
+//   file <size in bytes> <16 hex digits> <path relative to DIR>
+// with one file line per file: its size and a 64-bit hash of its bytes.
+#ifndef INDEX_STORE_BUILD_IDENTITY_H_
+#define INDEX_STORE_BUILD_IDENTITY_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct BuildIdentity {
+  struct Entry {
+    std::string path;  // relative to the index directory
+    int64_t size = 0;
+    std::string hash;  // 16 hex digits
+  };
+
+  std::string id;
+  bool splitHyphens = false;
+  bool sharded = false;
+  std::vector<Entry> files;
+
+  // The name of the file in DIR/docs.
+  static constexpr const char* kFileName = "build";
+
+  // The identity of the files `paths` (relative to `directory`) as they are
+  // now: their sizes, and an id hashed from the settings and the files'
+  // names and bytes (each file is read once). Files that do not exist are
+  // left out.
+  static BuildIdentity measure(const std::string& directory, const std::vector<std::string>& paths,
+                               bool splitHyphens, bool sharded);
+
+  // Writes the identity to `path` through a temporary. Failure: "Error
+  // opening file: <path>\n" on standard output, status -1, with the detail.
+  void write(const std::string& path) const;
+
+  // Writes the record of a build in progress to `path`: readers refuse the
+  // index until a build writes a complete one. Failures as for write().
+  static void writeUnfinished(const std::string& path);
+
+  // The identity of the index directory `directory`; none when it has no
+  // DIR/docs/build. A file that cannot be read or parsed counts as a mixed
+  // index (see refuseMixed).
+  static std::optional<BuildIdentity> read(const std::string& directory);
+
+  // Files up to this size are checked by their bytes, larger ones by their
+  // size (they are read in full by the loaders, which a second reading
+  // would make twice as slow).
+  static constexpr int64_t kHashCheckedBytes = int64_t{1} << 20;
+
+  // Ends the run unless every file listed exists below `directory` with its
+  // size, and, up to kHashCheckedBytes, its hash (see refuseMixed).
+  void check(const std::string& directory) const;
+
+  // Ends the run: "<program>: the index in '<directory>' is incomplete or
+  // mixed (<why>); run tarnix again\n" on standard error, status 1.
+  [[noreturn]] static void refuseMixed(const std::string& directory, const std::string& why);
+};
+
+#endif  // INDEX_STORE_BUILD_IDENTITY_H_

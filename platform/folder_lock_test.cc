@@ -1,0 +1,76 @@
+#include "platform/folder_lock.h"
+
+#include <unistd.h>
+
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/file_system.h"
+#include "test-support/fatal_capture.h"
+#include "test-support/test_support.h"
+
+namespace {
+
+using Mode = FolderLock::Mode;
+
+struct LockCase {
+  const char* name;
+  Mode first;
+  Mode second;
+  bool secondRefused;
+};
+
+TEST(FolderLockTest, ExclusiveHoldersExcludeEveryOtherHolder) {
+  const LockCase kCases[] = {
+      {"exclusive then exclusive", Mode::kExclusive, Mode::kExclusive, true},
+      {"exclusive then shared", Mode::kExclusive, Mode::kShared, true},
+      {"shared then exclusive", Mode::kShared, Mode::kExclusive, true},
+      {"shared then shared", Mode::kShared, Mode::kShared, false},
+  };
+  for (const LockCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const FolderLock first = FolderLock::acquire("tarnix", dir.path(), c.first);
+    ASSERT_TRUE(first.held());
+    if (c.secondRefused) {
+      expectFatal([&] { FolderLock::acquire("tarnix", dir.path(), c.second); },
+                  ConsoleStream::kStderr,
+                  "tarnix: another tarnix run is using the working folder '" + dir.path() +
+                      "' (pid " + std::to_string(::getpid()) + ")\n",
+                  1);
+    } else {
+      EXPECT_TRUE(FolderLock::acquire("tarnix", dir.path(), c.second).held());
+    }
+    // Each program has its own lock.
+    EXPECT_TRUE(FolderLock::acquire("marlet", dir.path(), Mode::kExclusive).held());
+  }
+}
+
+TEST(FolderLockTest, TheLastHolderRemovesTheLockFileAndTheNextRunGetsIt) {
+  ScratchDir dir;
+  const std::string lockFile = dir.file("tarnix.lock");
+  {
+    std::optional<FolderLock> first(FolderLock::acquire("tarnix", dir.path(), Mode::kShared));
+    {
+      const FolderLock second = FolderLock::acquire("tarnix", dir.path(), Mode::kShared);
+      EXPECT_TRUE(pathExists(lockFile));
+    }
+    // One shared holder is left: the file stays and still excludes.
+    EXPECT_TRUE(pathExists(lockFile));
+    EXPECT_THROW(FolderLock::acquire("tarnix", dir.path(), Mode::kExclusive), FatalError);
+    first.reset();
+    EXPECT_FALSE(pathExists(lockFile));
+  }
+  // A lock file left by a run killed outright holds nothing.
+  writeFile(lockFile, "999999999\n");
+  EXPECT_TRUE(FolderLock::acquire("tarnix", dir.path(), Mode::kExclusive).held());
+  EXPECT_FALSE(pathExists(lockFile));
+}
+
+TEST(FolderLockTest, AFolderWithoutRoomForTheLockFileHoldsNothing) {
+  EXPECT_FALSE(FolderLock::acquire("tarnix", "/nonexistent-folder", Mode::kExclusive).held());
+}
+
+}  // namespace
