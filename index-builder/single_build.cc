@@ -55,12 +55,12 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   const std::string docs = Join::join(root, kDocsFolder);
   try {
     if (!analysis.isDefault()) analysis.write(root);
-    IndexOrigin::write(traceDirectory, root);
     for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
     VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
     state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
     copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
     writeStopwordTable(state.skipStopwords, docs);
+    IndexOrigin::write(traceDirectory, root);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }

@@ -25,8 +25,7 @@ void IndexOrigin::write(const std::string& traceDirectory, const std::string& wr
     folder = relative.empty() ? here.string() : relative.string();
   }
   const std::string path = pathIn(writeRoot.empty() ? traceDirectory : writeRoot);
-  if (!writeFileAtomically(path, folder + "\n"))
-    failOnStdout("Error opening file: " + path + "\n", -1);
+  writeFileOrFail(path, folder + "\n");
 }
 
 std::string IndexOrigin::read(const std::string& traceDirectory) {
