@@ -6,7 +6,7 @@
 # bench/micro and runs each briefly.
 
 # What building the programs needs (search speaks HTTP itself).
-DEMO_PACKAGES := flex libfl-dev cmake g++ make
+DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev
 # What the test suite, the sanitizer build, the fuzzers, the format and tidy
 # checks and the micro-benchmarks need besides (GNU parallel runs a shard
 # plan in a test; the search server's tests talk to it with cpp-httplib's

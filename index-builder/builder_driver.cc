@@ -19,6 +19,7 @@
 #include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
@@ -34,6 +35,7 @@ constexpr char kJobsOption[] = "--jobs";
 constexpr char kShardSizeOption[] = "--shard-size";
 constexpr char kShardPlanOption[] = "--shard-plan";
 constexpr char kShardStepOption[] = "--shard-step";
+constexpr char kPostingsOnlyOption[] = "--postings-only";
 constexpr char kShardSizeError[] =
     "Error: --shard-size needs a positive integer of at most 30011\n";
 constexpr char kEndOfOptions[] = "--";
@@ -66,6 +68,7 @@ ProgramHelp tarnixHelp() {
           {"--trace DIR", "also write marlet's index to DIR (paths of 100 bytes at most)"},
           {"--shard-size M", "with --trace: shards of at most M documents (see above)"},
           {"--shard-plan", "print the shard build as command lines in groups (see above)"},
+          {"--postings-only", "tarnix --postings-only DIR: write DIR's postings files only"},
           {"--jobs N", "N threads (default: all processors); same output for any N"},
           {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
       },
@@ -90,6 +93,8 @@ struct Arguments {
   // --shard-step NAME NUMBER: one step of a shard plan.
   std::optional<std::string> shardStep;
   int64_t shardStepNumber = 0;
+  // --postings-only DIR: write the postings files of the index DIR only.
+  std::optional<std::string> postingsOnly;
 };
 
 // The values of --shard-size and of the number of --shard-step.
@@ -123,6 +128,13 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       ++next;
       break;
     }
+    if (word == kPostingsOnlyOption) {
+      // The whole command line: the option, DIR, and --jobs N at most.
+      if (next + 1 >= words.size()) failUsage(invocationName);
+      parsed.postingsOnly = words[next + 1];
+      next += 2;
+      continue;
+    }
     if (word == kSplitHyphensOption) {
       parsed.analysis.splitHyphens = true;
       ++next;
@@ -153,6 +165,13 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
     } else {
       break;
     }
+  }
+  if (parsed.postingsOnly.has_value()) {
+    if (next != words.size() || parsed.traceDirectory.has_value() || parsed.shardSize > 0 ||
+        parsed.shardPlan || parsed.shardStep.has_value()) {
+      failUsage(invocationName);
+    }
+    return parsed;
   }
   if (words.size() - next != 4) failUsage(invocationName);
   parsed.pathOne = words[next];
@@ -271,6 +290,10 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
 
+  if (arguments.postingsOnly.has_value()) {
+    writeIndexPostings(*arguments.postingsOnly, jobCountOf(arguments.jobs, availableProcessors()));
+    return 0;
+  }
   BuildSettings settings = buildSettings(arguments);
   if (arguments.shardPlan) {
     printPlan(settings);

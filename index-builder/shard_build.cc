@@ -16,6 +16,7 @@
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_origin.h"
+#include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
 #include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
@@ -155,6 +156,11 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
+  // The shard's binary postings, read back from its model file; the index
+  // directory is two folders up (DIR/shard-NNNN/docs).
+  const std::string shardFolder = docsDirectory.substr(0, docsDirectory.rfind('/'));
+  writePostingsFile(docsDirectory, true,
+                    indexBuildIdentity(shardFolder.substr(0, shardFolder.rfind('/'))), jobs);
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
@@ -176,6 +182,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     removeFile(Join::join(docs, kDocumentIndexFile));
     removeFile(Join::join(docs, kModelFile));
     removeFile(Join::join(docs, kLongPathFileName));
+    removeFile(Join::join(docs, kPostingsFile));
   }
   manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
   // Last, the build identity: until it is written, the identity of the
@@ -190,7 +197,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     const std::string docs = shard.folder == ShardManifest::kWholeDirectory
                                  ? std::string(kDocsFolder)
                                  : shard.folder + "/" + kDocsFolder;
-    for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
+    for (const char* name : {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName}) {
       files.push_back(docs + "/" + name);
     }
   }

@@ -18,6 +18,7 @@
 #include "index-builder/staged_docs_folder.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_origin.h"
+#include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
@@ -59,6 +60,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
     state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
     copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
+    // The binary postings marlet and search map, read back from the model
+    // file so they hold exactly the weights its text gives.
+    writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs);
     writeStopwordTable(state.skipStopwords, docs);
     IndexOrigin::write(traceDirectory, root);
   } catch (const FatalError& error) {

@@ -20,8 +20,8 @@ using Join = ShardManifest;
 // The files of one document index's docs folder, relative to DIR.
 std::vector<std::string> docsFiles() {
   std::vector<std::string> files;
-  for (const char* name : {kVocabularyFile, kDocumentIndexFile, kModelFile, kLongPathFileName,
-                           kAnalysisFile, kHashedStopwordFile}) {
+  for (const char* name : {kVocabularyFile, kDocumentIndexFile, kModelFile, kPostingsFile,
+                           kLongPathFileName, kAnalysisFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
   return files;

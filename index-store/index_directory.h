@@ -37,6 +37,8 @@ inline constexpr char kModelFile[] = "model";
 inline constexpr char kLongPathFileName[] = "longpaths";
 inline constexpr char kAnalysisFile[] = "analysis";
 inline constexpr char kOriginFile[] = "origin";
+// The binary inverted file marlet and search map (index_postings.h).
+inline constexpr char kPostingsFile[] = "postings";
 // The hashed stopword table: the name the stopword program writes in the
 // working directory, and the copy of it in DIR/docs.
 inline constexpr char kHashedStopwordFile[] = "hashed.dat";

@@ -37,6 +37,9 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       commandLine.jobs = static_cast<int>(wholeOptionValue(
           word, next + 1 < argc ? argv[next + 1] : nullptr, kJobsRange, kJobsUsageError));
       next += 2;
+    } else if (word == "-v") {
+      commandLine.verbose = true;
+      next += 1;
     } else if (const int taken = ranking.take(argc, argv, next); taken > 0) {
       next += taken;
     } else {
@@ -112,6 +115,7 @@ ProgramHelp marletHelp() {
           {"--jobs N",
            "work on N threads, 1 to 1024 (default: every processor this\n"
            "process may use); every output is the same for every N"},
+          {"-v", "say on stderr when the index is read from its text files"},
       },
       "  stopword ../stopwords.txt\n"
       "  marlet --rank 1000 ../queries ../index none 1 1\n"

@@ -34,6 +34,7 @@ struct MarletCommandLine {
   bool bm25 = false;      // the ranking is by BM25 ("--score bm25", "--feedback default")
   ScoringModel scoring;   // "--score", "--mu", "--c"; kDotProduct without "--score"
   int jobs = 0;           // N of "--jobs N": threads of the run; 0 when not given
+  bool verbose = false;   // "-v": say on standard error what the index is ranked from
   FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight",
                                    // "--fb-coverage"
   Bm25Parameters bm25Parameters;   // "--k1", "--b"

@@ -47,6 +47,7 @@ void QueryDriver::loadIndex() {
   options.feedback = command_line_.feedback.method != FeedbackSettings::Method::kNone;
   options.thesaurusFile = command_line_.thesaurusFile;
   options.bm25Parameters = command_line_.bm25Parameters;
+  options.verbose = command_line_.verbose;
   options.scoring = command_line_.scoring;
   index_.emplace(command_line_.traceName, options);
   weighting_.emplace(index_->vocabulary(), index_->thesaurus(), index_->documentCount(),

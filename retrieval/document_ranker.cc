@@ -2,68 +2,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
+#include "index-store/postings_image.h"
 #include "retrieval/dfr_scorer.h"
 #include "retrieval/dirichlet_scorer.h"
 
+namespace {
+
+using postings_layout::Block;
+using postings_layout::kBlockPostings;
+
+// One BM25 part; the ranker forms every part through this one expression.
+double bm25Part(double idf, double tf, double dl, double k1, double b, double averageLength) {
+  return idf * tf * (k1 + 1.0) / (tf + k1 * (1.0 - b + b * dl / averageLength));
+}
+
+}  // namespace
+
 DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
                                std::vector<std::string> docnos, Bm25Parameters bm25)
-    : document_lengths_(DocTermMatrix::kMatrixRows, 0),
+    : postings_(PostingsFile::fromImage(
+          buildPostingsImage(model, documentCount, docnos, PostingsIdentity()), "(model)")),
       document_count_(documentCount),
-      docnos_(std::move(docnos)),
       bm25_(bm25) {
-  // Two walks over the rows: the first counts each term's postings, the
-  // second puts them in place in one array. Rows are taken in ascending
-  // order, so every posting list is sorted by row.
-  int32_t largestTermId = -1;
-  size_t entries = 0;
-  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
-    model.row(r).visitEntries([&](const VectorEntry& entry) {
-      largestTermId = std::max(largestTermId, entry.termId);
-      ++entries;
-    });
-  }
-  // Term numbers index a table directly unless a (malformed) model uses
-  // numbers far beyond its size; those go through a hash map.
-  const size_t denseLimit = 4 * entries + 1024;
-  if (largestTermId >= 0 && static_cast<size_t>(largestTermId) < denseLimit) {
-    dense_slots_.assign(static_cast<size_t>(largestTermId) + 1, kNoSlot);
-  }
-  std::vector<size_t> counts;
-  auto slotFor = [&](int32_t termId) {
-    uint32_t* slot = nullptr;
-    if (termId >= 0 && static_cast<size_t>(termId) < dense_slots_.size()) {
-      slot = &dense_slots_[static_cast<size_t>(termId)];
-    } else {
-      slot = &other_slots_.try_emplace(termId, kNoSlot).first->second;
-    }
-    if (*slot == kNoSlot) {
-      *slot = static_cast<uint32_t>(counts.size());
-      counts.push_back(0);
-    }
-    return *slot;
-  };
-  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
-    model.row(r).visitEntries([&](const VectorEntry& entry) { ++counts[slotFor(entry.termId)]; });
-  }
-  starts_.assign(counts.size() + 1, 0);
-  for (size_t slot = 0; slot < counts.size(); ++slot) starts_[slot + 1] = starts_[slot] + counts[slot];
-  postings_.resize(entries);
-  std::vector<size_t>& next = counts;
-  for (size_t slot = 0; slot < counts.size(); ++slot) next[slot] = starts_[slot];
+  measure();
+}
 
+DocumentRanker::DocumentRanker(std::shared_ptr<const PostingsFile> postings, int32_t documentCount,
+                               Bm25Parameters bm25)
+    : postings_(std::move(postings)), document_count_(documentCount), bm25_(bm25) {
+  measure();
+}
+
+void DocumentRanker::measure() {
+  document_lengths_.assign(DocTermMatrix::kMatrixRows, 0);
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
-    const SparseVector& row = model.row(r);
-    if (row.empty()) continue;
-    int64_t length = 0;
-    row.visitEntries([&](const VectorEntry& entry) {
-      postings_[next[slotFor(entry.termId)]++] = Posting{r, entry.count, entry.weight};
-      length += entry.count;
-    });
-    document_lengths_[static_cast<size_t>(r)] = length;
+    document_lengths_[static_cast<size_t>(r)] = postings_->rowLength(r);
   }
-  const RowLengths lengths = measureRows(model);
+  const RowLengths lengths = measureRows(*postings_);
   collection_length_ = lengths.lengthSum;
   if (lengths.nonEmptyRows > 0) {
     average_document_length_ = lengths.lengthSum / static_cast<double>(lengths.nonEmptyRows);
@@ -83,21 +61,28 @@ DocumentRanker::RowLengths DocumentRanker::measureRows(const DocTermMatrix& mode
   return lengths;
 }
 
-std::span<const DocumentRanker::Posting> DocumentRanker::postingsOf(int32_t termId) const {
-  uint32_t slot = kNoSlot;
-  if (termId >= 0 && static_cast<size_t>(termId) < dense_slots_.size()) {
-    slot = dense_slots_[static_cast<size_t>(termId)];
-  } else if (auto found = other_slots_.find(termId); found != other_slots_.end()) {
-    slot = found->second;
-  }
-  if (slot == kNoSlot) return {};
-  return std::span<const Posting>(postings_.data() + starts_[slot], starts_[slot + 1] - starts_[slot]);
+DocumentRanker::RowLengths DocumentRanker::measureRows(const PostingsFile& postings) {
+  return RowLengths{postings.summary().lengthSum, postings.summary().nonEmptyRows};
 }
 
-const std::string& DocumentRanker::docnoOf(int32_t row) const {
-  static const std::string kNone;
-  const size_t index = static_cast<size_t>(row);
-  return index < docnos_.size() ? docnos_[index] : kNone;
+template <typename Visit>
+void DocumentRanker::visitPostings(int32_t termId, Visit visit) const {
+  const std::optional<PostingsFile::Term> term = postings_->findTerm(termId);
+  if (!term.has_value()) return;
+  int32_t rows[kBlockPostings];
+  int32_t counts[kBlockPostings];
+  float weights[kBlockPostings];
+  for (uint32_t b = 0; b < term->blockCount; ++b) {
+    const Block block = postings_->block(*term, b);
+    postings_->decodeBlock(*term, block, rows, counts, weights);
+    for (uint32_t i = 0; i < block.postings; ++i) visit(rows[i], counts[i], weights[i]);
+  }
+}
+
+bool DocumentRanker::better(const RankedDocument& a, const RankedDocument& b) const {
+  if (a.score != b.score) return a.score > b.score;
+  const int order = docnoOf(a.row).compare(docnoOf(b.row));
+  return order != 0 ? order > 0 : a.row < b.row;
 }
 
 void DocumentRanker::prepare(Scratch& scratch) {
@@ -122,22 +107,19 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, 
   std::vector<RankedDocument> ranked;
   for (int32_t row : scratch.touched) {
     const double score = scoreOf(row);
-    if ((anySign || score > 0.0) && std::isfinite(score))
+    if ((anySign || score > 0.0) && std::isfinite(score)) {
       ranked.push_back(RankedDocument{row, score});
+    }
     scratch.touched_flags[static_cast<size_t>(row)] = 0;
     scratch.dot_scores[static_cast<size_t>(row)] = 0.0f;
     scratch.bm25_scores[static_cast<size_t>(row)] = 0.0;
   }
   scratch.touched.clear();
   scratch.matched_ = ranked.size();
-  auto better = [this](const RankedDocument& a, const RankedDocument& b) {
-    if (a.score != b.score) return a.score > b.score;
-    const int order = docnoOf(a.row).compare(docnoOf(b.row));
-    return order != 0 ? order > 0 : a.row < b.row;
-  };
+  auto order = [this](const RankedDocument& a, const RankedDocument& b) { return better(a, b); };
   const size_t keep = std::min(ranked.size(), static_cast<size_t>(std::max(k, 0)));
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
-                    ranked.end(), better);
+                    ranked.end(), order);
   ranked.resize(keep);
   return ranked;
 }
@@ -153,12 +135,12 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByDotProduct(
   // Query entries come in ascending term order, so each row's sum is formed
   // in the order a per-row dot product would form it.
   query.visitEntries([&](const VectorEntry& entry) {
-    for (const Posting& posting : postingsOf(entry.termId)) {
-      float& score = scratch.dot_scores[static_cast<size_t>(posting.row)];
-      const float product = entry.weight * posting.weight;
+    visitPostings(entry.termId, [&](int32_t row, int32_t, float weight) {
+      float& score = scratch.dot_scores[static_cast<size_t>(row)];
+      const float product = entry.weight * weight;
       score = score + product;
-      touch(scratch, posting.row);
-    }
+      touch(scratch, row);
+    });
   });
   return takeBest(k, scratch, [&](int32_t row) {
     return static_cast<double>(scratch.dot_scores[static_cast<size_t>(row)]);
@@ -166,22 +148,19 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByDotProduct(
 }
 
 void DocumentRanker::addBm25Parts(const TermRecord& term, double weight, Scratch& scratch) const {
-  const std::span<const Posting> postings = postingsOf(term.termId);
-  if (postings.empty()) return;
   const double n = static_cast<double>(document_count_);
   const double df = std::clamp(static_cast<double>(term.documentFrequency), 0.0, n);
   const double idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
   const Bm25Parameters& bm25 = scratch.bm25_.has_value() ? *scratch.bm25_ : bm25_;
   const double k1 = bm25.k1;
   const double b = bm25.b;
-  for (const Posting& posting : postings) {
-    const double tf = static_cast<double>(posting.count);
-    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
-    const double part =
-        idf * tf * (k1 + 1.0) / (tf + k1 * (1.0 - b + b * dl / average_document_length_));
-    scratch.bm25_scores[static_cast<size_t>(posting.row)] += weight * part;
-    touch(scratch, posting.row);
-  }
+  visitPostings(term.termId, [&](int32_t row, int32_t count, float) {
+    const double tf = static_cast<double>(count);
+    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(row)]);
+    const double part = bm25Part(idf, tf, dl, k1, b, average_document_length_);
+    scratch.bm25_scores[static_cast<size_t>(row)] += weight * part;
+    touch(scratch, row);
+  });
 }
 
 std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
@@ -191,6 +170,14 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
 
 std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
     const std::vector<const TermRecord*>& terms, int32_t k, Scratch& scratch) const {
+  const Bm25Parameters& bm25 = scratch.bm25_.has_value() ? *scratch.bm25_ : bm25_;
+  if (!exhaustive_) {
+    std::optional<std::vector<RankedDocument>> ranked = rankByBm25Skipping(terms, k, bm25);
+    if (ranked.has_value()) {
+      scratch.matched_ = Scratch::kUnknownMatches;
+      return std::move(*ranked);
+    }
+  }
   prepare(scratch);
   // A weight of 1 leaves every part as it is.
   for (const TermRecord* term : terms) addBm25Parts(*term, 1.0, scratch);
@@ -213,32 +200,31 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByWeightedBm25(
 
 void DocumentRanker::addDirichletParts(const TermRecord& term, double weight,
                                        Scratch& scratch) const {
-  const std::span<const Posting> postings = postingsOf(term.termId);
-  if (postings.empty()) return;
+  // The term's collection frequency, summed in row order.
   double collectionCount = 0.0;
-  for (const Posting& posting : postings) collectionCount += static_cast<double>(posting.count);
+  visitPostings(term.termId, [&](int32_t, int32_t count, float) {
+    collectionCount += static_cast<double>(count);
+  });
   const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
   const DirichletScorer scorer(scoring.mu, collection_length_);
-  for (const Posting& posting : postings) {
-    const double part = scorer.termPart(static_cast<double>(posting.count), collectionCount);
-    scratch.bm25_scores[static_cast<size_t>(posting.row)] += weight * part;
-    touch(scratch, posting.row);
-  }
+  visitPostings(term.termId, [&](int32_t row, int32_t count, float) {
+    const double part = scorer.termPart(static_cast<double>(count), collectionCount);
+    scratch.bm25_scores[static_cast<size_t>(row)] += weight * part;
+    touch(scratch, row);
+  });
 }
 
 void DocumentRanker::addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const {
-  const std::span<const Posting> postings = postingsOf(term.termId);
-  if (postings.empty()) return;
   const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
   const DfrScorer scorer(scoring.c, static_cast<double>(document_count_), average_document_length_);
   const double informativeness =
       scorer.informativeness(static_cast<double>(term.documentFrequency));
-  for (const Posting& posting : postings) {
-    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(posting.row)]);
-    const double part = scorer.termPart(static_cast<double>(posting.count), dl, informativeness);
-    scratch.bm25_scores[static_cast<size_t>(posting.row)] += weight * part;
-    touch(scratch, posting.row);
-  }
+  visitPostings(term.termId, [&](int32_t row, int32_t count, float) {
+    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(row)]);
+    const double part = scorer.termPart(static_cast<double>(count), dl, informativeness);
+    scratch.bm25_scores[static_cast<size_t>(row)] += weight * part;
+    touch(scratch, row);
+  });
 }
 
 std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByModel(
@@ -271,4 +257,175 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByModel(
   return takeBest(
       k, scratch, [&](int32_t row) { return scratch.bm25_scores[static_cast<size_t>(row)]; },
       dirichlet);
+}
+
+namespace {
+
+// A token's walk through its term's postings, a block at a time; a block is
+// decoded only when a document in it is scored.
+struct Cursor {
+  PostingsFile::Term term;
+  double idf = 0.0;
+  double bound = 0.0;  // no part of this term exceeds it
+  uint32_t block = 0;
+  Block entry{};
+  bool decoded = false;
+  uint32_t position = 0;
+  int32_t rows[kBlockPostings];
+  int32_t counts[kBlockPostings];
+  float weights[kBlockPostings];
+};
+
+constexpr int32_t kNoRow = std::numeric_limits<int32_t>::max();
+
+}  // namespace
+
+std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankByBm25Skipping(
+    const std::vector<const TermRecord*>& terms, int32_t k, const Bm25Parameters& bm25) const {
+  const double k1 = bm25.k1;
+  const double b = bm25.b;
+  const double average = average_document_length_;
+  // The bounds rest on each part rising with the count and falling with the
+  // row length, which holds for counts of at least 1, lengths of at least 0
+  // and these parameters; anything else is scored exhaustively.
+  if (!(k1 >= 0.0 && std::isfinite(k1) && b >= 0.0 && b <= 1.0 && average > 0.0 &&
+        std::isfinite(average))) {
+    return std::nullopt;
+  }
+  std::vector<RankedDocument> best;
+  if (k <= 0) return best;
+  const double n = static_cast<double>(document_count_);
+  std::vector<Cursor> cursors;
+  cursors.reserve(terms.size());
+  // Token i's cursor; none when its term has no postings.
+  std::vector<int32_t> cursorOf(terms.size(), -1);
+  for (size_t i = 0; i < terms.size(); ++i) {
+    std::optional<PostingsFile::Term> term = postings_->findTerm(terms[i]->termId);
+    if (!term.has_value() || term->blockCount == 0) continue;
+    const PostingsFile::Statistics bounds = postings_->statistics(*term);
+    if (bounds.minCount < 1 || bounds.minLength < 0) return std::nullopt;
+    Cursor& cursor = cursors.emplace_back();
+    cursor.term = *term;
+    const double df = std::clamp(static_cast<double>(terms[i]->documentFrequency), 0.0, n);
+    cursor.idf = std::log(1.0 + (n - df + 0.5) / (df + 0.5));
+    cursor.bound = bm25Part(cursor.idf, bounds.maxCount, static_cast<double>(bounds.minLength), k1,
+                            b, average);
+    cursor.entry = postings_->block(cursor.term, 0);
+    cursorOf[i] = static_cast<int32_t>(cursors.size() - 1);
+  }
+  // Bounds and sums are formed in double precision like the scores; the
+  // slack covers their rounding, so a document is skipped only when its
+  // score is surely below the k-th.
+  const double slack = 1.0 + 1e-10 + 1e-15 * static_cast<double>(terms.size());
+
+  // Moves `c` to the first block that may hold `row` (without decoding);
+  // false when none is left.
+  auto reachBlock = [&](Cursor& c, int32_t row) {
+    while (c.block < c.term.blockCount && c.entry.entry.lastRow < row) {
+      ++c.block;
+      c.decoded = false;
+      if (c.block < c.term.blockCount) c.entry = postings_->block(c.term, c.block);
+    }
+    return c.block < c.term.blockCount;
+  };
+  // Moves `c` to its first posting at or after `row`.
+  auto seek = [&](Cursor& c, int32_t row) {
+    if (!reachBlock(c, row)) return;
+    if (!c.decoded) {
+      postings_->decodeBlock(c.term, c.entry, c.rows, c.counts, c.weights);
+      c.decoded = true;
+      c.position = 0;
+    }
+    while (c.rows[c.position] < row) ++c.position;
+  };
+  auto currentRow = [&](Cursor& c) {
+    if (c.block >= c.term.blockCount) return kNoRow;
+    if (!c.decoded) seek(c, c.entry.entry.firstRow);
+    return c.rows[c.position];
+  };
+  auto partAt = [&](const Cursor& c, int32_t row) {
+    return bm25Part(c.idf, static_cast<double>(c.counts[c.position]),
+                    static_cast<double>(document_lengths_[static_cast<size_t>(row)]), k1, b,
+                    average);
+  };
+
+  // Cursors by rising bound; the first `nonEssential` of them cannot lift a
+  // document to the k-th score on their own, so only documents of the others
+  // are candidates.
+  std::vector<size_t> order(cursors.size());
+  for (size_t c = 0; c < order.size(); ++c) order[c] = c;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t x, size_t y) { return cursors[x].bound < cursors[y].bound; });
+  size_t nonEssential = 0;
+  bool full = false;
+  double threshold = 0.0;
+  auto partition = [&] {
+    double sum = 0.0;
+    nonEssential = 0;
+    while (nonEssential < order.size()) {
+      sum += cursors[order[nonEssential]].bound;
+      if (!(sum * slack < threshold)) break;
+      ++nonEssential;
+    }
+  };
+  auto worse = [this](const RankedDocument& x, const RankedDocument& y) { return better(x, y); };
+
+  for (;;) {
+    int32_t row = kNoRow;
+    for (size_t e = nonEssential; e < order.size(); ++e) {
+      row = std::min(row, currentRow(cursors[order[e]]));
+    }
+    if (row == kNoRow) break;
+    bool candidate = !full;
+    if (full) {
+      double bound = 0.0;
+      for (size_t e = nonEssential; e < order.size(); ++e) {
+        Cursor& c = cursors[order[e]];
+        if (currentRow(c) == row) bound += partAt(c, row);
+      }
+      for (size_t e = 0; e < nonEssential && bound * slack < threshold; ++e) {
+        Cursor& c = cursors[order[e]];
+        if (reachBlock(c, row) && c.entry.entry.firstRow <= row) {
+          const postings_layout::BlockEntry& entry = c.entry.entry;
+          bound +=
+              bm25Part(c.idf, entry.maxCount, static_cast<double>(entry.minLength), k1, b, average);
+        }
+      }
+      candidate = !(bound * slack < threshold);
+    }
+    if (candidate) {
+      // The score exhaustive scoring forms: the parts in token order.
+      double score = 0.0;
+      for (size_t i = 0; i < terms.size(); ++i) {
+        if (cursorOf[i] < 0) continue;
+        Cursor& c = cursors[static_cast<size_t>(cursorOf[i])];
+        seek(c, row);
+        if (currentRow(c) == row) score += 1.0 * partAt(c, row);
+      }
+      if (score > 0.0 && std::isfinite(score)) {
+        const RankedDocument document{row, score};
+        if (best.size() < static_cast<size_t>(k)) {
+          best.push_back(document);
+          std::push_heap(best.begin(), best.end(), worse);
+        } else if (better(document, best.front())) {
+          std::pop_heap(best.begin(), best.end(), worse);
+          best.back() = document;
+          std::push_heap(best.begin(), best.end(), worse);
+        }
+        if (best.size() == static_cast<size_t>(k)) {
+          full = true;
+          if (best.front().score != threshold) {
+            threshold = best.front().score;
+            partition();
+          }
+        }
+      }
+    }
+    for (size_t e = nonEssential; e < order.size(); ++e) {
+      Cursor& c = cursors[order[e]];
+      if (currentRow(c) == row) seek(c, row + 1);
+    }
+  }
+  std::sort_heap(best.begin(), best.end(), worse);
+  return best;
 }

@@ -1,7 +1,9 @@
-// DocumentRanker ranks the documents of a loaded model for one query. It
-// turns the model rows into postings once (term number -> the rows that hold
-// the term, with the row's count and weight), so a query costs the postings
-// of its own terms, not a pass over the collection.
+// DocumentRanker ranks the documents of one document index for one query
+// from its postings (index-store/postings_file.h: term number -> the rows
+// that hold the term, with the row's count and weight), so a query costs the
+// postings of its own terms, not a pass over the collection. The postings
+// are the index's mapped postings file, or an image of the same bytes made
+// from a model read from its text file: both give the same rankings.
 //
 // Two scores are offered:
 // - the dot product of the query vector and a row's weights over the terms
@@ -24,21 +26,27 @@
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
 // at most k of them; by query likelihood, whose scores are logarithms of
-// probabilities, the rows that hold at least one of the query's terms. Equal scores are ordered as
-// trec_eval orders them: by the rows' docnos in decreasing byte order (then by lower row number),
-// so the rank column of a run agrees with the order evaluation tools sort it into.
+// probabilities, the rows that hold at least one of the query's terms. BM25 rankings of single-term
+// tokens skip documents that cannot reach the k best (MaxScore over the terms' bounds, refined by
+// the bounds of the blocks the document falls in); every document that could is scored in full, in
+// token order, so the ranking is the one exhaustive scoring gives, ties at the k-th place included.
+// Equal scores are ordered as trec_eval orders them: by the rows' docnos in decreasing byte order
+// (then by lower row number), so the rank column of a run agrees with the order evaluation tools
+// sort it into.
 #ifndef RETRIEVAL_DOCUMENT_RANKER_H_
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "index-store/doc_term_matrix.h"
+#include "index-store/postings_file.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "retrieval/bm25_parameters.h"
@@ -64,13 +72,18 @@ class DocumentRanker {
   // cleared afterwards.
   DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
                  std::vector<std::string> docnos = {}, Bm25Parameters bm25 = Bm25Parameters());
+  // Ranks from `postings` (its docnos, row lengths and postings) with N
+  // `documentCount`.
+  DocumentRanker(std::shared_ptr<const PostingsFile> postings, int32_t documentCount,
+                 Bm25Parameters bm25 = Bm25Parameters());
   DocumentRanker(const DocumentRanker&) = delete;
   DocumentRanker& operator=(const DocumentRanker&) = delete;
 
   // The accumulators of one query at a time, indexed by row, and the rows
   // they touched, and the BM25, query likelihood and InL2 parameters of
-  // that query when it brings its own. Each thread that ranks keeps one; rankings with different
-  // scratch objects may run at the same time. The calls without a scratch use the ranker's own.
+  // that query when it brings its own. Each thread that ranks keeps one;
+  // rankings with different scratch objects may run at the same time. The
+  // calls without a scratch use the ranker's own.
   class Scratch {
    public:
     Scratch() = default;
@@ -83,7 +96,9 @@ class DocumentRanker {
     void setScoringModel(const ScoringModel& scoring) { scoring_ = scoring; }
 
     // How many rows the last ranking with this scratch scored above 0 (of
-    // which it returned the best k): the matching documents, for a count.
+    // which it returned the best k): the matching documents, for a count;
+    // kUnknownMatches when that ranking skipped rows it could rule out.
+    static constexpr size_t kUnknownMatches = static_cast<size_t>(-1);
     size_t matchedRows() const { return matched_; }
 
    private:
@@ -146,28 +161,39 @@ class DocumentRanker {
   };
   static RowLengths measureRows(const DocTermMatrix& model);
 
+  // The same for the rows of a postings file.
+  static RowLengths measureRows(const PostingsFile& postings);
+
   // BM25 takes `length` as the mean row length instead of the model's own
   // (the mean over a whole collection of which the model is a shard).
   void setAverageDocumentLength(double length) { average_document_length_ = length; }
 
+  // The postings ranked from.
+  const PostingsFile& postings() const { return *postings_; }
   // The docno of `row`, "" when it has none.
-  const std::string& docnoOf(int32_t row) const;
+  std::string_view docnoOf(int32_t row) const { return postings_->docno(row); }
+
+  // Turns the skipping of BM25 rankings off (true) or on: the rankings stay
+  // the same; tests compare the two.
+  void setExhaustive(bool exhaustive) { exhaustive_ = exhaustive; }
 
  private:
-  struct Posting {
-    int32_t row;
-    int32_t count;
-    float weight;
-  };
-
-  // The postings of `termId` (empty when it has none), sorted by row.
-  std::span<const Posting> postingsOf(int32_t termId) const;
+  // Calls visit(row, count, weight) for every posting of `termId`, in row
+  // order.
+  template <typename Visit>
+  void visitPostings(int32_t termId, Visit visit) const;
   // Adds `weight` times the BM25 part of `term` to the score in `scratch`
   // of every row that holds it.
   void addBm25Parts(const TermRecord& term, double weight, Scratch& scratch) const;
   // The same for the query likelihood and the InL2 part of `term`.
   void addDirichletParts(const TermRecord& term, double weight, Scratch& scratch) const;
   void addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const;
+  // The BM25 ranking of `terms` that skips what cannot reach the k best;
+  // nullopt when the bounds it relies on do not hold for these postings.
+  std::optional<std::vector<RankedDocument>> rankByBm25Skipping(
+      const std::vector<const TermRecord*>& terms, int32_t k, const Bm25Parameters& bm25) const;
+  // True when `a` ranks before `b`.
+  bool better(const RankedDocument& a, const RankedDocument& b) const;
   // Sizes `scratch` for the rows, when it is new.
   static void prepare(Scratch& scratch);
   // Marks `row` as scored by the current query.
@@ -177,22 +203,16 @@ class DocumentRanker {
   template <typename Score>
   std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, Score scoreOf,
                                        bool anySign = false) const;
+  void measure();
 
-  // The postings of all terms, term after term; a term's slot s holds
-  // postings_[starts_[s] .. starts_[s + 1]). Slots are found by term
-  // number through dense_slots_, or other_slots_ for numbers beyond it.
-  static constexpr uint32_t kNoSlot = UINT32_MAX;
-  std::vector<Posting> postings_;
-  std::vector<size_t> starts_;
-  std::vector<uint32_t> dense_slots_;
-  std::unordered_map<int32_t, uint32_t> other_slots_;
+  std::shared_ptr<const PostingsFile> postings_;
   std::vector<int64_t> document_lengths_;  // per row
   double average_document_length_ = 0.0;
   double collection_length_ = 0.0;  // the summed length of all rows
   int32_t document_count_;
-  std::vector<std::string> docnos_;
   Bm25Parameters bm25_;
   ScoringModel scoring_;
+  bool exhaustive_ = false;
 
   // The scratch of the calls without one.
   Scratch scratch_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -247,3 +248,74 @@ TEST(DocumentRankerTest, QueryLikelihoodAndInL2AgainstHandComputedScores) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model where many rows tie: counts 1 to 3 and lengths from a few values,
+// over 12 terms of falling frequency, in 2,500 rows spread over the slots.
+struct TieModel {
+  DocTermMatrix model;
+  std::vector<TermRecord> records;
+  std::vector<std::string> docnos;
+
+  TieModel() {
+    records.resize(12);
+    unsigned state = 7;
+    for (int r = 0; r < 2500; ++r) {
+      const int row = r * 12 % DocTermMatrix::kMatrixRows;
+      std::string tokens;
+      for (int t = 0; t < 12; ++t) {
+        state = state * 1103515245u + 12345u;
+        if ((state >> 16) % (t + 2) != 0) continue;
+        const int count = 1 + static_cast<int>((state >> 8) % 3);
+        tokens += std::to_string(t) + " " + std::to_string(count) + " 0.5 1 0  ";
+        ++records[static_cast<size_t>(t)].documentFrequency;
+      }
+      if (!tokens.empty()) model.row(row).addEntryTokens(tokens, false);
+    }
+    for (int t = 0; t < 12; ++t) records[static_cast<size_t>(t)].termId = t;
+    // Docnos repeat, so equal scores fall back on the row number too.
+    for (int r = 0; r < DocTermMatrix::kMatrixRows; ++r)
+      docnos.push_back("n" + std::to_string(r % 7));
+  }
+};
+
+std::string exact(const std::vector<DocumentRanker::RankedDocument>& ranked) {
+  std::string out;
+  for (const DocumentRanker::RankedDocument& document : ranked) {
+    char score[32];
+    std::snprintf(score, sizeof(score), "%.17g", document.score);
+    out += std::to_string(document.row) + ":" + score + " ";
+  }
+  return out;
+}
+
+}  // namespace
+
+// Skipping changes which documents are scored, never the ranking: the same
+// rows, scores and order as exhaustive scoring for every depth, parameter
+// setting and query, ties at the k-th place included.
+TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
+  TieModel fixture;
+  DocumentRanker ranker(fixture.model, 2600, fixture.docnos);
+  const std::vector<std::vector<int>> queries = {
+      {0}, {11}, {0, 11}, {3, 7, 7, 9}, {1, 2, 3, 4, 5}, {10, 0, 10}, {5, 6, 8, 11, 2}};
+  const std::vector<Bm25Parameters> settings = {{1.2, 0.75}, {0.0, 0.75}, {1.2, 0.0}, {2.0, 1.0}};
+  size_t compared = 0;
+  for (const Bm25Parameters& bm25 : settings) {
+    ranker.setBm25Parameters(bm25);
+    for (const std::vector<int>& query : queries) {
+      std::vector<const TermRecord*> terms;
+      for (int t : query) terms.push_back(&fixture.records[static_cast<size_t>(t)]);
+      for (int32_t k : {1, 2, 5, 17, 100, 1000, 5000}) {
+        ranker.setExhaustive(true);
+        const std::string expected = exact(ranker.rankByBm25(terms, k));
+        ranker.setExhaustive(false);
+        EXPECT_EQ(exact(ranker.rankByBm25(terms, k)), expected)
+            << "k1 " << bm25.k1 << " b " << bm25.b << " k " << k << " terms " << terms.size();
+        ++compared;
+      }
+    }
+  }
+  EXPECT_EQ(compared, settings.size() * queries.size() * 7);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "index-store/doc_term_matrix.h"
+#include "index-store/postings_file.h"
 
 class DocumentRows {
  public:
@@ -22,6 +23,8 @@ class DocumentRows {
 
   // Copies the term numbers and counts of every row of `model`.
   explicit DocumentRows(const DocTermMatrix& model);
+  // The same rows gathered from the postings of `postings`.
+  explicit DocumentRows(const PostingsFile& postings);
   DocumentRows(const DocumentRows&) = delete;
   DocumentRows& operator=(const DocumentRows&) = delete;
 

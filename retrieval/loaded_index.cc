@@ -1,8 +1,10 @@
 #include "retrieval/loaded_index.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-store/index_postings.h"
 #include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "retrieval/trec_run_line.h"
@@ -35,10 +38,10 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
     refuseShardsFor(options.scoring.kind);
-    sharded_.emplace(directory, options.shardJobs);
+    sharded_.emplace(directory, options.shardJobs, options.verbose);
     document_count_ = sharded_->documentCount();
   } else {
-    loadSingle(options.loadJobs);
+    loadSingle(options.loadJobs, options.verbose);
   }
   if (options.indexStopwords) loadStopwords();
   checkUnchanged();
@@ -60,17 +63,21 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     if (options.keepShards) sharded_->keepShards();
     return;
   }
-  // Equal scores go by docno: the base name of the path, or the row number
-  // for a row without one.
-  std::vector<std::string> docnos;
-  docnos.reserve(DocTermMatrix::kMatrixRows);
-  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
-  ranker_.emplace(model_, document_count_, std::move(docnos), options.bm25Parameters);
+  if (postings_ != nullptr) {
+    ranker_.emplace(postings_, document_count_, options.bm25Parameters);
+  } else {
+    // Equal scores go by docno: the base name of the path, or the row number
+    // for a row without one.
+    std::vector<std::string> docnos;
+    docnos.reserve(DocTermMatrix::kMatrixRows);
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back(documentName(r));
+    ranker_.emplace(model_, document_count_, std::move(docnos), options.bm25Parameters);
+    // The postings hold all that ranking needs; the model's rows are not
+    // used again.
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+  }
   ranker_->setScoringModel(options.scoring);
-  if (options.feedback) rows_.emplace(model_);
-  // The postings (and the kept rows) hold all that ranking needs; the
-  // model's rows are not used again.
-  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+  if (options.feedback) rows_.emplace(ranker_->postings());
 }
 
 void LoadedIndex::refuseShardsFor(ScoringModel::Kind kind) {
@@ -96,7 +103,7 @@ void LoadedIndex::checkUnchanged() const {
   build_->check(directory_.root());
 }
 
-void LoadedIndex::loadSingle(int jobs) {
+void LoadedIndex::loadSingle(int jobs, bool verbose) {
   // The vocabulary loads on a thread of its own while the document index
   // and the model are read; failures are reported in the one-thread order
   // (vocabulary, document index, model), and only the first of them.
@@ -112,6 +119,15 @@ void LoadedIndex::loadSingle(int jobs) {
   auto loadModel = [&] {
     try {
       document_index_.loadDocumentIndex(directory_.docsFile(kDocumentIndexFile));
+      std::string whyNot;
+      postings_ = openIndexPostings(directory_.root() + "/" + kDocsFolder,
+                                    indexBuildIdentity(directory_.root()), whyNot);
+      if (postings_ != nullptr) {
+        document_count_ = static_cast<int32_t>(std::clamp<int64_t>(
+            postings_->summary().modelLines, 0, std::numeric_limits<int32_t>::max()));
+        return;
+      }
+      if (verbose) printDetailLine("ranking from the text files: " + whyNot);
       document_count_ = model_.readMatrix(directory_.docsFile(kModelFile), jobs);
     } catch (...) {
       modelFailure = std::current_exception();

@@ -17,10 +17,13 @@
 //   2. with shards (the build identity's layout, or without one, a shard
 //      manifest DIR/shards): DIR/docs/vocabulary, then (refused with
 //      feedback, query likelihood or InL2) the manifest and every shard's
-//      model, measured;
-//      without one: DIR/docs/vocabulary, DIR/docs/docindex and DIR/docs/model,
-//      failures reported in that order (the vocabulary loads on a thread of
-//      its own when options.loadJobs > 1);
+//      postings file (or, when it has none that belongs to it, its model),
+//      measured; without one: DIR/docs/vocabulary, DIR/docs/docindex and the
+//      postings file DIR/docs/postings when it belongs to the index, else the
+//      model DIR/docs/model, failures reported in that order (the vocabulary
+//      loads on a thread of its own when options.loadJobs > 1). A postings
+//      file is mapped, not read; a damaged one is refused
+//      (index-store/postings_file.h);
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
 //      then, for an index without terms or without documents, one warning
 //      line on standard error ("<program>: warning: the index in '<DIR>' has
@@ -33,6 +36,7 @@
 #define RETRIEVAL_LOADED_INDEX_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,6 +45,7 @@
 #include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
+#include "index-store/postings_file.h"
 #include "index-store/term_trie.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
@@ -74,6 +79,9 @@ class LoadedIndex {
     std::optional<std::string> thesaurusFile;
     // The BM25 parameters of the ranker.
     Bm25Parameters bm25Parameters;
+    // Say on standard error (once) when the index is ranked from its text
+    // files because it has no postings file that belongs to it.
+    bool verbose = false;
     // The score and the query likelihood and InL2 parameters of the ranker;
     // query likelihood and InL2 refuse a sharded index ("Error: --score lm
     // needs an index of one document index, not of shards\n", standard
@@ -130,7 +138,7 @@ class LoadedIndex {
   const ShardedRanker* sharded() const { return sharded_.has_value() ? &*sharded_ : nullptr; }
 
  private:
-  void loadSingle(int jobs);
+  void loadSingle(int jobs, bool verbose);
   void loadStopwords();
 
   IndexDirectory directory_;
@@ -139,6 +147,7 @@ class LoadedIndex {
   TermTrie vocabulary_;
   DocumentIndex document_index_;
   DocTermMatrix model_;
+  std::shared_ptr<const PostingsFile> postings_;
   Thesaurus thesaurus_;
   StopwordTable stopwords_;
   int32_t document_count_ = 0;

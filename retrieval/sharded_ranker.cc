@@ -6,18 +6,23 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/detail_line.h"
 #include "base/ordered_jobs.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/trec_run_line.h"
 
-ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
+ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbose)
     : trace_name_(traceName),
       manifest_(ShardManifest::read(IndexDirectory(traceName).shardManifest())),
       jobs_(jobs) {
+  const uint64_t identity = indexBuildIdentity(traceName);
+  postings_.resize(manifest_.shards.size());
+  std::vector<std::string> whyNot(manifest_.shards.size());
   struct Measure {
     int64_t lines = 0;
     DocumentRanker::RowLengths lengths;
@@ -28,11 +33,21 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs)
   runOrderedJobs(
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t i) {
+        postings_[i] = openIndexPostings(docsOf(i), identity, whyNot[i]);
+        if (postings_[i] != nullptr) {
+          measures[i].lines = postings_[i]->summary().modelLines;
+          measures[i].lengths = DocumentRanker::measureRows(*postings_[i]);
+          return;
+        }
         auto model = std::make_unique<DocTermMatrix>();
         measures[i].lines = model->readMatrix(docsOf(i) + "/" + kModelFile);
         measures[i].lengths = DocumentRanker::measureRows(*model);
       },
       [&](size_t i) {
+        if (verbose && postings_[i] == nullptr) {
+          printDetailLine("ranking from the text files: " + whyNot[i]);
+          verbose = false;
+        }
         lines += measures[i].lines;
         total.lengthSum += measures[i].lengths.lengthSum;
         total.nonEmptyRows += measures[i].lengths.nonEmptyRows;
@@ -64,6 +79,24 @@ bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
   return a.row < b.row;
 }
 
+void ShardedRanker::mergeInto(std::vector<Candidate>& best, std::vector<Candidate>& found,
+                              size_t keep) {
+  // Both lists are in ranking order (a shard's ranking orders its rows as
+  // `better` does), so one merge gives what sorting both together would.
+  std::vector<Candidate> merged;
+  merged.reserve(std::min(keep, best.size() + found.size()));
+  auto a = best.begin();
+  auto b = found.begin();
+  while (merged.size() < keep && (a != best.end() || b != found.end())) {
+    if (b == found.end() || (a != best.end() && !better(*b, *a))) {
+      merged.push_back(std::move(*a++));
+    } else {
+      merged.push_back(std::move(*b++));
+    }
+  }
+  best = std::move(merged);
+}
+
 ShardedRanker::LoadedShard::LoadedShard() = default;
 ShardedRanker::LoadedShard::~LoadedShard() = default;
 
@@ -73,8 +106,10 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
   const std::string docs = docsOf(shard);
   // The document index image holds a slot for every possible row; only the
   // rows with a document are kept (a shard of M documents keeps M paths),
-  // and the image goes once they are taken.
-  std::vector<std::string> names(DocTermMatrix::kMatrixRows);
+  // and the image goes once they are taken. Without a postings file, the
+  // docnos are made from the paths here.
+  const bool mapped = postings_[shard] != nullptr;
+  std::vector<std::string> names(mapped ? 0 : DocTermMatrix::kMatrixRows);
   {
     auto index = std::make_unique<DocumentIndex>();
     index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
@@ -84,17 +119,24 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
       auto full = longPaths.find(row);
       std::string path = full != longPaths.end() ? std::move(full->second)
                                                  : std::string(index->slotPath(row));
-      std::string name = runName(path);
-      names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : std::move(name);
+      if (!mapped) {
+        std::string name = runName(path);
+        names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : std::move(name);
+      }
       if (!path.empty()) loaded->paths.emplace(row, std::move(path));
     }
   }
-  auto model = std::make_unique<DocTermMatrix>();
-  model->readMatrix(docs + "/" + kModelFile);
-  // Equal scores within the shard: by docno, then by lower row, as the
-  // ranker orders them.
-  loaded->ranker =
-      std::make_unique<DocumentRanker>(*model, document_count_, std::move(names), parameters);
+  if (mapped) {
+    loaded->ranker =
+        std::make_unique<DocumentRanker>(postings_[shard], document_count_, parameters);
+  } else {
+    auto model = std::make_unique<DocTermMatrix>();
+    model->readMatrix(docs + "/" + kModelFile);
+    // Equal scores within the shard: by docno, then by lower row, as the
+    // ranker orders them.
+    loaded->ranker =
+        std::make_unique<DocumentRanker>(*model, document_count_, std::move(names), parameters);
+  }
   loaded->ranker->setAverageDocumentLength(average_document_length_);
   return loaded;
 }
@@ -117,12 +159,14 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const std::vector<DocumentRanker::RankedDocument> ranked =
         bm25 ? ranker.rankByBm25(terms, depth, scratch)
              : ranker.rankByDotProduct(vector, depth, scratch);
+    std::vector<Candidate> found;
+    found.reserve(ranked.size());
     for (const DocumentRanker::RankedDocument& document : ranked) {
-      best.push_back({document.score, ranker.docnoOf(document.row), shard, document.row});
+      found.push_back(
+          {document.score, std::string(ranker.docnoOf(document.row)), shard, document.row});
     }
     // Merged shard by shard, as runLines merges them.
-    std::sort(best.begin(), best.end(), better);
-    if (best.size() > keep) best.resize(keep);
+    mergeInto(best, found, keep);
   }
   return best;
 }
@@ -152,16 +196,13 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
                    : ranker.rankByDotProduct(queries_[q].vector, depth);
           for (const DocumentRanker::RankedDocument& document : ranked) {
             results[q].push_back(
-                {document.score, ranker.docnoOf(document.row), shard, document.row});
+                {document.score, std::string(ranker.docnoOf(document.row)), shard, document.row});
           }
         }
       },
       [&](size_t shard) {
         for (size_t q = 0; q < queries_.size(); ++q) {
-          std::vector<Candidate>& merged = best[q];
-          for (Candidate& candidate : found[shard][q]) merged.push_back(std::move(candidate));
-          std::sort(merged.begin(), merged.end(), better);
-          if (merged.size() > keep) merged.resize(keep);
+          mergeInto(best[q], found[shard][q], keep);
         }
         found[shard].clear();
         found[shard].shrink_to_fit();

@@ -23,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "index-store/postings_file.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
@@ -33,11 +34,14 @@ class DocumentIndex;
 
 class ShardedRanker {
  public:
-  // Reads the manifest `traceName` + "/shards" and measures every shard's
-  // model on up to `jobs` threads. Fatal conditions: those of the manifest
-  // and of the model reader ("Error openingfile: <path>\n", standard
+  // Reads the manifest `traceName` + "/shards" and measures every shard on
+  // up to `jobs` threads: from its postings file when it has one that
+  // belongs to the index (kept mapped for ranking), else from its model.
+  // With `verbose`, the first shard ranked from its text files says so on
+  // standard error. Fatal conditions: those of the manifest, of the postings
+  // file and of the model reader ("Error openingfile: <path>\n", standard
   // output, status -1).
-  ShardedRanker(const std::string& traceName, int jobs);
+  ShardedRanker(const std::string& traceName, int jobs, bool verbose = false);
   ShardedRanker(const ShardedRanker&) = delete;
   ShardedRanker& operator=(const ShardedRanker&) = delete;
 
@@ -104,6 +108,9 @@ class ShardedRanker {
     ~LoadedShard();
   };
   static bool better(const Candidate& a, const Candidate& b);
+  // Replaces `best` by the first `keep` of `best` and `found` together, both
+  // in ranking order; `found` is left moved from.
+  static void mergeInto(std::vector<Candidate>& best, std::vector<Candidate>& found, size_t keep);
   std::string docsOf(size_t shard) const;
   // Loads shard `shard` for ranking with `parameters`.
   std::unique_ptr<LoadedShard> loadShard(size_t shard, Bm25Parameters parameters) const;
@@ -114,6 +121,9 @@ class ShardedRanker {
   int32_t document_count_ = 0;
   double average_document_length_ = 0.0;
   std::vector<Query> queries_;
+  // Each shard's mapped postings file; null for a shard ranked from its
+  // model.
+  std::vector<std::shared_ptr<const PostingsFile>> postings_;
   std::vector<std::unique_ptr<LoadedShard>> kept_;
 };
 

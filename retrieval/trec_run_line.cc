@@ -1,27 +1,9 @@
 #include "retrieval/trec_run_line.h"
 
 #include "base/number_format.h"
-#include "platform/path_separator.h"
+#include "index-store/document_name.h"
 
-std::string runName(std::string_view path) {
-  size_t separator = path.rfind(kPathSeparator);
-  std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
-  for (char& byte : name) {
-    switch (byte) {
-      case ' ':
-      case '\t':
-      case '\n':
-      case '\v':
-      case '\f':
-      case '\r':
-        byte = '_';
-        break;
-      default:
-        break;
-    }
-  }
-  return name;
-}
+std::string runName(std::string_view path) { return documentName(path); }
 
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
                    double score, int scoreDigits, std::string_view tag) {

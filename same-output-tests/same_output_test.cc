@@ -1,7 +1,8 @@
 // tarnix and marlet give the same bytes for every thread count: each
 // collection of the table is indexed and queried with --jobs 1, 2 and 7, and
 // every exit status, console stream and output file must be equal to those
-// of the one-thread run.
+// of the one-thread run. marlet gives the same bytes from the mapped
+// postings file as from the text files, for one document index and shards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,17 +45,41 @@ std::string sourcePath(const std::string& name) { return std::string(SOURCE_DIR)
 
 std::string cranfieldPath() { return sourcePath("../shared/data/cranfield"); }
 
-// Runs the chain in ROOT/run<jobs> with --jobs `jobs`.
-Outcome runChain(const std::string& root, const Collection& collection, int jobs) {
+// How one run of the chain differs from the plain one.
+struct Variant {
+  std::string name;
+  // tarnix's options besides --jobs and --trace.
+  std::vector<std::string> tarnixOptions;
+  // The postings files (and the build record that lists them) are removed
+  // after tarnix, so marlet reads the text files, as of an index made before
+  // postings files existed.
+  bool textOnly = false;
+};
+
+// Removes every postings file below `directory`, and its build record.
+void removePostings(const std::string& directory) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
+    if (entry.path().filename() == "postings") files.push_back(entry.path());
+  }
+  files.push_back(directory + "/docs/build");
+  for (const std::filesystem::path& file : files) std::filesystem::remove(file);
+}
+
+// Runs the chain in ROOT/run<jobs><variant> with --jobs `jobs`.
+Outcome runChain(const std::string& root, const Collection& collection, int jobs,
+                 const Variant& variant = {}) {
   Outcome outcome;
-  const std::string run = root + "/run" + std::to_string(jobs);
+  const std::string run = root + "/run" + std::to_string(jobs) + variant.name;
   const std::string work = run + "/work";
   makeDir(work);
   makeDir(run + "/tovrin");
   std::vector<std::string> arguments = {"--jobs", std::to_string(jobs), "--trace", "../trace"};
+  arguments.insert(arguments.end(), variant.tarnixOptions.begin(), variant.tarnixOptions.end());
   arguments.insert(arguments.end(), collection.tarnixArguments.begin(),
                    collection.tarnixArguments.end());
   keepRun(outcome, "tarnix", runIn(work, programPath("tarnix"), arguments));
+  if (variant.textOnly && fileExists(run + "/trace")) removePostings(run + "/trace");
   for (const char* file : {"weights.txt", "trace/docs/vocabulary", "trace/docs/docindex",
                            "trace/docs/model"}) {
     outcome[file] = readFile(run + "/" + file);
@@ -72,10 +97,17 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
     std::string weightMethod;
   };
   const std::vector<Query> queries = {
-      {{"--rank", "50"}, "1", "1"}, {{"--rank", "50"}, "4", "2"}, {{}, "1", "3"},
+      {{"--rank", "50"}, "1", "1"},
+      {{"--rank", "50"}, "4", "2"},
+      {{}, "1", "3"},
       {{"--rank", "50", "--score", "bm25"}, "1", "1"},
       {{"--rank", "50", "--feedback", "rm3"}, "1", "1"},
-      {{"--rank", "50", "--score", "bm25", "--feedback", "bo1", "--k1", "1.2"}, "1", "2"}};
+      {{"--rank", "50", "--score", "bm25", "--feedback", "bo1", "--k1", "1.2"}, "1", "2"},
+      {{"--rank", "1000", "--score", "bm25", "--b", "0.3"}, "1", "1"},
+      {{"--rank", "3", "--score", "bm25"}, "1", "1"},
+      {{"--rank", "7", "--score", "bm25", "--feedback", "rm3", "--fb-docs", "3"}, "1", "1"},
+      {{"--rank", "50", "--score", "lm", "--mu", "150"}, "1", "1"},
+      {{"--rank", "50", "--score", "dfr", "--feedback", "bo1"}, "1", "1"}};
   for (size_t q = 0; q < queries.size(); ++q) {
     const std::string name = "marlet" + std::to_string(q);
     std::vector<std::string> marletArguments = {"--jobs", std::to_string(jobs)};
@@ -199,6 +231,37 @@ TEST_P(SameOutputTest, EveryThreadCountGivesTheOneThreadBytes) {
   }
   if (collection.name == "tricky") {
     EXPECT_NE(one.at("tarnix.out").find("*** 500 documents done ***"), std::string::npos);
+  }
+}
+
+// Compares two outcomes entry by entry.
+void expectSameOutcome(const Outcome& expected, const Outcome& actual, const std::string& what) {
+  ASSERT_EQ(actual.size(), expected.size()) << what;
+  for (const auto& [name, bytes] : expected) {
+    auto found = actual.find(name);
+    ASSERT_NE(found, actual.end()) << name;
+    EXPECT_TRUE(found->second == bytes) << what << " differs in " << name;
+  }
+}
+
+TEST_P(SameOutputTest, PostingsFileGivesTheTextFilesBytes) {
+  const Collection& collection = GetParam();
+  if (collection.queries.empty()) GTEST_SKIP() << "no queries";
+  if (collection.needsCranfield && !fileExists(cranfieldPath() + "/cran.all.1400")) {
+    GTEST_SKIP() << "no Cranfield collection at " << cranfieldPath();
+  }
+  ScratchDir root;
+  collection.make(root.path());
+  if (::testing::Test::HasFatalFailure()) return;
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--shard-size", "25"}}) {
+    const std::string name = options.empty() ? "single" : "shards";
+    const Outcome mapped = runChain(root.path(), collection, 2, {name + "-mapped", options, false});
+    const Outcome text = runChain(root.path(), collection, 2, {name + "-text", options, true});
+    expectSameOutcome(text, mapped, name);
+    EXPECT_EQ(mapped.at("tarnix.status"), "0") << mapped.at("tarnix.err");
+    EXPECT_TRUE(fileExists(root.path() + "/run2" + name + "-mapped/trace/" +
+                           (options.empty() ? "docs" : "shard-0000/docs") + "/postings"));
   }
 }
 

@@ -57,6 +57,10 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       command.json = true;
       continue;
     }
+    if (word == "-v") {
+      command.verbose = true;
+      continue;
+    }
     // Every other option takes a value.
     const bool hasValue = i + 1 < argc;
     const std::string_view value = hasValue ? argv[i + 1] : "";
@@ -159,6 +163,7 @@ ProgramHelp searchHelp() {
           {"--serve",
            "serve a search page over HTTP instead, by default on 127.0.0.1\n"
            "only, so that only this machine can reach it"},
+          {"-v", "say on stderr when the index is read from its text files"},
           {"--port P", "port of --serve, 0 to 65535 (default 8080; 0 picks a free one)"},
           {"--listen ADDR",
            "address of --serve (default 127.0.0.1); another address lets\n"

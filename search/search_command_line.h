@@ -29,6 +29,7 @@ struct SearchCommandLine {
   bool serve = false;
   bool count = false;  // --count: a count line before the hits
   bool json = false;   // --json: the answers as JSON
+  bool verbose = false;  // -v: say when the index is read from its text files
   std::string listenAddress = "127.0.0.1";
   int port = 8080;  // 0: any free port
 };

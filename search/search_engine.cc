@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "base/parallel_for.h"
+#include "platform/processor_count.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
@@ -15,9 +16,14 @@
 
 namespace {
 
-LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
+LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
   LoadedIndex::Options options;
-  options.shardJobs = jobs;
+  options.verbose = verbose;
+  // Opening reads the vocabulary and the shards on every processor: the
+  // index is the same for any number of threads, and start-up is what a
+  // search waits for.
+  options.loadJobs = availableProcessors();
+  options.shardJobs = std::max(jobs, availableProcessors());
   options.feedback = keepRows;
   options.keepShards = true;
   options.indexStopwords = true;
@@ -26,8 +32,8 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows) {
 
 }  // namespace
 
-SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows)
-    : index_(indexDirectory, searchOptions(jobs, keepRows)), jobs_(jobs) {}
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows, bool verbose)
+    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)), jobs_(jobs) {}
 
 std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, StemCache& stems,
                                                    TokenList& rawTokens,
@@ -87,9 +93,9 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   // ranking does not count its matches), needs every matching document
   // ranked instead, so that the hits can be counted and paged. The best k of
   // them are those a ranking to depth k gives.
-  const bool counted = filter == nullptr && index_.sharded() == nullptr;
-  const int32_t depth = counted ? std::max(options.offset, 0) + options.k
-                                : std::max(options.k, index_.documentCount());
+  bool counted = filter == nullptr && index_.sharded() == nullptr;
+  const int32_t allDocuments = std::max(options.k, index_.documentCount());
+  int32_t depth = counted ? std::max(options.offset, 0) + options.k : allDocuments;
   QueryRanking ranking;
   if (index_.sharded() != nullptr) {
     // Shard and row in one document number.
@@ -104,6 +110,14 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   } else {
     ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
+    if (counted && scratch.matchedRows() == DocumentRanker::Scratch::kUnknownMatches) {
+      // The ranking skipped what could not reach the best: rank them all to
+      // count them.
+      counted = false;
+      depth = allDocuments;
+      ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
+                                   expansion.has_value() ? &*expansion : nullptr, options.feedback);
+    }
   }
 
   std::vector<DocumentRanker::RankedDocument>& matching = ranking.documents;

@@ -59,7 +59,8 @@ class SearchEngine {
   // standard output, status 1, then a hint on standard error. The snippets
   // of a search are read on `jobs` threads (at least 1); the hits do not
   // depend on it.
-  SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows = false);
+  SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows = false,
+               bool verbose = false);
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 

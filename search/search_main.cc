@@ -83,7 +83,7 @@ int searchMain(int argc, char** argv) {
   if (SearchEngine::isSharded(command.indexDirectory)) {
     LoadedIndex::refuseShardsFor(command.options.scoring.kind);
   }
-  SearchEngine engine(command.indexDirectory, command.jobs, feedback);
+  SearchEngine engine(command.indexDirectory, command.jobs, feedback, command.verbose);
   if (const std::string warning = engine.locateDocuments(command.indexDirectory); !warning.empty()) {
     printDetailLine(warning);
   }

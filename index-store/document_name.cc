@@ -1,0 +1,23 @@
+#include "index-store/document_name.h"
+
+#include "platform/path_separator.h"
+
+std::string documentName(std::string_view path) {
+  size_t separator = path.rfind(kPathSeparator);
+  std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
+  for (char& byte : name) {
+    switch (byte) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\v':
+      case '\f':
+      case '\r':
+        byte = '_';
+        break;
+      default:
+        break;
+    }
+  }
+  return name;
+}

@@ -1,0 +1,15 @@
+// The name a document goes by in a ranking (its docno): the last component
+// of its path, with white space replaced so the name is one field of a run
+// line. The index store keeps these names in the postings file; the run
+// lines print them.
+#ifndef INDEX_STORE_DOCUMENT_NAME_H_
+#define INDEX_STORE_DOCUMENT_NAME_H_
+
+#include <string>
+#include <string_view>
+
+// The text of `path` after its last "/", with every blank, tab, newline,
+// vertical tab, form feed and carriage return replaced by "_".
+std::string documentName(std::string_view path);
+
+#endif  // INDEX_STORE_DOCUMENT_NAME_H_

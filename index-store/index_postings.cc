@@ -1,0 +1,122 @@
+#include "index-store/index_postings.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
+#include "index-store/document_name.h"
+#include "index-store/index_directory.h"
+#include "index-store/long_path_file.h"
+#include "index-store/postings_image.h"
+#include "index-store/shard_manifest.h"
+#include "platform/file_system.h"
+
+namespace {
+
+std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+// The model file's size and the CRC-32 of its first and last 64 KiB; false
+// when it cannot be read.
+bool modelIdentity(const std::string& docsDirectory, PostingsIdentity& identity) {
+  constexpr size_t kSampleBytes = 64 * 1024;
+  File model = File::openForReading(inFolder(docsDirectory, kModelFile));
+  if (!model.isOpen() || std::fseek(model.get(), 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(model.get());
+  if (size < 0) return false;
+  std::vector<char> sample(kSampleBytes);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  const long lastStart = std::max<long>(0, size - static_cast<long>(kSampleBytes));
+  for (long start : {0L, lastStart}) {
+    if (std::fseek(model.get(), start, SEEK_SET) != 0) return false;
+    const size_t got = std::fread(sample.data(), 1, sample.size(), model.get());
+    if (std::ferror(model.get())) return false;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(sample.data()), static_cast<uInt>(got));
+  }
+  identity.modelBytes = size;
+  identity.modelSample = crc;
+  return true;
+}
+
+}  // namespace
+
+uint64_t indexBuildIdentity(const std::string& indexRoot) {
+  // Indexes carry no build identity yet: every postings file records 0.
+  (void)indexRoot;
+  return 0;
+}
+
+void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
+                       int jobs) {
+  PostingsIdentity identity;
+  identity.buildIdentity = buildIdentity;
+  modelIdentity(docsDirectory, identity);
+  DocumentIndex documents;
+  documents.loadDocumentIndex(inFolder(docsDirectory, kDocumentIndexFile));
+  std::unordered_map<int32_t, std::string> longPaths;
+  if (withLongPaths) longPaths = readLongPathFile(inFolder(docsDirectory, kLongPathFileName));
+  std::vector<std::string> docnos;
+  docnos.reserve(DocTermMatrix::kMatrixRows);
+  for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
+    auto full = longPaths.find(row);
+    std::string name = documentName(full != longPaths.end() ? std::string_view(full->second)
+                                                            : documents.slotPath(row));
+    docnos.push_back(name.empty() ? std::to_string(row) : std::move(name));
+  }
+  const std::string image = [&] {
+    DocTermMatrix model;
+    const int32_t lines = model.readMatrix(inFolder(docsDirectory, kModelFile), jobs);
+    return buildPostingsImage(model, lines, docnos, identity);
+  }();
+  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  int errorCode = 0;
+  if (!writeFileAtomically(path, image, &errorCode)) {
+    failOnStdout("Error creating file: " + path + "\n", -1,
+                 failureDetail("cannot write", path, errorCode));
+  }
+}
+
+void writeIndexPostings(const std::string& indexRoot, int jobs) {
+  const IndexDirectory directory(indexRoot);
+  const uint64_t identity = indexBuildIdentity(indexRoot);
+  if (pathExists(directory.shardManifest())) {
+    const ShardManifest manifest = ShardManifest::read(directory.shardManifest());
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      writePostingsFile(ShardManifest::docsOf(indexRoot, shard), true, identity, jobs);
+    }
+    return;
+  }
+  writePostingsFile(indexRoot + "/" + kDocsFolder, false, identity, jobs);
+}
+
+std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
+                                                uint64_t buildIdentity, std::string& whyNot) {
+  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  int errorCode = 0;
+  std::unique_ptr<PostingsFile> file = PostingsFile::map(path, errorCode);
+  if (file == nullptr) {
+    whyNot = errorCode == ENOENT ? "no postings file " + path
+                                 : failureDetail("cannot map", path, errorCode);
+    return nullptr;
+  }
+  PostingsIdentity model;
+  if (file->header().buildIdentity != buildIdentity) {
+    whyNot = "the postings file " + path + " belongs to another build of the index";
+  } else if (!modelIdentity(docsDirectory, model) ||
+             model.modelBytes != file->header().modelBytes ||
+             model.modelSample != file->header().modelSample) {
+    whyNot = "the postings file " + path + " was made from another model file";
+  } else {
+    return file;
+  }
+  return nullptr;
+}

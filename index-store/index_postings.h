@@ -1,0 +1,48 @@
+// The postings files of an index directory: writing them from the text
+// files (tarnix, after the model; tarnix --postings-only for an index made
+// before postings files existed) and opening the one of a docs folder for
+// ranking when it belongs to the text files beside it.
+//
+// A docs folder's postings file belongs to its index when its build identity
+// is the index's (0 for an index without one) and its model file has the
+// size and the first and last 64 KiB the postings file was made from (a
+// sample that costs two reads, not a pass over the model); otherwise the
+// readers rank from the text files.
+#ifndef INDEX_STORE_INDEX_POSTINGS_H_
+#define INDEX_STORE_INDEX_POSTINGS_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "index-store/index_directory.h"
+#include "index-store/postings_file.h"
+
+// The build identity of the index directory `indexRoot`: 0 while the index
+// carries none.
+uint64_t indexBuildIdentity(const std::string& indexRoot);
+
+// Writes `docsDirectory`/postings from the model, the docindex and, with
+// `withLongPaths` (a shard's folder), the long-path file beside it, in one
+// step (a failed write leaves no file). Docnos are the base names of the
+// documents' paths, or the row number for a row without one. Fatal
+// conditions: those of the model, docindex and long-path readers, and
+// "Error creating file: <path>\n" on standard output, status -1, when the
+// file cannot be written.
+void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
+                       int jobs = 1);
+
+// Writes the postings file of every docs folder of the index directory
+// `indexRoot` that has a model (DIR/docs, or each shard's). Fatal
+// conditions those of writePostingsFile and of the shard manifest.
+void writeIndexPostings(const std::string& indexRoot, int jobs = 1);
+
+// The postings file of `docsDirectory` when there is one that belongs to
+// the index `buildIdentity` names; otherwise null, with `whyNot` saying why
+// ("no postings file", "the postings file is older than the model", ...).
+// A file that is there but damaged or of another major version is refused
+// (PostingsFile's fatal conditions).
+std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
+                                                uint64_t buildIdentity, std::string& whyNot);
+
+#endif  // INDEX_STORE_INDEX_POSTINGS_H_

@@ -1,0 +1,213 @@
+#include "index-store/postings_image.h"
+
+#include <streamvbyte.h>
+#include <streamvbytedelta.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "index-store/postings_layout.h"
+
+namespace {
+
+using namespace postings_layout;
+
+uint32_t checksumOf(const std::string& bytes, size_t offset, size_t length) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  const auto* data = reinterpret_cast<const Bytef*>(bytes.data() + offset);
+  while (length > 0) {
+    const uInt piece = static_cast<uInt>(std::min<size_t>(length, 1u << 30));
+    crc = crc32(crc, data, piece);
+    data += piece;
+    length -= piece;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+template <typename T>
+void append(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+template <typename T>
+void writeAt(std::string& out, size_t offset, const T& value) {
+  std::memcpy(out.data() + offset, &value, sizeof(T));
+}
+
+void alignTo8(std::string& out) {
+  while (out.size() % 8 != 0) out.push_back('\0');
+}
+
+struct Posting {
+  int32_t row;
+  int32_t count;
+  float weight;
+};
+
+// Appends the chunk of one term (the table of its blocks when it has more
+// than one, then each block's packed rows, packed counts and weights) and
+// fills `entry`.
+void appendChunk(std::string& out, const std::vector<Posting>& postings,
+                 const std::vector<int64_t>& lengths, TermEntry& entry) {
+  const size_t start = out.size();
+  const uint32_t blocks =
+      static_cast<uint32_t>((postings.size() + kBlockPostings - 1) / kBlockPostings);
+  entry.postingCount = static_cast<uint32_t>(postings.size());
+  const size_t table = blocks > 1 ? size_t{blocks} * sizeof(BlockEntry) : 0;
+  out.resize(start + table);
+  std::vector<uint32_t> values(kBlockPostings);
+  std::vector<uint8_t> packed(streamvbyte_max_compressedbytes(kBlockPostings));
+  int32_t base = 0;
+  for (uint32_t b = 0; b < blocks; ++b) {
+    const size_t first = size_t{b} * kBlockPostings;
+    const size_t n = std::min<size_t>(kBlockPostings, postings.size() - first);
+    BlockEntry block{};
+    block.firstRow = postings[first].row;
+    block.lastRow = postings[first + n - 1].row;
+    block.maxCount = std::numeric_limits<int32_t>::min();
+    block.minCount = std::numeric_limits<int32_t>::max();
+    block.minLength = std::numeric_limits<int64_t>::max();
+    block.maxWeight = -std::numeric_limits<float>::infinity();
+    block.minWeight = std::numeric_limits<float>::infinity();
+    for (size_t i = 0; i < n; ++i) {
+      const Posting& posting = postings[first + i];
+      block.maxCount = std::max(block.maxCount, posting.count);
+      block.minCount = std::min(block.minCount, posting.count);
+      block.minLength = std::min(block.minLength, lengths[static_cast<size_t>(posting.row)]);
+      block.maxWeight = std::max(block.maxWeight, posting.weight);
+      block.minWeight = std::min(block.minWeight, posting.weight);
+    }
+    block.dataOffset = static_cast<uint32_t>(out.size() - start);
+    for (size_t i = 0; i < n; ++i) values[i] = static_cast<uint32_t>(postings[first + i].row);
+    size_t bytes = streamvbyte_delta_encode(values.data(), static_cast<uint32_t>(n), packed.data(),
+                                            static_cast<uint32_t>(base));
+    out.append(reinterpret_cast<const char*>(packed.data()), bytes);
+    for (size_t i = 0; i < n; ++i) values[i] = static_cast<uint32_t>(postings[first + i].count);
+    bytes = streamvbyte_encode(values.data(), static_cast<uint32_t>(n), packed.data());
+    out.append(reinterpret_cast<const char*>(packed.data()), bytes);
+    for (size_t i = 0; i < n; ++i) append(out, postings[first + i].weight);
+    block.dataBytes = static_cast<uint32_t>(out.size() - start - block.dataOffset);
+    if (blocks > 1) writeAt(out, start + size_t{b} * sizeof(BlockEntry), block);
+    base = block.lastRow;
+  }
+  entry.chunkBytes = static_cast<uint32_t>(out.size() - start);
+  entry.chunkChecksum = checksumOf(out, start, entry.chunkBytes);
+}
+
+}  // namespace
+
+std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
+                               const std::vector<std::string>& docnos,
+                               const PostingsIdentity& identity) {
+  const int32_t rows = DocTermMatrix::kMatrixRows;
+  Summary summary{};
+  summary.modelLines = modelLines;
+  summary.rowCount = rows;
+  summary.blockPostings = kBlockPostings;
+  std::vector<int64_t> lengths(static_cast<size_t>(rows), 0);
+  std::vector<uint32_t> entries(static_cast<size_t>(rows), 0);
+  // The terms' postings: rows are walked in ascending order, so every list
+  // comes out sorted by row.
+  std::unordered_map<int32_t, std::vector<Posting>> lists;
+  for (int32_t r = 0; r < rows; ++r) {
+    const SparseVector& row = model.row(r);
+    if (row.empty()) continue;
+    int64_t length = 0;
+    row.visitEntries([&](const VectorEntry& entry) {
+      lists[entry.termId].push_back(Posting{r, entry.count, entry.weight});
+      length += entry.count;
+    });
+    lengths[static_cast<size_t>(r)] = length;
+    entries[static_cast<size_t>(r)] = static_cast<uint32_t>(row.size());
+    summary.lengthSum += static_cast<double>(length);
+    ++summary.nonEmptyRows;
+  }
+  std::vector<int32_t> termIds;
+  termIds.reserve(lists.size());
+  for (const auto& [termId, postings] : lists) {
+    termIds.push_back(termId);
+    summary.postingCount += static_cast<int64_t>(postings.size());
+  }
+  std::sort(termIds.begin(), termIds.end());
+  summary.termCount = static_cast<int64_t>(termIds.size());
+
+  std::string postings;
+  std::vector<TermEntry> terms(termIds.size());
+  for (size_t t = 0; t < termIds.size(); ++t) {
+    TermEntry& entry = terms[t];
+    entry = TermEntry{};
+    entry.termId = termIds[t];
+    entry.chunkOffset = postings.size();
+    appendChunk(postings, lists[termIds[t]], lengths, entry);
+    lists.erase(termIds[t]);
+  }
+  postings.append(kTailPadding, '\0');
+
+  std::string termBytes;
+  std::string groupBytes;
+  for (size_t first = 0; first < terms.size(); first += kTermGroupEntries) {
+    const size_t n = std::min<size_t>(kTermGroupEntries, terms.size() - first);
+    const size_t start = termBytes.size();
+    for (size_t i = 0; i < n; ++i) append(termBytes, terms[first + i]);
+    TermGroup group{terms[first].termId, terms[first + n - 1].termId, static_cast<uint32_t>(n),
+                    checksumOf(termBytes, start, termBytes.size() - start)};
+    append(groupBytes, group);
+  }
+
+  std::string docnoOffsets;
+  std::string docnoBytes;
+  for (int32_t r = 0; r < rows; ++r) {
+    append(docnoOffsets, static_cast<uint32_t>(docnoBytes.size()));
+    // Only rows with entries are ever ranked; the others keep no docno.
+    if (static_cast<size_t>(r) < docnos.size() && entries[static_cast<size_t>(r)] > 0) {
+      docnoBytes += docnos[static_cast<size_t>(r)];
+    }
+  }
+  append(docnoOffsets, static_cast<uint32_t>(docnoBytes.size()));
+
+  std::string summaryBytes;
+  append(summaryBytes, summary);
+  std::string lengthBytes(reinterpret_cast<const char*>(lengths.data()),
+                          lengths.size() * sizeof(int64_t));
+  std::string entryBytes(reinterpret_cast<const char*>(entries.data()),
+                         entries.size() * sizeof(uint32_t));
+
+  const std::string* contents[kSectionCount] = {&summaryBytes, &lengthBytes, &entryBytes,
+                                                &docnoOffsets, &docnoBytes,  &groupBytes,
+                                                &termBytes,    &postings};
+  std::string out(sizeof(Header) + kSectionCount * sizeof(Section), '\0');
+  alignTo8(out);
+  Section sections[kSectionCount];
+  for (uint32_t s = 0; s < kSectionCount; ++s) {
+    const std::string& content = *contents[s];
+    const SectionKind kind = static_cast<SectionKind>(s + 1);
+    const bool checkedInParts = kind == SectionKind::kTerms || kind == SectionKind::kPostings;
+    sections[s] = Section{s + 1, checkedInParts ? 0u : checksumOf(content, 0, content.size()),
+                          out.size(), content.size()};
+    out += content;
+    alignTo8(out);
+  }
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof(kMagic));
+  header.major = kMajorVersion;
+  header.minor = kMinorVersion;
+  header.byteOrder = kByteOrderMark;
+  header.fileBytes = out.size();
+  header.buildIdentity = identity.buildIdentity;
+  header.modelBytes = identity.modelBytes;
+  header.modelSample = identity.modelSample;
+  header.sectionCount = kSectionCount;
+  writeAt(out, 0, header);
+  for (uint32_t s = 0; s < kSectionCount; ++s) {
+    writeAt(out, sizeof(Header) + s * sizeof(Section), sections[s]);
+  }
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data()), offsetof(Header, headerChecksum));
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data() + sizeof(Header)),
+              kSectionCount * sizeof(Section));
+  header.headerChecksum = static_cast<uint32_t>(crc);
+  writeAt(out, 0, header);
+  return out;
+}
