@@ -794,6 +794,15 @@ TEST(SearchTest, HitsAreCountedAndPaged) {
   const RunResult plain = index.run("search", {"-k", "2", "../index", query});
   EXPECT_EQ(parseSearch(plain.out), std::vector<Hit>(all.begin(), all.begin() + 2));
   EXPECT_EQ(lines(plain.out).size(), 4u);
+  // Every score counts its matches, also one whose ranking skips documents.
+  for (const char* score : {"bm25", "lm", "dfr"}) {
+    const std::vector<Hit> scored =
+        parseSearch(index.run("search", {"--score", score, "-k", "1000", "../index", query}).out);
+    const RunResult counted =
+        index.run("search", {"--score", score, "-k", "2", "--count", "../index", query});
+    EXPECT_EQ(lines(counted.out).front(), "1-2 of " + std::to_string(scored.size()) + " documents")
+        << score;
+  }
   const RunResult beyond = index.run("search", {"--offset", "1000", "../index", query});
   EXPECT_EQ(beyond.out, "");
   EXPECT_NE(beyond.err.find(std::to_string(all.size()) + " documents match"), std::string::npos);
