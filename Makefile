@@ -85,7 +85,7 @@ test: build
 # The folders whose files the format and tidy checks (test-support/lint.sh)
 # cover in `make test`: those that are clean. `make lint-all` checks every
 # folder of C++ code.
-LINT_DIRS ?= base platform
+LINT_DIRS ?= base platform evaluation
 ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retrieval query-builder \
   evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz bench/micro
 
@@ -109,7 +109,7 @@ tsan: deps
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test search_test \
 	  query_builder_test retrieval_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
-	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ShardedIndexTest)'
+	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ShardedIndexTest|ModelSumsTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,

@@ -32,8 +32,9 @@ std::string manyWordsOnOneLine() {
 
 std::vector<std::string> manyWords() {
   std::vector<std::string> words;
+  words.reserve(20001);
   for (int i = 0; i < 20000; ++i) words.push_back("w" + std::to_string(i));
-  words.push_back("the");
+  words.emplace_back("the");
   return words;
 }
 

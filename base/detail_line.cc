@@ -18,12 +18,12 @@ void setDetailProgramName(std::string_view name) { programName() = std::string(n
 
 const std::string& detailProgramName() { return programName(); }
 
-void printDetailLine(std::string_view text) {
+void printDetailLine(std::string_view text, ProgressMeter* liveLine) {
   std::string line = programName();
   line += ": ";
   line += text;
   line += '\n';
-  ProgressMeter::eraseLiveLine();
+  if (liveLine != nullptr) liveLine->eraseLine();
   std::fflush(stdout);
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);

@@ -9,14 +9,18 @@
 #include <string>
 #include <string_view>
 
+class ProgressMeter;
+
 // Sets the name detail lines start with; "" until set.
 void setDetailProgramName(std::string_view name);
 // The name set last ("" until set), for messages that start with it.
 const std::string& detailProgramName();
 
 // Flushes standard output (so the detail follows the message it explains)
-// and prints "<program>: <text>\n" on standard error.
-void printDetailLine(std::string_view text);
+// and prints "<program>: <text>\n" on standard error. While a pass runs, its
+// meter is `liveLine`, whose line is erased first so that the detail starts
+// on a clean line; null when no meter draws.
+void printDetailLine(std::string_view text, ProgressMeter* liveLine = nullptr);
 
 // The code File sets in errno for an input that must be a regular file and is
 // not (a FIFO, a socket, a device); errorText gives "Not a regular file".

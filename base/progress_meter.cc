@@ -15,19 +15,10 @@ std::string fixed(double value, int decimals) {
 
 }  // namespace
 
-ProgressMeter* ProgressMeter::live_ = nullptr;
-
 ProgressMeter::ProgressMeter(std::FILE* stream, int width)
     : stream_(stream), width_(width > 1 ? static_cast<size_t>(width - 1) : 79) {}
 
-ProgressMeter::~ProgressMeter() {
-  erase();
-  if (live_ == this) live_ = nullptr;
-}
-
-void ProgressMeter::eraseLiveLine() {
-  if (live_ != nullptr) live_->erase();
-}
+ProgressMeter::~ProgressMeter() { erase(); }
 
 void ProgressMeter::startPass(std::string_view label, std::string_view unit, int64_t totalItems,
                               int64_t totalBytes) {
@@ -38,10 +29,7 @@ void ProgressMeter::startPass(std::string_view label, std::string_view unit, int
   total_items_ = totalItems;
   total_bytes_ = totalBytes;
   pass_start_ = Clock::now();
-  if (active()) {
-    live_ = this;
-    draw();
-  }
+  if (active()) draw();
 }
 
 void ProgressMeter::advance(int64_t bytes) {
@@ -56,7 +44,6 @@ void ProgressMeter::setPrefix(std::string prefix) { prefix_ = std::move(prefix);
 void ProgressMeter::finishPass() {
   erase();
   prefix_.clear();
-  if (live_ == this) live_ = nullptr;
 }
 
 double ProgressMeter::secondsSinceStart() const {

@@ -5,6 +5,11 @@
 // erases its line when the pass ends. A meter made without a stream draws
 // nothing and costs nothing, which is what programs use when standard error
 // is not a terminal, so logs, pipes and tests see no progress at all.
+//
+// The meter is the program's live line: the driver that runs the passes owns
+// it and hands it to whatever prints while a pass runs (printDetailLine, the
+// walker's reportSkipped), which erase the line first. Nothing else knows
+// which meter draws, so two meters never share state.
 #ifndef BASE_PROGRESS_METER_H_
 #define BASE_PROGRESS_METER_H_
 
@@ -43,13 +48,9 @@ class ProgressMeter {
 
   // Erases this meter's line if it is drawn, so that a message can be
   // printed on a clean line; the meter draws again at its next advance.
+  // Like every operation, it must be called on the thread that drives the
+  // meter.
   void eraseLine() { erase(); }
-
-  // Erases the line of the meter whose pass is running, if one draws, so
-  // that a message can be printed on a clean line; the meter draws again at
-  // its next advance. Console messages call it (printDetailLine, the
-  // walker's line); it must be called on the thread that drives the meter.
-  static void eraseLiveLine();
 
   int64_t items() const { return items_; }
   int64_t bytes() const { return bytes_; }
@@ -68,9 +69,6 @@ class ProgressMeter {
   using Clock = std::chrono::steady_clock;
   void draw();
   void erase();
-
-  // The meter whose pass is running and that draws, for eraseLiveLine.
-  static ProgressMeter* live_;
 
   std::FILE* stream_;
   size_t width_;

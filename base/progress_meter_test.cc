@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/detail_line.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -60,27 +61,35 @@ TEST(ProgressMeterTest, DrawsInPlaceAndErasesItsLine) {
   EXPECT_EQ(silent.items(), 1);
 }
 
-TEST(ProgressMeterTest, MessagesEraseTheLiveLineFirst) {
+TEST(ProgressMeterTest, DetailLinesEraseTheLiveLineFirst) {
   ScratchDir dir;
   std::FILE* stream = std::fopen(dir.file("tty").c_str(), "wb");
   ASSERT_NE(stream, nullptr);
+  ::testing::internal::CaptureStderr();
   {
     ProgressMeter meter(stream, 80);
-    ProgressMeter::eraseLiveLine();  // no pass yet: nothing
+    printDetailLine("no pass yet", &meter);  // nothing drawn: nothing erased
     std::fflush(stream);
     EXPECT_EQ(readFile(dir.file("tty")), "");
     meter.startPass("pass", "documents", 0, 0);
     const size_t drawn = readFile(dir.file("tty")).size();
-    ProgressMeter::eraseLiveLine();
+    printDetailLine("during the pass", &meter);
     EXPECT_EQ(readFile(dir.file("tty")).substr(drawn), "\r\x1b[K");
     meter.advance(0);  // drawn again at once after an erasure
+    // A detail line without the meter leaves its line alone.
+    const size_t redrawn = readFile(dir.file("tty")).size();
+    printDetailLine("beside the pass");
+    EXPECT_EQ(readFile(dir.file("tty")).size(), redrawn);
     meter.finishPass();
     const size_t finished = readFile(dir.file("tty")).size();
-    ProgressMeter::eraseLiveLine();  // the pass is over: nothing
+    printDetailLine("the pass is over", &meter);  // nothing to erase
     EXPECT_EQ(readFile(dir.file("tty")).size(), finished);
     EXPECT_EQ(readFile(dir.file("tty")).substr(drawn, 10), "\r\x1b[K\rpass:");
   }
   std::fclose(stream);
+  const std::string details = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(details.find(": during the pass\n"), std::string::npos);
+  EXPECT_NE(details.find(": the pass is over\n"), std::string::npos);
 }
 
 }  // namespace

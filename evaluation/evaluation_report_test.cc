@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "evaluation/query_scores.h"
+#include "evaluation/evaluation_settings.h"
 #include "evaluation/trec_qrels.h"
 #include "evaluation/trec_run.h"
 #include "test-support/test_support.h"
@@ -34,9 +34,9 @@ namespace {
 // q2: one relevant document, no run line: 0 on every measure.
 // q3: judged, but nothing relevant (0 and -1), and in the run: 0 on every
 // measure. q4: not judged: ignored. q5: judged, nothing relevant, not in the
-// run: ignored.
-// Means over the 4 evaluated queries: map 1.27778/4 = 0.31944, P_10 0.5/4 =
-// 0.125, Rprec 0.83333/4 = 0.20833, ndcg 1.46053/4 = 0.36513.
+// run: 0 on every measure (as trec_eval -c counts it).
+// Means over the 5 evaluated queries: map 1.27778/5 = 0.25556, P_10 0.5/5 =
+// 0.1, Rprec 0.83333/5 = 0.16667, ndcg 1.46053/5 = 0.29211.
 const char kRun[] =
     "q1 Q0 d2 7 0.9 t\n"
     "q1 Q0 d3 1 0.8 t\n"
@@ -64,11 +64,11 @@ const char kQrels[] =
     "q5 0 a 0\n";
 
 const char kAllLines[] =
-    "map\tall\t0.3194\n"
-    "P_10\tall\t0.1250\n"
-    "Rprec\tall\t0.2083\n"
-    "ndcg_cut_10\tall\t0.3651\n"
-    "num_q\tall\t4\n";
+    "map\tall\t0.2556\n"
+    "P_10\tall\t0.1000\n"
+    "Rprec\tall\t0.1667\n"
+    "ndcg_cut_10\tall\t0.2921\n"
+    "num_q\tall\t5\n";
 const char kPerQueryLines[] =
     "map\tq1\t0.4444\n"
     "P_10\tq1\t0.3000\n"
@@ -85,15 +85,18 @@ const char kPerQueryLines[] =
     "map\tq3\t0.0000\n"
     "P_10\tq3\t0.0000\n"
     "Rprec\tq3\t0.0000\n"
-    "ndcg_cut_10\tq3\t0.0000\n";
+    "ndcg_cut_10\tq3\t0.0000\n"
+    "map\tq5\t0.0000\n"
+    "P_10\tq5\t0.0000\n"
+    "Rprec\tq5\t0.0000\n"
+    "ndcg_cut_10\tq5\t0.0000\n";
 
 constexpr double kTolerance = 1e-12;
 
-void expectScores(const QueryScores& actual, const QueryScores& expected) {
-  EXPECT_NEAR(actual.averagePrecision, expected.averagePrecision, kTolerance);
-  EXPECT_NEAR(actual.precisionAt10, expected.precisionAt10, kTolerance);
-  EXPECT_NEAR(actual.rPrecision, expected.rPrecision, kTolerance);
-  EXPECT_NEAR(actual.ndcgAt10, expected.ndcgAt10, kTolerance);
+// The values of the default measures: map, P_10, Rprec, ndcg_cut_10.
+void expectValues(const std::vector<double>& actual, const std::vector<double>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < actual.size(); ++i) EXPECT_NEAR(actual[i], expected[i], kTolerance) << i;
 }
 
 TEST(EvaluationReportTest, ScoresTheHandWorkedExample) {
@@ -107,48 +110,33 @@ TEST(EvaluationReportTest, ScoresTheHandWorkedExample) {
   EXPECT_TRUE(run.ranking("q2").empty());
 
   EvaluationReport report = EvaluationReport::compute(run, qrels);
-  ASSERT_EQ(report.queries().size(), 4u);
-  EXPECT_EQ(report.queries()[0].queryId, "q1");
-  EXPECT_EQ(report.queries()[1].queryId, "q10");
-  EXPECT_EQ(report.queries()[2].queryId, "q2");
-  EXPECT_EQ(report.queries()[3].queryId, "q3");
-  const QueryScores q1{(1.0 / 3 + 2.0 / 4 + 3.0 / 6) / 3, 0.3, 1.0 / 3,
-                       (1 / std::log2(4.0) + 2 / std::log2(5.0) + 3 / std::log2(7.0)) /
-                           (3 + 2 / std::log2(3.0) + 1 / std::log2(4.0))};
-  const QueryScores q10{(1 + 2.0 / 3) / 2, 0.2, 0.5, 2.5 / (2 + 1 / std::log2(3.0))};
-  expectScores(report.queries()[0].scores, q1);
-  expectScores(report.queries()[1].scores, q10);
-  expectScores(report.queries()[2].scores, QueryScores{});
-  expectScores(report.queries()[3].scores, QueryScores{});
-  expectScores(report.means(),
-               QueryScores{(q1.averagePrecision + q10.averagePrecision) / 4, 0.5 / 4,
-                           (q1.rPrecision + q10.rPrecision) / 4, (q1.ndcgAt10 + q10.ndcgAt10) / 4});
+  ASSERT_EQ(report.queries().size(), 5u);
+  const char* ids[] = {"q1", "q10", "q2", "q3", "q5"};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(report.queries()[i].queryId, ids[i]);
+  const std::vector<double> q1 = {(1.0 / 3 + 2.0 / 4 + 3.0 / 6) / 3, 0.3, 1.0 / 3,
+                                  (1 / std::log2(4.0) + 2 / std::log2(5.0) + 3 / std::log2(7.0)) /
+                                      (3 + 2 / std::log2(3.0) + 1 / std::log2(4.0))};
+  const std::vector<double> q10 = {(1 + 2.0 / 3) / 2, 0.2, 0.5, 2.5 / (2 + 1 / std::log2(3.0))};
+  const std::vector<double> zero(4, 0.0);
+  expectValues(report.queries()[0].values, q1);
+  expectValues(report.queries()[1].values, q10);
+  for (size_t i = 2; i < 5; ++i) expectValues(report.queries()[i].values, zero);
+  std::vector<double> means;
+  for (size_t m = 0; m < 4; ++m) means.push_back((q1[m] + q10[m]) / 5);
+  expectValues(report.means(), means);
   ASSERT_EQ(run.repeats().size(), 1u);
   EXPECT_EQ(run.repeats()[0].queryId, "q1");
   EXPECT_EQ(run.repeats()[0].docno, "d1");
   EXPECT_EQ(run.repeats()[0].lineNumber, 6);
   EXPECT_EQ(run.tag(), "t");
-}
 
-TEST(EvaluationReportTest, CutOffMeasuresStopAtRankTen) {
-  // Twelve relevant documents ranked first, then one that is not: every
-  // measure is 1, so the ideal gain is cut at 10 as the ranking's is, and
-  // R-precision looks past rank 10.
-  QueryJudgments judgments;
-  std::vector<std::string> names;
-  for (int i = 0; i < 12; ++i) {
-    names.push_back("d" + std::to_string(i));
-    judgments.add(names.back(), 1 + i % 3);
-  }
-  std::vector<std::string_view> ranking;
-  // Best gains first, so the ranking is ideal.
-  for (int gain = 3; gain >= 1; --gain) {
-    for (int i = 0; i < 12; ++i) {
-      if (1 + i % 3 == gain) ranking.push_back(names[i]);
-    }
-  }
-  ranking.push_back("unjudged");
-  expectScores(scoreQuery(ranking, judgments), QueryScores{1.0, 1.0, 1.0, 1.0});
+  // Only the judged queries the run holds: q1, q10 and q3.
+  EvaluationSettings runQueries;
+  runQueries.countMissingQueries = false;
+  const EvaluationReport held = EvaluationReport::compute(run, qrels, runQueries);
+  ASSERT_EQ(held.queries().size(), 3u);
+  EXPECT_EQ(held.queries()[2].queryId, "q3");
+  EXPECT_NEAR(held.means()[0], (q1[0] + q10[0]) / 3, kTolerance);
 }
 
 TEST(EvaluationReportTest, FirstJudgementOfADocumentCounts) {
@@ -199,7 +187,7 @@ TEST(EvaluateProgramTest, PrintsMeansAndPerQueryLines) {
   }
   EXPECT_EQ(plain.err, "evaluate: warning: " + files.run +
                            ":6: document 'd1' is listed again for query 'q1'; only its first "
-                           "place counts\n");
+                           "place in score order counts\n");
 }
 
 TEST(EvaluateProgramTest, TrecLayout) {
@@ -208,14 +196,14 @@ TEST(EvaluateProgramTest, TrecLayout) {
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out,
             "runid                 \tall\tt\n"
-            "num_q                 \tall\t4\n"
-            "map                   \tall\t0.3194\n"
-            "Rprec                 \tall\t0.2083\n"
-            "P_10                  \tall\t0.1250\n"
-            "ndcg_cut_10           \tall\t0.3651\n");
+            "num_q                 \tall\t5\n"
+            "map                   \tall\t0.2556\n"
+            "Rprec                 \tall\t0.1667\n"
+            "P_10                  \tall\t0.1000\n"
+            "ndcg_cut_10           \tall\t0.2921\n");
   RunResult perQuery = evaluate(files, {files.run, files.qrels, "--trec", "-q"});
   EXPECT_EQ(perQuery.status, 0);
-  EXPECT_EQ(perQuery.out.substr(0, 4 * (22 + 11)),
+  EXPECT_EQ(perQuery.out.substr(0, size_t{4} * (22 + 11)),
             "map                   \tq1\t0.4444\n"
             "Rprec                 \tq1\t0.3333\n"
             "P_10                  \tq1\t0.3000\n"
@@ -261,6 +249,8 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
   const std::string usage =
       "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
       "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
+  const std::string kLevelRange = "from -1000000000 to 1000000000";
+  const std::string kLevelError = "Error: -l needs a whole number " + kLevelRange + "\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -274,6 +264,26 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
       // A third path is a second run, read as one.
       {{files.run, files.qrels, files.qrels}, "Error: " + files.qrels + ":1: malformed run line\n"},
       {{files.run, files.qrels, "-x"}, usage},
+      {{files.run, files.qrels, "-m"}, usage},
+      {{files.run, files.qrels, "-m", "mpa"}, "Error: unknown measure 'mpa'\n"},
+      {{files.run, files.qrels, "-m", "P.5,0"},
+       "Error: measure 'P.5,0' needs whole cutoffs from 1\nevaluate: cutoffs are whole numbers "
+       "from 1 to 1000000000, not '0'\n"},
+      {{files.run, files.qrels, "-l", "two"},
+       kLevelError + "evaluate: -l takes a whole number " + kLevelRange + ", not 'two'\n"},
+      {{files.run, files.qrels, "-l", "99999999999"},
+       kLevelError + "evaluate: -l takes a whole number " + kLevelRange + ", not '99999999999'\n"},
+      {{files.run, files.qrels, "-l"},
+       kLevelError + "evaluate: -l takes a whole number " + kLevelRange + ", and none was given\n"},
+      {{files.run, files.qrels, "--test", "wilcoxon"},
+       "Error: --test takes t or randomization, not 'wilcoxon'\n"},
+      {{files.run, files.qrels, "--correction", "bonferroni"},
+       "Error: --correction takes holm or none, not 'bonferroni'\n"},
+      {{files.run, files.qrels, "--json", "--csv"},
+       "Error: choose one of --trec, --json and --csv\n"},
+      {{files.run, files.qrels, "--trec", "--json"},
+       "Error: choose one of --trec, --json and --csv\n"},
+      {{"-", "-"}, "Error: standard input ('-') can hold only one of the files\n"},
   };
   for (const Case& c : cases) {
     RunResult result = evaluate(files, c.arguments);

@@ -2,9 +2,16 @@
 
 #include <algorithm>
 
-void QueryJudgments::add(std::string_view docno, int relevance) {
-  auto [entry, inserted] = relevance_.try_emplace(std::string(docno), relevance);
+bool QueryJudgments::add(std::string_view docno, int relevance) {
+  const bool inserted = relevance_.try_emplace(std::string(docno), relevance).second;
   if (inserted && relevance > 0) ++relevant_count_;
+  return inserted;
+}
+
+int QueryJudgments::countAtLeast(int level) const {
+  int count = 0;
+  for (const auto& entry : relevance_) count += entry.second >= level ? 1 : 0;
+  return count;
 }
 
 std::optional<int> QueryJudgments::relevance(std::string_view docno) const {

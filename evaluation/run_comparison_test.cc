@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "evaluation/judged_ranking.h"
+#include "evaluation/paired_randomization.h"
 #include "evaluation/precision_recall.h"
-#include "evaluation/randomization_test.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -68,7 +69,7 @@ TEST(PrecisionRecallTest, ElevenPointInterpolation) {
   judgments.add("n1", 0);
   const std::vector<std::string_view> ranking = {"a", "n1", "b", "x", "y", "c", "z"};
   const PrecisionRecallCurve expected = {1, 1, 1, 2.0 / 3, 2.0 / 3, 2.0 / 3, 0.5, 0.5, 0, 0, 0};
-  const PrecisionRecallCurve curve = interpolatedPrecision(ranking, judgments);
+  const PrecisionRecallCurve curve = JudgedRanking(ranking, judgments, 1).curve();
   for (int i = 0; i < kRecallLevels; ++i) EXPECT_DOUBLE_EQ(curve[i], expected[i]) << i;
 
   // A later, better precision lifts the earlier levels: R = 2, relevant at 3
@@ -76,7 +77,7 @@ TEST(PrecisionRecallTest, ElevenPointInterpolation) {
   QueryJudgments two;
   two.add("p", 1);
   two.add("q", 2);
-  const PrecisionRecallCurve lifted = interpolatedPrecision({"x", "y", "p", "q"}, two);
+  const PrecisionRecallCurve lifted = JudgedRanking({"x", "y", "p", "q"}, two, 1).curve();
   for (double value : lifted) EXPECT_DOUBLE_EQ(value, 0.5);
   EXPECT_EQ(recallLevelName(0), "iprec_at_recall_0.00");
   EXPECT_EQ(recallLevelName(7), "iprec_at_recall_0.70");
@@ -147,7 +148,8 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
   const Case cases[] = {
       {{"a.run", "qrels", "--plot-queries", "q.svg"}, "Error: --plot-queries needs two runs\n"},
       {{"a.run", "qrels", "--plot"}, usage},
-      {{"a.run", "qrels", "a.run", "--trec"}, "Error: --trec prints one run; compare runs without it\n"},
+      {{"a.run", "qrels", "a.run", "--trec"},
+       "Error: --trec prints one run; compare runs without it\n"},
       {{"a.run", "qrels", "--plot", dir.path()},
        "Error: cannot write '" + dir.path() + "'\nevaluate: cannot write '" + dir.path() +
            "': Is a directory\n"},
@@ -157,6 +159,17 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
     EXPECT_EQ(result.status, 1) << c.err;
     EXPECT_EQ(result.err, c.err);
   }
+}
+
+TEST(QueryDifferencePlotTest, TooltipsKeepTheSignOfSmallDifferences) {
+  const std::string svg = queryDifferencePlot(
+      {{"q1", -3.5e-5}, {"q2", 0.25}, {"q3", 2e-6}, {"q4", -0.125}, {"q5", 0.0}}, "a", "b");
+  for (const char* title : {"<title>q1: -3.5e-05</title>", "<title>q2: +0.2500</title>",
+                            "<title>q3: +2.0e-06</title>", "<title>q4: -0.1250</title>"}) {
+    EXPECT_NE(svg.find(title), std::string::npos) << title;
+  }
+  // No bar for a tie.
+  EXPECT_EQ(svg.find("<title>q5"), std::string::npos);
 }
 
 }  // namespace

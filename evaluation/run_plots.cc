@@ -32,6 +32,20 @@ std::string fixed(double value, int decimals, bool sign = false) {
   return text;
 }
 
+// A difference with its sign: four decimals, or, when those would show only
+// zeros, two significant digits in exponent form ("-3.5e-05"), so the text
+// never reads as 0 or with the wrong sign.
+std::string signedDifference(double value) {
+  std::string text = fixed(value, 4, true);
+  if (value == 0.0 || text.find_first_not_of("+-0.") != std::string::npos) return text;
+  char digits[64];
+  auto result =
+      std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific, 1);
+  std::string small(digits, result.ptr);
+  if (value > 0) small.insert(0, "+");
+  return small;
+}
+
 std::string strokeOf(const char* colour, double width) {
   return std::string("stroke=\"") + colour + "\" stroke-width=\"" + fixed(width, 1) + "\"";
 }
@@ -73,6 +87,7 @@ std::string precisionRecallPlot(const std::vector<PlotCurve>& runs, std::string_
     const char* colour = kColours[r % kColourCount];
     const int shape = static_cast<int>(r);
     std::vector<SvgCanvas::Point> points;
+    points.reserve(kRecallLevels);
     for (int i = 0; i < kRecallLevels; ++i) {
       points.push_back(at(recallLevel(i), runs[r].curve[static_cast<size_t>(i)]));
     }
@@ -111,9 +126,8 @@ std::string queryDifferencePlot(std::vector<QueryDifference> differences,
   drawTitle(canvas,
             "Average precision per query: " + std::string(secondLabel) + " \xE2\x88\x92 " +
                 std::string(firstLabel),
-            std::to_string(differences.size()) + " queries: " + std::to_string(wins) +
-                " better, " + std::to_string(losses) + " worse, " + std::to_string(ties) +
-                " equal");
+            std::to_string(differences.size()) + " queries: " + std::to_string(wins) + " better, " +
+                std::to_string(losses) + " worse, " + std::to_string(ties) + " equal");
   const double zero = kTop + kHeight / 2;
   auto yOf = [&](double value) { return zero - value / top * (kHeight / 2); };
   const int tickCount = static_cast<int>(std::lround(top / step));
@@ -127,8 +141,8 @@ std::string queryDifferencePlot(std::vector<QueryDifference> differences,
   canvas.line({kLeft, kTop}, {kLeft, kBottom}, "id=\"y-axis\" stroke=\"#333\"");
   canvas.text({20, zero}, "AP difference", "middle",
               "transform=\"rotate(-90 20 " + fixed(zero, 2) + ")\"");
-  canvas.text({kLeft + kWidth / 2, kBottom + 24},
-              "queries, from largest gain to largest loss", "middle");
+  canvas.text({kLeft + kWidth / 2, kBottom + 24}, "queries, from largest gain to largest loss",
+              "middle");
 
   const double barWidth =
       differences.empty() ? 0.0 : kWidth / static_cast<double>(differences.size());
@@ -141,7 +155,7 @@ std::string queryDifferencePlot(std::vector<QueryDifference> differences,
     const double y = value > 0 ? yOf(value) : zero;
     const char* fill = value > 0 ? "fill=\"#009E73\"" : "fill=\"#D55E00\"";
     canvas.rect({x, y}, barWidth - gap, std::fabs(yOf(value) - zero), fill,
-                differences[i].queryId + ": " + fixed(value, 4, true));
+                differences[i].queryId + ": " + signedDifference(value));
   }
   return canvas.finish();
 }

@@ -36,7 +36,8 @@ std::string precisionRecallPlot(const std::vector<PlotCurve>& runs, std::string_
 // largest loss (equal ones by query id), gains above the zero line and losses
 // below; the title says which run is subtracted from which and counts the
 // wins, losses and ties. Each bar's title (a tooltip) gives its query and
-// value.
+// value with its sign: four decimals ("q7: -0.1250"), or two significant
+// digits where four decimals would show 0 ("q9: -3.5e-05").
 std::string queryDifferencePlot(std::vector<QueryDifference> differences,
                                 std::string_view firstLabel, std::string_view secondLabel);
 

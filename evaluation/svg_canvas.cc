@@ -127,9 +127,18 @@ void SvgCanvas::marker(int shape, Point at, double size, std::string_view colour
       break;
     default: {
       const double t = r * 0.4;
-      polygon({{x - r, y - t}, {x - t, y - t}, {x - t, y - r}, {x + t, y - r}, {x + t, y - t},
-               {x + r, y - t}, {x + r, y + t}, {x + t, y + t}, {x + t, y + r}, {x - t, y + r},
-               {x - t, y + t}, {x - r, y + t}});
+      polygon({{x - r, y - t},
+               {x - t, y - t},
+               {x - t, y - r},
+               {x + t, y - r},
+               {x + t, y - t},
+               {x + r, y - t},
+               {x + r, y + t},
+               {x + t, y + t},
+               {x + t, y + r},
+               {x - t, y + r},
+               {x - t, y + t},
+               {x - r, y + t}});
       break;
     }
   }

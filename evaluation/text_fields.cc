@@ -57,9 +57,12 @@ bool isDecimalReal(std::string_view field) {
 }
 
 void readFieldLines(const std::string& path, const FieldLineHandler& handle) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
-  LineReader reader(file.get());
+  File file;
+  if (path != "-") {
+    file = File::openForReading(path);
+    if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
+  }
+  LineReader reader(path == "-" ? stdin : file.get());
   std::string_view line;
   std::vector<std::string_view> fields;
   for (long lineNumber = 1; reader.next(line); ++lineNumber) {

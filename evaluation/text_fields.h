@@ -26,8 +26,8 @@ bool isDecimalInteger(std::string_view field);
 bool isDecimalReal(std::string_view field);
 
 // Calls `handle` with the fields and the line number (from 1) of every line of
-// the file at `path` that holds at least one field; blank lines are skipped but
-// counted. A file that cannot be opened ends the run: "Error: cannot open
+// the file at `path` ("-": standard input, read to its end) that holds at least one field; blank
+// lines are skipped but counted. A file that cannot be opened ends the run: "Error: cannot open
 // '<path>'" on standard error, status 1. The fields are valid during the call.
 using FieldLineHandler = std::function<void(const std::vector<std::string_view>& fields, long)>;
 void readFieldLines(const std::string& path, const FieldLineHandler& handle);

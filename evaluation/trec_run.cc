@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/fatal_error.h"
 #include "base/number_parse.h"
 #include "evaluation/text_fields.h"
 
@@ -13,11 +14,11 @@ TrecRun TrecRun::load(const std::string& path) {
     if (run.queries_.empty()) run.setTag(fields[5]);
     run.add(fields[0], fields[2], parseLeadingReal(fields[4]), lineNumber);
   });
+  if (run.queries_.empty()) failOnStderr("", 1, "'" + path + "' holds no run lines");
   return run;
 }
 
-void TrecRun::add(std::string_view queryId, std::string_view docno, double score,
-                  long lineNumber) {
+void TrecRun::add(std::string_view queryId, std::string_view docno, double score, long lineNumber) {
   auto entry = queries_.find(queryId);
   if (entry == queries_.end()) entry = queries_.try_emplace(std::string(queryId)).first;
   Query& query = entry->second;

@@ -2,6 +2,8 @@
 // space separated fields "qid Q0 docno rank score tag". Only qid, docno and
 // score are used (and the first line's tag names the run): a query's ranking
 // is made from the scores, not from the rank column. Blank lines are skipped.
+// A docno listed more than once for a query counts once, at its first place
+// after sorting by score (its highest-scoring line).
 #ifndef EVALUATION_TREC_RUN_H_
 #define EVALUATION_TREC_RUN_H_
 
@@ -13,21 +15,19 @@
 #include <vector>
 
 #include "base/text_hash.h"
+#include "evaluation/repeated_line.h"
 
 class TrecRun {
  public:
-  // Reads the run file at `path`. Throws FatalError (standard error, status
-  // 1) with "Error: cannot open '<path>'\n" when the file cannot be opened,
-  // or "Error: <path>:<line>: malformed run line\n" at the first line that
-  // has not six fields or whose score is not a decimal number.
+  // Reads the run file at `path` ("-": standard input). Throws FatalError
+  // (standard error, status 1) with "Error: cannot open '<path>'\n" when the
+  // file cannot be opened, "Error: <path>:<line>: malformed run line\n" at
+  // the first line that has not six fields or whose score is not a decimal
+  // number, or the detail line "'<path>' holds no run lines" when it has no
+  // line that is not blank.
   static TrecRun load(const std::string& path);
 
-  // A line that names a document its query already had.
-  struct Repeat {
-    std::string queryId;
-    std::string docno;
-    long lineNumber;  // of the repeating line, from 1
-  };
+  using Repeat = RepeatedLine;
 
   // Records that the run retrieved `docno` for `queryId` with `score` on line
   // `lineNumber`; a docno the query already had is also listed in repeats().
@@ -45,7 +45,8 @@ class TrecRun {
 
   // The documents retrieved for `queryId`, best first: by score, highest
   // first, equal scores by docno in decreasing byte order. A docno retrieved
-  // more than once keeps only its best place; its other lines take no rank.
+  // more than once keeps only its first place in that order (its highest
+  // score); its other lines take no rank.
   // Empty when the run has no line for the query. Sorts on every call; the
   // views stay valid while the run is not changed.
   std::vector<std::string_view> ranking(std::string_view queryId) const;

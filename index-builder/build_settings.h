@@ -16,6 +16,10 @@
 // The directory keyword that leaves a directory argument out.
 inline constexpr char kNoDirectory[] = "none";
 
+// What --token-budget is when not given: 16 MiB (more buys little: the
+// records past it are written and read back sequentially).
+inline constexpr int64_t kDefaultTokenBudget = int64_t{16} << 20;
+
 struct BuildSettings {
   // --trace DIR: the index directory to write; always set for a shard build.
   std::optional<std::string> traceDirectory;
@@ -33,6 +37,9 @@ struct BuildSettings {
   bool skipStopwords = false;
   // How the documents are analysed (recorded in DIR/docs/analysis).
   IndexAnalysis analysis;
+  // Bytes of pass 1's document records kept in memory for pass 2 (beyond
+  // them the records go to scratch files; hidden option --token-budget).
+  int64_t tokenBudget = kDefaultTokenBudget;
 
   // The index directory of a build that has one (std::bad_optional_access
   // without --trace, which the command line refuses for a shard build).

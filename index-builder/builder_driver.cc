@@ -36,6 +36,9 @@ constexpr char kShardSizeOption[] = "--shard-size";
 constexpr char kShardPlanOption[] = "--shard-plan";
 constexpr char kShardStepOption[] = "--shard-step";
 constexpr char kPostingsOnlyOption[] = "--postings-only";
+// Hidden: bytes of document records pass 1 keeps in memory for pass 2.
+constexpr char kTokenBudgetOption[] = "--token-budget";
+constexpr WholeRange kTokenBudgetRange{0, int64_t{1} << 50};
 constexpr char kShardSizeError[] =
     "Error: --shard-size needs a positive integer of at most 30011\n";
 constexpr char kEndOfOptions[] = "--";
@@ -81,6 +84,7 @@ ProgramHelp tarnixHelp() {
 struct Arguments {
   InfoRequest info = InfoRequest::kNone;  // --help or --version was given
   int jobs = 0;                           // N of --jobs N; 0 when not given
+  int64_t tokenBudget = kDefaultTokenBudget;  // --token-budget BYTES
   std::optional<std::string> traceDirectory;
   IndexAnalysis analysis;
   std::string pathOne;
@@ -158,6 +162,9 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       parsed.shardStepNumber =
           wholeOptionValue(word, wordAfter(words, next + 1), kShardStepRange, kShardStepError);
       next += 3;
+    } else if (word == kTokenBudgetOption) {
+      parsed.tokenBudget = wholeOptionValue(word, wordAfter(words, next), kTokenBudgetRange);
+      next += 2;
     } else if (word == kJobsOption) {
       parsed.jobs = static_cast<int>(
           wholeOptionValue(word, wordAfter(words, next), kJobsRange, kJobsUsageError));
@@ -227,6 +234,7 @@ BuildSettings buildSettings(const Arguments& arguments) {
   settings.outPutPath = arguments.outPutPath;
   settings.skipStopwords = !File::openRegularForReading(arguments.stopwordFile).isOpen();
   settings.analysis = arguments.analysis;
+  settings.tokenBudget = arguments.tokenBudget;
   return settings;
 }
 

@@ -13,6 +13,9 @@
 #include "index-store/term_trie.h"
 #include "text-analysis/analysis_settings.h"
 
+class ProgressMeter;
+class TokenStore;
+
 struct BuilderState {
   // A state with a vocabulary of its own.
   BuilderState() : vocabulary(own_vocabulary_) {}
@@ -50,6 +53,12 @@ struct BuilderState {
   // Pass 2 shows its progress line (the passes over one shard of a larger
   // collection leave it to the shard build).
   bool showProgress = true;
+  // Where pass 1 keeps each document's tokens and pass 2 reads them back
+  // (token_store.h); null: pass 2 scans every document again.
+  TokenStore* tokenStore = nullptr;
+  // The driver's progress meter, whose live line the passes erase before
+  // they print a console line; null when none draws.
+  ProgressMeter* liveLine = nullptr;
 };
 
 #endif  // INDEX_BUILDER_BUILDER_STATE_H_

@@ -35,6 +35,16 @@ class DocumentTokens {
   // number of its own, whatever its text.
   void appendPhrase(std::string text, const TokenFacts& facts);
 
+  // Adds the distinct text `text`, which the caller keeps alive and
+  // unchanged until clear(), and returns its number; no token yet.
+  uint32_t addKeptText(std::string_view text) {
+    texts_.push_back(Text{text, TokenFacts{}, false});
+    return static_cast<uint32_t>(texts_.size() - 1);
+  }
+  // Appends a scanned token whose text has the number `number` (from
+  // addKeptText).
+  void appendNumber(uint32_t number) { tokens_.push_back(number); }
+
   void setFacts(uint32_t number, const TokenFacts& facts) { texts_[number].facts = facts; }
 
   // Tokens in document order (phrase tokens last, as appended).

@@ -3,7 +3,9 @@
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
 #include "base/parallel_for.h"
+#include "index-builder/document_record.h"
 #include "index-builder/stem_counter.h"
+#include "index-builder/token_store.h"
 #include "text-analysis/document_feed.h"
 #include "text-analysis/token_scanner.h"
 
@@ -12,6 +14,7 @@ namespace {
 struct IndexingItem {
   DocumentFeed::Document document;
   uint64_t sequence = 0;  // position in the walk, tells documents apart
+  std::string record;     // its tokens for pass 2 (with a token store)
 };
 
 }  // namespace
@@ -27,6 +30,8 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
   const int jobs = state.jobs;
   const size_t window = documentWindow(jobs);
   std::vector<StemCounter> counters(static_cast<size_t>(jobs));
+  TokenStore* store = state.tokenStore;
+  std::vector<DocumentRecord> records(store != nullptr ? static_cast<size_t>(jobs) : 0);
   std::vector<IndexingItem> items(window);
   uint64_t sequence = 0;
 
@@ -37,21 +42,25 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     return feed.next(item.document);
   };
   pipeline.work = [&](size_t slot, int worker) {
-    const IndexingItem& item = items[slot];
+    IndexingItem& item = items[slot];
     // A file whose stopword check failed is still scanned: a scan failure
     // comes first in the one-thread order.
     if (!item.document.step.isFile) return;
     StemCounter& counter = counters[static_cast<size_t>(worker)];
     const StopwordTable* stopwords = item.document.stopwords.get();
     const uint32_t version = item.document.stopwordVersion;
+    DocumentRecord* record = store != nullptr ? &records[static_cast<size_t>(worker)] : nullptr;
+    if (record != nullptr) record->clear();
     scanFile(item.document.step.path, state.analysis, [&](int32_t type, std::string_view text) {
-      counter.countToken(text, isRemovableTokenType(type), stopwords, version, item.sequence);
+      counter.countToken(text, isRemovableTokenType(type), stopwords, version, item.sequence,
+                         record);
     });
+    if (record != nullptr) record->finish(item.record);
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     const DocumentFeed::Document& document = items[slot].document;
     if (!document.step.isFile) {
-      reportSkipped(document.step.path, document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode, state.liveLine);
       return;
     }
     const std::string& path = document.step.path;
@@ -62,10 +71,11 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     state.documents.insertDocument(path);
     if (failure) std::rethrow_exception(failure);
     document.throwStopwordFailure();
+    if (store != nullptr) store->append(path, items[slot].record);
     if (afterDocument) afterDocument(path);
   };
   pipeline.run(jobs, window);
 
-parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
+  parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
   StemCounter::addAllTo(counters, state.vocabulary);
 }

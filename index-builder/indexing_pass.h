@@ -3,7 +3,9 @@
 // one-thread order): the file counts in documentCount, its path goes into
 // the document index (its slot is the document number), and
 // its tokens are scanned, stopwords removed (unless skipStopwords), stemmed
-// and counted as occurrences in that document.
+// and counted as occurrences in that document. With state.tokenStore every
+// document's tokens (stopwords included) also go there as its record, in
+// walk order, for pass 2.
 //
 // With state.jobs workers the files are scanned, filtered and stemmed at the
 // same time (stem_counter.h), while the document numbers, the console lines

@@ -1,6 +1,8 @@
 #include "index-builder/model_sums.h"
 
 #include <algorithm>
+#include <atomic>
+#include <type_traits>
 #include <utility>
 
 #include "base/atomic_file.h"
@@ -13,28 +15,45 @@ ModelSums::ModelSums(int32_t termCount, std::vector<int32_t> selected)
       context_lengths_(static_cast<size_t>(std::max(termCount, 0)), 0),
       cooccurrence_(selected_.size(), std::vector<int32_t>(context_lengths_.size(), 0)) {}
 
-void ModelSums::addRow(const SparseVector& row) {
+template <typename Add>
+void ModelSums::addRow(const SparseVector& row, std::vector<size_t>& present, Add add) {
   const size_t terms = context_lengths_.size();
   int64_t length = 0;
-  present_.clear();
+  present.clear();
   row.visitEntries([&](const VectorEntry& entry) {
     length += entry.count;
     for (size_t k = 0; k < selected_.size(); ++k) {
-      if (entry.termId == selected_[k]) present_.push_back(k);
+      if (entry.termId == selected_[k]) present.push_back(k);
     }
   });
   row.visitEntries([&](const VectorEntry& entry) {
     if (entry.termId < 0 || static_cast<size_t>(entry.termId) >= terms) return;
     const size_t t = static_cast<size_t>(entry.termId);
-    context_lengths_[t] += length;
-    for (size_t k : present_) cooccurrence_[k][t] += 1;
+    add(context_lengths_[t], length);
+    for (size_t k : present) add(cooccurrence_[k][t], 1);
   });
+}
+
+void ModelSums::addRow(const SparseVector& row) {
+  addRow(row, present_, [](auto& sum, auto amount) { sum += amount; });
 }
 
 void ModelSums::addRows(const DocTermMatrix& matrix) {
   for (int r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
     const SparseVector& row = matrix.row(r);
     if (!row.empty()) addRow(row);
+  }
+}
+
+void ModelSums::addRowsConcurrently(const DocTermMatrix& matrix) {
+  std::vector<size_t> present;
+  auto add = [](auto& sum, auto amount) {
+    using Sum = std::remove_reference_t<decltype(sum)>;
+    std::atomic_ref<Sum>(sum).fetch_add(static_cast<Sum>(amount), std::memory_order_relaxed);
+  };
+  for (int r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
+    const SparseVector& row = matrix.row(r);
+    if (!row.empty()) addRow(row, present, add);
   }
 }
 

@@ -33,6 +33,11 @@ class ModelSums {
   void addRow(const SparseVector& row);
   // Adds every non-empty row of `matrix`.
   void addRows(const DocTermMatrix& matrix);
+  // The same, safe to call on several threads at once for the same sums
+  // (each addition is an atomic integer addition, so the sums come out the
+  // same whatever the interleaving); nothing else may use the sums
+  // meanwhile.
+  void addRowsConcurrently(const DocTermMatrix& matrix);
 
   // Adds `other`, which must have the same terms and selected terms.
   void add(const ModelSums& other);
@@ -57,6 +62,8 @@ class ModelSums {
   std::vector<int64_t> context_lengths_;
   std::vector<std::vector<int32_t>> cooccurrence_;  // [selected k][term]
   std::vector<size_t> present_;                     // scratch of addRow
+  template <typename Add>
+  void addRow(const SparseVector& row, std::vector<size_t>& present, Add add);
 };
 
 #endif  // INDEX_BUILDER_MODEL_SUMS_H_

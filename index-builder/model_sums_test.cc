@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "index-store/doc_term_matrix.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
@@ -43,6 +46,29 @@ TEST(ModelSumsTest, PartsAddedInAnyOrderGiveTheSumsOfAllRows) {
     combined.add(first);
     EXPECT_EQ(sumsFileOf(combined, dir, "combined"), expected) << "cut " << cut;
   }
+}
+
+// Matrices summed on several threads at once into one ModelSums give the
+// sums of adding them one after the other.
+TEST(ModelSumsTest, MatricesAddedConcurrentlyGiveTheSumsOfAddingThemInTurn) {
+  ScratchDir dir;
+  constexpr int kThreads = 4;
+  std::vector<std::unique_ptr<DocTermMatrix>> matrices;
+  for (int m = 0; m < kThreads; ++m) {
+    matrices.push_back(std::make_unique<DocTermMatrix>());
+    for (int r = 0; r < 2000; ++r) {
+      matrices.back()->row(r) = vectorOfCounts(kRows[static_cast<size_t>(r + m) % kRows.size()]);
+    }
+  }
+  ModelSums inTurn(kTermCount, kSelected);
+  for (const auto& matrix : matrices) inTurn.addRows(*matrix);
+  ModelSums together(kTermCount, kSelected);
+  std::vector<std::thread> threads;
+  for (const auto& matrix : matrices) {
+    threads.emplace_back([&together, &matrix] { together.addRowsConcurrently(*matrix); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(sumsFileOf(together, dir, "together"), sumsFileOf(inTurn, dir, "in turn"));
 }
 
 TEST(ModelSumsTest, UnreadableOrMalformedSumsFileIsFatal) {

@@ -5,11 +5,13 @@
 
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
-#include "text-analysis/document_feed.h"
+#include "index-builder/document_record.h"
 #include "index-builder/document_tokens.h"
 #include "index-builder/phrase_finder.h"
 #include "index-builder/row_builder.h"
 #include "index-builder/token_catalog.h"
+#include "index-builder/token_store.h"
+#include "text-analysis/document_feed.h"
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_scanner.h"
 
@@ -26,14 +28,17 @@ struct PostingsScratch {
 struct PostingsItem {
   DocumentFeed::Document document;
   SparseVector row;  // built as if the matrix row were empty
+  std::string record;  // pass 1's record of the document, when hasRecord
+  bool hasRecord = false;
 };
 
-// Scans the document, finds its phrases, and hands the tokens that count in
-// its row (stopwords removed, stems that are vocabulary terms) to `take`,
+// Gets the tokens of the document, from pass 1's record when there is one
+// or else by scanning it, finds its phrases, and hands the tokens that count
+// in its row (stopwords removed, stems that are vocabulary terms) to `take`,
 // in order.
 template <typename Take>
-void analyse(BuilderState& state, const DocumentFeed::Document& document,
-             PostingsScratch& scratch, Take take) {
+void analyse(BuilderState& state, const PostingsItem& item, PostingsScratch& scratch, Take take) {
+  const DocumentFeed::Document& document = item.document;
   // The stopword answers are those of the table of this file, applied after
   // the phrase step: phrases are found among all tokens.
   StopwordCheck stopwords;
@@ -41,13 +46,27 @@ void analyse(BuilderState& state, const DocumentFeed::Document& document,
   stopwords.version = document.stopwordVersion;
   DocumentTokens& tokens = scratch.tokens;
   tokens.clear();
-  scanFile(document.step.path, state.analysis, [&](int32_t, std::string_view text) {
-    bool isNew = false;
-    const uint32_t number = tokens.appendScanned(text, isNew);
-    if (isNew) {
+  if (item.hasRecord) {
+    DocumentRecord::Reader reader(item.record);
+    const uint64_t textCount = reader.varint();
+    for (uint64_t t = 0; t < textCount; ++t) {
+      const std::string_view text = reader.text();
+      const uint32_t number = tokens.addKeptText(text);
       tokens.setFacts(number, scratch.tokenCatalog.factsOf(text, state.vocabulary, stopwords));
     }
-  });
+    const uint64_t tokenCount = reader.varint();
+    for (uint64_t t = 0; t < tokenCount; ++t) {
+      tokens.appendNumber(static_cast<uint32_t>(reader.varint()));
+    }
+  } else {
+    scanFile(document.step.path, state.analysis, [&](int32_t, std::string_view text) {
+      bool isNew = false;
+      const uint32_t number = tokens.appendScanned(text, isNew);
+      if (isNew) {
+        tokens.setFacts(number, scratch.tokenCatalog.factsOf(text, state.vocabulary, stopwords));
+      }
+    });
+  }
   scratch.phraseFinder.appendPhrases(tokens, state.vocabulary, scratch.tokenCatalog);
   for (size_t i = 0; i < tokens.size(); ++i) {
     const TokenFacts& fact = tokens.facts(i);
@@ -79,15 +98,20 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
   std::vector<PostingsItem> items(window);
 
   OrderedPipeline pipeline;
+  TokenStore* store = state.tokenStore;
   pipeline.produce = [&](size_t slot) {
-    items[slot].row.clear();
-    return feed.next(items[slot].document);
+    PostingsItem& item = items[slot];
+    item.row.clear();
+    if (!feed.next(item.document)) return false;
+    item.hasRecord = store != nullptr && item.document.step.isFile &&
+                     store->takeIfNext(item.document.step.path, item.record);
+    return true;
   };
   pipeline.work = [&](size_t slot, int worker) {
     PostingsItem& item = items[slot];
     if (!item.document.step.isFile) return;
     PostingsScratch& mine = scratch[static_cast<size_t>(worker)];
-    analyse(state, item.document, mine,
+    analyse(state, item, mine,
             [&](const RowBuilder::Token& token) { mine.rowBuilder.countToken(token); });
     mine.rowBuilder.finishEmptyRow(state.logDocumentCount, item.row);
   };
@@ -95,7 +119,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     PostingsItem& item = items[slot];
     const DocumentFeed::Document& document = item.document;
     if (!document.step.isFile) {
-      reportSkipped(document.step.path, document.step.invalidHandleCode);
+      reportSkipped(document.step.path, document.step.invalidHandleCode, state.liveLine);
       return;
     }
     if (failure) std::rethrow_exception(failure);
@@ -111,7 +135,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     } else {
       PostingsScratch& mine = scratch.back();
       std::vector<RowBuilder::Token> rowTokens;
-      analyse(state, document, mine,
+      analyse(state, item, mine,
               [&](const RowBuilder::Token& token) { rowTokens.push_back(token); });
       mine.rowBuilder.buildRow(rowTokens, state.logDocumentCount, row);
     }

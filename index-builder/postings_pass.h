@@ -1,6 +1,9 @@
 // Pass 2 of tarnix: every file becomes its weighted row of the
-// document-term matrix. Per file (buildPostings in the one-thread order): it
-// is scanned, the phrases the vocabulary knows are appended (before
+// document-term matrix. Per file (buildPostings in the one-thread order): its
+// tokens are read back from pass 1's record of it in state.tokenStore when
+// that is the store's next record, and scanned from the file otherwise (no
+// store, or a walk that differs from pass 1's: the same tokens either way),
+// the phrases the vocabulary knows are appended (before
 // stopword removal), stopwords are removed (unless skipStopwords), tokens
 // are stemmed, the document number is found in the document index and the
 // tokens are counted, weighted and normalised into that row

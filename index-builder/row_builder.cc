@@ -3,22 +3,48 @@
 #include <algorithm>
 #include <cmath>
 
-void RowBuilder::reset(int32_t termCount) {
-  size_t size = termCount > 0 ? static_cast<size_t>(termCount) : 0;
-  counts_.assign(size, 0);
-  weights_.assign(size, 0.0f);
-  phrases_.assign(size, 0);
-  frequencies_.assign(size, 0);
+void RowBuilder::reset(int32_t /*termCount*/) {
+  for (uint32_t slot : touched_) slots_[slot] = Counted{};
+  touched_.clear();
 }
 
-void RowBuilder::ensureScratch(int32_t termId) {
-  size_t needed = static_cast<size_t>(termId) + 1;
-  if (needed > counts_.size()) {
-    counts_.resize(needed, 0);
-    weights_.resize(needed, 0.0f);
-    phrases_.resize(needed, 0);
-    frequencies_.resize(needed, 0);
+namespace {
+
+size_t slotHash(int32_t termId) {
+  return static_cast<size_t>(
+      (static_cast<uint64_t>(static_cast<uint32_t>(termId)) * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+}  // namespace
+
+void RowBuilder::grow() {
+  std::vector<Counted> old(std::max(kFirstSlots, 2 * slots_.size()));
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (uint32_t& slot : touched_) {
+    size_t at = slotHash(old[slot].termId) & mask;
+    while (slots_[at].termId != kFree) at = (at + 1) & mask;
+    slots_[at] = old[slot];
+    slot = static_cast<uint32_t>(at);
   }
+}
+
+RowBuilder::Counted& RowBuilder::slotOf(int32_t termId) {
+  if (slots_.empty()) grow();
+  size_t mask = slots_.size() - 1;
+  size_t at = slotHash(termId) & mask;
+  for (; slots_[at].termId != kFree; at = (at + 1) & mask) {
+    if (slots_[at].termId == termId) return slots_[at];
+  }
+  if (2 * (touched_.size() + 1) > slots_.size()) {
+    grow();
+    mask = slots_.size() - 1;
+    at = slotHash(termId) & mask;
+    while (slots_[at].termId != kFree) at = (at + 1) & mask;
+  }
+  slots_[at].termId = termId;
+  touched_.push_back(static_cast<uint32_t>(at));
+  return slots_[at];
 }
 
 float RowBuilder::termWeight(float logDocumentCount, int32_t df, int32_t tf, float maxTf) {
@@ -29,7 +55,6 @@ float RowBuilder::termWeight(float logDocumentCount, int32_t df, int32_t tf, flo
 void RowBuilder::buildRow(const std::vector<Token>& tokens, float logDocumentCount,
                           SparseVector& row) {
   if (tokens.empty()) return;
-  for (const Token& token : tokens) ensureScratch(token.termId);
   if (row.empty()) {
     buildEmptyRow(tokens, logDocumentCount, row);
   } else {
@@ -38,23 +63,23 @@ void RowBuilder::buildRow(const std::vector<Token>& tokens, float logDocumentCou
 }
 
 void RowBuilder::countToken(const Token& token) {
-  ensureScratch(token.termId);
-  if (counts_[token.termId]++ == 0) {
-    touched_.push_back(token.termId);
+  Counted& counted = slotOf(token.termId);
+  if (counted.count++ == 0) {
     // A counted entry keeps the flag of the token that created it.
-    phrases_[token.termId] = token.phrase ? 1 : 0;
-    frequencies_[token.termId] = token.documentFrequency;
+    counted.phrase = token.phrase;
+    counted.documentFrequency = token.documentFrequency;
   }
 }
 
 void RowBuilder::finishEmptyRow(float logDocumentCount, SparseVector& row) {
   if (touched_.empty()) return;
-  sorted_.assign(touched_.begin(), touched_.end());
+  sorted_.clear();
+  for (uint32_t slot : touched_) sorted_.emplace_back(slots_[slot].termId, slot);
   std::sort(sorted_.begin(), sorted_.end());
   int32_t maxCount = 0;
-  for (int32_t termId : sorted_) {
-    VectorEntry& entry = row.addAndSelect(termId, phrases_[termId] != 0);
-    entry.count = counts_[termId];
+  for (const auto& [termId, slot] : sorted_) {
+    VectorEntry& entry = row.addAndSelect(termId, slots_[slot].phrase);
+    entry.count = slots_[slot].count;
     maxCount = std::max(maxCount, entry.count);
   }
   const float maxTf = static_cast<float>(maxCount);
@@ -63,28 +88,26 @@ void RowBuilder::finishEmptyRow(float logDocumentCount, SparseVector& row) {
   // would be formed again at the term's later tokens with the same result,
   // adding nothing to the sum.
   float sumOfSquares = 0.0f;
-  for (int32_t termId : touched_) {
+  for (uint32_t slot : touched_) {
+    Counted& counted = slots_[slot];
     const float weight =
-        termWeight(logDocumentCount, frequencies_[termId], counts_[termId], maxTf);
-    weights_[termId] = weight;
+        termWeight(logDocumentCount, counted.documentFrequency, counted.count, maxTf);
+    counted.weight = weight;
     sumOfSquares = sumOfSquares + weight * weight;
   }
   const float norm = static_cast<float>(std::sqrt(static_cast<double>(sumOfSquares)));
 
   row.first();
   do {
-    int32_t termId = row.currentTermId();
-    float weight = weights_[termId];
+    const float weight = slotOf(row.currentTermId()).weight;
     row.setWeight(norm == 0.0f ? weight : weight / norm);
-    counts_[termId] = 0;
-    weights_[termId] = 0.0f;
   } while (row.next());
-  touched_.clear();
+  reset(0);
 }
 
 void RowBuilder::buildEmptyRow(const std::vector<Token>& tokens, float logDocumentCount,
                                SparseVector& row) {
-  touched_.clear();
+  reset(0);
   for (const Token& token : tokens) countToken(token);
   finishEmptyRow(logDocumentCount, row);
 }

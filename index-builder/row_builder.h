@@ -14,11 +14,15 @@
 // (adding 0 to the sum). An empty row is filled by counting the tokens into
 // per-term scratch counters and appending the entries in ascending term
 // order; a row that already holds entries (the same file reached twice)
-// takes the tokens one by one. Both give the same row.
+// takes the tokens one by one. Both give the same row. The scratch counters
+// are a small hash table of the row's terms, so a builder's memory grows
+// with the largest row, not with the vocabulary.
 #ifndef INDEX_BUILDER_ROW_BUILDER_H_
 #define INDEX_BUILDER_ROW_BUILDER_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "index-store/sparse_vector.h"
@@ -29,8 +33,8 @@ class RowBuilder {
   RowBuilder(const RowBuilder&) = delete;
   RowBuilder& operator=(const RowBuilder&) = delete;
 
-  // Sizes the per-term scratch for term numbers 0 .. termCount - 1 (larger
-  // numbers grow it when met). Call once the vocabulary is numbered.
+  // Forgets the scratch of an unfinished row. `termCount` (the vocabulary's
+  // term count) is not needed: any term number is taken.
   void reset(int32_t termCount);
 
   // One token that is a vocabulary term: its term number, the term's
@@ -57,16 +61,28 @@ class RowBuilder {
   static float termWeight(float logDocumentCount, int32_t df, int32_t tf, float maxTf);
 
  private:
-  void ensureScratch(int32_t termId);
+  // One term of the row being counted.
+  struct Counted {
+    int32_t termId = kFree;
+    int32_t count = 0;
+    int32_t documentFrequency = 0;  // of its first token
+    float weight = 0.0f;
+    bool phrase = false;  // of its first token
+  };
+  static constexpr int32_t kFree = -1;
+  static constexpr size_t kFirstSlots = 256;
+
+  // The slot of `termId`, claimed (count 0) when the row has none yet.
+  Counted& slotOf(int32_t termId);
+  void grow();
   void buildEmptyRow(const std::vector<Token>& tokens, float logDocumentCount, SparseVector& row);
   void addToFilledRow(const std::vector<Token>& tokens, float logDocumentCount, SparseVector& row);
 
-  std::vector<int32_t> counts_;   // per term number; 0 between calls
-  std::vector<float> weights_;    // per term number; 0 between calls
-  std::vector<uint8_t> phrases_;  // per term number: phrase flag of its first token
-  std::vector<int32_t> frequencies_;  // per term number: its document frequency
-  std::vector<int32_t> touched_;  // term numbers counted in this row, first tokens' order
-  std::vector<int32_t> sorted_;   // the same, ascending
+  // Open addressing by term number, a power of two at most half full; all
+  // slots free between rows.
+  std::vector<Counted> slots_;
+  std::vector<uint32_t> touched_;  // slots of this row's terms, first tokens' order
+  std::vector<std::pair<int32_t, uint32_t>> sorted_;  // (term number, slot), ascending
 };
 
 #endif  // INDEX_BUILDER_ROW_BUILDER_H_

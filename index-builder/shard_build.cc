@@ -1,6 +1,7 @@
 #include "index-builder/shard_build.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/shard_term_counts.h"
+#include "index-builder/token_store.h"
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_postings.h"
@@ -25,6 +27,12 @@
 namespace {
 
 using Join = ShardManifest;
+
+// The scratch file of shard `shard`'s document records, in the working
+// folder.
+std::string tokenScratchFile(size_t shard) {
+  return "temptokens-" + std::to_string(shard) + ".bin";
+}
 
 }  // namespace
 
@@ -124,8 +132,10 @@ ShardManifest manifestOf(const ShardPaths& shards) {
 }
 
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
-                                         const AnalysisSettings& analysis, int jobs) {
+                                         const AnalysisSettings& analysis, int jobs,
+                                         TokenStore* tokens) {
   auto state = std::make_unique<BuilderState>();
+  state->tokenStore = tokens;
   state->skipStopwords = skipStopwords;
   state->analysis = analysis;
   state->jobs = jobs;
@@ -135,15 +145,21 @@ std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, 
   return state;
 }
 
-ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
-                      const std::vector<int32_t>& selected, bool skipStopwords,
-                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory) {
+namespace {
+
+// Pass 2 over one shard as rowsOfShard runs it, up to its sums: the state
+// whose matrix holds the shard's rows.
+std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard, TermTrie& vocabulary,
+                                             int32_t documentCount, bool skipStopwords,
+                                             const AnalysisSettings& analysis, int jobs,
+                                             const std::string& docsDirectory, TokenStore* tokens) {
   const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
   state->analysis = analysis;
   state->jobs = jobs;
   state->showProgress = false;
+  state->tokenStore = tokens;
   for (const std::string& path : paths) state->documents.insertDocument(path);
   state->documentCount = documentCount;
   state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
@@ -160,9 +176,28 @@ ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t doc
   const std::string shardFolder = docsDirectory.substr(0, docsDirectory.rfind('/'));
   writePostingsFile(docsDirectory, true,
                     indexBuildIdentity(shardFolder.substr(0, shardFolder.rfind('/'))), jobs);
+  return state;
+}
+
+}  // namespace
+
+ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                      const std::vector<int32_t>& selected, bool skipStopwords,
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
+                      TokenStore* tokens) {
+  const std::unique_ptr<BuilderState> state = writeShardRows(
+      shard, vocabulary, documentCount, skipStopwords, analysis, jobs, docsDirectory, tokens);
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
+}
+
+void addRowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                    bool skipStopwords, const AnalysisSettings& analysis, int jobs,
+                    const std::string& docsDirectory, TokenStore* tokens, ModelSums& sums) {
+  const std::unique_ptr<BuilderState> state = writeShardRows(
+      shard, vocabulary, documentCount, skipStopwords, analysis, jobs, docsDirectory, tokens);
+  sums.addRowsConcurrently(state->matrix);
 }
 
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
@@ -224,10 +259,17 @@ void buildShardedIndex(const BuildSettings& settings) {
       static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), shards.size()));
   const int passJobs = std::max(1, jobs / shardJobs);
   const size_t window = static_cast<size_t>(shardJobs);
+  // Each shard's documents, kept by its pass 1 for its pass 2.
+  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
+  std::vector<std::unique_ptr<TokenStore>> tokens(shards.size());
+  for (size_t i = 0; i < shards.size(); ++i) {
+    tokens[i] = std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i));
+  }
   runOrderedJobs(
       shards.size(), shardJobs, window,
-      [&](size_t i) { counted[i] = countShard(shards[i].paths, settings.skipStopwords,
-                                                  scanSettingsOf(settings.analysis), passJobs);
+      [&](size_t i) {
+        counted[i] = countShard(shards[i].paths, settings.skipStopwords,
+                                scanSettingsOf(settings.analysis), passJobs, tokens[i].get());
       },
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
@@ -237,21 +279,21 @@ void buildShardedIndex(const BuildSettings& settings) {
   vocabulary.numberTerms();
   const std::vector<int32_t> selected = selectTerms(vocabulary);
 
-  // Pass 2: each shard's rows against the collection's vocabulary.
+  // Pass 2: each shard's rows against the collection's vocabulary, their
+  // sums added straight into the collection's (integers: any order gives
+  // the same sums), so no shard holds sums over the whole vocabulary.
   ModelSums sums(vocabulary.termCount(), selected);
-  std::vector<std::unique_ptr<ModelSums>> shardSums(shards.size());
   int64_t documentsDone = 0;
   runOrderedJobs(
       shards.size(), shardJobs, window,
       [&](size_t i) {
-        shardSums[i] = std::make_unique<ModelSums>(
-            rowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount), selected,
-                        settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
-                        ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i])));
+        addRowsOfShard(shards[i], vocabulary, static_cast<int32_t>(documentCount),
+                       settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
+                       ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i]),
+                       tokens[i].get(), sums);
+        tokens[i].reset();
       },
       [&](size_t i) {
-        sums.add(*shardSums[i]);
-        shardSums[i].reset();
         const int64_t before = documentsDone;
         documentsDone += static_cast<int64_t>(shards[i].paths.size());
         for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval;

@@ -96,18 +96,29 @@ ShardManifest manifestOf(const ShardPaths& shards);
 // Pass 1 over one shard on `jobs` threads: a state whose own vocabulary
 // holds the shard's terms, numbered, and whose document indexes hold the
 // shard's paths.
-// The documents are scanned with `analysis`.
+// The documents are scanned with `analysis`; with `tokens` each document's
+// record goes there for rowsOfShard.
 std::unique_ptr<BuilderState> countShard(const std::vector<std::string>& paths, bool skipStopwords,
-                                         const AnalysisSettings& analysis, int jobs);
+                                         const AnalysisSettings& analysis, int jobs,
+                                         TokenStore* tokens = nullptr);
 
 // Pass 2 over one shard on `jobs` threads against the numbered collection
 // `vocabulary` (only read, so shards may share it across threads) with the collection's
 // document count `documentCount`: writes the shard's docindex, model and
 // long-path files into `docsDirectory` (created when missing) and returns
-// the shard's model sums for the selected terms `selected`.
+// the shard's model sums for the selected terms `selected`. With `tokens`
+// (filled by countShard) the documents are read from there.
 ModelSums rowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
                       const std::vector<int32_t>& selected, bool skipStopwords,
-                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory);
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
+                      TokenStore* tokens = nullptr);
+
+// The same, but the shard's sums are added to `sums` (addRowsConcurrently:
+// shards that run at the same time may share them) instead of returned, so
+// no shard holds sums over the whole vocabulary of its own.
+void addRowsOfShard(const ShardFiles& shard, TermTrie& vocabulary, int32_t documentCount,
+                    bool skipStopwords, const AnalysisSettings& analysis, int jobs,
+                    const std::string& docsDirectory, TokenStore* tokens, ModelSums& sums);
 
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
 // writes the term weight file and DIR/docs/vocabulary, removes what an

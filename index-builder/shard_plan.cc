@@ -210,11 +210,17 @@ void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath
   const std::string total = std::to_string(shards);
   std::string plan = prefix + kCut + " " + total + options + "wait\n";
   for (int64_t i = 0; i < shards; ++i) {
-    plan += prefix + kCount + " " + std::to_string(i) + options;
+    plan += prefix;
+    plan += kCount;
+    plan += " " + std::to_string(i);
+    plan += options;
   }
   plan += "wait\n" + prefix + kMerge + " " + total + options + "wait\n";
   for (int64_t i = 0; i < shards; ++i) {
-    plan += prefix + kRows + " " + std::to_string(i) + options;
+    plan += prefix;
+    plan += kRows;
+    plan += " " + std::to_string(i);
+    plan += options;
   }
   plan += "wait\n" + prefix + kFinish + " " + total + options;
   std::fputs(plan.c_str(), stdout);

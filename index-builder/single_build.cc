@@ -1,5 +1,6 @@
 #include "index-builder/single_build.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "index-builder/model_sums.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/staged_docs_folder.h"
+#include "index-builder/token_store.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
@@ -26,6 +28,10 @@
 namespace {
 
 using Join = ShardManifest;
+
+// The scratch file of the document records past the token budget, in the
+// working folder.
+constexpr char kTokenScratchFile[] = "temptokens.bin";
 
 // The detail line of the capacity errors of one document index.
 constexpr char kCapacityDetail[] =
@@ -89,9 +95,14 @@ void buildSingleIndex(const BuildSettings& settings) {
   state->jobs = settings.jobs;
   state->limitPathLength = settings.traceDirectory.has_value();
   state->skipStopwords = settings.skipStopwords;
+  // Pass 1 keeps every document's tokens for pass 2.
+  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
+  TokenStore tokens(tokenMemory, kTokenScratchFile);
+  state->tokenStore = &tokens;
 
   // Live progress and the closing summary, on a terminal only.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  state->liveLine = &meter;
   const bool stdoutIsTerminal = isTerminal(stdout);
   auto sizeOf = [&](const std::string& path) { return meter.active() ? fileSize(path) : 0; };
 

@@ -1,8 +1,10 @@
 #include "index-builder/stem_counter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
+#include "index-builder/fingerprint.h"
 #include "text-analysis/porter_stemmer.h"
 
 int32_t StemCounter::stemIndex(const std::string& stem) {
@@ -25,12 +27,50 @@ void StemCounter::countStem(int32_t stem, uint64_t document) {
   }
 }
 
-void StemCounter::countToken(std::string_view token, bool removable,
-                             const StopwordTable* stopwords, uint32_t stopwordVersion,
-                             uint64_t document) {
-  auto found = texts_.find(token);
-  if (found == texts_.end()) {
-    if (token.size() > kMaxRememberedBytes || texts_.size() >= kMaxRememberedTexts) {
+StemCounter::TextSlot* StemCounter::findText(std::string_view token, uint64_t fingerprint) {
+  if (slots_.empty()) slots_.assign(kFirstSlots, TextSlot{});
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = fingerprint & mask;; at = (at + 1) & mask) {
+    TextSlot& slot = slots_[at];
+    if (slot.length == kFreeSlot) return &slot;
+    if (slot.fingerprint == fingerprint && slot.length == token.size() &&
+        std::memcmp(text_bytes_.data() + slot.offset, token.data(), token.size()) == 0) {
+      return &slot;
+    }
+  }
+}
+
+StemCounter::TextSlot* StemCounter::addText(TextSlot* slot, std::string_view token,
+                                            uint64_t fingerprint, const TextFacts& facts) {
+  if (2 * (text_count_ + 1) > slots_.size()) {
+    std::vector<TextSlot> old(2 * slots_.size(), TextSlot{});
+    old.swap(slots_);
+    const size_t mask = slots_.size() - 1;
+    for (const TextSlot& kept : old) {
+      if (kept.length == kFreeSlot) continue;
+      size_t at = kept.fingerprint & mask;
+      while (slots_[at].length != kFreeSlot) at = (at + 1) & mask;
+      slots_[at] = kept;
+    }
+    slot = findText(token, fingerprint);
+  }
+  slot->fingerprint = fingerprint;
+  slot->offset = static_cast<uint32_t>(text_bytes_.size());
+  slot->length = static_cast<uint8_t>(token.size());
+  slot->facts = facts;
+  text_bytes_.append(token);
+  ++text_count_;
+  return slot;
+}
+
+void StemCounter::countToken(std::string_view token, bool removable, const StopwordTable* stopwords,
+                             uint32_t stopwordVersion, uint64_t document, DocumentRecord* record) {
+  const bool rememberable = token.size() <= kMaxRememberedBytes;
+  const uint64_t fingerprint = rememberable ? Fingerprint::of(token) : 0;
+  TextSlot* slot = rememberable ? findText(token, fingerprint) : nullptr;
+  if (slot == nullptr || slot->length == kFreeSlot) {
+    if (!rememberable || text_count_ >= kMaxRememberedTexts) {
+      if (record != nullptr) record->addToken(record->addText(token));
       if (removable && stopwords != nullptr && stopwords->contains(token)) return;
       scratch_.assign(token);
       stemWord(scratch_);
@@ -41,9 +81,16 @@ void StemCounter::countToken(std::string_view token, bool removable,
     scratch_.assign(token);
     stemWord(scratch_);
     if (!scratch_.empty()) facts.stem = stemIndex(scratch_);
-    found = texts_.emplace(std::string(token), facts).first;
+    slot = addText(slot, token, fingerprint, facts);
   }
-  TextFacts& facts = found->second;
+  TextFacts& facts = slot->facts;
+  if (record != nullptr) {
+    if (facts.recordDocument != document) {
+      facts.recordDocument = document;
+      facts.recordNumber = record->addText(token);
+    }
+    record->addToken(facts.recordNumber);
+  }
   if (removable && stopwords != nullptr) {
     if (facts.stopwordVersion != stopwordVersion) {
       facts.stopword = stopwords->contains(token);
@@ -71,21 +118,39 @@ bool keyBefore(std::string_view a, std::string_view b) {
 }  // namespace
 
 void StemCounter::sortStems() {
-  std::vector<const StemCount*> order;
+  // Each stem's key slots as bytes: compared as unsigned bytes, a shorter
+  // string before its extensions, they sort as keyBefore does, without
+  // looking the slots up at every comparison.
+  struct Keyed {
+    size_t offset;  // in keys
+    size_t length;
+    const StemCount* count;
+  };
+  std::string keys;
+  std::vector<Keyed> order;
   for (const StemCount& count : stems_) {
-    if (count.occurrences > 0) order.push_back(&count);
+    if (count.occurrences == 0) continue;
+    order.push_back({keys.size(), count.text.size(), &count});
+    for (unsigned char byte : count.text) {
+      keys.push_back(static_cast<char>(TermTrie::childIndex(byte)));
+    }
   }
-  std::sort(order.begin(), order.end(), [](const StemCount* a, const StemCount* b) {
-    return keyBefore(a->text, b->text);
+  const std::string_view allKeys(keys);
+  std::sort(order.begin(), order.end(), [allKeys](const Keyed& a, const Keyed& b) {
+    return allKeys.substr(a.offset, a.length) < allKeys.substr(b.offset, b.length);
   });
   sorted_.clear();
   sorted_.reserve(order.size());
   sorted_text_.clear();
-  for (const StemCount* count : order) {
-    sorted_.push_back({sorted_text_.size(), count->text.size(), count->occurrences, count->documents});
+  for (const Keyed& keyed : order) {
+    const StemCount* count = keyed.count;
+    sorted_.push_back(
+        {sorted_text_.size(), count->text.size(), count->occurrences, count->documents});
     sorted_text_.append(count->text);
   }
-  texts_ = {};
+  slots_ = {};
+  text_bytes_ = {};
+  text_count_ = 0;
   stem_index_ = {};
   stems_ = {};
 }

@@ -23,9 +23,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/text_hash.h"
+#include "index-builder/document_record.h"
 #include "index-store/term_trie.h"
 #include "text-analysis/stopword_table.h"
-#include "base/text_hash.h"
 
 class StemCounter {
  public:
@@ -42,8 +43,11 @@ class StemCounter {
   // `stopwordVersion`, may be null) holds the text, its stem gains one
   // occurrence and, at the first occurrence in this document, one document.
   // An empty stem counts nowhere.
+  // When `record` is not null every token, stopword or not, is also added
+  // to it: a text gets a number at its first token of `document`, found in
+  // the same lookup as its stem.
   void countToken(std::string_view token, bool removable, const StopwordTable* stopwords,
-                  uint32_t stopwordVersion, uint64_t document);
+                  uint32_t stopwordVersion, uint64_t document, DocumentRecord* record = nullptr);
 
   // Puts the counted stems in key order, the order in which the vocabulary
   // numbers its terms, ready for addAllTo, and releases the memory of
@@ -73,14 +77,41 @@ class StemCounter {
   struct TextFacts {
     int32_t stem = -1;  // index into stems_, -1 for an empty stem
     uint32_t stopwordVersion = 0;
+    uint64_t recordDocument = kNoDocument;  // the document of recordNumber
+    uint32_t recordNumber = 0;              // the text's number in its record
     bool stopword = false;
   };
+  static constexpr uint64_t kNoDocument = ~uint64_t{0};
 
   // The index of `stem` in stems_, created when new.
   int32_t stemIndex(const std::string& stem);
   void countStem(int32_t stem, uint64_t document);
 
-  std::unordered_map<std::string, TextFacts, TextHash, std::equal_to<>> texts_;
+  // The remembered texts: open addressing over slots_ (a power of two, at
+  // most half full) by fingerprint, the texts' bytes one after the other in
+  // text_bytes_.
+  struct TextSlot {
+    uint64_t fingerprint = 0;
+    uint32_t offset = 0;  // in text_bytes_ (at most kMaxRememberedTexts texts)
+    uint8_t length = kFreeSlot;
+    TextFacts facts;
+  };
+  static constexpr uint8_t kFreeSlot = 0xff;
+  static constexpr size_t kFirstSlots = 1024;
+  static_assert(kMaxRememberedBytes < kFreeSlot, "a slot keeps the length in one byte");
+  static_assert(kMaxRememberedBytes * kMaxRememberedTexts < (size_t{1} << 32),
+                "a slot keeps the offset in 32 bits");
+  // The slot of `token` (fingerprint `fingerprint`, at most
+  // kMaxRememberedBytes long), or the free slot where it would go.
+  TextSlot* findText(std::string_view token, uint64_t fingerprint);
+  // Puts `token` with `facts` into the free slot `slot` (from findText),
+  // growing the table first when it is half full; returns its slot.
+  TextSlot* addText(TextSlot* slot, std::string_view token, uint64_t fingerprint,
+                    const TextFacts& facts);
+
+  std::vector<TextSlot> slots_;
+  std::string text_bytes_;
+  size_t text_count_ = 0;
   std::unordered_map<std::string, int32_t, TextHash, std::equal_to<>> stem_index_;
   std::deque<StemCount> stems_;
   // Set by sortStems: the stems in key order, their texts one after the

@@ -19,7 +19,7 @@ std::string pathWithHash(const std::string& prefix, int target) {
   const int64_t slots = DocumentIndex::kDocumentSlots;
   int64_t shifted = DocumentIndex::hashPath(prefix) * (int64_t{128} * 128 * 128) % slots;
   int64_t wanted = ((target - shifted) % slots + slots) % slots;
-  for (int64_t v = wanted; v < 127 * 16384; v += slots) {
+  for (int64_t v = wanted; v < int64_t{127} * 16384; v += slots) {
     int a = static_cast<int>(v >> 14), b = static_cast<int>((v >> 7) & 127),
         c = static_cast<int>(v & 127);
     if (a >= 33 && a < 127 && b >= 33 && b < 127 && c >= 33 && c < 127) {
@@ -136,9 +136,12 @@ TEST(DocumentIndexTest, ImageRoundTripKeepsEverySlot) {
   const std::vector<std::string> kPaths = {"/c/one.txt", "/c/caf\xe9.txt", "/c/one.txt",
                                            "/" + std::string(99, 'p'), ""};
   DocumentIndex index;
-  std::vector<int> slots;
-  for (const std::string& path : kPaths) slots.push_back(index.insertDocument(path));
-  EXPECT_EQ(index.lookupDocument("/c/caf\xe9.txt"), slots[1]);
+  std::vector<size_t> slots;
+  slots.reserve(kPaths.size());
+  for (const std::string& path : kPaths) {
+    slots.push_back(static_cast<size_t>(index.insertDocument(path)));
+  }
+  EXPECT_EQ(index.lookupDocument("/c/caf\xe9.txt"), static_cast<int>(slots[1]));
 
   ScratchDir dir;
   index.writeDocumentIndex(dir.file("docindex"));
@@ -153,8 +156,8 @@ TEST(DocumentIndexTest, ImageRoundTripKeepsEverySlot) {
   for (int slot = 0; slot < DocumentIndex::kDocumentSlots; ++slot) {
     ASSERT_EQ(loaded.slotPath(slot), index.slotPath(slot)) << slot;
   }
-  for (size_t i = 0; i < kPaths.size(); ++i) {
-    EXPECT_EQ(loaded.lookupDocument(kPaths[i]), index.lookupDocument(kPaths[i]));
+  for (const std::string& path : kPaths) {
+    EXPECT_EQ(loaded.lookupDocument(path), index.lookupDocument(path));
   }
 }
 

@@ -49,8 +49,8 @@ bool onDescentPath(const std::vector<Frame>& stack, const EntryInfo& info) {
 
 }  // namespace
 
-void reportSkipped(const std::string& path, int code) {
-  ProgressMeter::eraseLiveLine();
+void reportSkipped(const std::string& path, int code, ProgressMeter* liveLine) {
+  if (liveLine != nullptr) liveLine->eraseLine();
   std::printf("Invalid File Handle. GetLastError reports %d\n", code);
   printDetailLine("skipped '" + path + "': " + errorText(code));
 }

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+class ProgressMeter;
+
 class CollectionWalker {
  public:
   struct Step {
@@ -58,7 +60,8 @@ class CollectionWalker {
 };
 
 // Prints the report of a step that is not a file: the line on standard output, then the detail line
-// (naming `path` and the reason) on standard error.
-void reportSkipped(const std::string& path, int code);
+// (naming `path` and the reason) on standard error. `liveLine` is the meter of the pass that walks,
+// whose line is erased first; null when no meter draws.
+void reportSkipped(const std::string& path, int code, ProgressMeter* liveLine = nullptr);
 
 #endif  // PLATFORM_COLLECTION_WALKER_H_

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/file.h"
+#include "base/progress_meter.h"
 #include "test-support/test_support.h"
 
 namespace {
@@ -63,6 +64,22 @@ TEST(CollectionWalkerTest, ReportsWhatItCannotWalk) {
   WalkResult notDirectory = walk(dir.file("file"));
   EXPECT_TRUE(notDirectory.paths.empty());
   EXPECT_EQ(notDirectory.printed, "Invalid File Handle. GetLastError reports 20\n");
+}
+
+TEST(CollectionWalkerTest, ReportErasesTheLiveLineFirst) {
+  ScratchDir dir;
+  std::FILE* stream = std::fopen(dir.file("tty").c_str(), "wb");
+  ASSERT_NE(stream, nullptr);
+  {
+    ProgressMeter meter(stream, 80);
+    meter.startPass("pass", "documents", 0, 0);
+    const size_t drawn = readFile(dir.file("tty")).size();
+    StdoutCapture capture;
+    reportSkipped(dir.file("gone"), 2, &meter);
+    EXPECT_EQ(capture.finish(), "Invalid File Handle. GetLastError reports 2\n");
+    EXPECT_EQ(readFile(dir.file("tty")).substr(drawn), "\r\x1b[K");
+  }
+  std::fclose(stream);
 }
 
 TEST(CollectionWalkerTest, SkipsSpecialEntriesWithoutOpeningThem) {

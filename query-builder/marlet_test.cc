@@ -58,7 +58,8 @@ class MarletTest : public ::testing::Test {
   std::string queries(const QueryFiles& files) {
     std::string dir = sandbox_.path("queries" + std::to_string(++query_dirs_));
     makeDir(dir);
-    for (const auto& [name, text] : files) writeFile(dir + "/" + name, text);
+    const std::string prefix = dir + "/";
+    for (const auto& [name, text] : files) writeFile(prefix + name, text);
     return dir;
   }
 
@@ -303,7 +304,7 @@ TEST_F(MarletTest, UnreadableInputsEndTheRun) {
   // a directory or left out.
   int traces = 0;
   auto makeTrace = [&](const std::string& odd, bool asDirectory) {
-    const std::string trace = sandbox_.path("trace" + std::to_string(++traces));
+    std::string trace = sandbox_.path("trace" + std::to_string(++traces));
     for (const char* name : {"vocabulary", "docindex", "model"}) {
       const std::string path = trace + "/docs/" + name;
       if (name == odd) {
@@ -465,9 +466,9 @@ TEST_F(MarletTest, RanksDocumentsByBm25) {
   };
   for (const ModelCase& c : kModels) {
     std::vector<std::string> arguments = c.options;
-    for (const char* word : {"--rank", "10"}) arguments.push_back(word);
+    for (const char* word : {"--rank", "10"}) arguments.emplace_back(word);
     arguments.push_back(queries(files));
-    for (const char* word : {"../index", "none", "1", "1"}) arguments.push_back(word);
+    for (const char* word : {"../index", "none", "1", "1"}) arguments.emplace_back(word);
     run = marlet(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), expected(c.crater, c.moon))
@@ -504,7 +505,7 @@ TEST_F(MarletTest, FeedbackRanksAgainOverTheExpandedQuery) {
   for (const FeedbackCase& c : kCases) {
     std::vector<std::string> arguments = {"--rank", "5"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    for (const char* word : {"../index", "none", "1", "1"}) arguments.push_back(word);
+    for (const char* word : {"../index", "none", "1", "1"}) arguments.emplace_back(word);
     arguments.insert(arguments.end() - 4, queries(files));
     RunResult run = marlet(arguments);
     EXPECT_EQ(run.status, 0) << run.err;
@@ -527,9 +528,9 @@ TEST_F(MarletTest, CoverageLeavesPoorlyCoveredQueriesAsTheFirstRankingHasThem) {
   // documents, same scores) and the second is expanded as without it.
   const std::string dir = queries({{"q1", "moon rock"}, {"q2", "moon"}});
   auto ranking = [&](std::vector<std::string> options, const char* query) {
-    for (const char* word : {"--rank", "10"}) options.push_back(word);
+    for (const char* word : {"--rank", "10"}) options.emplace_back(word);
     options.push_back(dir);
-    for (const char* word : {"../index", "none", "1", "1"}) options.push_back(word);
+    for (const char* word : {"../index", "none", "1", "1"}) options.emplace_back(word);
     const RunResult run = marlet(options);
     EXPECT_EQ(run.status, 0) << run.err;
     std::string lines;

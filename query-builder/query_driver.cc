@@ -118,8 +118,10 @@ int QueryDriver::run() {
   return 0;
 }
 
-void QueryDriver::walkQueries(const std::function<void(QueryItem&, WorkerScratch&)>& work,
-                              const std::function<void(QueryItem&, const std::exception_ptr&)>& consume) {
+void QueryDriver::walkQueries(
+    const std::function<void(QueryItem&, WorkerScratch&)>& work,
+    const std::function<void(QueryItem&, const std::exception_ptr&)>& consume,
+    ProgressMeter& meter) {
   const size_t window = documentWindow(jobs_);
   std::vector<QueryItem> items(window);
   DocumentFeed feed({command_line_.highPath}, true);
@@ -132,7 +134,7 @@ void QueryDriver::walkQueries(const std::function<void(QueryItem&, WorkerScratch
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
     QueryItem& item = items[slot];
     if (!item.document.step.isFile) {
-      reportSkipped(item.document.step.path, item.document.step.invalidHandleCode);
+      reportSkipped(item.document.step.path, item.document.step.invalidHandleCode, &meter);
       return;
     }
     consume(item, failure);
@@ -163,7 +165,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
     ++query_file_count_;
     meter.advance(0);
   };
-  walkQueries(work, consume);
+  walkQueries(work, consume, meter);
 }
 
 void QueryDriver::processingWalk(ProgressMeter& meter) {
@@ -210,7 +212,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     ++processed_file_count_;
     meter.advance(0);
   };
-  walkQueries(work, consume);
+  walkQueries(work, consume, meter);
 }
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,

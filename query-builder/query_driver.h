@@ -101,9 +101,11 @@ class QueryDriver {
   // every query file on one of the workers, with that worker's scratch;
   // `consume` then takes the file on the calling thread, in walk order, with
   // the failure its work threw (if any). Entries that are not readable files
-  // are reported in their place and reach neither.
+  // are reported in their place (erasing the line of `meter` first) and
+  // reach neither.
   void walkQueries(const std::function<void(QueryItem&, WorkerScratch&)>& work,
-                   const std::function<void(QueryItem&, const std::exception_ptr&)>& consume);
+                   const std::function<void(QueryItem&, const std::exception_ptr&)>& consume,
+                   ProgressMeter& meter);
   // The run lines of `query` (of the file at `path`), appended to `lines`.
   void rankQuery(const std::string& path, const QueryVector& query,
                  DocumentRanker::Scratch& scratch, std::string& lines) const;

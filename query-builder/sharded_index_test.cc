@@ -186,7 +186,7 @@ std::map<std::string, std::string> treeOf(const std::string& directory) {
 // dangling link, a long line; it is given as both pathOne and pathTwo, so
 // every file is walked twice.
 std::string writeTrickyCollection(const ScratchDir& dir) {
-  const std::string docs = dir.file("tricky");
+  std::string docs = dir.file("tricky");
   writeFile(docs + "/a/empty", "");
   writeFile(docs + "/a/stop", "the of the\n");
   writeFile(docs + "/a/one", "retrieval");
@@ -295,6 +295,28 @@ TEST_F(ShardedIndexTest, OneShardIsTodaysIndexPlusTheManifestAndThreadsChangeNoB
   EXPECT_EQ(readFile(manyThreads.file("weights.txt")), readFile(oneThread.file("weights.txt")));
 }
 
+// The shards' document records between the passes, all in memory, all in
+// scratch files and partly in each, give the same bytes, and the scratch
+// files go.
+TEST_F(ShardedIndexTest, SpilledDocumentRecordsChangeNoByte) {
+  const Collection& tricky = (*collections_)[1];
+  Build inMemory(tricky, {"--shard-size", "5", "--jobs", "3"});
+  ASSERT_EQ(inMemory.built().status, 0) << inMemory.built().err;
+  const auto tree = treeOf(inMemory.file("index"));
+  for (const char* budget : {"0", "2000"}) {
+    for (const char* jobs : {"1", "3"}) {
+      Build spilled(tricky, {"--shard-size", "5", "--jobs", jobs, "--token-budget", budget});
+      ASSERT_EQ(spilled.built().status, 0) << spilled.built().err;
+      EXPECT_EQ(spilled.built().out, inMemory.built().out) << budget << " " << jobs;
+      EXPECT_EQ(treeOf(spilled.file("index")), tree) << budget << " " << jobs;
+      EXPECT_EQ(readFile(spilled.file("weights.txt")), readFile(inMemory.file("weights.txt")));
+      for (const auto& [name, bytes] : treeOf(spilled.work())) {
+        EXPECT_FALSE(name.starts_with("temptokens")) << name;
+      }
+    }
+  }
+}
+
 TEST_F(ShardedIndexTest, ThePlanRunGroupByGroupThroughGnuParallelWritesTheSameBytes) {
   if (std::system("parallel --version >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "GNU parallel is not installed";
@@ -356,6 +378,7 @@ TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
   writeFile(dir.file("stop.txt"), "the\n");
   ASSERT_GT(folder.size() + 1 + longName.size(), 290u);
   const Collection collection{"long", docs, dir.file("stop.txt"), dir.file("queries")};
+  const std::string longPath = folder + "/" + longName;
 
   Build single(collection, {});
   EXPECT_EQ(single.built().status, 1);
@@ -363,7 +386,7 @@ TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
     Build sharded(collection, {"--shard-size", size});
     ASSERT_EQ(sharded.built().status, 0) << sharded.built().err;
     const auto rows = rowsByPath(sharded.file("index"));
-    ASSERT_EQ(rows.count(folder + "/" + longName), 1u) << size;
+    ASSERT_EQ(rows.count(longPath), 1u) << size;
     const std::string run = sharded.rank({"--rank", "10"}, "1", "dot");
     EXPECT_EQ(run.substr(0, run.find(' ', 6)), "q1 Q0 " + longName) << size << run;
   }

@@ -11,6 +11,7 @@ namespace {
 // them, then the default feedback filled in.
 RankingOptions parsed(const std::vector<std::string>& words) {
   std::vector<const char*> argv;
+  argv.reserve(words.size());
   for (const std::string& word : words) argv.push_back(word.c_str());
   RankingOptions options;
   const int argc = static_cast<int>(argv.size());

@@ -1,12 +1,16 @@
 // tarnix and marlet give the same bytes for every thread count: each
 // collection of the table is indexed and queried with --jobs 1, 2 and 7, and
 // every exit status, console stream and output file must be equal to those
-// of the one-thread run. marlet gives the same bytes from the mapped
-// postings file as from the text files, for one document index and shards.
+// of the one-thread run. So must the runs whose document records between
+// tarnix's passes go to its scratch file: all of them (--token-budget 0)
+// and all but the first few (a budget of a few kilobytes). marlet gives the
+// same bytes from the mapped postings file as from the text files, for one
+// document index and shards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -44,6 +48,18 @@ struct Collection {
 std::string sourcePath(const std::string& name) { return std::string(SOURCE_DIR) + "/" + name; }
 
 std::string cranfieldPath() { return sourcePath("../shared/data/cranfield"); }
+
+// The names in `directory`, sorted, one a line.
+std::string folderListing(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string listing;
+  for (const std::string& name : names) listing += name + "\n";
+  return listing;
+}
 
 // How one run of the chain differs from the plain one.
 struct Variant {
@@ -86,6 +102,7 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
   }
   outcome["scratch files left"] = std::to_string(fileExists(work + "/tempmodel.txt")) +
                                   std::to_string(fileExists(work + "/hashed.dat"));
+  outcome["work folder after tarnix"] = folderListing(work);
   if (collection.queries.empty() || outcome["tarnix.status"] != "0") return outcome;
 
   // marlet reads ./hashed.dat, which tarnix removed.
@@ -210,13 +227,24 @@ TEST_P(SameOutputTest, EveryThreadCountGivesTheOneThreadBytes) {
   collection.make(root.path());
   if (::testing::Test::HasFatalFailure()) return;
   const Outcome one = runChain(root.path(), collection, 1);
-  for (int jobs : {2, 7}) {
-    const Outcome many = runChain(root.path(), collection, jobs);
-    ASSERT_EQ(many.size(), one.size()) << "--jobs " << jobs;
+  struct Run {
+    int jobs;
+    std::string tokenBudget;  // empty: the default
+  };
+  for (const Run& run : {Run{2, ""}, Run{7, ""}, Run{1, "0"}, Run{7, "0"}, Run{2, "3000"}}) {
+    Variant variant;
+    std::string label = "--jobs " + std::to_string(run.jobs);
+    if (!run.tokenBudget.empty()) {
+      variant.name = "-budget" + run.tokenBudget;
+      variant.tarnixOptions = {"--token-budget", run.tokenBudget};
+      label += " --token-budget " + run.tokenBudget;
+    }
+    const Outcome many = runChain(root.path(), collection, run.jobs, variant);
+    ASSERT_EQ(many.size(), one.size()) << label;
     for (const auto& [name, bytes] : one) {
       auto found = many.find(name);
       ASSERT_NE(found, many.end()) << name;
-      EXPECT_TRUE(found->second == bytes) << "--jobs " << jobs << " differs in " << name;
+      EXPECT_TRUE(found->second == bytes) << label << " differs in " << name;
     }
   }
   // The runs did what the collection is there for.

@@ -94,9 +94,17 @@ std::string renderSearchPage(const SearchPageContent& content) {
     for (const SearchHit& hit : content.hits) {
       const std::string score = formatHitScore(hit);
       const std::string document = std::to_string(hit.document);
-      out += "<li data-rank=\"" + std::to_string(hit.rank) + "\" data-score=\"" + score +
-             "\" data-document=\"" + document + "\"><span class=\"score\">" + score +
-             "</span><a href=\"/doc/" + document + "\">";
+      out += "<li data-rank=\"";
+      out += std::to_string(hit.rank);
+      out += "\" data-score=\"";
+      out += score;
+      out += "\" data-document=\"";
+      out += document;
+      out += "\"><span class=\"score\">";
+      out += score;
+      out += "</span><a href=\"/doc/";
+      out += document;
+      out += "\">";
       out += escapeMarkup(hit.path);
       out += "</a>\n<div class=\"snippet\">";
       out += escapeMarkup(hit.snippet.before);

@@ -46,6 +46,7 @@ std::vector<std::string_view> fieldsOf(std::string_view line) {
 
 std::string tableOf(const std::vector<std::string>& words) {
   std::vector<std::string> lines;
+  lines.reserve(kStopwordBuckets);
   for (int i = 0; i < kStopwordBuckets; ++i) lines.push_back(std::to_string(i));
   for (const std::string& word : words) lines[stopwordHash(word)] += " " + word;
   std::string table;

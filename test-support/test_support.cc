@@ -116,6 +116,7 @@ RunResult runProgram(const std::string& workingDirectory, const std::string& pro
   storage.push_back(argv0.empty() ? program : argv0);
   for (const std::string& argument : arguments) storage.push_back(argument);
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (std::string& text : storage) argv.push_back(text.data());
   argv.push_back(nullptr);
 

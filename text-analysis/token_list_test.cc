@@ -168,7 +168,8 @@ TEST(TokenListTest, RemovedSlotsAreReusedWithoutMixingTexts) {
 TEST(TokenListTest, ClearAndMoveLeaveUsableLists) {
   TokenList list = makeList({"a", "b"});
   TokenList moved = std::move(list);
-  EXPECT_TRUE(list.isEmpty());
+  // The moved-from list is what this test checks: empty and usable.
+  EXPECT_TRUE(list.isEmpty());  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(list.currentText(), nullptr);
   EXPECT_EQ(walkBothWays(moved), (Texts{"a", "b"}));
   moved.clear();

@@ -1,4 +1,4 @@
-#include "evaluation/randomization_test.h"
+#include "evaluation/paired_randomization.h"
 
 #include <cmath>
 #include <random>

@@ -8,8 +8,8 @@
 // fixes) started from a fixed seed, one bit per query and pattern (each
 // pattern starts on a fresh 64-bit draw), so the same
 // differences always give the same p on every machine.
-#ifndef EVALUATION_RANDOMIZATION_TEST_H_
-#define EVALUATION_RANDOMIZATION_TEST_H_
+#ifndef EVALUATION_PAIRED_RANDOMIZATION_H_
+#define EVALUATION_PAIRED_RANDOMIZATION_H_
 
 #include <cstdint>
 #include <vector>
@@ -28,4 +28,4 @@ double pairedRandomizationP(const std::vector<double>& differences,
                             int64_t permutations = kRandomizationPermutations,
                             uint64_t seed = kRandomizationSeed);
 
-#endif  // EVALUATION_RANDOMIZATION_TEST_H_
+#endif  // EVALUATION_PAIRED_RANDOMIZATION_H_
