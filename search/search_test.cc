@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -295,6 +296,38 @@ TEST(SearchTest, ShardedIndexRanksAsMarletDoes) {
     EXPECT_EQ(ranked.status, 1);
     EXPECT_EQ(ranked.err, scored.err);
   }
+}
+
+// A sharded search reads each hit's path from its shard's mapped document
+// index (and a path of more than 100 bytes from longpaths); without the
+// postings files the paths are read from the text files: the same lines.
+TEST(SearchTest, ShardedHitsNameTheSamePathsWithAndWithoutPostingsFiles) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  const std::string longName = std::string(120, 'p') + "-rocket";
+  writeFile(dir.file("docs/a-rocket"), "rocket engines and a rocket launch\n");
+  writeFile(dir.file("docs/b/" + longName), "the rocket rose over the launch pad\n");
+  writeFile(dir.file("docs/c-other"), "nothing about it here\n");
+  writeFile(dir.file("docs/d-rocket"), "one rocket\n");
+  writeFile(dir.file("stopwords.txt"), "the and a\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "--shard-size", "2", dir.file("docs"),
+                                  "none", dir.file("stopwords.txt"), "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  ASSERT_TRUE(fileExists(dir.file("index/shard-0001/docs/postings")));
+  const std::vector<std::string> query = {"-k", "10", "../index", "rocket launch"};
+  const RunResult mapped = runIn(dir.file("work"), programPath("search"), query);
+  ASSERT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_NE(mapped.out.find(dir.file("docs/b/" + longName)), std::string::npos) << mapped.out;
+  EXPECT_NE(mapped.out.find(dir.file("docs/d-rocket")), std::string::npos) << mapped.out;
+  // The text path: no postings files, and no build record that lists them.
+  for (const char* file :
+       {"index/docs/build", "index/shard-0000/docs/postings", "index/shard-0001/docs/postings"}) {
+    ASSERT_EQ(std::remove(dir.file(file).c_str()), 0) << file;
+  }
+  const RunResult text = runIn(dir.file("work"), programPath("search"), query);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, mapped.out);
 }
 
 TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
