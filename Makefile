@@ -5,15 +5,17 @@
 # every fuzz harness). `make bench` builds the micro-benchmarks of
 # bench/micro and runs each briefly.
 
-# What building the programs needs (search, which also needs cpp-httplib, is
-# built when that is installed); tarnix reads gzip and Zstandard files through
-# zlib and libzstd and JSON-lines records through simdjson.
+# What building the programs needs (search speaks HTTP itself); tarnix reads
+# gzip and Zstandard files through zlib and libzstd and JSON-lines records
+# through simdjson.
 DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev libzstd-dev libsimdjson-dev
 # What the test suite, the sanitizer build, the fuzzers, the format and tidy
-# checks, the micro-benchmarks and search need besides (GNU parallel runs a
-# shard plan in a test; gzip and zstd make the compressed fixtures).
+# checks and the micro-benchmarks need besides (GNU parallel runs a shard
+# plan in a test; the search server's tests talk to it with cpp-httplib's
+# client and load its pages in headless Chromium; gzip and zstd make the
+# compressed fixtures).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel clang-format clang-tidy libbenchmark-dev gzip zstd
+  python3 parallel clang-format clang-tidy libbenchmark-dev chromium gzip zstd
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan

@@ -72,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   SnippetFinder finder(terms);
-  Snippet firstMatch;
   bool matched = false;
   size_t lineStart = 0;
   while (lineStart <= text.size()) {
@@ -82,23 +81,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     Snippet snippet;
     if (finder.findInLine(line, snippet)) {
-      fuzzCheck(!snippet.term.empty(), "a match has a term");
-      fuzzCheck(countCharacters(snippet.before + snippet.term + snippet.after) <= kSnippetCharacters,
+      fuzzCheck(!snippet.marks.empty(), "a match has a mark");
+      fuzzCheck(countCharacters(snippet.text) <= kSnippetCharacters,
                 "a snippet holds at most 100 characters");
-      if (!matched) firstMatch = snippet;
+      for (const Snippet::Mark& mark : snippet.marks) {
+        fuzzCheck(mark.begin < mark.end && mark.end <= snippet.text.size(), "marks lie in the text");
+      }
       matched = true;
     }
     checkEscaped(line);
     lineStart = lineEnd + 1;
   }
   const Snippet fromFile = finder.find(document.write(text));
-  fuzzCheck(countCharacters(fromFile.marked()) <= kSnippetCharacters + 2,
-            "a snippet holds at most 100 characters and the brackets");
-  if (matched) {
-    fuzzCheck(fromFile.marked() == firstMatch.marked(), "the file's snippet is its first match");
-  } else {
-    fuzzCheck(fromFile.term.empty(), "no match, no term");
-  }
+  fuzzCheck(countCharacters(fromFile.text) <= kSnippetCharacters,
+            "a snippet holds at most 100 characters");
+  fuzzCheck(fromFile.marks.empty() != matched, "a document with a match has a marked snippet");
   checkEscaped(fromFile.marked());
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "index-builder/token_store.h"
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_origin.h"
 #include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
 #include "index-store/vocabulary_file.h"
@@ -276,6 +277,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
+  IndexOrigin::write(settings.indexDirectory());
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
     removeFile(Join::join(docs, kDocumentIndexFile));

@@ -19,6 +19,7 @@
 #include "index-builder/staged_docs_folder.h"
 #include "index-builder/token_store.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_origin.h"
 #include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/vocabulary_file.h"
@@ -62,6 +63,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     // file so they hold exactly the weights its text gives.
     writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs);
     writeStopwordTable(state.skipStopwords, docs);
+    IndexOrigin::write(traceDirectory, root);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }

@@ -8,6 +8,7 @@
 //   DIR/docs/model           the document-term matrix
 //   DIR/docs/longpaths       paths longer than a docindex slot (when any)
 //   DIR/docs/analysis        the analysis settings (when not the defaults)
+//   DIR/docs/origin          the folder tarnix ran in (index_origin.h)
 //   DIR/docs/hashed.dat      the stopword table the collection was indexed with
 //   DIR/queryvectors/        marlet's query vectors: vector.001 and
 //                            query_matrix_count.txt
@@ -37,6 +38,7 @@ inline constexpr char kLongPathFileName[] = "longpaths";
 // Where records and decompressed documents are (document_origin_file.h).
 inline constexpr char kDocumentOriginFile[] = "records";
 inline constexpr char kAnalysisFile[] = "analysis";
+inline constexpr char kOriginFile[] = "origin";
 // The binary inverted file marlet and search map (index_postings.h).
 inline constexpr char kPostingsFile[] = "postings";
 // The hashed stopword table: the name the stopword program writes in the

@@ -115,6 +115,7 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::takeBest(int32_t k, 
     scratch.bm25_scores[static_cast<size_t>(row)] = 0.0;
   }
   scratch.touched.clear();
+  scratch.matched_ = ranked.size();
   auto order = [this](const RankedDocument& a, const RankedDocument& b) { return better(a, b); };
   const size_t keep = std::min(ranked.size(), static_cast<size_t>(std::max(k, 0)));
   std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
@@ -172,7 +173,10 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25(
   const Bm25Parameters& bm25 = scratch.bm25_.has_value() ? *scratch.bm25_ : bm25_;
   if (!exhaustive_) {
     std::optional<std::vector<RankedDocument>> ranked = rankByBm25Skipping(terms, k, bm25);
-    if (ranked.has_value()) return std::move(*ranked);
+    if (ranked.has_value()) {
+      scratch.matched_ = Scratch::kUnknownMatches;
+      return std::move(*ranked);
+    }
   }
   prepare(scratch);
   // A weight of 1 leaves every part as it is.

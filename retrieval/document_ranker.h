@@ -95,10 +95,17 @@ class DocumentRanker {
     // this scratch, in place of the ranker's own.
     void setScoringModel(const ScoringModel& scoring) { scoring_ = scoring; }
 
+    // How many rows the last ranking with this scratch scored above 0 (of
+    // which it returned the best k): the matching documents, for a count;
+    // kUnknownMatches when that ranking skipped rows it could rule out.
+    static constexpr size_t kUnknownMatches = static_cast<size_t>(-1);
+    size_t matchedRows() const { return matched_; }
+
    private:
     friend class DocumentRanker;
     std::optional<Bm25Parameters> bm25_;
     std::optional<ScoringModel> scoring_;
+    size_t matched_ = 0;
     std::vector<float> dot_scores;
     std::vector<double> bm25_scores;
     std::vector<char> touched_flags;

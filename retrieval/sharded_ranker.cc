@@ -1,12 +1,17 @@
 #include "retrieval/sharded_ranker.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <utility>
 
 #include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "base/file.h"
 #include "base/ordered_jobs.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
@@ -15,6 +20,41 @@
 #include "index-store/long_path_file.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/trec_run_line.h"
+
+namespace {
+
+// Maps the document index image at `path` (closed when it can be opened but
+// not mapped: the caller then reads it). A file that cannot be opened fails
+// as DocumentIndex::loadDocumentIndex does.
+MappedFile mapDocumentIndex(const std::string& path) {
+  {
+    File probe = File::openRegularForReading(path);
+    if (!probe.isOpen()) {
+      failOnStderr("Error: Unable to open document index file.\n", 1,
+                   failureDetail("cannot open", path, errno));
+    }
+  }
+  return MappedFile::open(path);
+}
+
+// The path in slot `row` of the document index image `image`: its bytes up
+// to the first zero byte; empty for a slot the image does not cover. Only
+// the image's first DocumentIndex::kImageBytes bytes count, as when the
+// image is read.
+std::string slotPathOf(const MappedFile& image, int32_t row) {
+  const std::span<const std::byte> bytes = image.bytes();
+  const size_t size = std::min(bytes.size(), DocumentIndex::kImageBytes);
+  const size_t begin = static_cast<size_t>(row) * DocumentIndex::kSlotBytes;
+  if (begin >= size) return std::string();
+  const size_t available = std::min<size_t>(DocumentIndex::kSlotBytes, size - begin);
+  const char* slot = reinterpret_cast<const char*>(bytes.data()) + begin;
+  const void* zero = std::memchr(slot, 0, available);
+  const size_t length =
+      zero == nullptr ? available : static_cast<size_t>(static_cast<const char*>(zero) - slot);
+  return std::string(slot, length);
+}
+
+}  // namespace
 
 ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbose)
     : trace_name_(traceName),
@@ -104,27 +144,38 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
     size_t shard, Bm25Parameters parameters) const {
   auto loaded = std::make_unique<LoadedShard>();
   const std::string docs = docsOf(shard);
-  // The document index image holds a slot for every possible row; only the
-  // rows with a document are kept (a shard of M documents keeps M paths),
-  // and the image goes once they are taken. Without a postings file, the
-  // docnos are made from the paths here.
+  // The document index image holds a slot for every possible row. With a
+  // postings file the image is mapped and a path is read when a hit needs
+  // it; without one (or when it cannot be mapped) the rows with a document
+  // are kept (a shard of M documents keeps M paths), the image goes once
+  // they are taken, and the docnos are made from the paths here.
   const bool mapped = postings_[shard] != nullptr;
   std::vector<std::string> names(mapped ? 0 : DocTermMatrix::kMatrixRows);
-  {
-    auto index = std::make_unique<DocumentIndex>();
-    index->loadDocumentIndex(docs + "/" + kDocumentIndexFile);
-    std::unordered_map<int32_t, std::string> longPaths =
-        readLongPathFile(docs + "/" + kLongPathFileName);
+  const std::string indexPath = docs + "/" + kDocumentIndexFile;
+  if (mapped) loaded->documentIndex = mapDocumentIndex(indexPath);
+  std::unique_ptr<DocumentIndex> index;
+  if (!loaded->documentIndex.isOpen()) {
+    index = std::make_unique<DocumentIndex>();
+    index->loadDocumentIndex(indexPath);
+  }
+  std::unordered_map<int32_t, std::string> longPaths =
+      readLongPathFile(docs + "/" + kLongPathFileName);
+  if (index == nullptr) {
+    for (auto& [row, path] : longPaths) {
+      if (row >= 0 && row < DocTermMatrix::kMatrixRows) loaded->paths.emplace(row, std::move(path));
+    }
+  } else {
     for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
       auto full = longPaths.find(row);
-      std::string path = full != longPaths.end() ? std::move(full->second)
-                                                 : std::string(index->slotPath(row));
+      std::string path =
+          full != longPaths.end() ? std::move(full->second) : std::string(index->slotPath(row));
       if (!mapped) {
         std::string name = runName(path);
         names[static_cast<size_t>(row)] = name.empty() ? std::to_string(row) : std::move(name);
       }
       if (!path.empty()) loaded->paths.emplace(row, std::move(path));
     }
+    index.reset();
   }
   if (mapped) {
     loaded->ranker =
@@ -175,7 +226,8 @@ std::string ShardedRanker::keptPath(size_t shard, int32_t row) const {
   if (shard >= kept_.size() || row < 0 || row >= DocTermMatrix::kMatrixRows) return "";
   const LoadedShard& loaded = *kept_[shard];
   auto found = loaded.paths.find(row);
-  return found != loaded.paths.end() ? found->second : std::string();
+  if (found != loaded.paths.end()) return found->second;
+  return loaded.documentIndex.isOpen() ? slotPathOf(loaded.documentIndex, row) : std::string();
 }
 
 std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters) {

@@ -27,6 +27,7 @@
 #include "index-store/shard_manifest.h"
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
+#include "platform/mapped_file.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
 
@@ -100,7 +101,13 @@ class ShardedRanker {
   };
   // What ranking needs of one shard.
   struct LoadedShard {
-    // The full path of every row that has a document.
+    // The shard's document index image, mapped when the shard ranks from its
+    // postings file: a row's path is read from its slot when a hit asks for
+    // it, so opening a shard copies no paths. Closed otherwise.
+    MappedFile documentIndex;
+    // The full paths that the image does not give: those of longpaths, or,
+    // when the image is not mapped, the path of every row that has a
+    // document.
     std::unordered_map<int32_t, std::string> paths;
     // Holds the docno of every row (docnoOf).
     std::unique_ptr<DocumentRanker> ranker;

@@ -19,6 +19,7 @@ constexpr const char kUsage[] =
 // The values of the numeric options.
 constexpr WholeRange kWeightRange{1, 3};
 constexpr WholeRange kHitsRange{1, 30011};
+constexpr WholeRange kOffsetRange{0, 1000000000};
 constexpr WholeRange kPortRange{0, 65535};
 
 }  // namespace
@@ -31,7 +32,9 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      // Options end at DIR: the query's words may begin with '-'.
       positional.emplace_back(word);
+      optionsEnded = true;
       continue;
     }
     if (word == "--") {
@@ -44,6 +47,14 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
     }
     if (word == "--serve") {
       command.serve = true;
+      continue;
+    }
+    if (word == "--count") {
+      command.count = true;
+      continue;
+    }
+    if (word == "--json") {
+      command.json = true;
       continue;
     }
     if (word == "-v") {
@@ -65,6 +76,9 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       command.options.weightMethod = static_cast<int32_t>(number(kWeightRange, "1, 2 or 3"));
     } else if (word == "-k") {
       command.options.k = static_cast<int32_t>(number(kHitsRange, "a number from 1 to 30011"));
+    } else if (word == "--offset") {
+      command.options.offset =
+          static_cast<int32_t>(number(kOffsetRange, "a number from 0 to 1000000000"));
     } else if (word == "--jobs") {
       command.jobs = static_cast<int32_t>(number(kJobsRange, "a number from 1 to 1024"));
     } else if (word == "--port") {
@@ -101,8 +115,13 @@ ProgramHelp searchHelp() {
       "analyses a query file (scanner, the stopwords of DIR/docs/hashed.dat, stemming,\n"
       "phrases) and ranks the documents as marlet --rank does, with the same scores.\n"
       "Without words it reads one query per line from standard input. Each hit shows\n"
-      "rank, score, path and the first line of the document holding a query term.\n"
-      "Document paths are those tarnix was given: run search where tarnix ran.\n",
+      "rank, score, path and a snippet: the piece of a line that holds the most query\n"
+      "terms, each of them in [ ].\n"
+      "Document paths are those tarnix was given; relative ones are found from the\n"
+      "folder tarnix ran in when they are not found from here. Options stand before\n"
+      "DIR (\"--\" also ends them): every word after DIR belongs to the query.\n"
+      "In a query, \"two words\" must stand side by side, +word must and -word (or\n"
+      "NOT word) must not be in a hit; a query without them ranks as marlet does.\n",
       {
           {"-k N", "show the N best documents, 1 to 30011 (default 10)"},
           {"--score S",
@@ -111,6 +130,15 @@ ProgramHelp searchHelp() {
           {"--weight M",
            "query weighting, marlet's weightMethod: 1 tf-idf (default),\n"
            "2 BM25 term weight, 3 log count with pivoted length"},
+          {"--offset N",
+           "skip the N best documents, 0 to 1000000000: -k 10 --offset 10\n"
+           "shows the second ten"},
+          {"--count",
+           "start with a line that counts the hits shown among all that match:\n"
+           "\"11-20 of 216 documents\""},
+          {"--json",
+           "print each answer as one line of JSON: {\"query\", \"total\", \"offset\",\n"
+           "\"hits\": [{\"rank\", \"score\", \"docno\", \"path\", \"title\", \"snippet\"}]}"},
           {"--jobs N",
            "threads that read the hits' snippets, 1 to 1024 (default 1;\n"
            "the hits do not depend on it)"},

@@ -6,9 +6,9 @@
 //   search --serve [--port P] [--listen ADDR] [options] DIR
 //   search --help | -h | --version
 //
-// Options may stand anywhere before "--"; the first other word is DIR and
-// the rest are the query's words ("--feedback" without a method before DIR
-// leaves DIR to be DIR, see ranking_options.h).
+// Options stand before DIR; "--" also ends them. Every word after DIR is a
+// word of the query, also one that begins with '-' ("--feedback" without a
+// method before DIR leaves DIR to be DIR, see ranking_options.h).
 #ifndef SEARCH_SEARCH_COMMAND_LINE_H_
 #define SEARCH_SEARCH_COMMAND_LINE_H_
 
@@ -27,6 +27,8 @@ struct SearchCommandLine {
   SearchOptions options;
   int32_t jobs = 1;
   bool serve = false;
+  bool count = false;  // --count: a count line before the hits
+  bool json = false;   // --json: the answers as JSON
   bool verbose = false;  // -v: say when the index is read from its text files
   std::string listenAddress = "127.0.0.1";
   int port = 8080;  // 0: any free port

@@ -8,16 +8,20 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
-#include "record-input/compressed_input.h"
 #include "platform/processor_count.h"
+#include "record-input/compressed_input.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
 #include "retrieval/trec_run_line.h"
 #include "search/snippet_finder.h"
+#include "search/title_finder.h"
 #include "text-analysis/token_scanner.h"
 
 namespace {
+
+// At most this much of a record's text is read for its snippet and title.
+constexpr uint64_t kRecordReadBytes = 1 << 20;
 
 LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
   LoadedIndex::Options options;
@@ -48,26 +52,42 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
   origins_.resize(docs_folders_.size());
 }
 
-SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options) const {
+std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, StemCache& stems,
+                                                   TokenList& rawTokens,
+                                                   TokenList& queryTokens) const {
+  scanText(query, index_.analysis(), rawTokens);
+  copyTokens(rawTokens, queryTokens);
+  normaliseQueryTokens(queryTokens, index_.stopwords(), stems);
+  // The processed terms, before the weighting appends the phrases found.
+  std::vector<std::string> terms;
+  if (queryTokens.isEmpty()) return terms;
+  queryTokens.rewind();
+  do {
+    terms.push_back(*queryTokens.currentText());
+  } while (queryTokens.next());
+  return terms;
+}
+
+std::vector<std::string> SearchEngine::queryTerms(std::string_view query) const {
+  StemCache stems;
+  TokenList rawTokens;
+  TokenList queryTokens;
+  return analyseQuery(query, stems, rawTokens, queryTokens);
+}
+
+SearchResponse SearchEngine::search(std::string_view query, const SearchOptions& options,
+                                    const DocumentFilter* filter) const {
   SearchResponse response;
   // Everything a search changes is its own: the stems, the weighting (with
   // this query's length) and the ranking's accumulators.
   StemCache stems;
   TokenList rawTokens;
   TokenList queryTokens;
-  scanText(query, index_.analysis(), rawTokens);
-  copyTokens(rawTokens, queryTokens);
-  normaliseQueryTokens(queryTokens, index_.stopwords(), stems);
-  if (queryTokens.isEmpty()) {
+  const std::vector<std::string> terms = analyseQuery(query, stems, rawTokens, queryTokens);
+  if (terms.empty()) {
     response.noTerms = true;
     return response;
   }
-  // The processed terms, before the weighting appends the phrases found.
-  std::vector<std::string> terms;
-  queryTokens.rewind();
-  do {
-    terms.push_back(*queryTokens.currentText());
-  } while (queryTokens.next());
 
   // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
   QueryWeighting weighting(index_.vocabulary(), index_.thesaurus(), index_.documentCount(),
@@ -86,11 +106,18 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
                         options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
   if (feedback) expansion.emplace(*index_.rows(), *ranker, index_.vocabulary(), options.feedback);
+  // The best offset + k documents; a filter, or an index of shards (whose
+  // ranking does not count its matches), needs every matching document
+  // ranked instead, so that the hits can be counted and paged. The best k of
+  // them are those a ranking to depth k gives.
+  bool counted = filter == nullptr && index_.sharded() == nullptr;
+  const int32_t allDocuments = std::max(options.k, index_.documentCount());
+  int32_t depth = counted ? std::max(options.offset, 0) + options.k : allDocuments;
   QueryRanking ranking;
   if (index_.sharded() != nullptr) {
     // Shard and row in one document number.
     for (const ShardedRanker::Candidate& candidate :
-         index_.sharded()->rankKept(vector.vector, vector.singleTerms, options.k, options.bm25,
+         index_.sharded()->rankKept(vector.vector, vector.singleTerms, depth, options.bm25,
                                     options.bm25Parameters, scratch)) {
       ranking.documents.push_back(DocumentRanker::RankedDocument{
           static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
@@ -98,14 +125,37 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     }
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
-    ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, options.k,
+    ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
+    if (counted && scratch.matchedRows() == DocumentRanker::Scratch::kUnknownMatches) {
+      // The ranking skipped what could not reach the best: rank them all to
+      // count them.
+      counted = false;
+      depth = allDocuments;
+      ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
+                                   expansion.has_value() ? &*expansion : nullptr, options.feedback);
+    }
   }
 
-  int32_t rank = 0;
-  for (const DocumentRanker::RankedDocument& document : ranking.documents) {
+  std::vector<DocumentRanker::RankedDocument>& matching = ranking.documents;
+  if (filter != nullptr) {
+    matching.erase(std::remove_if(matching.begin(), matching.end(),
+                                  [&](const DocumentRanker::RankedDocument& document) {
+                                    return !(*filter)(document.row);
+                                  }),
+                   matching.end());
+  }
+  response.total = counted ? static_cast<int32_t>(scratch.matchedRows())
+                           : static_cast<int32_t>(matching.size());
+  response.documents.reserve(matching.size());
+  for (const DocumentRanker::RankedDocument& document : matching) response.documents.push_back(document.row);
+  response.terms = terms;
+  const size_t first = std::min(static_cast<size_t>(std::max(options.offset, 0)), matching.size());
+  const size_t last = std::min(first + static_cast<size_t>(options.k), matching.size());
+  for (size_t i = first; i < last; ++i) {
+    const DocumentRanker::RankedDocument& document = matching[i];
     SearchHit hit;
-    hit.rank = ++rank;
+    hit.rank = static_cast<int32_t>(i + 1);
     hit.document = document.row;
     hit.score = document.score;
     hit.scoreDigits = ranking.scoreDigits;
@@ -117,24 +167,20 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   parallelFor(jobs_, response.hits.size(), [&](size_t i) {
     SnippetFinder snippets(terms);
     SearchHit& hit = response.hits[i];
-    // A record's snippet comes from its text: the first of its lines that
-    // holds a match.
+    // A record's snippet and title come from its text, read from where the
+    // index says it is.
     if (const std::optional<DocumentOrigin> origin = documentOrigin(hit.document)) {
       std::string text;
-      const size_t shown = static_cast<size_t>(std::min<uint64_t>(origin->length, 1 << 20));
-      if (!readDecompressedRange(origin->file, origin->offset, shown, text)) return;
-      size_t begin = 0;
-      while (begin < text.size()) {
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
-        if (snippets.findInLine(std::string_view(text).substr(begin, end - begin), hit.snippet)) {
-          return;
-        }
-        begin = end + 1;
-      }
+      const size_t shown =
+          static_cast<size_t>(std::min<uint64_t>(origin->length, kRecordReadBytes));
+      if (!readDecompressedRange(openablePath(origin->file), origin->offset, shown, text)) return;
+      hit.snippet = snippets.findInText(text);
+      hit.title = titleOf(std::string_view(text).substr(0, std::min(text.size(), kTitleReadBytes)));
       return;
     }
-    hit.snippet = snippets.find(hit.path);
+    const std::string path = openablePath(hit.path);
+    hit.snippet = snippets.find(path);
+    hit.title = findTitle(path);
   });
   return response;
 }
@@ -165,4 +211,21 @@ std::optional<DocumentOrigin> SearchEngine::documentOrigin(int32_t document) con
   auto found = origins_[folder]->find(document % DocTermMatrix::kMatrixRows);
   if (found == origins_[folder]->end()) return std::nullopt;
   return found->second;
+}
+
+std::string SearchEngine::locateDocuments(const std::string& indexDirectory) {
+  constexpr size_t kSamples = 8;
+  std::vector<std::string> samples;
+  for (int32_t document = 0; document < DocTermMatrix::kMatrixRows && samples.size() < kSamples;
+       ++document) {
+    // A record's path is its id: its collection file is what must open.
+    if (const std::optional<DocumentOrigin> origin = documentOrigin(document)) {
+      samples.push_back(origin->file);
+      continue;
+    }
+    std::string path = documentPath(document);
+    if (!path.empty()) samples.push_back(std::move(path));
+  }
+  locator_.emplace(indexDirectory, samples);
+  return locator_->warning();
 }

@@ -21,6 +21,7 @@
 #define SEARCH_SEARCH_ENGINE_H_
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,12 +33,21 @@
 
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_weighting.h"
+#include "search/document_locator.h"
 #include "search/search_hit.h"
 #include "search/search_options.h"
 #include "text-analysis/stem_cache.h"
+#include "text-analysis/token_list.h"
 
 struct SearchResponse {
   std::vector<SearchHit> hits;
+  // How many documents match in all (the hits are a page of them).
+  int32_t total = 0;
+  // The query's processed terms (after stopword removal and stemming).
+  std::vector<std::string> terms;
+  // Every matching document's number (as filtered), best first, when a
+  // filter was given; else those of the hits.
+  std::vector<int32_t> documents;
   // The query has no token left after stopword removal and stemming.
   bool noTerms = false;
 };
@@ -58,12 +68,32 @@ class SearchEngine {
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
+  // Says whether a ranked document (by its number) stays among the hits.
+  using DocumentFilter = std::function<bool(int32_t document)>;
+
   // The best documents for `query` (its text, as a query file would hold
-  // it), at most options.k of them, each with its snippet; with feedback
-  // (only when the rows are kept) ranked again over the expanded query.
-  // Searches may run on several threads at the same time: each keeps its
-  // own stems, weighting and accumulators.
-  SearchResponse search(std::string_view query, const SearchOptions& options) const;
+  // it), with feedback (only when the rows are kept) ranked again over the
+  // expanded query; of those `filter` (when given) keeps, the total count
+  // and a page: at most options.k after the options.offset best, each with
+  // its snippet and title. Searches may run on several threads at the same
+  // time: each keeps its own stems, weighting and accumulators.
+  SearchResponse search(std::string_view query, const SearchOptions& options,
+                        const DocumentFilter* filter = nullptr) const;
+
+  // The processed terms of `query` (after stopword removal and stemming),
+  // as a search of it would rank them.
+  std::vector<std::string> queryTerms(std::string_view query) const;
+
+  // Checks that a sample of the index's documents opens from the current
+  // folder, else resolves relative paths against the folder tarnix ran in
+  // (document_locator.h). Returns what to tell the user once, or "". Call
+  // it before searches start.
+  std::string locateDocuments(const std::string& indexDirectory);
+
+  // The path to open for the document path `path` (after locateDocuments).
+  std::string openablePath(const std::string& path) const {
+    return locator_.has_value() ? locator_->locate(path) : path;
+  }
 
   // The path of document `document` (its number in the index), or empty
   // when the index holds no document of that number.
@@ -84,12 +114,20 @@ class SearchEngine {
   static bool isSharded(const std::string& indexDirectory);
 
  private:
+  // Scans `query` into `rawTokens` and its processed tokens into
+  // `queryTokens`, stemming with `stems`; returns the processed terms
+  // (none: no terms).
+  std::vector<std::string> analyseQuery(std::string_view query, StemCache& stems,
+                                        TokenList& rawTokens, TokenList& queryTokens) const;
+
   // The index with its stopword table; its rows kept with keepRows, every
   // shard kept for a sharded index.
   LoadedIndex index_;
   int jobs_;
+  std::optional<DocumentLocator> locator_;
   // The docs folder of each document index (one, or one per shard), and
-  // the origins read from each so far.
+  // the origins read from each so far (filled when first needed, under the
+  // mutex, so that concurrent searches share them).
   std::vector<std::string> docs_folders_;
   mutable std::mutex origins_mutex_;
   mutable std::vector<std::optional<std::unordered_map<int32_t, DocumentOrigin>>> origins_;

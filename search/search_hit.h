@@ -14,6 +14,7 @@ struct SearchHit {
   double score = 0.0;    // exactly the score marlet --rank gives the document
   int scoreDigits = 9;   // significant digits marlet writes this score with
   std::string path;      // the document's path as the index holds it
+  std::string title;     // title_finder.h
   Snippet snippet;
 };
 

@@ -9,9 +9,13 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
+#include "search/ascii_words_note.h"
+#include "search/console_text.h"
+#include "search/query_runner.h"
 #include "retrieval/loaded_index.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
+#include "search/search_json.h"
 #include "search/search_page.h"
 #include "search/search_server.h"
 
@@ -20,20 +24,44 @@ namespace {
 void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // Prints the hits of `query`, or says on standard error why there are none.
-void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options) {
-  const SearchResponse response = engine.search(query, options);
+void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options,
+            bool count, bool json) {
+  if (const std::string note = asciiWordsNote(query); !note.empty()) printDetailLine(note);
+  const SearchResponse response = runSearchQuery(engine, query, options);
+  if (json) {
+    // The same reasons on standard error; the answer always goes out.
+    if (response.noTerms) {
+      printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
+    }
+    print(renderSearchJson(query, response, options.offset));
+    return;
+  }
   if (response.noTerms) {
     printDetailLine("the query '" + query + "' has no terms after stopword removal and stemming");
     return;
   }
-  if (response.hits.empty()) {
+  if (response.total == 0) {
     printDetailLine("no document matches '" + query + "'");
     return;
   }
+  if (response.hits.empty()) {
+    printDetailLine(std::to_string(response.total) + " documents match '" + query +
+                    "', none after the first " + std::to_string(options.offset));
+    return;
+  }
   std::string out;
+  if (count) {
+    if (!response.hits.empty()) {
+      out += std::to_string(response.hits.front().rank) + "-" +
+             std::to_string(response.hits.back().rank) + " of ";
+    }
+    out += std::to_string(response.total) + (response.total == 1 ? " document\n" : " documents\n");
+  }
   for (const SearchHit& hit : response.hits) {
-    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " + hit.path + "\n    " +
-           hit.snippet.marked() + "\n";
+    // Names and snippets come from the indexed files: their control bytes
+    // are shown escaped, never sent to the terminal.
+    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " + escapeControlBytes(hit.path) +
+           "\n    " + escapeControlBytes(hit.snippet.marked()) + "\n";
   }
   print(out);
 }
@@ -56,6 +84,9 @@ int searchMain(int argc, char** argv) {
     LoadedIndex::refuseShardsFor(command.options.scoring.kind);
   }
   SearchEngine engine(command.indexDirectory, command.jobs, feedback, command.verbose);
+  if (const std::string warning = engine.locateDocuments(command.indexDirectory); !warning.empty()) {
+    printDetailLine(warning);
+  }
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options);
     const int port = server.bind(command.listenAddress, command.port);
@@ -70,7 +101,7 @@ int searchMain(int argc, char** argv) {
   if (!command.words.empty()) {
     std::string query;
     for (const std::string& word : command.words) query += (query.empty() ? "" : " ") + word;
-    answer(engine, query, command.options);
+    answer(engine, query, command.options, command.count, command.json);
     return 0;
   }
   // One query per line; each block of hits starts with the query and ends
@@ -78,8 +109,14 @@ int searchMain(int argc, char** argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (command.json) {
+      // One answer a line (JSON Lines).
+      answer(engine, line, command.options, false, true);
+      std::fflush(stdout);
+      continue;
+    }
     print("query: " + line + "\n");
-    answer(engine, line, command.options);
+    answer(engine, line, command.options, command.count, false);
     print("\n");
     std::fflush(stdout);
   }

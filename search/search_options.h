@@ -13,6 +13,7 @@
 
 struct SearchOptions {
   int32_t k = 10;            // at most this many hits
+  int32_t offset = 0;        // after skipping this many of the best
   bool bm25 = false;         // BM25 instead of the dot product of the vectors
   ScoringModel scoring;      // the score (its kind kBm25 when bm25) and mu, c
   int32_t weightMethod = 1;  // 1, 2 or 3

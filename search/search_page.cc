@@ -2,6 +2,7 @@
 
 #include "base/markup_text.h"
 #include "base/number_format.h"
+#include "search/http_request.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr const char kStyle[] =
     ".score{color:#666;font-family:monospace;margin-right:.6em}"
     ".snippet{color:#444;margin-top:.2em}mark{background:#fe6;padding:0 .1em}"
     "pre{white-space:pre-wrap;word-wrap:break-word;background:#f6f6f6;padding:1em}"
-    ".note{color:#666}";
+    ".title{font-weight:bold}.note{color:#666}.notice{color:#a50}nav.pager a{margin-right:1em}";
 
 std::string pageStart(std::string_view title) {
   return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
@@ -68,7 +69,57 @@ void appendForm(std::string& out, const SearchPageContent& content) {
   out += "</select>\n<button type=\"submit\">Search</button>\n</form>\n";
 }
 
+void appendPager(std::string& out, const SearchPageContent& content) {
+  const bool previous = content.page > 1;
+  const bool next = !content.hits.empty() && content.hits.back().rank < content.total;
+  if (!previous && !next) return;
+  out += "<nav class=\"pager\">";
+  if (previous) {
+    out += "<a rel=\"prev\" href=\"/?" + escapeMarkup(searchPageParameters(content, content.page - 1)) +
+           "\">Previous</a> ";
+  }
+  if (next) {
+    out += "<a rel=\"next\" href=\"/?" + escapeMarkup(searchPageParameters(content, content.page + 1)) +
+           "\">Next</a>";
+  }
+  out += "</nav>\n";
+}
+
 }  // namespace
+
+void appendMarked(std::string& out, std::string_view text, const std::vector<Snippet::Mark>& marks) {
+  size_t at = 0;
+  for (const Snippet::Mark& mark : marks) {
+    out += escapeMarkup(text.substr(at, mark.begin - at));
+    out += "<mark>";
+    out += escapeMarkup(text.substr(mark.begin, mark.end - mark.begin));
+    out += "</mark>";
+    at = mark.end;
+  }
+  out += escapeMarkup(text.substr(at));
+}
+
+std::string searchPageParameters(const SearchPageContent& content, int32_t page) {
+  const SearchOptions& options = content.options;
+  std::string parameters = "q=" + encodeQueryComponent(content.query);
+  switch (options.scoring.kind) {
+    case ScoringModel::Kind::kBm25: parameters += "&score=bm25"; break;
+    case ScoringModel::Kind::kDirichlet: parameters += "&score=lm"; break;
+    case ScoringModel::Kind::kDfr: parameters += "&score=dfr"; break;
+    default: break;
+  }
+  if (options.weightMethod != 1) parameters += "&weight=" + std::to_string(options.weightMethod);
+  if (content.offersFeedback) {
+    const FeedbackSettings::Method method = options.feedback.method;
+    parameters += content.defaultFeedback                    ? "&feedback=default"
+                  : method == FeedbackSettings::Method::kRm3 ? "&feedback=rm3"
+                  : method == FeedbackSettings::Method::kBo1 ? "&feedback=bo1"
+                                                             : "&feedback=none";
+  }
+  parameters += "&k=" + std::to_string(options.k);
+  if (page > 1) parameters += "&page=" + std::to_string(page);
+  return parameters;
+}
 
 std::string formatHitScore(const SearchHit& hit) {
   std::string text;
@@ -87,55 +138,66 @@ std::string renderSearchPage(const SearchPageContent& content) {
     out += escapeMarkup(content.message);
     out += "</p>\n";
   } else if (content.searched) {
-    out += "<p class=\"note\">";
-    out += std::to_string(content.hits.size());
-    out += content.hits.size() == 1 ? " document" : " documents";
-    out += "</p>\n<ol class=\"hits\">\n";
+    if (!content.notice.empty()) {
+      out += "<p class=\"notice\">";
+      out += escapeMarkup(content.notice);
+      out += "</p>\n";
+    }
+    out += "<p class=\"note count\">";
+    if (!content.hits.empty()) {
+      out += std::to_string(content.hits.front().rank) + "\u2013" +
+             std::to_string(content.hits.back().rank) + " of ";
+    }
+    out += std::to_string(content.total);
+    out += content.total == 1 ? " document" : " documents";
+    out += "</p>\n<ol class=\"hits\" start=\"";
+    out += std::to_string(content.hits.empty() ? 1 : content.hits.front().rank);
+    out += "\">\n";
     for (const SearchHit& hit : content.hits) {
       const std::string score = formatHitScore(hit);
       const std::string document = std::to_string(hit.document);
-      out += "<li data-rank=\"";
-      out += std::to_string(hit.rank);
-      out += "\" data-score=\"";
-      out += score;
-      out += "\" data-document=\"";
-      out += document;
-      out += "\"><span class=\"score\">";
-      out += score;
-      out += "</span><a href=\"/doc/";
-      out += document;
-      out += "\">";
+      out += "<li data-rank=\"" + std::to_string(hit.rank) + "\" data-score=\"" + score +
+             "\" data-document=\"" + document + "\">";
+      if (!hit.title.empty()) {
+        out += "<div class=\"title\">";
+        out += escapeMarkup(hit.title);
+        out += "</div>";
+      }
+      out += "<span class=\"score\">" + score + "</span><a href=\"/doc/" + document + "?" +
+             escapeMarkup(searchPageParameters(content, content.page)) + "\">";
       out += escapeMarkup(hit.path);
       out += "</a>\n<div class=\"snippet\">";
-      out += escapeMarkup(hit.snippet.before);
-      if (!hit.snippet.term.empty()) {
-        out += "<mark>";
-        out += escapeMarkup(hit.snippet.term);
-        out += "</mark>";
-      }
-      out += escapeMarkup(hit.snippet.after);
+      appendMarked(out, hit.snippet.text, hit.snippet.marks);
       out += "</div></li>\n";
     }
     out += "</ol>\n";
+    appendPager(out, content);
   }
   out += kPageEnd;
   return out;
 }
 
-std::string renderDocumentPage(int32_t document, std::string_view path, std::string_view text,
-                               uint64_t totalBytes) {
-  std::string out = pageStart(path);
+std::string renderDocumentPage(const DocumentPageContent& content) {
+  std::string out = pageStart(content.title.empty() ? content.path : content.title);
+  if (!content.resultsLink.empty()) {
+    out += "<p><a rel=\"up\" href=\"" + escapeMarkup(content.resultsLink) + "\">Back to the results</a></p>\n";
+  }
   out += "<h1>";
-  out += escapeMarkup(path);
-  out += " <small>document ";
-  out += std::to_string(document);
-  out += "</small></h1>\n";
-  if (text.size() < totalBytes) {
-    out += "<p class=\"note\">The first " + std::to_string(text.size()) + " of " +
-           std::to_string(totalBytes) + " bytes.</p>\n";
+  out += escapeMarkup(content.title.empty() ? content.path : content.title);
+  out += "</h1>\n<p class=\"note\"><span class=\"path\">";
+  out += escapeMarkup(content.path);
+  out += "</span>, document ";
+  out += std::to_string(content.document);
+  if (!content.marks.empty()) {
+    out += ", " + std::to_string(content.marks.size()) + (content.marks.size() == 1 ? " match" : " matches");
+  }
+  out += "</p>\n";
+  if (content.text.size() < content.totalBytes) {
+    out += "<p class=\"note\">The first " + std::to_string(content.text.size()) + " of " +
+           std::to_string(content.totalBytes) + " bytes.</p>\n";
   }
   out += "<pre>";
-  out += escapeMarkup(text);
+  appendMarked(out, content.text, content.marks);
   out += "</pre>\n";
   out += kPageEnd;
   return out;

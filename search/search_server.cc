@@ -1,11 +1,10 @@
 #include "search/search_server.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -13,29 +12,56 @@
 #include "base/option_number.h"
 #include "record-input/compressed_input.h"
 #include "retrieval/ranking_options.h"
+#include "search/ascii_words_note.h"
+#include "search/query_runner.h"
+#include "search/search_json.h"
 #include "search/search_page.h"
+#include "search/snippet_finder.h"
+#include "search/text_bytes.h"
+#include "search/title_finder.h"
 
 namespace {
 
 constexpr int kTimeoutSeconds = 5;
-constexpr size_t kMaxRequestBody = 4096;
-constexpr size_t kServerThreads = 4;
-constexpr const char kHtml[] = "text/html; charset=utf-8";
-
-void setSafetyHeaders(httplib::Response& response) {
-  // The pages load nothing and run nothing.
-  response.set_header("Content-Security-Policy",
-                      "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
-                      "frame-ancestors 'none'");
-  response.set_header("X-Content-Type-Options", "nosniff");
-  response.set_header("Referrer-Policy", "no-referrer");
-  response.set_header("Cache-Control", "no-store");
+// Workers compute answers; the connections wait on one thread meanwhile.
+int serverWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 4u, 16u));
 }
 
-void answerMessage(httplib::Response& response, int status, std::string_view title,
-                   std::string_view message) {
-  response.status = status;
-  response.set_content(renderMessagePage(title, message), kHtml);
+// What every answer carries: the pages load nothing and run nothing.
+void addSafetyHeaders(HttpAnswer& answer) {
+  answer.headers.insert(
+      answer.headers.begin(),
+      {{"Content-Security-Policy",
+        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+        "frame-ancestors 'none'"},
+       {"X-Content-Type-Options", "nosniff"},
+       {"Referrer-Policy", "no-referrer"},
+       {"Cache-Control", "no-store"}});
+}
+
+HttpAnswer messageAnswer(int status, std::string_view title, std::string_view message) {
+  HttpAnswer answer;
+  answer.status = status;
+  answer.body = renderMessagePage(title, message);
+  return answer;
+}
+
+// The answer to a request that could not be read (or came too slowly, or
+// found the server full): always closes the connection.
+HttpAnswer formAnswer(int status) {
+  const char* message = status == 408   ? "The request did not arrive in time."
+                        : status == 414 ? "The address is too long."
+                        : status == 431 ? "The request's header is too large."
+                        : status == 503 ? "The server has too many connections; try again."
+                        : status == 505 ? "Only HTTP/1.0 and HTTP/1.1 are spoken here."
+                        : status == 501 ? "Request bodies are not accepted."
+                                        : "The request was not understood.";
+  HttpAnswer answer = messageAnswer(status, httpReason(status), message);
+  answer.close = true;
+  addSafetyHeaders(answer);
+  return answer;
 }
 
 bool isLoopbackAddress(const std::string& address) {
@@ -49,83 +75,140 @@ int32_t pageNumber(const std::string& text) {
       readWholeNumber(text, {0, std::numeric_limits<int32_t>::max()}).value_or(-1));
 }
 
+// True for "127.a.b.c" written as a dotted IPv4 address (each part 0 to
+// 255, without leading zeros).
+bool isLoopbackIpv4(std::string_view name) {
+  int parts = 0;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t dot = name.find('.', start);
+    if (dot == std::string_view::npos) dot = name.size();
+    const std::string_view part = name.substr(start, dot - start);
+    if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') ||
+        !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      return false;
+    }
+    if (std::stoi(std::string(part)) > 255) return false;
+    if (parts == 0 && part != "127") return false;
+    ++parts;
+    start = dot + 1;
+  }
+  return parts == 4;
+}
+
+
 }  // namespace
 
 SearchServer::SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults)
-    : engine_(engine),
-      index_name_(std::move(indexName)),
-      defaults_(defaults),
-      server_(new httplib::Server) {
-  httplib::Server& server = *server_;
-  server.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
-  server.set_read_timeout(kTimeoutSeconds, 0);
-  server.set_write_timeout(kTimeoutSeconds, 0);
-  server.set_keep_alive_timeout(kTimeoutSeconds);
-  server.set_payload_max_length(kMaxRequestBody);
-  server.set_pre_routing_handler([this](const httplib::Request& request,
-                                        httplib::Response& response) {
-    setSafetyHeaders(response);
-    if (hostAllowed(request)) return httplib::Server::HandlerResponse::Unhandled;
-    answerMessage(response, 403, "Forbidden", "This server answers requests for localhost only.");
-    return httplib::Server::HandlerResponse::Handled;
-  });
-  server.Get("/", [this](const httplib::Request& request, httplib::Response& response) {
-    answerSearch(request, response);
-  });
-  server.Get(R"(/doc/([0-9]+))", [this](const httplib::Request& request,
-                                       httplib::Response& response) {
-    answerDocument(request, response);
-  });
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (!response.body.empty()) return;
-    if (response.status == 404) {
-      answerMessage(response, 404, "Not found", "There is no such page or document.");
-    } else {
-      answerMessage(response, response.status, "Bad request", "The request was not understood.");
+    : engine_(engine), index_name_(std::move(indexName)), defaults_(defaults) {
+  ConnectionServer::Protocol protocol;
+  protocol.frame = [](std::string_view received) {
+    const HttpHeadParse parse = parseHttpRequestHead(received);
+    ConnectionServer::Framing framing;
+    if (parse.outcome == HttpHeadParse::Outcome::kComplete) {
+      framing.kind = ConnectionServer::Framing::Kind::kRequest;
+      framing.length = parse.length;
+    } else if (parse.outcome == HttpHeadParse::Outcome::kError) {
+      framing.kind = ConnectionServer::Framing::Kind::kReject;
+      framing.answer = formatHttpAnswer(formAnswer(parse.status), false);
     }
-  });
+    return framing;
+  };
+  protocol.answer = [this](std::string_view bytes) {
+    const HttpHeadParse parse = parseHttpRequestHead(bytes);
+    HttpAnswer reply = answer(parse.request);
+    return ConnectionServer::Reply{formatHttpAnswer(reply, parse.request.method == "HEAD"),
+                                   reply.close};
+  };
+  protocol.timeoutAnswer = formatHttpAnswer(formAnswer(408), false);
+  protocol.busyAnswer = formatHttpAnswer(formAnswer(503), false);
+  ConnectionServer::Limits limits;
+  limits.workers = serverWorkers();
+  limits.requestSeconds = kTimeoutSeconds;
+  limits.writeSeconds = kTimeoutSeconds;
+  server_ = std::make_unique<ConnectionServer>(std::move(protocol), limits);
 }
 
 SearchServer::~SearchServer() = default;
 
-bool SearchServer::hostAllowed(const httplib::Request& request) const {
+bool SearchServer::hostAllowed(std::string_view host) const {
   if (!loopback_) return true;
-  std::string host = request.get_header_value("Host");
-  // Drop the port: after the last ':' unless that is inside "[::1]".
-  const size_t colon = host.rfind(':');
-  if (colon != std::string::npos && host.find(']', colon) == std::string::npos) host.erase(colon);
-  return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+  std::string_view name = host;
+  std::string_view port;
+  if (!name.empty() && name.front() == '[') {
+    const size_t close = name.find(']');
+    if (close == std::string_view::npos) return false;
+    port = name.substr(close + 1);
+    name = name.substr(0, close + 1);
+  } else if (const size_t colon = name.find(':'); colon != std::string_view::npos) {
+    port = name.substr(colon);
+    name = name.substr(0, colon);
+  }
+  if (!port.empty() &&
+      (port.size() < 2 || port.size() > 6 || port[0] != ':' ||
+       !std::all_of(port.begin() + 1, port.end(), [](char c) { return c >= '0' && c <= '9'; }))) {
+    return false;
+  }
+  const std::string lower = asciiLowerCase(name);
+  const bool ipv6 = listen_address_.find(':') != std::string::npos;
+  return lower == "localhost" || lower == "[::1]" || isLoopbackIpv4(lower) ||
+         lower == (ipv6 ? "[" + listen_address_ + "]" : listen_address_);
 }
 
 int SearchServer::bind(const std::string& address, int port) {
   loopback_ = isLoopbackAddress(address);
-  const int bound = port == 0 ? server_->bind_to_any_port(address)
-                              : (server_->bind_to_port(address, port) ? port : -1);
+  listen_address_ = address == "localhost" ? "127.0.0.1" : address;
+  std::string error;
+  const int bound = server_->listen(listen_address_, port, error);
   if (bound < 0) {
-    failOnStderr("search: cannot listen on " + address + ":" + std::to_string(port) + "\n", 1);
+    failOnStderr("search: cannot listen on " + address + ":" + std::to_string(port) + ": " + error +
+                     "\n",
+                 1);
   }
   return bound;
 }
 
-void SearchServer::serve() { server_->listen_after_bind(); }
+void SearchServer::serve() { server_->serve(); }
 
 void SearchServer::stop() { server_->stop(); }
 
-void SearchServer::answerSearch(const httplib::Request& request, httplib::Response& response) {
+HttpAnswer SearchServer::answer(const HttpRequest& request) {
+  HttpAnswer reply;
+  if (!hostAllowed(request.header("host"))) {
+    reply = messageAnswer(403, "Forbidden", "This server answers requests for localhost only.");
+  } else if (request.method != "GET" && request.method != "HEAD") {
+    reply = messageAnswer(405, "Method not allowed", "This server answers GET and HEAD only.");
+    reply.headers.emplace_back("Allow", "GET, HEAD");
+  } else if (request.path == "/") {
+    reply = answerSearch(request);
+  } else if (request.path == "/api/search") {
+    reply = answerApiSearch(request);
+  } else if (request.path.rfind("/doc/", 0) == 0) {
+    reply = answerDocument(std::string_view(request.path).substr(5), request);
+  } else {
+    reply = messageAnswer(404, "Not found", "There is no such page or document.");
+  }
+  // A body is not read, so the connection cannot go on after it.
+  reply.close = reply.close || !request.keepAlive || request.hasBody;
+  addSafetyHeaders(reply);
+  return reply;
+}
+
+SearchPageContent SearchServer::readSearchRequest(const HttpRequest& request) const {
   SearchPageContent content;
   content.indexName = index_name_;
-  content.query = request.get_param_value("q");
+  content.query = request.parameter("q");
   content.options = defaults_;
   content.offersFeedback = engine_.offersFeedback();
-  const std::string score = request.get_param_value("score");
+  const std::string score = request.parameter("score");
   content.options.scoring.kind =
       score == "bm25"                            ? ScoringModel::Kind::kBm25
       : score == "lm" && content.offersFeedback  ? ScoringModel::Kind::kDirichlet
       : score == "dfr" && content.offersFeedback ? ScoringModel::Kind::kDfr
                                                  : ScoringModel::Kind::kDotProduct;
   content.options.bm25 = content.options.scoring.kind == ScoringModel::Kind::kBm25;
-  if (request.has_param("feedback")) {
-    const std::string feedback = request.get_param_value("feedback");
+  if (request.hasParameter("feedback")) {
+    const std::string feedback = request.parameter("feedback");
     if (feedback == "default") {
       // The tuned setting, as "--feedback default" gives it.
       RankingOptions ranking;
@@ -145,50 +228,101 @@ void SearchServer::answerSearch(const httplib::Request& request, httplib::Respon
                                                             : FeedbackSettings::Method::kNone;
     }
   }
-  const int32_t weight = pageNumber(request.get_param_value("weight"));
+  const int32_t weight = pageNumber(request.parameter("weight"));
   content.options.weightMethod = weight >= 1 && weight <= 3 ? weight : 1;
-  const int32_t k = pageNumber(request.get_param_value("k"));
+  const int32_t k = pageNumber(request.parameter("k"));
   content.options.k = k >= 1 ? std::min(k, kMaxPageHits) : kPageHitChoices[0];
-  content.searched = request.has_param("q");
+  content.searched = request.hasParameter("q");
+  const int32_t page = pageNumber(request.parameter("page"));
+  content.page = page >= 1 ? std::min(page, kMaxPage) : 1;
+  content.options.offset = (content.page - 1) * content.options.k;
+  return content;
+}
+
+SearchResponse SearchServer::runSearch(const SearchPageContent& content) const {
+  if (search_hook_) search_hook_();
+  return runSearchQuery(engine_, content.query, content.options);
+}
+
+HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
+  HttpAnswer reply;
+  SearchPageContent content = readSearchRequest(request);
   if (content.query.size() > kMaxQueryBytes) {
     content.query.resize(kMaxQueryBytes);
     content.message = "The query is longer than " + std::to_string(kMaxQueryBytes) +
                       " bytes; shorten it and search again.";
-    response.status = 400;
+    reply.status = 400;
   } else if (content.searched) {
-    if (search_hook_) search_hook_();
-    SearchResponse found = engine_.search(content.query, content.options);
+    content.notice = asciiWordsNote(content.query);
+    if (!content.notice.empty()) content.notice[0] = 'W';
+    SearchResponse found = runSearch(content);
     content.hits = std::move(found.hits);
+    content.total = found.total;
     if (found.noTerms) content.message = "The query has no terms after stopword removal and stemming.";
   }
-  response.set_content(renderSearchPage(content), kHtml);
+  reply.body = renderSearchPage(content);
+  return reply;
 }
 
-void SearchServer::answerDocument(const httplib::Request& request, httplib::Response& response) {
-  const int32_t document = pageNumber(request.matches[1].str());
+HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
+  HttpAnswer reply;
+  reply.contentType = "application/json; charset=utf-8";
+  const SearchPageContent content = readSearchRequest(request);
+  if (!content.searched) {
+    reply.status = 400;
+    reply.body = renderJsonError("the parameter q (the query) is missing");
+  } else if (content.query.size() > kMaxQueryBytes) {
+    reply.status = 400;
+    reply.body = renderJsonError("the query is longer than " + std::to_string(kMaxQueryBytes) + " bytes");
+  } else {
+    reply.body = renderSearchJson(content.query, runSearch(content), content.options.offset);
+  }
+  return reply;
+}
+
+HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpRequest& request) {
+  const bool digits = !number.empty() && std::all_of(number.begin(), number.end(), [](char c) {
+    return c >= '0' && c <= '9';
+  });
+  const int32_t document = digits ? pageNumber(std::string(number)) : -1;
+  const SearchPageContent content = readSearchRequest(request);
+  const bool marked = content.searched && content.query.size() <= kMaxQueryBytes;
   std::string path;
-  if (document >= 0) path = engine_.documentPath(document);
+  std::vector<std::string> terms;
+  if (document >= 0) {
+    path = engine_.documentPath(document);
+    if (marked) terms = engine_.queryTerms(content.query);
+  }
+  DocumentPageContent page;
+  page.document = document;
+  page.path = path;
   // A record (or a compressed file) shows its bytes from where the index
   // says they are.
   if (const std::optional<DocumentOrigin> origin = engine_.documentOrigin(document)) {
-    std::string text;
     const size_t shown = static_cast<size_t>(std::min<uint64_t>(origin->length, kMaxDocumentBytes));
-    if (path.empty() || !readDecompressedRange(origin->file, origin->offset, shown, text)) {
-      answerMessage(response, 404, "Not found", "The index holds no such document.");
-      return;
+    const std::string file = engine_.openablePath(origin->file);
+    if (path.empty() || !readDecompressedRange(file, origin->offset, shown, page.text)) {
+      return messageAnswer(404, "Not found", "The index holds no such document.");
     }
-    response.set_content(renderDocumentPage(document, path, text, origin->length), kHtml);
-    return;
+    page.totalBytes = origin->length;
+  } else {
+    const std::string openable = engine_.openablePath(path);
+    File file = path.empty() ? File() : File::openForReading(openable);
+    if (!file.isOpen()) return messageAnswer(404, "Not found", "The index holds no such document.");
+    page.text.assign(kMaxDocumentBytes, '\0');
+    page.text.resize(std::fread(page.text.data(), 1, page.text.size(), file.get()));
+    std::error_code error;
+    page.totalBytes = std::filesystem::file_size(openable, error);
+    if (error || page.totalBytes < page.text.size()) page.totalBytes = page.text.size();
   }
-  File file = path.empty() ? File() : File::openForReading(path);
-  if (!file.isOpen()) {
-    answerMessage(response, 404, "Not found", "The index holds no such document.");
-    return;
+  page.title = titleOf(std::string_view(page.text).substr(0, kTitleReadBytes));
+  if (marked) {
+    // Every occurrence of a query term, and the way back to the results.
+    SnippetFinder finder(terms);
+    for (const SnippetFinder::Match& match : finder.matchesIn(page.text)) page.marks.push_back(match.mark);
+    page.resultsLink = "/?" + searchPageParameters(content, content.page);
   }
-  std::string text(kMaxDocumentBytes, '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
-  std::error_code error;
-  uint64_t size = std::filesystem::file_size(path, error);
-  if (error || size < text.size()) size = text.size();
-  response.set_content(renderDocumentPage(document, path, text, size), kHtml);
+  HttpAnswer reply;
+  reply.body = renderDocumentPage(page);
+  return reply;
 }

@@ -1,25 +1,35 @@
 // SearchServer is the web front end of the search program: it serves the
 // search page (search_page.h) and the text of the index's documents over
-// HTTP, with cpp-httplib doing the protocol.
+// HTTP/1.1 with keep-alive, on a ConnectionServer (platform/), which keeps
+// it answerable while slow or idle clients hold connections.
 //
-//   GET /?q=QUERY&score=dot|bm25|lm|dfr&weight=1|2|3&k=N&feedback=none|default|rm3|bo1
-//                                                    the page, with hits when q is given
-//                                                    (lm, dfr and feedback on an index
-//                                                    of one document index)
-//   GET /doc/N                                       document N of the index, as text
+//   GET /?q=QUERY&score=dot|bm25|lm|dfr&weight=1|2|3&k=N&feedback=none|default|rm3|bo1&page=P
+//                                                    the page, with hits when q is given:
+//                                                    the P-th k of them (lm, dfr and
+//                                                    feedback on an index of one document
+//                                                    index)
+//   GET /api/search?q=QUERY&...                      the same search as JSON (search_json.h)
+//   GET /doc/N[?q=QUERY&...]                         document N of the index, as text; with
+//                                                    the query, every term marked and a link
+//                                                    back to the results
 //
-// A document is fetched by its number in the index, never by a path from the
-// request: a number the index holds no document for, and every other path,
-// get 404. Requests are bounded: a query of at most kMaxQueryBytes bytes
-// (longer ones get 400), at most kMaxPageHits hits, the first
-// kMaxDocumentBytes bytes of a document, request bodies of a few kilobytes,
-// and 5 seconds to read a request or write an answer. When it listens on a
-// loopback address, it answers only requests whose Host names a loopback
-// address or localhost, so a web page elsewhere cannot reach it through a
-// rebound DNS name.
+// HEAD is answered as GET without the body; other methods get 405 (Allow:
+// GET, HEAD). A document is fetched by its number in the index, never by a
+// path from the request: a number the index holds no document for, and
+// every other path, get 404. Requests are bounded: a query of at most
+// kMaxQueryBytes bytes (longer ones get 400), at most kMaxPageHits hits,
+// the first kMaxDocumentBytes bytes of a document, the head limits of
+// HttpRequest, 5 seconds for a request to arrive whole and for an answer to
+// be taken. Every answer, errors of the request's form included, carries the
+// same safety headers (a Content-Security-Policy that loads and runs
+// nothing, nosniff, no referrer, no caching), and an error of the request's
+// form closes the connection. When it listens on a loopback address, it
+// answers only requests whose Host is localhost, a 127.x.y.z address, [::1]
+// (each with an optional port) or the listening address itself, so a web
+// page elsewhere cannot reach it through a rebound DNS name.
 //
-// The connections are served by a few threads, and their searches run at
-// the same time (each search keeps its own working state).
+// The connections are served by a few worker threads, and their searches
+// run at the same time (each search keeps its own working state).
 #ifndef SEARCH_SEARCH_SERVER_H_
 #define SEARCH_SEARCH_SERVER_H_
 
@@ -28,21 +38,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "platform/connection_server.h"
+#include "search/http_answer.h"
+#include "search/http_request.h"
 #include "search/search_engine.h"
 #include "search/search_options.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "search/search_page.h"
 
 class SearchServer {
  public:
   static constexpr size_t kMaxQueryBytes = 1000;
   static constexpr int32_t kMaxPageHits = 100;
+  static constexpr int32_t kMaxPage = 100000;
   static constexpr size_t kMaxDocumentBytes = 1 << 20;
 
   // `engine` must outlive the server; `indexName` is shown on the page.
@@ -55,9 +65,10 @@ class SearchServer {
   SearchServer& operator=(const SearchServer&) = delete;
   ~SearchServer();
 
-  // Binds to `address` and `port` (0: any free port) and returns the port.
-  // Fails (FatalError, standard error, status 1) with "search: cannot listen
-  // on <address>:<port>\n" when the address cannot be bound.
+  // Listens on `address` (numeric, or "localhost" for 127.0.0.1) and `port`
+  // (0: any free port) and returns the port. A port another program listens
+  // on is refused, not shared. Fails (FatalError, standard error, status 1)
+  // with "search: cannot listen on <address>:<port>: <reason>\n".
   int bind(const std::string& address, int port);
 
   // Runs `hook` in every search request, on the request's thread, just
@@ -69,16 +80,25 @@ class SearchServer {
   void serve();
   void stop();
 
+  // The answer to `request` (what a worker computes).
+  HttpAnswer answer(const HttpRequest& request);
+
+  // True when a request naming `host` in its Host header is answered.
+  bool hostAllowed(std::string_view host) const;
+
  private:
-  void answerSearch(const httplib::Request& request, httplib::Response& response);
-  void answerDocument(const httplib::Request& request, httplib::Response& response);
-  bool hostAllowed(const httplib::Request& request) const;
+  SearchPageContent readSearchRequest(const HttpRequest& request) const;
+  SearchResponse runSearch(const SearchPageContent& content) const;
+  HttpAnswer answerSearch(const HttpRequest& request);
+  HttpAnswer answerApiSearch(const HttpRequest& request);
+  HttpAnswer answerDocument(std::string_view number, const HttpRequest& request);
 
   const SearchEngine& engine_;
   std::string index_name_;
   SearchOptions defaults_;
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<ConnectionServer> server_;
   std::function<void()> search_hook_;
+  std::string listen_address_ = "127.0.0.1";
   bool loopback_ = true;
 };
 

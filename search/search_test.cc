@@ -1,12 +1,19 @@
 // End-to-end tests of the search program: its hits against marlet --rank on
 // the sample collection, the stdin loop, and the page served over HTTP.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -190,7 +197,9 @@ std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::s
     const size_t anchor = item.find("<a href=");
     const std::string path = item.substr(item.find('>', anchor) + 1);
     hits.push_back(Hit{attribute(item, "data-rank"), attribute(item, "data-score"), baseName(path), ""});
-    EXPECT_EQ(attribute(item.substr(anchor), "href"), "/doc/" + attribute(item, "data-document"));
+    // The document's link carries the search, for the way back.
+    const std::string href = attribute(item.substr(anchor), "href");
+    EXPECT_EQ(href.substr(0, href.find('?')), "/doc/" + attribute(item, "data-document"));
     if (links != nullptr) (*links)[baseName(path)] = attribute(item.substr(anchor), "href");
   }
   return hits;
@@ -288,6 +297,38 @@ TEST(SearchTest, ShardedIndexRanksAsMarletDoes) {
     EXPECT_EQ(ranked.status, 1);
     EXPECT_EQ(ranked.err, scored.err);
   }
+}
+
+// A sharded search reads each hit's path from its shard's mapped document
+// index (and a path of more than 100 bytes from longpaths); without the
+// postings files the paths are read from the text files: the same lines.
+TEST(SearchTest, ShardedHitsNameTheSamePathsWithAndWithoutPostingsFiles) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  const std::string longName = std::string(120, 'p') + "-rocket";
+  writeFile(dir.file("docs/a-rocket"), "rocket engines and a rocket launch\n");
+  writeFile(dir.file("docs/b/" + longName), "the rocket rose over the launch pad\n");
+  writeFile(dir.file("docs/c-other"), "nothing about it here\n");
+  writeFile(dir.file("docs/d-rocket"), "one rocket\n");
+  writeFile(dir.file("stopwords.txt"), "the and a\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "--shard-size", "2", dir.file("docs"),
+                                  "none", dir.file("stopwords.txt"), "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  ASSERT_TRUE(fileExists(dir.file("index/shard-0001/docs/postings")));
+  const std::vector<std::string> query = {"-k", "10", "../index", "rocket launch"};
+  const RunResult mapped = runIn(dir.file("work"), programPath("search"), query);
+  ASSERT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_NE(mapped.out.find(dir.file("docs/b/" + longName)), std::string::npos) << mapped.out;
+  EXPECT_NE(mapped.out.find(dir.file("docs/d-rocket")), std::string::npos) << mapped.out;
+  // The text path: no postings files, and no build record that lists them.
+  for (const char* file :
+       {"index/docs/build", "index/shard-0000/docs/postings", "index/shard-0001/docs/postings"}) {
+    ASSERT_EQ(std::remove(dir.file(file).c_str()), 0) << file;
+  }
+  const RunResult text = runIn(dir.file("work"), programPath("search"), query);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, mapped.out);
 }
 
 TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
@@ -401,7 +442,8 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   ASSERT_TRUE(document);
   EXPECT_EQ(document->status, 200);
   EXPECT_EQ(document->body.find("<script"), std::string::npos);
-  EXPECT_NE(document->body.find("<pre>&lt;script&gt;alert(1)&lt;/script&gt; rocket launch window\n</pre>"),
+  EXPECT_NE(document->body.find(
+                "<pre>&lt;script&gt;alert(1)&lt;/script&gt; <mark>rocket</mark> launch window\n</pre>"),
             std::string::npos);
 
   // Only numbers of the index's documents are served; no path is.
@@ -420,6 +462,484 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
   server.stop();
+}
+
+// A TCP connection to the server from `source` (any address of 127/8, so
+// that tests can stand for several clients), written and read byte by byte
+// as the test says.
+class RawConnection {
+ public:
+  RawConnection(int port, const char* source = "127.0.0.1") {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &address.sin_addr);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    connected_ = connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  ~RawConnection() { close(fd_); }
+
+  bool connected() const { return connected_; }
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  // What arrives until the server closes the connection (closed() then
+  // says so) or `seconds` pass; stops early once `enough` bytes came.
+  std::string receive(int seconds, size_t enough = std::string::npos) {
+    std::string got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (got.size() < enough) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd wait{fd_, POLLIN, 0};
+      if (poll(&wait, 1, static_cast<int>(left.count())) <= 0) break;
+      char chunk[4096];
+      const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+      if (n <= 0) {
+        closed_ = true;
+        break;
+      }
+      got.append(chunk, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  // One whole answer (head and the Content-Length bytes of body).
+  std::string receiveAnswer(int seconds, bool head = false) {
+    std::string got = receive(seconds, 0);
+    while (!closed_) {
+      const size_t end = got.find("\r\n\r\n");
+      if (end != std::string::npos) {
+        const size_t length = got.find("Content-Length: ");
+        const size_t body = head ? 0 : std::stoul(got.substr(length + 16));
+        if (got.size() >= end + 4 + body) break;
+      }
+      const std::string more = receive(seconds, 1);
+      if (more.empty()) break;
+      got += more;
+    }
+    return got;
+  }
+  bool closed() const { return closed_; }
+
+ private:
+  int fd_ = -1;
+  bool connected_ = false;
+  bool closed_ = false;
+};
+
+// The status code of an answer's first line, or 0.
+int statusOf(const std::string& answer) {
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+bool hasSafetyHeaders(const std::string& answer) {
+  const std::string head = answer.substr(0, answer.find("\r\n\r\n"));
+  return head.find("\r\nContent-Security-Policy: default-src 'none';") != std::string::npos &&
+         head.find("\r\nX-Content-Type-Options: nosniff\r\n") != std::string::npos;
+}
+
+// A server on a free port of 127.0.0.1 over the test index.
+class ServedIndex {
+ public:
+  ServedIndex()
+      : program_(SearchIndex::get().path("work"), programPath("search"),
+                 {"--serve", "--port", "0", "../index"}) {
+    const std::string banner = program_.readLine(20000);
+    const std::string prefix = "search: serving ../index at http://127.0.0.1:";
+    EXPECT_EQ(banner.substr(0, prefix.size()), prefix) << banner;
+    if (banner.size() > prefix.size()) port_ = std::stoi(banner.substr(prefix.size()));
+  }
+  int port() const { return port_; }
+
+ private:
+  BackgroundProgram program_;
+  int port_ = 0;
+};
+
+TEST(SearchServerTest, HostileRequestsGetTheirStatusTheSafetyHeadersAndAClose) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  struct Case {
+    std::string request;
+    int status;
+    bool closes;  // the server closes the connection after the answer
+  };
+  auto get = [](const std::string& host) {
+    return "GET /?q=rocket HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+  };
+  const Case cases[] = {
+      // Only loopback names, written exactly, are served (no rebound names).
+      {get("localhost"), 200, false},
+      {get("LocalHost:8080"), 200, false},
+      {get("127.0.0.1"), 200, false},
+      {get("127.1.2.3:99"), 200, false},
+      {get("[::1]:8080"), 200, false},
+      {get("127.attacker.example"), 403, false},
+      {get("127.0.0.1.attacker.example"), 403, false},
+      {get("localhost.attacker.example"), 403, false},
+      {get("127.0.0.256"), 403, false},
+      {get("127.0.0.01"), 403, false},
+      {get("127.0.0.1:80:80"), 403, false},
+      {get("attacker.example"), 403, false},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nHost: attacker.example\r\n\r\n", 400, true},
+      {"GET / HTTP/1.1\r\n\r\n", 400, true},
+      // Request lines the server cannot read.
+      {"HELLO\r\n\r\n", 400, true},
+      {"GET /\r\n\r\n", 400, true},
+      {"GET http://localhost/ HTTP/1.1\r\nHost: localhost\r\n\r\n", 400, true},
+      {"GET / HTTP/2.0\r\nHost: localhost\r\n\r\n", 505, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\n folded\r\n\r\n", 400, true},
+      {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n", 414, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nX-Big: " + std::string(100000, 'b') + "\r\n\r\n", 431,
+       true},
+      // Methods other than GET and HEAD.
+      {"POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n\r\nhello", 405, true},
+      {"PUT /doc/1 HTTP/1.1\r\nHost: localhost\r\n\r\n", 405, false},
+      {"DELETE /doc/1 HTTP/1.1\r\nHost: localhost\r\n\r\n", 405, false},
+      {"GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n", 404, false},
+      {"GET / HTTP/1.0\r\nHost: localhost\r\n\r\n", 200, true},
+      {"GET / HTTP/1.0\r\n\r\n", 403, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n", 200, true},
+  };
+  for (const Case& c : cases) {
+    const std::string label = c.request.substr(0, 60);
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send(c.request);
+    const std::string answer = connection.receiveAnswer(20);
+    EXPECT_EQ(statusOf(answer), c.status) << label;
+    EXPECT_TRUE(hasSafetyHeaders(answer)) << label << "\n" << answer.substr(0, 300);
+    if (c.status == 405) {
+      EXPECT_NE(answer.find("\r\nAllow: GET, HEAD\r\n"), std::string::npos);
+    }
+    // A closing answer says so and the close follows at once; a kept
+    // connection answers the next request.
+    EXPECT_EQ(answer.find("\r\nConnection: close\r\n") != std::string::npos, c.closes) << label;
+    if (c.closes) {
+      connection.receive(20);
+      EXPECT_TRUE(connection.closed()) << label;
+    } else {
+      connection.send(get("localhost"));
+      EXPECT_EQ(statusOf(connection.receiveAnswer(20)), 200) << label;
+    }
+  }
+  // HEAD: the headers of GET, no body.
+  RawConnection head(server.port());
+  head.send("HEAD /?q=rocket HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  const std::string headAnswer = head.receiveAnswer(20, true);
+  EXPECT_EQ(statusOf(headAnswer), 200);
+  EXPECT_EQ(headAnswer.size(), headAnswer.find("\r\n\r\n") + 4);
+  // Requests sent back to back on one connection get their answers in turn.
+  RawConnection pipelined(server.port());
+  pipelined.send(get("localhost") + "GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  std::string both;
+  while (both.find("</html>\n") == both.rfind("</html>\n") && !pipelined.closed()) {
+    both += pipelined.receive(20, 1);
+  }
+  EXPECT_EQ(statusOf(both), 200);
+  EXPECT_EQ(statusOf(both.substr(both.find("</html>\n") + 8)), 404);
+}
+
+TEST(SearchServerTest, SlowClientsDoNotKeepOthersWaiting) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  // Clients from another address that send part of a request, then a
+  // header line now and then, and clients that send nothing at all.
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 50; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.2"));
+    ASSERT_TRUE(slow.back()->connected());
+    if (i % 2 == 0) slow.back()->send("GET / HTTP/1.1\r\nHost: localhost\r\n");
+  }
+  // Meanwhile a normal client is answered.
+  RawConnection normal(server.port());
+  normal.send("GET /?q=rocket HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(normal.receiveAnswer(20)), 200);
+  // The whole request has a deadline: a client that keeps sending header
+  // lines gets 408 and the close, however long it would go on.
+  bool timedOut = false;
+  for (int second = 0; second < 30 && !timedOut; ++second) {
+    slow[0]->send("X-Slow: " + std::to_string(second) + "\r\n");
+    const std::string got = slow[0]->receive(1);
+    if (!got.empty()) {
+      EXPECT_EQ(statusOf(got), 408);
+      EXPECT_TRUE(hasSafetyHeaders(got));
+      timedOut = true;
+    }
+  }
+  EXPECT_TRUE(timedOut);
+  // The idle ones are closed too.
+  slow[1]->receive(20);
+  EXPECT_TRUE(slow[1]->closed());
+}
+
+TEST(SearchServerTest, OneClientAddressHoldsABoundedNumberOfConnections) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  // 256 idle connections from one address are held; the next one is told
+  // the server is busy, while another address is still answered.
+  std::vector<std::unique_ptr<RawConnection>> held;
+  for (int i = 0; i < 256; ++i) {
+    held.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.3"));
+    ASSERT_TRUE(held.back()->connected());
+  }
+  // The server has taken them all once one of them is answered.
+  held.back()->send("GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(held.back()->receiveAnswer(20)), 404);
+  RawConnection extra(server.port(), "127.0.0.3");
+  const std::string busy = extra.receive(20);
+  EXPECT_EQ(statusOf(busy), 503);
+  EXPECT_TRUE(hasSafetyHeaders(busy));
+  RawConnection other(server.port());
+  other.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(other.receiveAnswer(20)), 200);
+}
+
+TEST(SearchServerTest, ASecondServerOnTheSamePortIsRefused) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const std::string port = std::to_string(server.port());
+  const RunResult second = SearchIndex::get().run("search", {"--serve", "--port", port, "../index"});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "search: cannot listen on 127.0.0.1:" + port + ": Address already in use\n");
+  // The first one still answers.
+  RawConnection connection(server.port());
+  connection.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  EXPECT_EQ(statusOf(connection.receiveAnswer(20)), 200);
+}
+
+TEST(SearchTest, RelativeDocumentPathsAreFoundFromTheFolderTarnixRanIn) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  writeFile(dir.file("docs/a.txt"), "The rocket engines roared.\n");
+  writeFile(dir.file("docs/b.txt"), "Bread dough rises.\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "../docs", "none",
+                                  kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  EXPECT_EQ(readFile(dir.file("index/docs/origin")), "../work\n");
+  // From the folder tarnix ran in, and from another one: the same snippet.
+  const RunResult here = runIn(dir.file("work"), programPath("search"), {"../index", "rocket"});
+  EXPECT_EQ(here.out, "1 0.57735002 ../docs/a.txt\n    The [rocket] engines roared.\n");
+  EXPECT_EQ(here.err, "");
+  ScratchDir elsewhere;
+  const RunResult there = runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
+  EXPECT_EQ(there.out, here.out);
+  EXPECT_EQ(there.err, "");
+  // Documents that cannot be found at all are said once.
+  const std::string moved = dir.file("docs-moved");
+  ASSERT_EQ(std::rename(dir.file("docs").c_str(), moved.c_str()), 0);
+  const RunResult lost = runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
+  EXPECT_EQ(lost.status, 0);
+  EXPECT_EQ(lost.out, "1 0.57735002 ../docs/a.txt\n    \n");
+  EXPECT_EQ(lost.err, "search: the documents of the index cannot be opened from here (such as "
+                      "'../docs/a.txt'); tarnix ran in '" + dir.file("index") +
+                      "/../work': run search there, or index again with absolute document paths\n");
+}
+
+TEST(SearchTest, QueryWordsAfterTheIndexAreNeverOptionsAndCutWordsAreSaid) {
+  const SearchIndex& index = SearchIndex::get();
+  const RunResult plain = index.run("search", {"../index", "rocket"});
+  const RunResult dashed = index.run("search", {"../index", "rocket", "-k"});
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  const RunResult ended = index.run("search", {"--", "../index", "rocket"});
+  EXPECT_EQ(ended.out, plain.out);
+  const RunResult accented = index.run("search", {"../index", "rocket", "na\xC3\xAFve", "caf\xC3\xA9"});
+  EXPECT_EQ(accented.status, 0);
+  EXPECT_EQ(accented.err, "search: words with letters outside ASCII are cut: 'na\xC3\xAFve caf\xC3\xA9' "
+                          "is read as 'na ve caf'\n");
+}
+
+TEST(SearchTest, ControlBytesOfNamesAndSnippetsAreShownEscaped) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  writeFile(dir.file("docs/red\x1b[31mname.txt"), "zebrafish \x1b]0;title\x07 swim\n");
+  writeFile(dir.file("docs/other.txt"), "Bread dough rises.\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "../docs", "none",
+                                  kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  const RunResult found = runIn(dir.file("work"), programPath("search"), {"../index", "zebrafish"});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(found.out, "1 0.5 ../docs/red\\033[31mname.txt\n    [zebrafish]  ]0;title  swim\n");
+}
+
+// A file of `size` bytes that holds `text` at `offset` and zeros (a hole,
+// taking no disk) elsewhere: one line of `size` bytes.
+void writeSparseFile(const std::string& path, uint64_t size, uint64_t offset, const std::string& text) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(fseeko(file, static_cast<off_t>(offset), SEEK_SET), 0);
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size)), 0);
+}
+
+TEST(SearchTest, ADocumentOfOneHugeLineCostsABoundedRead) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  writeFile(dir.file("docs/early.txt"), "rocket launch\n");
+  writeFile(dir.file("docs/late.txt"), "rocket engines\n");
+  writeFile(dir.file("docs/other.txt"), "Bread dough rises.\n");
+  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                 {"--trace", "../index", "../docs", "none",
+                                  kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  // Then the documents become lines of 2 GB: one with the term at its start,
+  // one with the term at its end, far past what a snippet reads.
+  const uint64_t size = uint64_t{2} << 30;
+  writeSparseFile(dir.file("docs/early.txt"), size, 0, "rocket launch ");
+  writeSparseFile(dir.file("docs/late.txt"), size, size - 20, " rocket engines");
+  // The peak memory of search, in kilobytes, as the kernel counted it.
+  const char* const kMeasure =
+      "import resource, subprocess, sys\n"
+      "run = subprocess.run(sys.argv[1:], capture_output=True)\n"
+      "sys.stdout.buffer.write(run.stdout)\n"
+      "print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n";
+  const RunResult measured = runIn(dir.file("work"), "/usr/bin/python3",
+                                   {"-c", kMeasure, programPath("search"), "../index", "rocket"});
+  ASSERT_EQ(measured.status, 0) << measured.err;
+  const std::vector<std::string> out = lines(measured.out);
+  ASSERT_EQ(out.size(), 5u) << measured.out;
+  std::map<std::string, std::string> snippets;
+  for (const Hit& hit : parseSearch(measured.out)) snippets[hit.name] = hit.snippet;
+  EXPECT_EQ(snippets["early.txt"], "[rocket] launch");
+  EXPECT_EQ(snippets["late.txt"], "");  // the first bytes: zeros, shown as blanks
+  EXPECT_LT(std::stol(out.back()), 256 * 1024) << "kilobytes";
+}
+
+TEST(SearchTest, HitsAreCountedAndPaged) {
+  const SearchIndex& index = SearchIndex::get();
+  const std::string query = readFile(kSample + "/queries/q1");
+  const std::vector<Hit> all = parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
+  ASSERT_GT(all.size(), 4u);
+  const RunResult second = index.run("search", {"-k", "2", "--offset", "2", "--count", "../index", query});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(lines(second.out).front(), "3-4 of " + std::to_string(all.size()) + " documents");
+  EXPECT_EQ(parseSearch(second.out), std::vector<Hit>(all.begin() + 2, all.begin() + 4));
+  // Without --count the output is as it was.
+  const RunResult plain = index.run("search", {"-k", "2", "../index", query});
+  EXPECT_EQ(parseSearch(plain.out), std::vector<Hit>(all.begin(), all.begin() + 2));
+  EXPECT_EQ(lines(plain.out).size(), 4u);
+  // Every score counts its matches, also one whose ranking skips documents.
+  for (const char* score : {"bm25", "lm", "dfr"}) {
+    const std::vector<Hit> scored =
+        parseSearch(index.run("search", {"--score", score, "-k", "1000", "../index", query}).out);
+    const RunResult counted =
+        index.run("search", {"--score", score, "-k", "2", "--count", "../index", query});
+    EXPECT_EQ(lines(counted.out).front(), "1-2 of " + std::to_string(scored.size()) + " documents")
+        << score;
+  }
+  const RunResult beyond = index.run("search", {"--offset", "1000", "../index", query});
+  EXPECT_EQ(beyond.out, "");
+  EXPECT_NE(beyond.err.find(std::to_string(all.size()) + " documents match"), std::string::npos);
+}
+
+TEST(SearchServerTest, PagesFollowEachOtherWithCountLines) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const SearchIndex& index = SearchIndex::get();
+  const std::string query = readFile(kSample + "/queries/q1");
+  const std::vector<Hit> all = parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
+  httplib::Client client("127.0.0.1", server.port());
+  std::string target = "/?q=" + httplib::detail::encode_query_param(query) + "&k=2";
+  std::vector<Hit> seen;
+  for (int page = 1; page <= 50 && !target.empty(); ++page) {
+    const auto answer = client.Get(target.c_str());
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer->status, 200);
+    const std::vector<Hit> hits = parsePage(answer->body, nullptr);
+    ASSERT_FALSE(hits.empty());
+    const std::string count = hits.front().rank + "\u2013" + hits.back().rank + " of " +
+                              std::to_string(all.size()) + " documents";
+    EXPECT_NE(answer->body.find(count), std::string::npos) << count;
+    EXPECT_EQ(answer->body.find("rel=\"prev\"") != std::string::npos, page > 1);
+    seen.insert(seen.end(), hits.begin(), hits.end());
+    const size_t next = answer->body.find("<a rel=\"next\" href=\"");
+    target.clear();
+    if (next != std::string::npos) {
+      const size_t start = next + 20;
+      target = answer->body.substr(start, answer->body.find('"', start) - start);
+      // The link's text is markup: its ampersands are escaped.
+      for (size_t at = target.find("&amp;"); at != std::string::npos; at = target.find("&amp;")) {
+        target.replace(at, 5, "&");
+      }
+    }
+  }
+  EXPECT_EQ(seen, all);
+}
+
+// True when `text` is one valid JSON value, as python3 reads it.
+bool isValidJson(const std::string& text) {
+  ScratchDir dir;
+  return runInWithInput(dir.path(), "/usr/bin/python3", {"-c", "import json, sys; json.load(sys.stdin)"},
+                        text)
+             .status == 0;
+}
+
+TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const SearchIndex& index = SearchIndex::get();
+  httplib::Client client("127.0.0.1", server.port());
+  // The console and the server give the same JSON.
+  const RunResult console = index.run("search", {"--json", "../index", "rockets"});
+  EXPECT_EQ(console.status, 0);
+  const auto api = client.Get("/api/search?q=rockets");
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->status, 200);
+  EXPECT_EQ(api->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  EXPECT_EQ(api->get_header_value("X-Content-Type-Options"), "nosniff");
+  EXPECT_EQ(api->body, console.out);
+  EXPECT_TRUE(isValidJson(api->body)) << api->body;
+  EXPECT_EQ(api->body.rfind("{\"query\":\"rockets\",\"total\":2,\"offset\":0,\"hits\":[", 0), 0u);
+  EXPECT_NE(api->body.find("\"docno\":\"late.txt\",\"path\":\"" + index.path("extra/late.txt") +
+                           "\",\"title\":\"Nothing to see.\",\"snippet\":\"The rocket engines roared.\"}"),
+            std::string::npos)
+      << api->body;
+  const auto paged = client.Get("/api/search?q=rockets&k=1&page=2");
+  ASSERT_TRUE(paged);
+  EXPECT_NE(paged->body.find("\"total\":2,\"offset\":1,\"hits\":[{\"rank\":2,"), std::string::npos);
+  const auto missing = client.Get("/api/search");
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 400);
+  EXPECT_TRUE(isValidJson(missing->body));
+  // The stdin loop answers a line of JSON per query.
+  const RunResult lines = runInWithInput(index.path("work"), programPath("search"),
+                                         {"--json", "../index"}, "rockets\nthe\n");
+  EXPECT_EQ(lines.out.substr(0, console.out.size()), console.out);
+  EXPECT_EQ(lines.out.substr(console.out.size()), "{\"query\":\"the\",\"total\":0,\"offset\":0,\"hits\":[]}\n");
+
+  // The page shows each hit's title; a document reached from it marks every
+  // occurrence and links back to the results.
+  const auto page = client.Get("/?q=rocket%20engines");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->body.find("<div class=\"title\">Nothing to see.</div>"), std::string::npos);
+  std::map<std::string, std::string> links;
+  parsePage(page->body, &links);
+  std::string link = links["late.txt"];
+  for (size_t at = link.find("&amp;"); at != std::string::npos; at = link.find("&amp;")) link.replace(at, 5, "&");
+  // (sent as it stands: the client library would encode its '+')
+  RawConnection raw(server.port());
+  raw.send("GET " + link + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+  const std::string answer = raw.receiveAnswer(20);
+  EXPECT_EQ(statusOf(answer), 200);
+  const auto document = std::make_unique<httplib::Response>();
+  document->body = answer.substr(answer.find("\r\n\r\n") + 4);
+  EXPECT_NE(document->body.find("<pre>Nothing to see.\nThe <mark>rocket</mark> <mark>engines</mark> roared.\n</pre>"),
+            std::string::npos)
+      << document->body;
+  EXPECT_NE(document->body.find("<a rel=\"up\" href=\"/?q=rocket+engines&amp;feedback=none&amp;k=10\">"),
+            std::string::npos)
+      << document->body;
+  EXPECT_NE(document->body.find("<h1>Nothing to see.</h1>"), std::string::npos);
 }
 
 // Two searches are answered at the same time: each request is held in the
@@ -446,10 +966,8 @@ TEST(SearchServerTest, AnswersTwoSearchesAtTheSameTime) {
   });
   const int port = server.bind("127.0.0.1", 0);
   std::thread serving([&] { server.serve(); });
-  // One request (the page without a query: no search) before the two:
-  // cpp-httplib sets up its own statics on the first request it parses,
-  // which ThreadSanitizer, not seeing inside the library, would otherwise
-  // report as a race between the two requests.
+  // One request (the page without a query: no search) before the two, so
+  // that the server is known to answer.
   {
     httplib::Client first("127.0.0.1", port);
     first.set_read_timeout(120, 0);
@@ -482,6 +1000,101 @@ TEST(SearchServerTest, AnswersTwoSearchesAtTheSameTime) {
   // the term.
   EXPECT_EQ(pages[0], pages[1]);
   EXPECT_NE(pages[0].find("script.txt"), std::string::npos);
+}
+
+TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const SearchIndex& index = SearchIndex::get();
+  httplib::Client client("127.0.0.1", server.port());
+  struct Case {
+    std::string query;
+    std::vector<std::string> names;  // the hits' base names, best first
+  };
+  const Case cases[] = {
+      {"telescopes", {"a07-space-telescopes.txt", "a01-telescopes.txt", "a09-observing.txt"}},
+      {"telescopes -space", {"a01-telescopes.txt", "a09-observing.txt"}},
+      {"telescopes NOT galaxies", {"a09-observing.txt"}},
+      {"+mirror telescopes", {"a01-telescopes.txt"}},
+      // A phrase: its words side by side, in its order.
+      {"\"space telescopes\"", {"a07-space-telescopes.txt"}},
+      {"\"telescopes space\"", {}},
+      {"telescopes -\"space telescopes\"", {"a01-telescopes.txt", "a09-observing.txt"}},
+      // Stopwords ask for nothing.
+      {"telescopes +the -of", {"a07-space-telescopes.txt", "a01-telescopes.txt", "a09-observing.txt"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult found = index.run("search", {"-k", "100", "../index", c.query});
+    EXPECT_EQ(found.status, 0);
+    std::vector<std::string> names;
+    for (const Hit& hit : parseSearch(found.out)) names.push_back(hit.name);
+    EXPECT_EQ(names, c.names) << c.query;
+    const auto page = client.Get(("/?k=100&q=" + httplib::detail::encode_query_param(c.query)).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(parsePage(page->body, nullptr), parseSearch(found.out)) << c.query;
+  }
+}
+
+// The DOM headless Chromium builds for `url`, with a profile of its own.
+std::string chromiumDom(const std::string& url) {
+  ScratchDir profile;
+  std::vector<std::string> arguments = {"60", "/usr/bin/chromium", "--headless", "--disable-gpu",
+                                        "--disable-quic", "--no-first-run",
+                                        "--disable-background-networking",
+                                        "--disable-component-update", "--disable-sync",
+                                        "--user-data-dir=" + profile.path()};
+  // Chromium refuses to run as root inside its sandbox.
+  if (geteuid() == 0) arguments.push_back("--no-sandbox");
+  arguments.insert(arguments.end(), {"--dump-dom", url});
+  return runIn(profile.path(), "/usr/bin/timeout", arguments).out;
+}
+
+// The link target `rel` ("next", "up", ...) of a page, as a path.
+std::string relLink(const std::string& dom, const std::string& rel) {
+  const std::string key = "rel=\"" + rel + "\" href=\"";
+  const size_t at = dom.find(key);
+  if (at == std::string::npos) return "";
+  std::string link = dom.substr(at + key.size(), dom.find('"', at + key.size()) - at - key.size());
+  for (size_t amp = link.find("&amp;"); amp != std::string::npos; amp = link.find("&amp;")) {
+    link.replace(amp, 5, "&");
+  }
+  return link;
+}
+
+size_t countOf(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  return count;
+}
+
+TEST(SearchServerTest, ABrowserPagesThroughHitsAndBack) {
+  if (access("/usr/bin/chromium", X_OK) != 0) GTEST_SKIP() << "chromium is not installed";
+  ServedIndex server;
+  ASSERT_NE(server.port(), 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
+  const std::string first = chromiumDom(base + "/?q=telescopes+galaxies&k=2");
+  ASSERT_NE(first.find("<p class=\"note count\">1\u20132 of 5 documents</p>"), std::string::npos) << first;
+  // Every term of a snippet is marked.
+  EXPECT_NE(first.find("Space <mark>Telescope</mark> has observed distant <mark>galaxies</mark> since 1990, "
+                       "and infrared <mark>telescopes</mark>"),
+            std::string::npos);
+  EXPECT_NE(first.find("<div class=\"title\">Space telescopes orbit above the atmosphere"), std::string::npos);
+  // Next, then a hit of the second page.
+  const std::string next = relLink(first, "next");
+  ASSERT_FALSE(next.empty());
+  const std::string second = chromiumDom(base + next);
+  EXPECT_NE(second.find("<p class=\"note count\">3\u20134 of 5 documents</p>"), std::string::npos) << second;
+  EXPECT_EQ(relLink(second, "prev"), "/?q=telescopes+galaxies&feedback=none&k=2");
+  const size_t hit = second.find("<a href=\"/doc/");
+  ASSERT_NE(hit, std::string::npos);
+  std::string link = second.substr(hit + 9, second.find('"', hit + 9) - hit - 9);
+  for (size_t amp = link.find("&amp;"); amp != std::string::npos; amp = link.find("&amp;")) link.replace(amp, 5, "&");
+  const std::string document = chromiumDom(base + link);
+  EXPECT_GT(countOf(document, "<mark>"), 0u) << document;
+  EXPECT_EQ(countOf(document, "<mark>"), countOf(document, "</mark>"));
+  // The way back leads to the page the hit was on.
+  EXPECT_EQ(relLink(document, "up"), next);
+  EXPECT_NE(document.find("<span class=\"path\">"), std::string::npos);
 }
 
 }  // namespace
@@ -520,14 +1133,25 @@ TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
     EXPECT_NE(page->body.find("<div class=\"snippet\">p1 <mark>comets</mark> &amp; rockets</div>"),
               std::string::npos)
         << page->body;
+    // So does its title, and a compressed file's record has one too.
+    EXPECT_NE(page->body.find("<div class=\"title\">p1 comets &amp; rockets</div>"),
+              std::string::npos)
+        << page->body;
+    EXPECT_NE(
+        page->body.find("<div class=\"title\">p3 dust of &lt;b&gt;old&lt;/b&gt; comets</div>"),
+        std::string::npos)
+        << page->body;
     const auto first = client.Get(links["p1"].c_str());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
-    EXPECT_NE(first->body.find("<pre>p1\tcomets &amp; rockets\n</pre>"), std::string::npos)
+    // The page of a hit marks the query's terms in the record's text.
+    EXPECT_NE(first->body.find("<pre>p1\t<mark>comets</mark> &amp; rockets\n</pre>"),
+              std::string::npos)
         << first->body;
     const auto compressed = client.Get(links["p3"].c_str());
     ASSERT_TRUE(compressed);
-    EXPECT_NE(compressed->body.find("<pre>p3\tdust of &lt;b&gt;old&lt;/b&gt; comets\n</pre>"),
+    EXPECT_NE(compressed->body.find(
+                  "<pre>p3\tdust of &lt;b&gt;old&lt;/b&gt; <mark>comets</mark>\n</pre>"),
               std::string::npos)
         << compressed->body;
     server.stop();

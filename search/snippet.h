@@ -1,22 +1,29 @@
-// Snippet is the line of a document that a search hit shows: the first line
-// that holds one of the query's terms, cut to at most kSnippetCharacters
-// characters around that term, in three parts so that each front end marks
-// the term its own way (brackets on the console, a highlight on the page).
+// Snippet is the piece of a document that a search hit shows: a window of
+// at most kSnippetCharacters characters of one line, the one that holds the
+// most distinct query terms, with every query term inside it marked, so
+// that each front end marks them its own way (brackets on the console, a
+// highlight on the page).
 #ifndef SEARCH_SNIPPET_H_
 #define SEARCH_SNIPPET_H_
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 inline constexpr size_t kSnippetCharacters = 100;
 
 struct Snippet {
-  std::string before;  // text before the term
-  std::string term;    // the word as the document spells it; empty when no line holds a term
-  std::string after;   // text after the term
+  // A marked word: the bytes [begin, end) of text.
+  struct Mark {
+    size_t begin = 0;
+    size_t end = 0;
+    bool operator==(const Mark& other) const { return begin == other.begin && end == other.end; }
+  };
 
-  // The whole text with the term in brackets: "before[term]after" (or the
-  // text alone when there is no term).
+  std::string text;
+  std::vector<Mark> marks;  // in order, not overlapping; empty when no line holds a term
+
+  // The text with each mark in brackets: "a [term] and [another]".
   std::string marked() const;
 };
 

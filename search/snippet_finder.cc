@@ -1,6 +1,8 @@
 #include "search/snippet_finder.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -52,18 +54,23 @@ size_t countCharacters(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return !isContinuationByte(c); }));
 }
 
-// The window of `text` around [termBegin, termEnd), at most
-// kSnippetCharacters characters, with the term inside when it fits; leading
-// and trailing blanks dropped.
-Snippet cut(const std::string& text, size_t termBegin, size_t termEnd) {
+// The window of `text` around [spanBegin, spanEnd) (the marks it should
+// show), at most kSnippetCharacters characters, with the span inside when
+// it fits, and `marks` that fall inside it; leading and trailing blanks
+// dropped.
+Snippet cut(const std::string& text, size_t spanBegin, size_t spanEnd,
+            const std::vector<Snippet::Mark>& marks) {
   size_t begin = 0;
   size_t end = text.size();
   if (countCharacters(text) > kSnippetCharacters) {
-    // Start a little before the term so that its context shows.
+    // Start a little before the span so that its context shows.
     constexpr size_t kLeadCharacters = 30;
+    const size_t span = countCharacters(std::string_view(text).substr(spanBegin, spanEnd - spanBegin));
+    const size_t leadWanted =
+        span >= kSnippetCharacters ? 0 : std::min(kLeadCharacters, kSnippetCharacters - span);
     size_t lead = 0;
-    begin = termBegin;
-    while (begin > 0 && lead < kLeadCharacters) {
+    begin = spanBegin;
+    while (begin > 0 && lead < leadWanted) {
       --begin;
       if (!isContinuationByte(text[begin])) ++lead;
     }
@@ -73,34 +80,26 @@ Snippet cut(const std::string& text, size_t termBegin, size_t termEnd) {
     constexpr size_t kSnapBytes = 16;
     if (begin > 0 && text[begin - 1] != ' ') {
       const size_t blank = text.find(' ', begin);
-      if (blank != std::string::npos && blank < termBegin && blank - begin <= kSnapBytes) {
+      if (blank != std::string::npos && blank < spanBegin && blank - begin <= kSnapBytes) {
         begin = blank + 1;
       }
     }
     end = advanceCharacters(text, begin, kSnippetCharacters);
     if (end < text.size() && text[end] != ' ') {
       const size_t blank = text.rfind(' ', end);
-      if (blank != std::string::npos && blank >= termEnd && end - blank <= kSnapBytes) end = blank;
+      if (blank != std::string::npos && blank >= spanEnd && end - blank <= kSnapBytes) end = blank;
     }
-    // A long term is cut at the window's end.
-    termEnd = std::min(termEnd, end);
-    termBegin = std::min(termBegin, termEnd);
   }
+  // Leading and trailing blanks go.
+  while (begin < end && text[begin] == ' ') ++begin;
+  while (end > begin && text[end - 1] == ' ') --end;
   Snippet snippet;
-  snippet.before = text.substr(begin, termBegin - begin);
-  snippet.term = text.substr(termBegin, termEnd - termBegin);
-  snippet.after = text.substr(termEnd, end - termEnd);
-  const size_t lead = snippet.before.find_first_not_of(' ');
-  snippet.before.erase(0, lead == std::string::npos ? snippet.before.size() : lead);
-  const size_t trail = snippet.after.find_last_not_of(' ');
-  snippet.after.erase(trail == std::string::npos ? 0 : trail + 1);
-  if (snippet.term.empty()) {
-    // No term: the whole window is one text.
-    std::string text = snippet.before + snippet.after;
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    snippet.before = first == std::string::npos ? "" : text.substr(first, last - first + 1);
-    snippet.after.clear();
+  snippet.text = text.substr(begin, end - begin);
+  for (const Snippet::Mark& mark : marks) {
+    // A long term is cut at the window's end.
+    const size_t from = std::max(mark.begin, begin);
+    const size_t to = std::min(mark.end, end);
+    if (from < to) snippet.marks.push_back(Snippet::Mark{from - begin, to - begin});
   }
   return snippet;
 }
@@ -108,38 +107,58 @@ Snippet cut(const std::string& text, size_t termBegin, size_t termEnd) {
 }  // namespace
 
 std::string Snippet::marked() const {
-  return term.empty() ? before + after : before + "[" + term + "]" + after;
+  std::string out;
+  size_t at = 0;
+  for (const Mark& mark : marks) {
+    out.append(text, at, mark.begin - at);
+    out += '[';
+    out.append(text, mark.begin, mark.end - mark.begin);
+    out += ']';
+    at = mark.end;
+  }
+  out.append(text, at, std::string::npos);
+  return out;
 }
 
 SnippetFinder::SnippetFinder(const std::vector<std::string>& terms)
-    : terms_(terms.begin(), terms.end()) {}
+    : terms_(terms.begin(), terms.end()) {
+  for (const std::string& term : terms_) {
+    if (term.size() >= 2) prefixes_.insert(std::string_view(term).substr(0, 2));
+  }
+}
 
-bool SnippetFinder::matches(std::string_view word) {
+const std::string* SnippetFinder::match(std::string_view word) {
   std::string key;
   for (char c : word) {
     if (c == '.' || c == ',' || c == '\'') continue;
     key += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
-  if (key.empty()) return false;
-  if (terms_.count(key) > 0) return true;
+  if (key.empty()) return nullptr;
+  if (auto found = terms_.find(key); found != terms_.end()) return &*found;
   if (key.find('-') != std::string::npos) {
     size_t start = 0;
     while (start <= key.size()) {
       size_t hyphen = key.find('-', start);
       if (hyphen == std::string::npos) hyphen = key.size();
-      if (hyphen > start && matches(std::string_view(key).substr(start, hyphen - start))) {
-        return true;
+      if (hyphen > start) {
+        if (const std::string* part = match(std::string_view(key).substr(start, hyphen - start))) {
+          return part;
+        }
       }
       start = hyphen + 1;
     }
-    return false;
+    return nullptr;
   }
+  // Stemming keeps a word's first two letters, and a word shorter than
+  // three letters is not stemmed: most words need no stemming to be ruled out.
+  if (key.size() < 3 || prefixes_.count(std::string_view(key).substr(0, 2)) == 0) return nullptr;
   stems_.stem(key);
-  return terms_.count(key) > 0;
+  auto found = terms_.find(key);
+  return found == terms_.end() ? nullptr : &*found;
 }
 
-bool SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
-  const std::string text = printable(line);
+std::vector<SnippetFinder::Match> SnippetFinder::matchesIn(std::string_view text, bool everyWord) {
+  std::vector<Match> found;
   size_t at = 0;
   while (at < text.size()) {
     if (!isWordByte(text[at])) {
@@ -152,31 +171,121 @@ bool SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
             (isJoiner(text[end]) && end + 1 < text.size() && isWordByte(text[end + 1])))) {
       ++end;
     }
-    if (matches(std::string_view(text).substr(at, end - at))) {
-      snippet = cut(text, at, end);
-      return true;
-    }
+    const std::string* term = match(text.substr(at, end - at));
+    if (term != nullptr || everyWord) found.push_back(Match{Snippet::Mark{at, end}, term});
     at = end;
   }
-  return false;
+  return found;
+}
+
+size_t SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
+  const std::string text = printable(line);
+  const std::vector<Match> found = matchesIn(text);
+  if (found.empty()) return 0;
+  // The window of matches i..j that spans at most the snippet's width and
+  // holds the most distinct terms; the first such one.
+  size_t bestFirst = 0;
+  size_t bestLast = 0;
+  size_t bestCount = 0;
+  for (size_t i = 0; i < found.size(); ++i) {
+    std::vector<const std::string*> seen;
+    for (size_t j = i; j < found.size(); ++j) {
+      const size_t span = countCharacters(
+          std::string_view(text).substr(found[i].mark.begin, found[j].mark.end - found[i].mark.begin));
+      if (j > i && span > kSnippetCharacters) break;
+      if (std::find(seen.begin(), seen.end(), found[j].term) == seen.end()) seen.push_back(found[j].term);
+      if (seen.size() > bestCount) {
+        bestCount = seen.size();
+        bestFirst = i;
+        bestLast = j;
+      }
+    }
+  }
+  std::vector<Snippet::Mark> marks;
+  for (const Match& m : found) marks.push_back(m.mark);
+  snippet = cut(text, found[bestFirst].mark.begin, found[bestLast].mark.end, marks);
+  return bestCount;
 }
 
 Snippet SnippetFinder::find(const std::string& path) {
   File file = File::openForReading(path);
   if (!file.isOpen()) return Snippet{};
-  LineReader reader(file.get());
-  std::string_view line;
+  return scan([&](char* into, size_t size) { return std::fread(into, 1, size, file.get()); });
+}
+
+Snippet SnippetFinder::findInText(std::string_view text) {
+  size_t at = 0;
+  return scan([&](char* into, size_t size) {
+    const size_t got = std::min(size, text.size() - at);
+    text.copy(into, got, at);
+    at += got;
+    return got;
+  });
+}
+
+Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
+  std::string block(kReadBlockBytes, '\0');
+  std::string segment;  // the line being gathered, at most kMaxSegmentBytes
   std::string firstLine;
   bool haveFirstLine = false;
   Snippet snippet;
-  while (reader.next(line)) {
-    line = dropCarriageReturn(line);
-    if (findInLine(line, snippet)) return snippet;
-    if (!haveFirstLine && line.find_first_not_of(" \t\r\f\v") != std::string_view::npos) {
-      firstLine = printable(line);
+  // Looks at `segment` (a line, or a piece of a long one); true when it
+  // holds a match.
+  // The best window so far holds `bestCount` distinct terms; one that holds
+  // them all ends the reading.
+  size_t bestCount = 0;
+  auto look = [&](std::string_view text) {
+    Snippet candidate;
+    const size_t count = findInLine(text, candidate);
+    if (count > bestCount) {
+      bestCount = count;
+      snippet = std::move(candidate);
+    }
+    if (!haveFirstLine && text.find_first_not_of(" \t\r\f\v") != std::string_view::npos) {
+      firstLine = printable(text);
       haveFirstLine = true;
     }
+    return bestCount == terms_.size();
+  };
+  uint64_t scanned = 0;
+  // Where the reading ends: the budget, or kLookAheadBytes after the block
+  // of the first match (a better window is looked for that far).
+  uint64_t limit = kScanBudgetBytes;
+  while (scanned < limit) {
+    if (bestCount > 0) limit = std::min(limit, scanned + kLookAheadBytes);
+    const size_t got = read(block.data(), block.size());
+    if (got == 0) break;
+    scanned += got;
+    size_t at = 0;
+    while (at < got) {
+      const size_t newline = std::string_view(block.data() + at, got - at).find('\n');
+      const size_t end = newline == std::string_view::npos ? got : at + newline;
+      const size_t room = kMaxSegmentBytes - segment.size();
+      if (end - at > room) {
+        // A long line is looked at in pieces; a piece ends after its last
+        // blank when there is one near its end, so that words stay whole.
+        segment.append(block, at, room);
+        at += room;
+        size_t keep = segment.size();
+        const size_t blank = segment.find_last_of(" \t", keep - 1);
+        if (blank != std::string::npos && keep - blank < kMaxSegmentBytes / 4) keep = blank + 1;
+        if (look(std::string_view(segment).substr(0, keep))) return snippet;
+        segment.erase(0, keep);
+        continue;
+      }
+      segment.append(block, at, end - at);
+      at = end;
+      if (newline == std::string_view::npos) break;
+      ++at;
+      if (look(dropCarriageReturn(segment))) return snippet;
+      segment.clear();
+    }
   }
+  // The end of the document (or of the budget, when a piece is left).
+  if (!segment.empty() && scanned < limit && look(dropCarriageReturn(segment))) {
+    return snippet;
+  }
+  if (bestCount > 0) return snippet;
   if (!haveFirstLine) return Snippet{};
-  return cut(firstLine, 0, 0);
+  return cut(firstLine, 0, 0, {});
 }

@@ -20,6 +20,13 @@ std::vector<std::string> stems(const std::vector<std::string>& words) {
   return terms;
 }
 
+// `count` times `word` and a blank.
+std::string wordsOf(size_t count, const std::string& word) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += word + " ";
+  return text;
+}
+
 TEST(SnippetFinderTest, FirstLineHoldingATerm) {
   const std::string longLine = std::string(150, 'x') + " the pressure rises " + std::string(150, 'y');
   std::string words;
@@ -49,6 +56,21 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
        "word16 word17 word18 word19 [pressure] word0 word1 word2 word3 word4 word5 word6 word7 word8 "
        "word9"},
       {"empty document", "", {"any"}, ""},
+      // Every term of the window is marked, and the window with the most
+      // distinct terms wins over an earlier one.
+      {"every term marked", "The boundary layer and the boundary flow.\n", {"boundary", "layers"},
+       "The [boundary] [layer] and the [boundary] flow."},
+      {"most distinct terms", "A boundary here.\nA boundary again.\nThe boundary layer grows.\n",
+       {"boundary", "layer"}, "The [boundary] [layer] grows."},
+      {"best window of a long line",
+       wordsOf(5, "flow") + wordsOf(40, "ab") + "flow near the wall " + wordsOf(40, "cd"), {"flow", "wall"},
+       wordsOf(10, "ab") + "[flow] near the [wall] " + wordsOf(17, "cd").substr(0, 50)},
+      // A line longer than a piece: found in a later piece, words whole.
+      {"term far into a long line", wordsOf(40000, "ab") + "the pressure rises " + wordsOf(10, "cd"),
+       {"pressure"}, wordsOf(8, "ab") + "the [pressure] rises " + wordsOf(10, "cd").substr(0, 29)},
+      // Past the budget the document reads as one without a match.
+      {"term past the budget", wordsOf(2500000, "ab") + "pressure\n", {"pressure"},
+       wordsOf(33, "ab").substr(0, 98)},
   };
   ScratchDir dir;
   for (const Case& c : cases) {
@@ -56,9 +78,10 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
     SnippetFinder finder(stems(c.query));
     const Snippet snippet = finder.find(dir.file("doc"));
     EXPECT_EQ(snippet.marked(), c.marked) << c.name;
-    EXPECT_LE(snippet.before.size() + snippet.term.size() + snippet.after.size(),
-              kSnippetCharacters)
+    EXPECT_LE(snippet.text.size(), kSnippetCharacters)
         << c.name;
+    // A record's text in memory gives the snippet its file would.
+    EXPECT_EQ(finder.findInText(c.document).marked(), c.marked) << c.name;
   }
   SnippetFinder finder(stems({"any"}));
   EXPECT_EQ(finder.find(dir.file("missing")).marked(), "");
@@ -74,13 +97,13 @@ TEST(SnippetFinderTest, CutsNeverSplitACharacter) {
   Snippet snippet;
   SnippetFinder finder(stems({"term"}));
   ASSERT_TRUE(finder.findInLine(line, snippet));
-  EXPECT_EQ(snippet.term, "term");
-  const std::string all = snippet.before + snippet.term + snippet.after;
+  EXPECT_EQ(snippet.marked().find("[term]"), snippet.marks[0].begin);
+  const std::string& all = snippet.text;
   size_t characters = 0;
   for (char c : all) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   EXPECT_LE(characters, kSnippetCharacters);
-  EXPECT_EQ(snippet.before.substr(0, 2), "\xC3\xA9");
-  EXPECT_EQ(snippet.after.substr(snippet.after.size() - 2), "\xC3\xA9");
+  EXPECT_EQ(all.substr(0, 2), "\xC3\xA9");
+  EXPECT_EQ(all.substr(all.size() - 2), "\xC3\xA9");
 }
 
 }  // namespace
