@@ -86,11 +86,11 @@ test: build
 	$(MAKE) fuzz-short
 
 # The folders whose files the format and tidy checks (test-support/lint.sh)
-# cover in `make test`: those that are clean. `make lint-all` checks every
-# folder of C++ code.
-LINT_DIRS ?= base platform evaluation
+# cover: every folder of C++ code, in `make test` as in `make lint-all`.
 ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retrieval query-builder \
-  evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz bench/micro
+  record-input evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz \
+  bench/micro
+LINT_DIRS ?= $(ALL_SOURCE_DIRS)
 
 # clang-format must leave every file as it is and clang-tidy (.clang-tidy)
 # must find nothing; either finding fails the run.

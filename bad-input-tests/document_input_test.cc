@@ -12,6 +12,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace std::string_literals;
@@ -88,3 +90,5 @@ TEST(DocumentInputTest, MalformedDocumentsIndexLikeTheirCleanText) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

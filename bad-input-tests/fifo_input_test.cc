@@ -13,6 +13,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 struct FifoCase {
@@ -77,3 +79,5 @@ TEST(FifoInputTest, AFifoInputIsRefusedAndNeverWaitedFor) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

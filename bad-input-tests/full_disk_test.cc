@@ -17,6 +17,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 enum class Program { kStopword, kTarnix, kMarlet };
@@ -48,7 +50,8 @@ const FullDiskCase kCases[] = {
      "Error opening file: \n", "marlet: cannot write '../trace/queryvectors/vector.001'" + kFull},
     {"ResultsFile", Program::kMarlet, "tovrin/trel-results.txt", 1, "",
      "Error: Unable to create text file for query answer.\n"
-     "marlet: cannot write '../tovrin/trel-results.txt'" + kFull},
+     "marlet: cannot write '../tovrin/trel-results.txt'" +
+         kFull},
     {"CountFile", Program::kMarlet, "trace/queryvectors/query_matrix_count.txt", 1,
      "Error in opening document matrix count file\n",
      "marlet: cannot write '../trace/queryvectors/query_matrix_count.txt'" + kFull},
@@ -128,25 +131,42 @@ struct TmpfsCase {
 
 TEST(FullDiskTest, AFullFileSystemIsReportedWithTheReason) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs needs root";
-  const std::vector<std::string> marlet = {"--rank", "3", "../queries", "../trace",
+  const std::vector<std::string> marlet = {"--rank",           "3", "../queries", "../trace",
                                            "../thesaurus.txt", "1", "1"};
   const TmpfsCase kTmpfsCases[] = {
-      {"stopword table", "work", "stopword", {"../stopwords.txt"}, 1, "error open file:hashed.dat\n",
+      {"stopword table",
+       "work",
+       "stopword",
+       {"../stopwords.txt"},
+       1,
+       "error open file:hashed.dat\n",
        "stopword: cannot write 'hashed.dat'" + kFull},
-      {"term weights", "full", "tarnix", {"../docs", "none", "../stopwords.txt", "../full/w.txt"},
-       255, "Error opening file: ../full/w.txt\n", "tarnix: cannot write '../full/w.txt'" + kFull},
-      {"index", "full", "tarnix",
-       {"--trace", "../full/trace", "../docs", "none", "../stopwords.txt", "../weights.txt"}, 255,
+      {"term weights",
+       "full",
+       "tarnix",
+       {"../docs", "none", "../stopwords.txt", "../full/w.txt"},
+       255,
+       "Error opening file: ../full/w.txt\n",
+       "tarnix: cannot write '../full/w.txt'" + kFull},
+      {"index",
+       "full",
+       "tarnix",
+       {"--trace", "../full/trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
+       255,
        "Error opening file: ../full/trace/docs/vocabulary\n",
        "tarnix: cannot write '../full/trace/docs/vocabulary'" + kFull},
-      {"shards", "full", "tarnix",
+      {"shards",
+       "full",
+       "tarnix",
        {"--trace", "../full/trace", "--shard-size", "2", "../docs", "none", "../stopwords.txt",
         "../weights.txt"},
-       255, "Error opening file: ../full/trace/docs/build\n",
+       255,
+       "Error opening file: ../full/trace/docs/build\n",
        "tarnix: cannot write '../full/trace/docs/build'" + kFull},
       {"run file", "tovrin", "marlet", marlet, 1, "",
        "Error: Unable to create text file for query answer.\n"
-       "marlet: cannot write '../tovrin/trel-results.txt'" + kFull},
+       "marlet: cannot write '../tovrin/trel-results.txt'" +
+           kFull},
       {"query vectors", "trace/queryvectors", "marlet", marlet, 255, "Error opening file: \n",
        "marlet: cannot write '../trace/queryvectors/vector.001'" + kFull},
   };
@@ -172,3 +192,5 @@ TEST(FullDiskTest, AFullFileSystemIsReportedWithTheReason) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

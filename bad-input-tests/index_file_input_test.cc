@@ -19,6 +19,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace std::string_literals;
@@ -417,3 +419,5 @@ TEST(IndexFileInputTest, UnopenableIndexFilesEndTheRunBeforeAnyOutput) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

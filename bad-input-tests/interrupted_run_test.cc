@@ -10,14 +10,16 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // The outputs of `tarnix --trace ../trace ... ../weights.txt`.
 const char* const kOutputs[] = {"weights.txt", "trace/docs/vocabulary", "trace/docs/docindex",
                                 "trace/docs/model"};
 
-const std::vector<std::string> kArguments = {"--trace", "../trace", "../docs", "none",
-                                             "../stopwords.txt", "../weights.txt"};
+const std::vector<std::string> kArguments = {"--trace", "../trace",         "../docs",
+                                             "none",    "../stopwords.txt", "../weights.txt"};
 
 // A collection big enough that the run takes a while: 1500 documents of 400
 // words drawn from 3000 (a fixed linear congruential sequence).
@@ -29,7 +31,8 @@ void writeCollection(const PipelineSandbox& sandbox) {
   };
   for (int d = 0; d < 1500; ++d) {
     std::string text;
-    for (int w = 0; w < 400; ++w) text += "w" + std::to_string(next()) + (w % 12 == 11 ? "\n" : " ");
+    for (int w = 0; w < 400; ++w)
+      text += "w" + std::to_string(next()) + (w % 12 == 11 ? "\n" : " ");
     sandbox.write("docs/d" + std::to_string(d), text);
   }
   sandbox.write("stopwords.txt", PipelineSandbox::kStopwords);
@@ -55,9 +58,8 @@ TEST(InterruptedRunTest, KilledRunLeavesEachOutputAsItWasOrComplete) {
     bool (*now)(const PipelineSandbox&);
   };
   static const KillPoint kPoints[] = {
-      {"soon after the start", [](const PipelineSandbox& s) {
-         return fileExists(s.path("work/hashed.dat"));
-       }},
+      {"soon after the start",
+       [](const PipelineSandbox& s) { return fileExists(s.path("work/hashed.dat")); }},
       {"while a weight file is written",
        [](const PipelineSandbox& s) { return temporaryIn(s.path("")); }},
       {"while the scratch model is written",
@@ -171,8 +173,8 @@ TEST(InterruptedRunTest, AKilledRebuildLeavesTheOldIndexTheNewOneOrAClearRefusal
             << sandbox.read("trace/docs/build") << sandbox.read("trace/shards");
       } else {
         EXPECT_EQ(after.run.status, 1);
-        EXPECT_TRUE(after.run.err.starts_with(
-            "marlet: the index in '../trace' is incomplete or mixed ("))
+        EXPECT_TRUE(
+            after.run.err.starts_with("marlet: the index in '../trace' is incomplete or mixed ("))
             << after.run.err;
       }
     }
@@ -180,3 +182,5 @@ TEST(InterruptedRunTest, AKilledRebuildLeavesTheOldIndexTheNewOneOrAClearRefusal
 }
 
 }  // namespace
+
+}  // namespace toolchain

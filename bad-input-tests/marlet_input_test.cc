@@ -15,6 +15,8 @@
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace std::string_literals;
@@ -280,3 +282,5 @@ TEST(MarletInputTest, CommandLineNumbersReadByTheLeadingDigitsRule) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

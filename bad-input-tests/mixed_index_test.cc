@@ -14,6 +14,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,3 +133,5 @@ TEST(MixedIndexTest, AnIndexOfTwoBuildsIsRefusedAndOneWithoutARecordIsReadAsEver
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -12,6 +12,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 struct NumericOption {
@@ -125,3 +127,5 @@ TEST(NumericOptionTest, EveryOptionTakesItsRangeAndRefusesTheRest) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

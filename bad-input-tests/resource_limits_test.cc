@@ -13,6 +13,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 TEST(ResourceLimitsTest, MoreDocumentsThanSlotsEndWithTheDocumentIndexMessage) {
@@ -37,9 +39,9 @@ TEST(ResourceLimitsTest, MoreDocumentsThanSlotsEndWithTheDocumentIndexMessage) {
   EXPECT_FALSE(fileExists(sandbox.path("weights.txt")));
 
   // In shards the same collection indexes and ranks as one.
-  RunResult sharded = sandbox.run("tarnix", {"--trace", "../trace", "--shard-size", "20000",
-                                             "../docs", "none", "../stopwords.txt",
-                                             "../weights.txt"});
+  RunResult sharded =
+      sandbox.run("tarnix", {"--trace", "../trace", "--shard-size", "20000", "../docs", "none",
+                             "../stopwords.txt", "../weights.txt"});
   ASSERT_EQ(sharded.status, 0) << sharded.err;
   EXPECT_EQ(sandbox.read("trace/shards"), "shard-0000 20000\nshard-0001 10012\n");
   EXPECT_EQ(sandbox.read("weights.txt").substr(0, 4), "hai ");
@@ -104,3 +106,5 @@ TEST(ResourceLimitsTest, ThousandDirectoriesDeepTreeIsWalked) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -14,6 +14,8 @@
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace std::string_literals;
@@ -89,3 +91,5 @@ TEST(StopwordListInputTest, TarnixIndexesAsWithTheCleanList) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

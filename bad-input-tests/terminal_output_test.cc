@@ -9,6 +9,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr const char* kScript = "/usr/bin/script";
@@ -26,8 +28,8 @@ TEST(TerminalOutputTest, SummaryOnATerminalOnly) {
   PipelineSandbox sandbox;
   sandbox.writeStandardCollection();
   sandbox.writeStandardQueries();
-  const std::vector<std::string> tarnixArguments = {"--trace", "../trace", "../docs", "none",
-                                                    "../stopwords.txt", "../weights.txt"};
+  const std::vector<std::string> tarnixArguments = {
+      "--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"};
   std::string command = programPath("tarnix");
   for (const std::string& argument : tarnixArguments) command += " " + argument;
   const std::string tarnix = onTerminal(sandbox, command);
@@ -70,3 +72,5 @@ TEST(TerminalOutputTest, CounterLineEndsWithANewlineOnATerminal) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -4,8 +4,8 @@
 // and asking a program for --help or --version. Each case checks the exit
 // status, the exact console bytes (the fixed message, then the detail line on
 // standard error) and what was written.
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -15,6 +15,8 @@
 #include "base/program_help.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
+
+namespace toolchain {
 
 namespace {
 
@@ -164,7 +166,8 @@ const MistakeCase kCases[] = {
      {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
      1,
      "",
-     "Error: cannot read '../docs/e.gz': the compressed stream is corrupt (unknown header flags set)\n",
+     "Error: cannot read '../docs/e.gz': the compressed stream is corrupt (unknown header flags "
+     "set)\n",
      nothingWritten},
     {"MarletMissingQueryDirectory",
      withIndex,
@@ -187,10 +190,7 @@ const MistakeCase kCases[] = {
        withIndex(sandbox);
        std::filesystem::remove(sandbox.path("tovrin"));
      },
-     "marlet",
-     kMarletArguments,
-     1,
-     "",
+     "marlet", kMarletArguments, 1, "",
      "Error: Unable to create text file for query answer.\n"
      "marlet: cannot create '../tovrin/trel-results.txt': " +
          kNoEntry + " (the folder ../tovrin beside the working directory must exist)\n",
@@ -199,12 +199,8 @@ const MistakeCase kCases[] = {
        EXPECT_EQ(sandbox.read("trace/queryname.txt"), "../queries/q1\n../queries/q2\n");
        EXPECT_FALSE(fileExists(sandbox.path("trace/queryvectors/query_matrix_count.txt")));
      }},
-    {"MarletWithoutIndex",
-     [](const PipelineSandbox& sandbox) { sandbox.writeStandardQueries(); },
-     "marlet",
-     kMarletArguments,
-     1,
-     "",
+    {"MarletWithoutIndex", [](const PipelineSandbox& sandbox) { sandbox.writeStandardQueries(); },
+     "marlet", kMarletArguments, 1, "",
      "Error in opening file\nmarlet: cannot open '../trace/docs/vocabulary': " + kNoEntry + "\n",
      noMarletOutput},
     {"MarletQueryOfStopwordsOnly",
@@ -244,8 +240,7 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
   };
   const ProgramCase programs[] = {
       {"stopword", {}},
-      {"tarnix",
-       {"--trace DIR", "--shard-size M", "--shard-plan", "--jobs N", "--split-hyphens"}},
+      {"tarnix", {"--trace DIR", "--shard-size M", "--shard-plan", "--jobs N", "--split-hyphens"}},
       {"marlet",
        {"--rank K", "--score S", "--feedback [M]", "--fb-docs N", "--fb-terms N", "--fb-weight W",
         "--fb-coverage C", "--k1 K1", "--b B", "--mu N", "--c C"}},
@@ -287,3 +282,5 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

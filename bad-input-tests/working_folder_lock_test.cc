@@ -14,6 +14,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 struct TwoRunsCase {
@@ -83,3 +85,5 @@ TEST(WorkingFolderLockTest, ASecondRunInOneFolderIsRefusedAndTouchesNothing) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

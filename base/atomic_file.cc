@@ -12,6 +12,8 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 namespace {
 
 // Distinguishes the temporaries of one process.
@@ -161,3 +163,5 @@ void writeFileOrFail(const std::string& path, std::string_view content) {
     failOnStdout("Error opening file: " + path + "\n", -1, std::move(detail));
   }
 }
+
+}  // namespace toolchain

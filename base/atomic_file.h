@@ -21,6 +21,8 @@
 
 #include "base/file.h"
 
+namespace toolchain {
+
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -87,5 +89,7 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
 // opening file: <path>\n" on standard output, status -1, with the detail line
 // of the failure.
 void writeFileOrFail(const std::string& path, std::string_view content);
+
+}  // namespace toolchain
 
 #endif  // BASE_ATOMIC_FILE_H_

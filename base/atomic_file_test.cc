@@ -11,6 +11,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // The names in `directory`, without "." and "..".
@@ -127,3 +129,5 @@ TEST(AtomicFileTest, LinksAreFollowedAndDevicesWrittenInPlace) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

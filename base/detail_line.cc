@@ -5,6 +5,8 @@
 
 #include "base/progress_meter.h"
 
+namespace toolchain {
+
 namespace {
 
 std::string& programName() {
@@ -45,3 +47,5 @@ std::string failureDetail(std::string_view what, std::string_view path, int code
   text += errorText(code);
   return text;
 }
+
+}  // namespace toolchain

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 class ProgressMeter;
 
 // Sets the name detail lines start with; "" until set.
@@ -34,5 +36,7 @@ std::string errorText(int code);
 // failed: failureDetail("cannot open", "x", ENOENT) is "cannot open 'x': No
 // such file or directory".
 std::string failureDetail(std::string_view what, std::string_view path, int code);
+
+}  // namespace toolchain
 
 #endif  // BASE_DETAIL_LINE_H_

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace toolchain {
+
 FatalError::FatalError(ConsoleStream stream, std::string message, int status, std::string detail)
     : std::runtime_error(message),
       stream_(stream),
@@ -16,3 +18,5 @@ void failOnStdout(std::string message, int status, std::string detail) {
 void failOnStderr(std::string message, int status, std::string detail) {
   throw FatalError(ConsoleStream::kStderr, std::move(message), status, std::move(detail));
 }
+
+}  // namespace toolchain

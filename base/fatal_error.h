@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace toolchain {
+
 enum class ConsoleStream { kStdout, kStderr };
 
 class FatalError : public std::runtime_error {
@@ -37,5 +39,7 @@ class FatalError : public std::runtime_error {
 // Shorthands for the two streams.
 [[noreturn]] void failOnStdout(std::string message, int status, std::string detail = "");
 [[noreturn]] void failOnStderr(std::string message, int status, std::string detail = "");
+
+}  // namespace toolchain
 
 #endif  // BASE_FATAL_ERROR_H_

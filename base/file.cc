@@ -9,6 +9,8 @@
 
 #include "base/detail_line.h"
 
+namespace toolchain {
+
 namespace {
 
 // Closes `stream` and returns null when it is open on a directory.
@@ -128,3 +130,5 @@ bool File::close() {
   stream_ = nullptr;
   return ok;
 }
+
+}  // namespace toolchain

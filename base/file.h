@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // Opens `path` like open(2) with `flags`, also when the path is longer than
 // the system's limit on one path (PATH_MAX): such a path is opened a piece at
 // a time, each piece relative to the folder the one before it opened, so a
@@ -55,5 +57,7 @@ class File {
   explicit File(std::FILE* stream) : stream_(stream) {}
   std::FILE* stream_ = nullptr;
 };
+
+}  // namespace toolchain
 
 #endif  // BASE_FILE_H_

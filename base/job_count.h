@@ -5,6 +5,8 @@
 
 #include "base/option_number.h"
 
+namespace toolchain {
+
 // More workers than this are never started.
 inline constexpr int kMaxJobs = 1024;
 
@@ -17,5 +19,7 @@ inline constexpr char kJobsUsageError[] = "Error: --jobs needs a positive intege
 // The count of a run: `requested` when positive, else `available` (the
 // processors the process may use), at most kMaxJobs.
 int jobCountOf(int requested, int available);
+
+}  // namespace toolchain
 
 #endif  // BASE_JOB_COUNT_H_

@@ -5,6 +5,8 @@
 
 #include "base/parallel_for.h"
 
+namespace toolchain {
+
 size_t readLineBlocks(LineReader& reader, int jobs, const LineBlockStages& stages) {
   size_t total = 0;
   std::string block;
@@ -35,3 +37,5 @@ size_t readLineBlocks(LineReader& reader, int jobs, const LineBlockStages& stage
   if (!ends.empty()) flush();
   return total;
 }
+
+}  // namespace toolchain

@@ -11,6 +11,8 @@
 
 #include "base/line_reader.h"
 
+namespace toolchain {
+
 // What a reader does with each block of lines.
 struct LineBlockStages {
   // Called first, with the number of lines of the block.
@@ -51,5 +53,7 @@ size_t readParsedLineBlocks(LineReader& reader, int jobs, Parse parse, Apply app
   };
   return readLineBlocks(reader, jobs, stages);
 }
+
+}  // namespace toolchain
 
 #endif  // BASE_LINE_BLOCKS_H_

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace toolchain {
+
 namespace {
 constexpr size_t kReadSize = 1 << 16;
 }  // namespace
@@ -53,3 +55,5 @@ std::string_view dropCarriageReturn(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace toolchain {
+
 class LineReader {
  public:
   // `stream` must stay open while the reader is used.
@@ -34,5 +36,7 @@ class LineReader {
 
 // Removes one carriage return at the end of `line`, if there is one.
 std::string_view dropCarriageReturn(std::string_view line);
+
+}  // namespace toolchain
 
 #endif  // BASE_LINE_READER_H_

@@ -8,6 +8,8 @@
 #include "base/file.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 std::vector<std::string> readLines(const std::string& content) {
@@ -41,3 +43,5 @@ TEST(FileTest, DirectoryCannotBeOpened) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -1,5 +1,7 @@
 #include "base/markup_text.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
@@ -76,3 +78,5 @@ std::string escapeMarkup(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace toolchain

@@ -8,10 +8,14 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // `text` with &, <, >, " and ' written as entities, control bytes other than
 // tab, newline and carriage return dropped (XML cannot hold them), and every
 // byte that does not belong to a well-formed UTF-8 sequence written as
 // U+FFFD, so the result is valid UTF-8 whatever the input's encoding was.
 std::string escapeMarkup(std::string_view text);
+
+}  // namespace toolchain
 
 #endif  // BASE_MARKUP_TEXT_H_

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 namespace {
 
 TEST(MarkupTextTest, EscapesMarkupControlBytesAndBrokenUtf8) {
@@ -34,3 +36,5 @@ TEST(MarkupTextTest, EscapesMarkupControlBytesAndBrokenUtf8) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

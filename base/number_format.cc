@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+namespace toolchain {
+
 void appendGeneral(std::string& out, double value) { appendGeneral(out, value, 6); }
 
 namespace {
@@ -125,3 +127,5 @@ std::string formatGeneral(double value) {
   appendGeneral(out, value);
   return out;
 }
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+namespace toolchain {
+
 // Appends `value` in the 6-significant-digit general format. A float argument
 // is widened to double first, as printf does.
 void appendGeneral(std::string& out, double value);
@@ -24,5 +26,7 @@ void appendGeneral(std::string& out, double value, int significantDigits);
 
 // Returns `value` in the 6-significant-digit general format.
 std::string formatGeneral(double value);
+
+}  // namespace toolchain
 
 #endif  // BASE_NUMBER_FORMAT_H_

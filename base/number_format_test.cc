@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 struct FormatCase {
@@ -76,3 +78,5 @@ TEST(NumberFormatTest, IntegersAppendInDecimal) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -8,6 +8,8 @@
 
 #include "base/white_space.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -81,3 +83,5 @@ float parseLeadingFloat(std::string_view text) {
   if (value < -largest) return -std::numeric_limits<float>::max();
   return static_cast<float>(value);
 }
+
+}  // namespace toolchain

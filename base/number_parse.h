@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace toolchain {
+
 // Reads a leading integer. Values beyond the 32-bit range saturate at
 // INT32_MIN / INT32_MAX.
 int32_t parseLeadingInt(std::string_view text);
@@ -22,5 +24,7 @@ double parseLeadingReal(std::string_view text);
 // Reads a leading decimal real and converts it to single precision,
 // saturating at the largest finite float instead of becoming infinite.
 float parseLeadingFloat(std::string_view text);
+
+}  // namespace toolchain
 
 #endif  // BASE_NUMBER_PARSE_H_

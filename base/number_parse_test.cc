@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <climits>
 
+namespace toolchain {
+
 namespace {
 
 struct IntCase {
@@ -52,3 +54,5 @@ TEST(NumberParseTest, FloatsSaturateInsteadOfBecomingInfinite) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -7,6 +7,8 @@
 
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -104,3 +106,5 @@ double realOptionValue(std::string_view option, const char* value, RealRange ran
   }
   return *parsed;
 }
+
+}  // namespace toolchain

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // The values a whole-number option takes: low to high, both included.
 struct WholeRange {
   int64_t low;
@@ -52,5 +54,7 @@ int64_t wholeOptionValue(std::string_view option, const char* value, WholeRange 
 // without an upper bound).
 double realOptionValue(std::string_view option, const char* value, RealRange range,
                        std::string message = "");
+
+}  // namespace toolchain
 
 #endif  // BASE_OPTION_NUMBER_H_

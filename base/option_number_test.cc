@@ -8,6 +8,8 @@
 
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 namespace {
 
 struct WholeCase {
@@ -129,3 +131,5 @@ TEST(OptionNumberTest, RefusalsNameTheOptionAndItsRange) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -6,6 +6,8 @@
 
 #include "base/ordered_pipeline.h"
 
+namespace toolchain {
+
 void runOrderedJobs(size_t count, int jobs, size_t window, const std::function<void(size_t)>& job,
                     const std::function<void(size_t)>& finish) {
   window = std::max<size_t>(window, 1);
@@ -24,3 +26,5 @@ void runOrderedJobs(size_t count, int jobs, size_t window, const std::function<v
   };
   pipeline.run(std::max(jobs, 1), window);
 }
+
+}  // namespace toolchain

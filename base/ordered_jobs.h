@@ -12,7 +12,11 @@
 #include <cstddef>
 #include <functional>
 
+namespace toolchain {
+
 void runOrderedJobs(size_t count, int jobs, size_t window, const std::function<void(size_t)>& job,
                     const std::function<void(size_t)>& finish);
+
+}  // namespace toolchain
 
 #endif  // BASE_ORDERED_JOBS_H_

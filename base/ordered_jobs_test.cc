@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 TEST(OrderedJobsTest, FinishesEveryJobInOrderForEveryThreadCount) {
@@ -42,3 +44,5 @@ TEST(OrderedJobsTest, TheFirstFailingJobInOrderStopsTheRunAfterTheJobsBeforeIt) 
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 enum class SlotState { kFree, kProduced, kWorked };
@@ -124,3 +126,5 @@ void OrderedPipeline::run(int jobs, size_t window) const {
     ++consumed;
   }
 }
+
+}  // namespace toolchain

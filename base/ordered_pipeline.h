@@ -28,6 +28,8 @@
 #include <exception>
 #include <functional>
 
+namespace toolchain {
+
 struct OrderedPipeline {
   // Fills `slot` with the next item and returns true, or returns false at
   // the end of the stream.
@@ -41,5 +43,7 @@ struct OrderedPipeline {
   // `window` slots (at least 1), and returns when every item is consumed.
   void run(int jobs, size_t window) const;
 };
+
+}  // namespace toolchain
 
 #endif  // BASE_ORDERED_PIPELINE_H_

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 // Squares 0..count-1 through a pipeline; consume records the order it sees
@@ -94,3 +96,5 @@ TEST(OrderedPipelineTest, ConsumeFailureStopsTheRunAfterTheItemsBeforeIt) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+namespace toolchain {
+
 void parallelFor(int jobs, size_t count, const std::function<void(size_t index)>& body) {
   const size_t threads = std::min(static_cast<size_t>(jobs > 1 ? jobs : 1), count);
   if (threads <= 1) {
@@ -38,3 +40,5 @@ void parallelFor(int jobs, size_t count, const std::function<void(size_t index)>
   for (std::thread& helper : helpers) helper.join();
   if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace toolchain

@@ -11,6 +11,10 @@
 #include <cstddef>
 #include <functional>
 
+namespace toolchain {
+
 void parallelFor(int jobs, size_t count, const std::function<void(size_t index)>& body);
+
+}  // namespace toolchain
 
 #endif  // BASE_PARALLEL_FOR_H_

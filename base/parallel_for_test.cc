@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 TEST(ParallelForTest, CallsEveryIndexOnceForEveryJobCount) {
@@ -28,3 +30,5 @@ TEST(ParallelForTest, PassesTheExceptionOfACallOn) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace toolchain {
+
 namespace {
 
 constexpr HelpOption kStandardOptions[] = {
@@ -88,3 +90,5 @@ bool answerInfoRequest(std::string_view word, const ProgramHelp& help) {
   printInfo(request, help);
   return request != InfoRequest::kNone;
 }
+
+}  // namespace toolchain

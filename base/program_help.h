@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace toolchain {
+
 struct HelpOption {
   // The option as typed, with its argument: "--trace DIR".
   std::string_view names;
@@ -60,5 +62,7 @@ bool answerInfoRequest(std::string_view word, const ProgramHelp& help);
 // The line every program prints on standard error after its usage line:
 // "Try '<invocationName> --help'.\n".
 std::string tryHelpLine(std::string_view invocationName);
+
+}  // namespace toolchain
 
 #endif  // BASE_PROGRAM_HELP_H_

@@ -6,6 +6,8 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 int runProgramMain(std::string_view programName, const std::function<int()>& body) {
   setDetailProgramName(programName);
   try {
@@ -25,3 +27,5 @@ int runProgramMain(std::string_view programName, const std::function<int()>& bod
     return 1;
   }
 }
+
+}  // namespace toolchain

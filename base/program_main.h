@@ -10,9 +10,13 @@
 #include <functional>
 #include <string_view>
 
+namespace toolchain {
+
 // Returns the exit status to hand back from main(): the body's result, or the
 // status of the FatalError it threw. `programName` starts the detail lines
 // (detail_line.h) of the run.
 int runProgramMain(std::string_view programName, const std::function<int()>& body);
+
+}  // namespace toolchain
 
 #endif  // BASE_PROGRAM_MAIN_H_

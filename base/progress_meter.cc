@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace toolchain {
+
 namespace {
 
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
@@ -98,3 +100,5 @@ void ProgressMeter::erase() {
   std::fflush(stream_);
   drawn_ = false;
 }
+
+}  // namespace toolchain

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 class ProgressMeter {
  public:
   // Draws on `stream` (null: draws nothing), cut to `width` columns.
@@ -84,5 +86,7 @@ class ProgressMeter {
   int64_t total_bytes_ = 0;
   bool drawn_ = false;
 };
+
+}  // namespace toolchain
 
 #endif  // BASE_PROGRESS_METER_H_

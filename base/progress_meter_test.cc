@@ -7,6 +7,8 @@
 #include "base/detail_line.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 TEST(ProgressMeterTest, DescribesAPass) {
@@ -93,3 +95,5 @@ TEST(ProgressMeterTest, DetailLinesEraseTheLiveLineFirst) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -5,6 +5,8 @@
 #include "base/file.h"
 #include "base/number_format.h"
 
+namespace toolchain {
+
 void appendRecord(std::string& out, const std::vector<int64_t>& numbers, std::string_view text) {
   for (int64_t number : numbers) {
     appendInteger(out, number);
@@ -64,3 +66,5 @@ bool RecordReader::next(size_t numberCount, std::vector<int64_t>& numbers, std::
   position_ += static_cast<size_t>(length) + 1;
   return true;
 }
+
+}  // namespace toolchain

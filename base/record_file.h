@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace toolchain {
+
 // Appends one record of `numbers` and `text` to `out`.
 void appendRecord(std::string& out, const std::vector<int64_t>& numbers, std::string_view text);
 
@@ -40,5 +42,7 @@ class RecordReader {
   bool open_ = false;
   bool malformed_ = false;
 };
+
+}  // namespace toolchain
 
 #endif  // BASE_RECORD_FILE_H_

@@ -7,6 +7,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 TEST(RecordFileTest, StringsOfAnyBytesComeBackWithTheirNumbers) {
@@ -58,3 +60,5 @@ TEST(RecordFileTest, RecordsOfAnotherFormAreMalformed) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -11,9 +11,13 @@
 #include <functional>
 #include <string_view>
 
+namespace toolchain {
+
 struct TextHash {
   using is_transparent = void;
   size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
 };
+
+}  // namespace toolchain
 
 #endif  // BASE_TEXT_HASH_H_

@@ -9,6 +9,8 @@
 #include "evaluation/tagged_records.h"
 #include "evaluation/text_fields.h"
 
+namespace toolchain {
+
 namespace {
 
 const std::vector<std::string_view> kMarkers = {".T", ".A", ".B", ".K", ".C", ".W", ".X"};
@@ -54,3 +56,5 @@ TestCollection loadCisiCollection(const std::string& directory) {
   });
   return collection;
 }
+
+}  // namespace toolchain

@@ -19,6 +19,8 @@
 
 #include "evaluation/test_collection.h"
 
+namespace toolchain {
+
 // Reads "CISI.ALL", "CISI.QRY" and "CISI.REL" from `directory` and checks
 // them. Documents keep their title and text; a query's lines are its title
 // lines (where it has a title) followed by its text lines; every judgement
@@ -30,5 +32,7 @@
 // seen twice, a judgement line that is not four fields starting with two
 // integers, or names a query or document that does not exist.
 TestCollection loadCisiCollection(const std::string& directory);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_CISI_COLLECTION_H_

@@ -7,6 +7,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // A tiny collection in the three traditional files, with CR LF line ends as
@@ -112,3 +114,5 @@ TEST(CisiSplitTest, FaultsAreReportedBeforeAnythingIsWritten) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -5,6 +5,7 @@
 #include "evaluation/cisi_collection.h"
 
 int main(int argc, char** argv) {
+  using namespace toolchain;
   return runProgramMain("cisi_split", [&] {
     if (argc != 3) failOnStderr("Usage: cisi_split CISIDIR OUTDIR\n", 1);
     // Everything is read and checked before anything is written.

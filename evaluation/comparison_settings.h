@@ -3,6 +3,7 @@
 // than one run with the first (--correction).
 #ifndef EVALUATION_COMPARISON_SETTINGS_H_
 #define EVALUATION_COMPARISON_SETTINGS_H_
+namespace toolchain {
 
 enum class SignificanceTest {
   kRandomization,  // paired randomization test (paired_randomization.h)
@@ -17,5 +18,7 @@ struct ComparisonSettings {
 
 // A p below this is marked significant.
 inline constexpr double kSignificanceLevel = 0.05;
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_COMPARISON_SETTINGS_H_

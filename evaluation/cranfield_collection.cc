@@ -8,6 +8,8 @@
 #include "evaluation/tagged_records.h"
 #include "evaluation/text_fields.h"
 
+namespace toolchain {
+
 namespace {
 
 // The relevance codes of "cranqrel": 1 (complete answer) to 4 (minimum
@@ -57,3 +59,5 @@ TestCollection loadCranfieldCollection(const std::string& directory) {
   });
   return collection;
 }
+
+}  // namespace toolchain

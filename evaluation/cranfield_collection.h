@@ -20,6 +20,8 @@
 
 #include "evaluation/test_collection.h"
 
+namespace toolchain {
+
 // Reads "cran.all.1400", "cran.qry" and "cranqrel" from `directory` and
 // checks them. Documents keep their title and text; queries are numbered by
 // position and keep their text; a judgement's grade is 5 - code (4 for a
@@ -31,5 +33,7 @@
 // seen twice, a judgement that is not three integers, names a query position
 // or document that does not exist, or has a code other than -1 and 1 to 4.
 TestCollection loadCranfieldCollection(const std::string& directory);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_CRANFIELD_COLLECTION_H_

@@ -8,6 +8,8 @@
 #include "platform/directory_listing.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // A tiny collection in the three traditional files. Document 2 is empty;
@@ -172,3 +174,5 @@ TEST(CranfieldSplitTest, UnopenableInputsUnwritableOutputAndWrongUsage) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -6,6 +6,7 @@
 #include "evaluation/cranfield_collection.h"
 
 int main(int argc, char** argv) {
+  using namespace toolchain;
   return runProgramMain("cranfield_split", [&] {
     if (argc != 3) failOnStderr("Usage: cranfield_split CRANDIR OUTDIR\n", 1);
     // Everything is read and checked before anything is written.

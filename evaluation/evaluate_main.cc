@@ -25,6 +25,8 @@
 #include "evaluation/trec_qrels.h"
 #include "evaluation/trec_run.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr char kUsage[] =
@@ -286,6 +288,9 @@ int evaluateMain(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 int main(int argc, char** argv) {
+  using namespace toolchain;
   return runProgramMain("evaluate", [&] { return evaluateMain(argc, argv); });
 }

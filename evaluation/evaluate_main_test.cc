@@ -8,6 +8,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 struct Files {
@@ -271,3 +273,5 @@ TEST(EvaluateOptionsTest, TestAndCorrectionAreNamedInTheTable) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

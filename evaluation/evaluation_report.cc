@@ -9,6 +9,8 @@
 #include "base/number_format.h"
 #include "evaluation/judged_ranking.h"
 
+namespace toolchain {
+
 namespace {
 
 // The width trec_eval pads its measure names to.
@@ -131,3 +133,5 @@ std::string EvaluationReport::formatTrec(bool perQuery, std::string_view runTag)
   appendValues(out, true, measures_, names, order, "all", means());
   return out;
 }
+
+}  // namespace toolchain

@@ -20,6 +20,8 @@
 #include "evaluation/trec_qrels.h"
 #include "evaluation/trec_run.h"
 
+namespace toolchain {
+
 class EvaluationReport {
  public:
   struct QueryResult {
@@ -60,5 +62,7 @@ class EvaluationReport {
   std::vector<Measure> measures_;
   std::vector<QueryResult> queries_;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_EVALUATION_REPORT_H_

@@ -11,6 +11,8 @@
 #include "evaluation/trec_run.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // A run and judgements whose scores were worked out by hand.
@@ -294,3 +296,5 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -9,6 +9,8 @@
 #include "evaluation/measure.h"
 #include "evaluation/measure_selection.h"
 
+namespace toolchain {
+
 struct EvaluationSettings {
   // The measures reported, in the order of the report.
   std::vector<Measure> measures = MeasureSelection::defaults();
@@ -19,5 +21,7 @@ struct EvaluationSettings {
   // judged queries the run has a line for.
   bool countMissingQueries = true;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_EVALUATION_SETTINGS_H_

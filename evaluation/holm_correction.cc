@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace toolchain {
+
 std::vector<double> holmAdjusted(const std::vector<double>& pValues) {
   const size_t m = pValues.size();
   std::vector<size_t> order(m);
@@ -18,3 +20,5 @@ std::vector<double> holmAdjusted(const std::vector<double>& pValues) {
   }
   return adjusted;
 }
+
+}  // namespace toolchain

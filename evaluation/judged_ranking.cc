@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace toolchain {
+
 JudgedRanking::JudgedRanking(const std::vector<std::string_view>& ranking,
                              const QueryJudgments& judgments, int relevanceLevel)
     : ideal_gains_(judgments.idealGains()),
@@ -158,3 +160,5 @@ PrecisionRecallCurve JudgedRanking::curve() const {
   }
   return curve;
 }
+
+}  // namespace toolchain

@@ -18,6 +18,8 @@
 #include "evaluation/precision_recall.h"
 #include "evaluation/query_judgments.h"
 
+namespace toolchain {
+
 class JudgedRanking {
  public:
   // `ranking` holds distinct docnos, best first; nothing is kept of the
@@ -59,5 +61,7 @@ class JudgedRanking {
   int relevant_count_;
   int judged_non_relevant_count_;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_JUDGED_RANKING_H_

@@ -9,6 +9,8 @@
 #include "evaluation/measure.h"
 #include "evaluation/measure_selection.h"
 
+namespace toolchain {
+
 namespace {
 
 using F = MeasureFamily;
@@ -167,3 +169,5 @@ TEST(JudgedRankingTest, CutOffMeasuresStopAtTheirCutoff) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -2,6 +2,8 @@
 
 #include "evaluation/precision_recall.h"
 
+namespace toolchain {
+
 namespace {
 
 const char* familyName(MeasureFamily family) {
@@ -58,3 +60,5 @@ bool trecOrderBefore(const Measure& a, const Measure& b) {
   if (a.family != b.family) return static_cast<int>(a.family) < static_cast<int>(b.family);
   return a.cutoff < b.cutoff;
 }
+
+}  // namespace toolchain

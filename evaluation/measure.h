@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 enum class MeasureFamily {
   kNumRet,         // "num_ret": documents retrieved (a count)
   kNumRel,         // "num_rel": relevant documents judged, R (a count)
@@ -50,5 +52,7 @@ std::string measureName(const Measure& measure);
 // Rprec, bpref, recip_rank, the interpolated precisions, P, recall, ndcg,
 // ndcg_cut, map_cut, success, judged; within a family by rising cutoff.
 bool trecOrderBefore(const Measure& a, const Measure& b);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_MEASURE_H_

@@ -8,6 +8,8 @@
 #include "base/option_number.h"
 #include "evaluation/precision_recall.h"
 
+namespace toolchain {
+
 namespace {
 
 // The largest cutoff accepted: far beyond any run's depth, and well inside
@@ -132,3 +134,5 @@ void MeasureSelection::add(std::string_view argument) {
   if (entry->cutoffs == Cutoffs::kNone) failUnknown(argument);
   for (int cutoff : parseCutoffs(list, argument)) addOne({entry->family, cutoff});
 }
+
+}  // namespace toolchain

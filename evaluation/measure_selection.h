@@ -12,6 +12,8 @@
 
 #include "evaluation/measure.h"
 
+namespace toolchain {
+
 class MeasureSelection {
  public:
   // The measures `evaluate` prints without -m: map, P_10, Rprec,
@@ -37,5 +39,7 @@ class MeasureSelection {
 
   std::vector<Measure> measures_;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_MEASURE_SELECTION_H_

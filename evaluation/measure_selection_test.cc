@@ -7,6 +7,8 @@
 
 #include "test-support/fatal_capture.h"
 
+namespace toolchain {
+
 namespace {
 
 std::string namesOf(const std::vector<std::string>& arguments) {
@@ -76,3 +78,5 @@ TEST(MeasureSelectionTest, RefusesUnknownNamesAndBadCutoffs) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <random>
 
+namespace toolchain {
+
 namespace {
 
 // Sums that differ by less than this are the same sum: per-query differences
@@ -58,3 +60,5 @@ double pairedRandomizationP(const std::vector<double>& differences, int64_t perm
   }
   return static_cast<double>(reached + 1) / static_cast<double>(permutations + 1);
 }
+
+}  // namespace toolchain

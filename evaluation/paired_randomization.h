@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace toolchain {
+
 // The settings every comparison of `evaluate` uses; its output names them.
 inline constexpr int64_t kRandomizationPermutations = 100000;
 inline constexpr uint64_t kRandomizationSeed = 14014;
@@ -27,5 +29,7 @@ inline constexpr uint64_t kRandomizationSeed = 14014;
 double pairedRandomizationP(const std::vector<double>& differences,
                             int64_t permutations = kRandomizationPermutations,
                             uint64_t seed = kRandomizationSeed);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_PAIRED_RANDOMIZATION_H_

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace toolchain {
+
 namespace {
 
 // A standard deviation below this share of the mean is rounding error: the
@@ -76,3 +78,5 @@ double pairedTTestP(const std::vector<double>& differences) {
   const double t = mean / (deviation / std::sqrt(static_cast<double>(n)));
   return studentTwoSidedP(t, static_cast<double>(n - 1));
 }
+
+}  // namespace toolchain

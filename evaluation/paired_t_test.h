@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace toolchain {
+
 // The two-sided p of `differences` (one per query, second run minus first).
 // Fewer than two queries, or differences that are all 0, give 1; equal
 // differences that are not 0 (s = 0) give 0.
@@ -15,5 +17,7 @@ double pairedTTestP(const std::vector<double>& differences);
 // The two-sided tail probability P(|T| >= |t|) of Student's t distribution
 // with `degreesOfFreedom` (at least 1) degrees of freedom.
 double studentTwoSidedP(double t, double degreesOfFreedom);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_PAIRED_T_TEST_H_

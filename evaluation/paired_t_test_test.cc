@@ -7,6 +7,8 @@
 
 #include "evaluation/holm_correction.h"
 
+namespace toolchain {
+
 namespace {
 
 TEST(PairedTTest, AgreesWithTheClosedFormsOfOneAndTwoDegreesOfFreedom) {
@@ -57,3 +59,5 @@ TEST(HolmCorrection, StepsDownOverTheSortedValues) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -1,5 +1,7 @@
 #include "evaluation/precision_recall.h"
 
+namespace toolchain {
+
 double recallLevel(int index) { return static_cast<double>(index) / 10.0; }
 
 std::string recallLevelName(int index) {
@@ -7,3 +9,5 @@ std::string recallLevelName(int index) {
   name += index == 10 ? "1.00" : "0." + std::to_string(index) + "0";
   return name;
 }
+
+}  // namespace toolchain

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+namespace toolchain {
+
 inline constexpr int kRecallLevels = 11;
 // The interpolated precision at each recall level, level 0 first.
 using PrecisionRecallCurve = std::array<double, kRecallLevels>;
@@ -17,5 +19,7 @@ double recallLevel(int index);
 // The measure name of level `index` in reports: "iprec_at_recall_0.00" ..
 // "iprec_at_recall_1.00".
 std::string recallLevelName(int index);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_PRECISION_RECALL_H_

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace toolchain {
+
 bool QueryJudgments::add(std::string_view docno, int relevance) {
   const bool inserted = relevance_.try_emplace(std::string(docno), relevance).second;
   if (inserted && relevance > 0) ++relevant_count_;
@@ -29,3 +31,5 @@ std::vector<int> QueryJudgments::idealGains() const {
   std::sort(gains.begin(), gains.end(), std::greater<>());
   return gains;
 }
+
+}  // namespace toolchain

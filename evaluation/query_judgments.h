@@ -14,6 +14,8 @@
 
 #include "base/text_hash.h"
 
+namespace toolchain {
+
 class QueryJudgments {
  public:
   // Records that `docno` was judged `relevance`. The first judgement of a
@@ -41,5 +43,7 @@ class QueryJudgments {
   std::unordered_map<std::string, int, TextHash, std::equal_to<>> relevance_;
   int relevant_count_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_QUERY_JUDGMENTS_H_

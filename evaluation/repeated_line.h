@@ -5,10 +5,14 @@
 
 #include <string>
 
+namespace toolchain {
+
 struct RepeatedLine {
   std::string queryId;
   std::string docno;
   long lineNumber;  // of the repeating line, from 1
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_REPEATED_LINE_H_

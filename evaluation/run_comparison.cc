@@ -11,6 +11,8 @@
 #include "evaluation/paired_randomization.h"
 #include "evaluation/paired_t_test.h"
 
+namespace toolchain {
+
 namespace {
 
 void appendFixed(std::string& out, double value, int decimals, bool sign = false) {
@@ -400,3 +402,5 @@ std::vector<QueryDifference> RunComparison::averagePrecisionDifferences() const 
 int64_t RunComparison::firstRunQueryCount() const {
   return static_cast<int64_t>(runs_.front().queries.size());
 }
+
+}  // namespace toolchain

@@ -25,6 +25,8 @@
 #include "evaluation/trec_qrels.h"
 #include "evaluation/trec_run.h"
 
+namespace toolchain {
+
 class RunComparison {
  public:
   // Scores every run of `runs` (named by `names`, the same count, at least
@@ -109,5 +111,7 @@ class RunComparison {
   ComparisonSettings comparison_;
   std::vector<RunFigures> runs_;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_RUN_COMPARISON_H_

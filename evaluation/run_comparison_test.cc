@@ -11,6 +11,8 @@
 #include "evaluation/precision_recall.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // The exact two-sided p over all 2^n sign patterns, for small n.
@@ -173,3 +175,5 @@ TEST(QueryDifferencePlotTest, TooltipsKeepTheSignOfSmallDifferences) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

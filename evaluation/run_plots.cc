@@ -6,6 +6,8 @@
 
 #include "evaluation/svg_canvas.h"
 
+namespace toolchain {
+
 namespace {
 
 // Colours that stay apart for colour-blind readers (Okabe and Ito), then grey.
@@ -159,3 +161,5 @@ std::string queryDifferencePlot(std::vector<QueryDifference> differences,
   }
   return canvas.finish();
 }
+
+}  // namespace toolchain

@@ -11,6 +11,8 @@
 
 #include "evaluation/precision_recall.h"
 
+namespace toolchain {
+
 // One run's curve and the name it has in the legend.
 struct PlotCurve {
   std::string label;
@@ -40,5 +42,7 @@ std::string precisionRecallPlot(const std::vector<PlotCurve>& runs, std::string_
 // digits where four decimals would show 0 ("q9: -3.5e-05").
 std::string queryDifferencePlot(std::vector<QueryDifference> differences,
                                 std::string_view firstLabel, std::string_view secondLabel);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_RUN_PLOTS_H_

@@ -5,6 +5,8 @@
 
 #include "base/markup_text.h"
 
+namespace toolchain {
+
 SvgCanvas::SvgCanvas(int width, int height) : width_(width), height_(height) {}
 
 void SvgCanvas::appendNumber(double value) {
@@ -157,3 +159,5 @@ std::string SvgCanvas::finish() const {
   out += "</svg>\n";
   return out;
 }
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace toolchain {
+
 class SvgCanvas {
  public:
   using Point = std::pair<double, double>;
@@ -44,5 +46,7 @@ class SvgCanvas {
   int height_;
   std::string body_;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_SVG_CANVAS_H_

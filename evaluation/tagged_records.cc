@@ -12,6 +12,8 @@
 #include "base/white_space.h"
 #include "evaluation/text_fields.h"
 
+namespace toolchain {
+
 namespace {
 
 std::string_view trimBlanks(std::string_view text) {
@@ -112,3 +114,5 @@ std::vector<TestCollection::Document> readNumberedRecords(
   }
   return documents;
 }
+
+}  // namespace toolchain

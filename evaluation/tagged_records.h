@@ -12,6 +12,8 @@
 
 #include "evaluation/test_collection.h"
 
+namespace toolchain {
+
 struct TaggedRecord {
   long line = 0;      // line number of its ".I" line, from 1
   std::string label;  // what follows ".I", blanks trimmed
@@ -51,5 +53,7 @@ std::vector<TestCollection::Document> readNumberedRecords(
 // Reads `field` as a whole decimal integer that fits an int (optional sign);
 // false when it is not one.
 bool readWholeInt(std::string_view field, int& value);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_TAGGED_RECORDS_H_

@@ -7,6 +7,8 @@
 #include "base/number_format.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 namespace {
 
 void writeOutput(const std::string& path, std::string_view content) {
@@ -49,3 +51,5 @@ void TestCollection::write(const std::string& directory) const {
   }
   writeOutput(directory + "/qrels", content);
 }
+
+}  // namespace toolchain

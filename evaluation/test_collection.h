@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 struct TestCollection {
   struct Document {
     int number = 0;     // the document's number, its file name
@@ -40,5 +42,7 @@ struct TestCollection {
   std::vector<Query> queries;
   std::vector<Judgment> judgments;  // the relevant ones only
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_TEST_COLLECTION_H_

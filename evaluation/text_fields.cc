@@ -5,6 +5,8 @@
 #include "base/line_reader.h"
 #include "base/white_space.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -76,3 +78,5 @@ void failMalformedLine(const std::string& path, long lineNumber, std::string_vie
                    std::string(kind) + " line\n",
                1);
 }
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace toolchain {
+
 // Replaces `fields` with the maximal runs of non-blank bytes of `line`; blanks
 // are space, tab, carriage return, newline, vertical tab and form feed. The
 // views point into `line`, which must outlive them.
@@ -36,5 +38,7 @@ void readFieldLines(const std::string& path, const FieldLineHandler& handle);
 // <path>:<line>: malformed <kind> line" on standard error, status 1.
 [[noreturn]] void failMalformedLine(const std::string& path, long lineNumber,
                                     std::string_view kind);
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_TEXT_FIELDS_H_

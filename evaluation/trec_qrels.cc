@@ -6,6 +6,8 @@
 #include "base/number_parse.h"
 #include "evaluation/text_fields.h"
 
+namespace toolchain {
+
 TrecQrels TrecQrels::load(const std::string& path) {
   TrecQrels qrels;
   readFieldLines(path, [&](const std::vector<std::string_view>& fields, long lineNumber) {
@@ -26,3 +28,5 @@ void TrecQrels::add(std::string_view queryId, std::string_view docno, int releva
     repeats_.push_back(RepeatedLine{std::string(queryId), std::string(docno), lineNumber});
   }
 }
+
+}  // namespace toolchain

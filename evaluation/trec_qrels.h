@@ -15,6 +15,8 @@
 #include "evaluation/query_judgments.h"
 #include "evaluation/repeated_line.h"
 
+namespace toolchain {
+
 class TrecQrels {
  public:
   using QueryMap = std::unordered_map<std::string, QueryJudgments, TextHash, std::equal_to<>>;
@@ -41,5 +43,7 @@ class TrecQrels {
   QueryMap queries_;
   std::vector<RepeatedLine> repeats_;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_TREC_QRELS_H_

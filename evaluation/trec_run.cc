@@ -7,6 +7,8 @@
 #include "base/number_parse.h"
 #include "evaluation/text_fields.h"
 
+namespace toolchain {
+
 TrecRun TrecRun::load(const std::string& path) {
   TrecRun run;
   readFieldLines(path, [&](const std::vector<std::string_view>& fields, long lineNumber) {
@@ -47,3 +49,5 @@ std::vector<std::string_view> TrecRun::ranking(std::string_view queryId) const {
   }
   return ranked;
 }
+
+}  // namespace toolchain

@@ -17,6 +17,8 @@
 #include "base/text_hash.h"
 #include "evaluation/repeated_line.h"
 
+namespace toolchain {
+
 class TrecRun {
  public:
   // Reads the run file at `path` ("-": standard input). Throws FatalError
@@ -65,5 +67,7 @@ class TrecRun {
   std::vector<Repeat> repeats_;
   std::string tag_;
 };
+
+}  // namespace toolchain
 
 #endif  // EVALUATION_TREC_RUN_H_

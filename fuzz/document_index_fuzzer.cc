@@ -20,6 +20,7 @@
 #include "test-support/test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile input("docindex");
   static const std::string writtenPath = input.sibling("docindex.written");
   if (size < 2) return 0;

@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace toolchain {
+
 inline void fuzzCheck(bool holds, const char* property) {
   if (holds) return;
   std::fprintf(stderr, "fuzz property broken: %s\n", property);
   std::abort();
 }
+
+}  // namespace toolchain
 
 #endif  // FUZZ_FUZZ_CHECK_H_

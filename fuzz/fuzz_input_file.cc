@@ -5,6 +5,8 @@
 
 #include "base/file.h"
 
+namespace toolchain {
+
 FuzzInputFile::FuzzInputFile(const std::string& name) : path_(dir_.file(name)) {}
 
 const std::string& FuzzInputFile::write(std::string_view bytes) {
@@ -16,3 +18,5 @@ const std::string& FuzzInputFile::write(std::string_view bytes) {
   }
   return path_;
 }
+
+}  // namespace toolchain

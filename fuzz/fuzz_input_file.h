@@ -12,6 +12,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 class FuzzInputFile {
  public:
   // Prepares the path of a file called `name` in a fresh scratch directory;
@@ -36,5 +38,7 @@ class FuzzInputFile {
   ScratchDir dir_;
   std::string path_;
 };
+
+}  // namespace toolchain
 
 #endif  // FUZZ_FUZZ_INPUT_FILE_H_

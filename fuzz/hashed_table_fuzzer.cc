@@ -16,6 +16,7 @@
 #include "text-analysis/token_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile input("hashed.dat");
   const std::string& path = input.write(data, size);
 

@@ -11,6 +11,7 @@
 #include "search/search_query.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const HttpHeadParse parse = parseHttpRequestHead(bytes);
   switch (parse.outcome) {

@@ -19,6 +19,8 @@
 #include "index-store/vector_line_input.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 void checkOrdered(const SparseVector& vector) {
@@ -59,7 +61,10 @@ size_t countLines(std::string_view bytes) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile input("model");
   static const std::string firstCopy = input.sibling("model.1");
   static const std::string secondCopy = input.sibling("model.2");

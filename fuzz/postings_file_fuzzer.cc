@@ -21,6 +21,8 @@
 #include "index-store/postings_image.h"
 #include "index-store/postings_layout.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace postings_layout;
@@ -104,7 +106,10 @@ void reseal(std::string& image) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   std::string image = validImage();
   for (size_t i = 1; i + 4 <= size; i += 4) {
     const size_t at =

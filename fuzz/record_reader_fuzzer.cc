@@ -18,6 +18,8 @@
 #include "record-input/document_record_reader.h"
 #include "record-input/query_source.h"
 
+namespace toolchain {
+
 namespace {
 
 bool knownFailure(const FatalError& error) {
@@ -29,7 +31,10 @@ bool knownFailure(const FatalError& error) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile plain("records");
   static FuzzInputFile gzip("records.gz");
   static FuzzInputFile zstd("records.zst");

@@ -19,6 +19,8 @@
 #include "text-analysis/token_list.h"
 #include "text-analysis/token_scanner.h"
 
+namespace toolchain {
+
 namespace {
 
 struct ScannedToken {
@@ -151,7 +153,10 @@ std::string withoutCarriageReturnsBeforeNewlines(std::string_view bytes) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile input("document");
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
 

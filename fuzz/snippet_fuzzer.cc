@@ -19,6 +19,8 @@
 #include "search/snippet_finder.h"
 #include "text-analysis/porter_stemmer.h"
 
+namespace toolchain {
+
 namespace {
 
 size_t countCharacters(std::string_view text) {
@@ -50,7 +52,10 @@ void checkEscaped(std::string_view text) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile document("document");
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const size_t newline = bytes.find('\n');
@@ -85,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzzCheck(countCharacters(snippet.text) <= kSnippetCharacters,
                 "a snippet holds at most 100 characters");
       for (const Snippet::Mark& mark : snippet.marks) {
-        fuzzCheck(mark.begin < mark.end && mark.end <= snippet.text.size(), "marks lie in the text");
+        fuzzCheck(mark.begin < mark.end && mark.end <= snippet.text.size(),
+                  "marks lie in the text");
       }
       matched = true;
     }

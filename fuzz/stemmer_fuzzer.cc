@@ -15,6 +15,8 @@
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -51,7 +53,10 @@ void checkWord(const std::string& word, StemCache& runCache) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static StemCache runCache;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
 

@@ -19,6 +19,7 @@
 #include "text-analysis/token_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile input("stopwords.txt");
   static const std::string tablePath = input.sibling("hashed.dat");
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -21,6 +21,8 @@
 #include "retrieval/thesaurus.h"
 #include "retrieval/thesaurus_slot.h"
 
+namespace toolchain {
+
 namespace {
 
 // Nine-field vocabulary lines: text, termId, then statistics that do not
@@ -94,7 +96,10 @@ std::vector<std::vector<SynonymEntry>> termSlotEntries(const Thesaurus& thesauru
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile input("thesaurus");
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
 

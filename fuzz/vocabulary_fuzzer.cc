@@ -16,6 +16,8 @@
 #include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // Checks that the last blank-separated field of every line of `content` is a
@@ -43,7 +45,10 @@ size_t checkWeightColumn(const std::string& content) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace toolchain;
   static FuzzInputFile input("vocabulary");
   static const std::string firstCopy = input.sibling("vocabulary.1");
   static const std::string secondCopy = input.sibling("vocabulary.2");

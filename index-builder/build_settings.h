@@ -15,6 +15,8 @@
 #include "record-input/record_options.h"
 #include "text-analysis/analysis_settings.h"
 
+namespace toolchain {
+
 // The directory keyword that leaves a directory argument out.
 inline constexpr char kNoDirectory[] = "none";
 
@@ -68,5 +70,7 @@ struct BuildSettings {
 inline AnalysisSettings scanSettingsOf(const IndexAnalysis& analysis) {
   return AnalysisSettings{analysis.splitHyphens};
 }
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_BUILD_SETTINGS_H_

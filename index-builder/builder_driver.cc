@@ -30,6 +30,8 @@
 #include "platform/program_runner.h"
 #include "record-input/record_options.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr char kTraceOption[] = "--trace";
@@ -100,8 +102,8 @@ ProgramHelp tarnixHelp() {
 }
 
 struct Arguments {
-  InfoRequest info = InfoRequest::kNone;  // --help or --version was given
-  int jobs = 0;                           // N of --jobs N; 0 when not given
+  InfoRequest info = InfoRequest::kNone;      // --help or --version was given
+  int jobs = 0;                               // N of --jobs N; 0 when not given
   int64_t tokenBudget = kDefaultTokenBudget;  // --token-budget BYTES
   std::optional<std::string> traceDirectory;
   IndexAnalysis analysis;
@@ -189,10 +191,10 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
       next += 2;
     } else if (word == kShardSizeOption) {
       const bool automatic = wordAfter(words, next) != nullptr && words[next + 1] == kAutoShardSize;
-      parsed.shardSize = automatic ? DocumentIndex::kDocumentSlots
-                                   : static_cast<int32_t>(wholeOptionValue(
-                                         word, wordAfter(words, next), kShardSizeRange,
-                                         kShardSizeError));
+      parsed.shardSize = automatic
+                             ? DocumentIndex::kDocumentSlots
+                             : static_cast<int32_t>(wholeOptionValue(
+                                   word, wordAfter(words, next), kShardSizeRange, kShardSizeError));
       parsed.shardSizeAuto = automatic;
       next += 2;
     } else if (word == kFormatOption) {
@@ -328,8 +330,8 @@ BuildSettings buildSettings(const Arguments& arguments) {
   settings.records = arguments.records;
   // With --trace and no --shard-size M, the collection is cut only when it
   // does not fit one document index.
-  settings.autoShards = arguments.shardSizeAuto ||
-                        (arguments.traceDirectory.has_value() && arguments.shardSize == 0);
+  settings.autoShards =
+      arguments.shardSizeAuto || (arguments.traceDirectory.has_value() && arguments.shardSize == 0);
   if (settings.autoShards) settings.shardSize = DocumentIndex::kDocumentSlots;
   settings.jobs = jobCountOf(arguments.jobs, availableProcessors());
   settings.jobsGiven = arguments.jobs > 0;
@@ -439,3 +441,5 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
   return 0;
 }
+
+}  // namespace toolchain

@@ -31,8 +31,8 @@
 // ("tarnix: the collection does not fit one document index ...").
 // With a record format (--format, record-input/record_options.h) every file
 // holds records, each a document named by its id (record_source.h); files
-// ending in ".gz" or ".zst" are read decompressed in every format. With --split-hyphens a hyphen inside a word separates two
-// words in both passes, and the trace directory records it in
+// ending in ".gz" or ".zst" are read decompressed in every format. With --split-hyphens a hyphen
+// inside a word separates two words in both passes, and the trace directory records it in
 // DIR/docs/analysis (index_analysis.h).
 //
 // Scratch files, in the working directory: the single build's
@@ -45,6 +45,8 @@
 
 #include <string>
 #include <vector>
+
+namespace toolchain {
 
 // Runs tarnix with `arguments` (the command-line words after the invocation
 // name `invocationName`) and returns the exit status: 0 after a complete run
@@ -77,5 +79,7 @@
 // - a trace file that cannot be written: "Error opening file: <path>\n" on
 //   standard output, status -1.
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& arguments);
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_BUILDER_DRIVER_H_

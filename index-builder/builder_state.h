@@ -15,6 +15,8 @@
 #include "record-input/record_options.h"
 #include "text-analysis/analysis_settings.h"
 
+namespace toolchain {
+
 class ProgressMeter;
 class TokenStore;
 
@@ -69,5 +71,7 @@ struct BuilderState {
   // they print a console line; null when none draws.
   ProgressMeter* liveLine = nullptr;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_BUILDER_STATE_H_

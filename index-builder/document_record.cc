@@ -1,5 +1,7 @@
 #include "index-builder/document_record.h"
 
+namespace toolchain {
+
 void DocumentRecord::finish(std::string& out) {
   out.clear();
   out.reserve(texts_.size() + tokens_.size() + 20);
@@ -9,3 +11,5 @@ void DocumentRecord::finish(std::string& out) {
   out.append(tokens_);
   clear();
 }
+
+}  // namespace toolchain

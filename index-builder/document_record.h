@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 class DocumentRecord {
  public:
   // Starts an empty record.
@@ -87,5 +89,7 @@ class DocumentRecord {
   uint32_t text_count_ = 0;
   uint64_t token_count_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_DOCUMENT_RECORD_H_

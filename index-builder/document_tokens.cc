@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace toolchain {
+
 void DocumentTokens::clear() {
   tokens_.clear();
   texts_.clear();
@@ -31,3 +33,5 @@ void DocumentTokens::appendPhrase(std::string text, const TokenFacts& facts) {
   texts_.push_back(Text{kept, facts, true});
   tokens_.push_back(number);
 }
+
+}  // namespace toolchain

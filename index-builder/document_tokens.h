@@ -17,6 +17,8 @@
 
 #include "index-builder/token_catalog.h"
 
+namespace toolchain {
+
 class DocumentTokens {
  public:
   DocumentTokens() = default;
@@ -66,5 +68,7 @@ class DocumentTokens {
   std::deque<std::string> storage_;  // stable addresses for the texts
   std::unordered_map<std::string_view, uint32_t> scanned_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_DOCUMENT_TOKENS_H_

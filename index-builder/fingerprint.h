@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace toolchain {
+
 class Fingerprint {
  public:
   void add(unsigned char byte) {
@@ -36,5 +38,7 @@ class Fingerprint {
  private:
   uint64_t state_ = 0xcbf29ce484222325ull;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_FINGERPRINT_H_

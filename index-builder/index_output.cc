@@ -12,6 +12,8 @@
 #include "index-store/shard_manifest.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 void makeDirectoryOrFail(const std::string& directory) {
   if (!makeDirectories(directory)) {
     failOnStderr("Error: unable to create directory '" + directory + "'\n", 1);
@@ -62,3 +64,5 @@ void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& doc
     origins.write(path);
   }
 }
+
+}  // namespace toolchain

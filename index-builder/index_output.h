@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace toolchain {
+
 // Creates `directory` and its missing parents. Failure: "Error: unable to
 // create directory '<directory>'\n" on standard error, status 1.
 void makeDirectoryOrFail(const std::string& directory);
@@ -35,5 +37,7 @@ void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& doc
 // out (--skip-duplicates)\n" ("record" for one) on standard error when
 // `count` is not 0.
 void reportSkippedDuplicates(int64_t count);
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_INDEX_OUTPUT_H_

@@ -11,6 +11,8 @@
 #include "record-input/record_source.h"
 #include "text-analysis/document_feed.h"
 
+namespace toolchain {
+
 namespace {
 
 struct IndexingItem {
@@ -23,8 +25,9 @@ struct IndexingItem {
 
 void runIndexingPass(BuilderState& state, const std::vector<std::string>& directories,
                      const std::function<void(const std::string& path)>& afterDocument) {
-  DocumentFeed feed(std::make_unique<RecordSource>(directories, state.records, &state.skippedDuplicates),
-                    !state.skipStopwords);
+  DocumentFeed feed(
+      std::make_unique<RecordSource>(directories, state.records, &state.skippedDuplicates),
+      !state.skipStopwords);
   runIndexingPass(state, feed, afterDocument);
 }
 
@@ -83,3 +86,5 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
   parallelFor(jobs, counters.size(), [&](size_t c) { counters[c].sortStems(); });
   StemCounter::addAllTo(counters, state.vocabulary);
 }
+
+}  // namespace toolchain

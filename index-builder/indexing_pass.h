@@ -21,6 +21,8 @@
 
 #include "index-builder/builder_state.h"
 
+namespace toolchain {
+
 // Longest document path that pass 1 accepts when state.limitPathLength is
 // set: what one slot of the docindex file can hold.
 inline constexpr size_t kMaxTracedPathBytes = DocumentIndex::kSlotBytes - 1;
@@ -42,5 +44,7 @@ void runIndexingPass(BuilderState& state, const std::vector<std::string>& direct
 class DocumentFeed;
 void runIndexingPass(BuilderState& state, DocumentFeed& feed,
                      const std::function<void(const std::string& path)>& afterDocument = {});
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_INDEXING_PASS_H_

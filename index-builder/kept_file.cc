@@ -5,6 +5,8 @@
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
 
+namespace toolchain {
+
 KeptFile::KeptFile(std::string path) : path_(std::move(path)) {
   existed_ = pathExists(path_);
   if (!existed_) return;
@@ -19,3 +21,5 @@ KeptFile::~KeptFile() {
     removeFile(path_);
   }
 }
+
+}  // namespace toolchain

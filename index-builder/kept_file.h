@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 class KeptFile {
  public:
   // Sets `path` aside when it exists; does nothing when it does not.
@@ -26,8 +28,10 @@ class KeptFile {
 
  private:
   std::string path_;
-  std::string aside_;  // where the file waits; empty when nothing was kept
+  std::string aside_;     // where the file waits; empty when nothing was kept
   bool existed_ = false;  // a file stood at the path when the run began
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_KEPT_FILE_H_

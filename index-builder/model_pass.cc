@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace toolchain {
+
 namespace {
 
 int32_t saturate(int64_t value) {
@@ -68,3 +70,5 @@ void setTermWeights(TermTrie& vocabulary, const std::vector<int32_t>& selected,
     vocabulary.setTermWeight(termId, sum - max);
   }
 }
+
+}  // namespace toolchain

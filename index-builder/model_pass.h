@@ -25,6 +25,8 @@
 
 #include "index-store/term_trie.h"
 
+namespace toolchain {
+
 // Most terms selected for the co-occurrence counts.
 inline constexpr int kMaxSelectedTerms = 3;
 // Fraction of termCount that a selected term's occurrences must exceed.
@@ -41,5 +43,7 @@ void setContextLengths(TermTrie& vocabulary, const std::vector<int64_t>& sums);
 // selectTerms gives them), and the context lengths setContextLengths set.
 void setTermWeights(TermTrie& vocabulary, const std::vector<int32_t>& selected,
                     const std::vector<std::vector<int32_t>>& cooccurrence);
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_MODEL_PASS_H_

@@ -13,6 +13,8 @@
 #include "index-store/term_trie.h"
 #include "test-support/vector_dump.h"
 
+namespace toolchain {
+
 namespace {
 
 // A numbered vocabulary of `termCount` terms whose ids are their positions
@@ -139,3 +141,5 @@ TEST(ModelPassTest, NoRowsGiveZeroEverywhere) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include "base/record_file.h"
 #include "index-builder/model_pass.h"
 
+namespace toolchain {
+
 ModelSums::ModelSums(int32_t termCount, std::vector<int32_t> selected)
     : selected_(std::move(selected)),
       context_lengths_(static_cast<size_t>(std::max(termCount, 0)), 0),
@@ -108,3 +110,5 @@ void ModelSums::applyTo(TermTrie& vocabulary) const {
   setContextLengths(vocabulary, context_lengths_);
   setTermWeights(vocabulary, selected_, cooccurrence_);
 }
+
+}  // namespace toolchain

@@ -21,6 +21,8 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_trie.h"
 
+namespace toolchain {
+
 class ModelSums {
  public:
   // Zero sums for terms 0 .. termCount - 1 and the selected terms
@@ -65,5 +67,7 @@ class ModelSums {
   template <typename Add>
   void addRow(const SparseVector& row, std::vector<size_t>& present, Add add);
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_MODEL_SUMS_H_

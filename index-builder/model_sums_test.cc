@@ -13,6 +13,8 @@
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr int32_t kTermCount = 10;
@@ -99,3 +101,5 @@ TEST(ModelSumsTest, UnreadableOrMalformedSumsFileIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

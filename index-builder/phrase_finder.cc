@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace toolchain {
+
 void PhraseFinder::addToken(uint32_t afterBlank) {
   Reach reach;
   reach.open = afterBlank;
@@ -63,3 +65,5 @@ void PhraseFinder::appendPhrases(DocumentTokens& tokens, TermTrie& vocabulary,
     }
   }
 }
+
+}  // namespace toolchain

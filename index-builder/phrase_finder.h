@@ -28,9 +28,11 @@
 #include <string_view>
 #include <vector>
 
-#include "index-builder/token_catalog.h"
 #include "index-builder/document_tokens.h"
+#include "index-builder/token_catalog.h"
 #include "index-store/term_trie.h"
+
+namespace toolchain {
 
 class PhraseFinder {
  public:
@@ -71,5 +73,7 @@ class PhraseFinder {
   size_t joinable_ = 0;       // tokens with a position after their blank
   std::string window_text_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_PHRASE_FINDER_H_

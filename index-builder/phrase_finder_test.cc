@@ -13,6 +13,8 @@
 #include "index-store/term_trie.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 namespace {
 
 using TokenDump = std::vector<std::pair<int, std::string>>;
@@ -197,3 +199,5 @@ TEST(PhraseFinderTest, GivesExactlyTheTokensOfTheWindowTextWalkOnRandomLists) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

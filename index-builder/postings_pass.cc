@@ -6,15 +6,16 @@
 #include "base/fatal_error.h"
 #include "base/ordered_pipeline.h"
 #include "index-builder/document_record.h"
-#include "record-input/record_source.h"
-#include "text-analysis/document_feed.h"
 #include "index-builder/document_tokens.h"
 #include "index-builder/phrase_finder.h"
 #include "index-builder/row_builder.h"
 #include "index-builder/token_catalog.h"
 #include "index-builder/token_store.h"
+#include "record-input/record_source.h"
 #include "text-analysis/document_feed.h"
 #include "text-analysis/stopword_table.h"
+
+namespace toolchain {
 
 namespace {
 
@@ -28,7 +29,7 @@ struct PostingsScratch {
 
 struct PostingsItem {
   DocumentFeed::Document document;
-  SparseVector row;  // built as if the matrix row were empty
+  SparseVector row;    // built as if the matrix row were empty
   std::string record;  // pass 1's record of the document, when hasRecord
   bool hasRecord = false;
 };
@@ -156,3 +157,5 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
   };
   pipeline.run(jobs, window);
 }
+
+}  // namespace toolchain

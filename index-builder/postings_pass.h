@@ -26,6 +26,8 @@
 
 #include "index-builder/builder_state.h"
 
+namespace toolchain {
+
 // Files between two progress lines.
 inline constexpr int kProgressInterval = 100;
 
@@ -45,5 +47,7 @@ void runPostingsPass(BuilderState& state, const std::vector<std::string>& direct
 class DocumentFeed;
 void runPostingsPass(BuilderState& state, DocumentFeed& feed,
                      const std::function<void(const std::string& path)>& afterDocument = {});
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_POSTINGS_PASS_H_

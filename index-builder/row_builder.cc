@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace toolchain {
+
 void RowBuilder::reset(int32_t /*termCount*/) {
   for (uint32_t slot : touched_) slots_[slot] = Counted{};
   touched_.clear();
@@ -130,3 +132,5 @@ void RowBuilder::addToFilledRow(const std::vector<Token>& tokens, float logDocum
     row.setWeight(row.currentWeight() / norm);
   } while (row.next());
 }
+
+}  // namespace toolchain

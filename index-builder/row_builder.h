@@ -27,6 +27,8 @@
 
 #include "index-store/sparse_vector.h"
 
+namespace toolchain {
+
 class RowBuilder {
  public:
   RowBuilder() = default;
@@ -84,5 +86,7 @@ class RowBuilder {
   std::vector<uint32_t> touched_;  // slots of this row's terms, first tokens' order
   std::vector<std::pair<int32_t, uint32_t>> sorted_;  // (term number, slot), ascending
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_ROW_BUILDER_H_

@@ -10,6 +10,8 @@
 #include "index-store/sparse_vector.h"
 #include "test-support/vector_dump.h"
 
+namespace toolchain {
+
 namespace {
 
 using Token = RowBuilder::Token;
@@ -132,3 +134,5 @@ TEST(RowBuilderTest, MatchesTheTokenWalkBitForBitOnRandomRows) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -25,6 +25,8 @@
 #include "platform/file_system.h"
 #include "text-analysis/document_feed.h"
 
+namespace toolchain {
+
 namespace {
 
 using Join = ShardManifest;
@@ -138,8 +140,7 @@ void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& 
 
 }  // namespace
 
-ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries,
-                         int64_t* unreported) {
+ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries, int64_t* unreported) {
   ShardCutter cutter(settings.shardSize);
   int64_t unreportedHere = 0;
   if (unreported == nullptr) unreported = &unreportedHere;
@@ -213,10 +214,10 @@ namespace {
 // whose matrix holds the shard's rows.
 std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard,
                                              std::unique_ptr<DocumentFeed::Source> rows,
-                                             TermTrie& vocabulary,
-                                             int32_t documentCount, bool skipStopwords,
-                                             const AnalysisSettings& analysis, int jobs,
-                                             const std::string& docsDirectory, TokenStore* tokens) {
+                                             TermTrie& vocabulary, int32_t documentCount,
+                                             bool skipStopwords, const AnalysisSettings& analysis,
+                                             int jobs, const std::string& docsDirectory,
+                                             TokenStore* tokens) {
   const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
@@ -251,8 +252,9 @@ ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sou
                       const std::vector<int32_t>& selected, bool skipStopwords,
                       const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
                       TokenStore* tokens) {
-  const std::unique_ptr<BuilderState> state = writeShardRows(
-      shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis, jobs, docsDirectory, tokens);
+  const std::unique_ptr<BuilderState> state =
+      writeShardRows(shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis,
+                     jobs, docsDirectory, tokens);
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
@@ -262,8 +264,9 @@ void addRowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sourc
                     TermTrie& vocabulary, int32_t documentCount, bool skipStopwords,
                     const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
                     TokenStore* tokens, ModelSums& sums) {
-  const std::unique_ptr<BuilderState> state = writeShardRows(
-      shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis, jobs, docsDirectory, tokens);
+  const std::unique_ptr<BuilderState> state =
+      writeShardRows(shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis,
+                     jobs, docsDirectory, tokens);
   sums.addRowsConcurrently(state->matrix);
 }
 
@@ -299,8 +302,8 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     const std::string docs = shard.folder == ShardManifest::kWholeDirectory
                                  ? std::string(kDocsFolder)
                                  : shard.folder + "/" + kDocsFolder;
-    for (const char* name : {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName,
-                             kDocumentOriginFile}) {
+    for (const char* name :
+         {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName, kDocumentOriginFile}) {
       files.push_back(docs + "/" + name);
     }
   }
@@ -357,8 +360,9 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   runOrderedJobs(
       shards.size(), shardJobs, window,
       [&](size_t i) {
-        addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary, static_cast<int32_t>(documentCount),
-                       settings.skipStopwords, scanSettingsOf(settings.analysis), passJobs,
+        addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary,
+                       static_cast<int32_t>(documentCount), settings.skipStopwords,
+                       scanSettingsOf(settings.analysis), passJobs,
                        ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i]),
                        tokens[i].get(), sums);
         tokens[i].reset();
@@ -374,3 +378,5 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
       });
   finishShardBuild(vocabulary, sums, manifest, settings);
 }
+
+}  // namespace toolchain

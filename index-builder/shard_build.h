@@ -39,6 +39,8 @@
 #include "record-input/record_source.h"
 #include "text-analysis/analysis_settings.h"
 
+namespace toolchain {
+
 // One shard of a cut collection.
 struct ShardFiles {
   // Its documents in walk order: pass 1 and the document index take them
@@ -119,9 +121,8 @@ ShardManifest manifestOf(const ShardPaths& shards);
 // The documents are scanned with `analysis`; with `tokens` each document's
 // record goes there for rowsOfShard.
 std::unique_ptr<BuilderState> countShard(std::unique_ptr<DocumentFeed::Source> source,
-                                         bool skipStopwords,
-                                         const AnalysisSettings& analysis, int jobs,
-                                         TokenStore* tokens = nullptr);
+                                         bool skipStopwords, const AnalysisSettings& analysis,
+                                         int jobs, TokenStore* tokens = nullptr);
 
 // Pass 2 over one shard on `jobs` threads against the numbered collection
 // `vocabulary` (only read, so shards may share it across threads) with the collection's
@@ -164,5 +165,7 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
 // instead of ranking old and new shards together. Called before the first
 // shard file is written.
 void markShardBuildUnfinished(const BuildSettings& settings);
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_SHARD_BUILD_H_

@@ -10,6 +10,8 @@
 #include "index-builder/shard_term_counts.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 namespace {
 
 using Join = ShardManifest;
@@ -58,7 +60,6 @@ std::string recordOptionWords(const RecordOptions& records) {
   return words;
 }
 
-
 [[noreturn]] void missingInput(const std::string& step) {
   failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
 }
@@ -95,8 +96,7 @@ void writeShardFiles(const ShardFiles& shard, const std::string& path) {
   writeFileOrFail(path, text);
 }
 
-ShardFiles readShardFiles(const BuildSettings& settings, int64_t index,
-                          const std::string& step) {
+ShardFiles readShardFiles(const BuildSettings& settings, int64_t index, const std::string& step) {
   RecordReader reader(planFile(settings, numbered("paths-", index)));
   if (!reader.isOpen()) missingInput(step);
   ShardFiles shard;
@@ -129,8 +129,7 @@ ShardFiles readShardFiles(const BuildSettings& settings, int64_t index,
 }
 
 // The collection's vocabulary as the merge step left it, numbered.
-void loadVocabulary(const BuildSettings& settings, TermTrie& vocabulary,
-                    const std::string& step) {
+void loadVocabulary(const BuildSettings& settings, TermTrie& vocabulary, const std::string& step) {
   const std::string path = planFile(settings, kPlanVocabularyFile);
   if (!pathExists(path)) missingInput(step);
   readTermCounts(path, vocabulary);
@@ -169,9 +168,9 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
 
 void countStep(const BuildSettings& settings, int64_t index) {
   checkShard(planManifest(settings, kCount), index);
-  const std::unique_ptr<BuilderState> state = countShard(
-      shardSource(readShardFiles(settings, index, kCount), settings, false), settings.skipStopwords,
-      scanSettingsOf(settings.analysis), settings.jobs);
+  const std::unique_ptr<BuilderState> state =
+      countShard(shardSource(readShardFiles(settings, index, kCount), settings, false),
+                 settings.skipStopwords, scanSettingsOf(settings.analysis), settings.jobs);
   writeTermCounts(state->vocabulary, planFile(settings, numbered("counts-", index)));
 }
 
@@ -193,11 +192,12 @@ void rowsStep(const BuildSettings& settings, int64_t index) {
   TermTrie vocabulary;
   loadVocabulary(settings, vocabulary, kRows);
   const ShardFiles shard = readShardFiles(settings, index, kRows);
-  const ModelSums sums = rowsOfShard(
-      shard, shardSource(shard, settings, true), vocabulary,
-      static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary), settings.skipStopwords,
-      scanSettingsOf(settings.analysis), settings.jobs,
-      ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[static_cast<size_t>(index)]));
+  const ModelSums sums =
+      rowsOfShard(shard, shardSource(shard, settings, true), vocabulary,
+                  static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary),
+                  settings.skipStopwords, scanSettingsOf(settings.analysis), settings.jobs,
+                  ShardManifest::docsOf(settings.indexDirectory(),
+                                        manifest.shards[static_cast<size_t>(index)]));
   sums.write(planFile(settings, numbered("sums-", index)));
 }
 
@@ -279,3 +279,5 @@ void runShardStep(const std::string& name, int64_t number, const BuildSettings& 
     finishStep(settings);
   }
 }
+
+}  // namespace toolchain

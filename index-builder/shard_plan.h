@@ -30,6 +30,8 @@
 #include "index-store/index_directory.h"
 #include "platform/folder_lock.h"
 
+namespace toolchain {
+
 // Walks and cuts the collection and prints the plan on standard output.
 // `tarnixPath` is the program the steps run.
 void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath);
@@ -51,5 +53,7 @@ FolderLock::Mode shardStepLockMode(const std::optional<std::string>& step);
 // collection cuts into <n> shards, the plan was made for <S>\n", standard
 // error, status 1).
 void runShardStep(const std::string& name, int64_t number, const BuildSettings& settings);
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_SHARD_PLAN_H_

@@ -9,6 +9,8 @@
 #include "base/fatal_error.h"
 #include "base/record_file.h"
 
+namespace toolchain {
+
 namespace {
 
 int32_t saturatedSum(int64_t a, int64_t b) {
@@ -55,3 +57,5 @@ void readTermCounts(const std::string& path, TermTrie& collection) {
   while (reader.next(2, numbers, text)) addCounts(collection, text, numbers[0], numbers[1]);
   if (reader.malformed()) failOnStderr("Error: bad term count file '" + path + "'\n", 1);
 }
+
+}  // namespace toolchain

@@ -15,6 +15,8 @@
 
 #include "index-store/term_trie.h"
 
+namespace toolchain {
+
 // Adds the occurrences and document frequency of every numbered term of
 // `shard` to the record of its key in `collection`, creating the record
 // with the shard's text when the key is new. Sums are held to the 32-bit
@@ -31,5 +33,7 @@ void writeTermCounts(const TermTrie& trie, const std::string& path);
 // file\n" on standard error, status 1; one of another form with "Error: bad
 // term count file '<path>'\n" on standard error, status 1.
 void readTermCounts(const std::string& path, TermTrie& collection);
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_SHARD_TERM_COUNTS_H_

@@ -26,6 +26,8 @@
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 
+namespace toolchain {
+
 namespace {
 
 using Join = ShardManifest;
@@ -165,3 +167,5 @@ void buildSingleIndex(const BuildSettings& settings) {
                                                      : "term weights in " + settings.outPutPath);
   }
 }
+
+}  // namespace toolchain

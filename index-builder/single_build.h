@@ -23,6 +23,8 @@
 
 #include "index-builder/build_settings.h"
 
+namespace toolchain {
+
 // Scratch model file written after pass 2.
 inline constexpr char kModelScratchFile[] = "tempmodel.txt";
 
@@ -34,5 +36,7 @@ inline constexpr char kModelScratchFile[] = "tempmodel.txt";
 // places, or with --trace a path longer than 100 bytes) keeps its message
 // and gains a detail line naming the limit and --shard-size.
 void buildSingleIndex(const BuildSettings& settings);
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_SINGLE_BUILD_H_

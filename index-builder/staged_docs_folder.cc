@@ -13,6 +13,8 @@
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
 
+namespace toolchain {
+
 namespace {
 
 using Join = ShardManifest;
@@ -20,9 +22,9 @@ using Join = ShardManifest;
 // The files of one document index's docs folder, relative to DIR.
 std::vector<std::string> docsFiles() {
   std::vector<std::string> files;
-  for (const char* name : {kVocabularyFile, kDocumentIndexFile, kModelFile, kPostingsFile,
-                           kLongPathFileName, kDocumentOriginFile, kAnalysisFile,
-                           kHashedStopwordFile}) {
+  for (const char* name :
+       {kVocabularyFile, kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName,
+        kDocumentOriginFile, kAnalysisFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
   return files;
@@ -71,3 +73,5 @@ void StagedDocsFolder::commit(bool splitHyphens) {
   committed_ = true;
   removeFlatFolder(staged);
 }
+
+}  // namespace toolchain

@@ -14,6 +14,8 @@
 
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 class StagedDocsFolder {
  public:
   // Creates the staging folder below `indexDirectory`. Failure: "Error:
@@ -41,5 +43,7 @@ class StagedDocsFolder {
   std::string staging_;
   bool committed_ = false;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_STAGED_DOCS_FOLDER_H_

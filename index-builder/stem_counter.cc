@@ -7,6 +7,8 @@
 #include "index-builder/fingerprint.h"
 #include "text-analysis/porter_stemmer.h"
 
+namespace toolchain {
+
 int32_t StemCounter::stemIndex(const std::string& stem) {
   auto found = stem_index_.find(std::string_view(stem));
   if (found != stem_index_.end()) return found->second;
@@ -194,3 +196,5 @@ void StemCounter::addAllTo(const std::vector<StemCounter>& counters, TermTrie& v
     }
   }
 }
+
+}  // namespace toolchain

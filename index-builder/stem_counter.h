@@ -28,6 +28,8 @@
 #include "index-store/term_trie.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 class StemCounter {
  public:
   static constexpr size_t kMaxRememberedTexts = size_t{1} << 20;
@@ -129,5 +131,7 @@ class StemCounter {
   }
   std::string scratch_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_STEM_COUNTER_H_

@@ -9,6 +9,8 @@
 #include "text-analysis/porter_stemmer.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 namespace {
 
 struct Occurrence {
@@ -21,9 +23,9 @@ struct Occurrence {
 // remembered.
 const std::vector<Occurrence>& occurrences() {
   static const std::vector<Occurrence> kOccurrences = {
-      {"cats", 1},       {"cat", 1},  {"s", 1},     {"connected", 2},          {"cat", 2},
-      {"x-ray", 2},      {"cats", 3}, {"a/b", 3},   {std::string(80, 'q'), 3}, {"s", 4},
-      {"cat", 4},        {"x_1", 4},  {"a/b", 4},   {std::string(80, 'q'), 5}, {"connecting", 5},
+      {"cats", 1},       {"cat", 1},  {"s", 1},   {"connected", 2},          {"cat", 2},
+      {"x-ray", 2},      {"cats", 3}, {"a/b", 3}, {std::string(80, 'q'), 3}, {"s", 4},
+      {"cat", 4},        {"x_1", 4},  {"a/b", 4}, {std::string(80, 'q'), 5}, {"connecting", 5},
       {"connection", 5}, {"cats", 5},
   };
   return kOccurrences;
@@ -85,11 +87,13 @@ TEST(StemCounterTest, RemovesRemovableStopwordsOfTheTableVersionGiven) {
   // a table, "the" as a kind removal never looks at; "of" (second table)
   // and "the" (first table) are removed.
   const StopwordCase kCases[] = {
-      {"the", true, &first, 1},  {"of", true, &first, 1},   {"the", true, &first, 1},
-      {"the", true, &second, 2}, {"of", true, &second, 2},  {"the", true, nullptr, 0},
+      {"the", true, &first, 1},  {"of", true, &first, 1},
+      {"the", true, &first, 1},  {"the", true, &second, 2},
+      {"of", true, &second, 2},  {"the", true, nullptr, 0},
       {"the", false, &first, 1}, {std::string(80, 't'), true, &first, 1},
   };
-  for (const StopwordCase& c : kCases) counter.countToken(c.token, c.removable, c.table, c.version, 1);
+  for (const StopwordCase& c : kCases)
+    counter.countToken(c.token, c.removable, c.table, c.version, 1);
   counter.sortStems();
   TermTrie counted;
   StemCounter::addAllTo(workers, counted);
@@ -100,3 +104,5 @@ TEST(StemCounterTest, RemovesRemovableStopwordsOfTheTableVersionGiven) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

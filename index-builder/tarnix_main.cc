@@ -6,6 +6,7 @@
 #include "index-builder/builder_driver.h"
 
 int main(int argc, char** argv) {
+  using namespace toolchain;
   return runProgramMain("tarnix", [&] {
     std::string invocationName = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     std::vector<std::string> arguments;

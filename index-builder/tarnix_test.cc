@@ -19,6 +19,8 @@
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
 
+namespace toolchain {
+
 namespace {
 
 const char kUsage[] = "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n";
@@ -333,8 +335,7 @@ TEST_F(TarnixTest, TraceFailures) {
   // vocabulary) does not hold the build back.
   std::string blocked = sandbox_.path("blocked");
   makeDir(blocked + "/docs/vocabulary");
-  RunResult replaced =
-      tarnix(work(), {"--trace", blocked, docs(), "none", stopwords(), weights()});
+  RunResult replaced = tarnix(work(), {"--trace", blocked, docs(), "none", stopwords(), weights()});
   EXPECT_EQ(replaced.status, 0) << replaced.out << replaced.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(blocked + "/docs/vocabulary"));
   std::string longName = docs() + "/" + std::string(101 - docs().size(), 'x');
@@ -376,16 +377,22 @@ TEST_F(TarnixTest, RecordOptionsAndRepeatedIds) {
     std::string err;
   } cases[] = {
       {{"--format", "csv"}, 1, "Error: --format needs files, trec, jsonl or tsv\n"},
-      {{"--fields", "2"}, 1,
+      {{"--fields", "2"},
+       1,
        "Error: --fields, --id-field and --skip-duplicates need --format trec, jsonl or tsv\n"},
       {{"--format", "tsv", "--id-field", "key"}, 1, "Error: --id-field needs --format jsonl\n"},
-      {{"--format", "tsv", "--fields", "text"}, 1,
+      {{"--format", "tsv", "--fields", "text"},
+       1,
        "Error: --fields with --format tsv needs column numbers (the id is 1)\n"},
       {{"--format", "jsonl", "--fields", ","}, 1, "Error: --fields needs a name\n"},
-      {{"--format", "tsv"}, 1, "Error: duplicate record id 'x1' in '" + docs() + "/b.tsv' at line 2\n"},
-      {{"--format", "tsv", "--skip-duplicates"}, 0,
+      {{"--format", "tsv"},
+       1,
+       "Error: duplicate record id 'x1' in '" + docs() + "/b.tsv' at line 2\n"},
+      {{"--format", "tsv", "--skip-duplicates"},
+       0,
        "tarnix: 2 records with a repeated id left out (--skip-duplicates)\n"},
-      {{"--format", "tsv", "--skip-duplicates", "--shard-size", "2"}, 0,
+      {{"--format", "tsv", "--skip-duplicates", "--shard-size", "2"},
+       0,
        "tarnix: 2 records with a repeated id left out (--skip-duplicates)\n"},
   };
   for (const Case& c : cases) {
@@ -417,8 +424,8 @@ TEST_F(TarnixTest, CompressedFilesAreIndexedDecompressed) {
   ASSERT_EQ(tarnix(work(), {docs(), "none", stopwords(), weights()}).status, 0);
   const std::string plain = readFile(weights());
   ASSERT_EQ(std::system(("gzip " + docs() + "/a && zstd -q --rm " + docs() + "/b").c_str()), 0);
-  RunResult run = tarnix(work(), {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(),
-                                  weights()});
+  RunResult run =
+      tarnix(work(), {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(weights()), plain);
   EXPECT_NE(readFile(sandbox_.path("trace/docs/docindex")).find(docs() + "/a.gz"),
@@ -428,3 +435,5 @@ TEST_F(TarnixTest, CompressedFilesAreIndexedDecompressed) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -6,6 +6,8 @@
 #include "index-builder/fingerprint.h"
 #include "text-analysis/porter_stemmer.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr size_t kFirstCapacity = 1024;
@@ -117,3 +119,5 @@ TokenFacts TokenCatalog::factsOf(std::string_view token, TermTrie& vocabulary,
   }
   return facts;
 }
+
+}  // namespace toolchain

@@ -30,6 +30,8 @@
 #include "index-store/term_trie.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 // The stopword table that removal uses for the current file, with its
 // version (hashedStopwordTable); no table means no stopword removal.
 struct StopwordCheck {
@@ -97,5 +99,7 @@ class TokenCatalog {
   std::string arena_;
   std::string stem_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_TOKEN_CATALOG_H_

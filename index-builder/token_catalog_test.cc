@@ -9,6 +9,8 @@
 #include "text-analysis/porter_stemmer.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 namespace {
 
 struct Occurrence {
@@ -88,3 +90,5 @@ TEST(TokenCatalogTest, StopwordAnswersFollowTheTableVersion) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

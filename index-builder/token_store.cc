@@ -7,6 +7,8 @@
 #include "index-builder/document_record.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 TokenStore::TokenStore(std::atomic<int64_t>& memoryLeft, std::string scratchPath)
     : memory_left_(memoryLeft), scratch_path_(std::move(scratchPath)) {}
 
@@ -135,3 +137,5 @@ bool TokenStore::takeIfNext(std::string_view path, std::string& record) {
   next_loaded_ = false;
   return true;
 }
+
+}  // namespace toolchain

@@ -21,6 +21,8 @@
 
 #include "base/file.h"
 
+namespace toolchain {
+
 class TokenStore {
  public:
   // A store whose records in memory count against `memoryLeft` (shared by
@@ -85,5 +87,7 @@ class TokenStore {
   int64_t spilled_bytes_ = 0;
   int64_t memory_taken_ = 0;  // from memory_left_, given back at the end
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_BUILDER_TOKEN_STORE_H_

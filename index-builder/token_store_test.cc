@@ -12,6 +12,8 @@
 #include "index-builder/document_record.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // A document's tokens as texts, and what a record of them reads back as.
@@ -120,3 +122,5 @@ TEST(TokenStoreTest, UnwritableScratchFileIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

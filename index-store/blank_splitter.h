@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace toolchain {
+
 class BlankSplitter {
  public:
   // `text` must stay alive while the splitter is used.
@@ -30,5 +32,7 @@ class BlankSplitter {
   std::string_view text_;
   size_t position_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_BLANK_SPLITTER_H_

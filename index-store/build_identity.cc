@@ -13,6 +13,8 @@
 #include "index-store/index_directory.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr std::string_view kBuild = "build ";
@@ -182,3 +184,5 @@ void BuildIdentity::refuseMixed(const std::string& directory, const std::string&
                    why + "); run tarnix again\n",
                1);
 }
+
+}  // namespace toolchain

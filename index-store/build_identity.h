@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 struct BuildIdentity {
   struct Entry {
     std::string path;  // relative to the index directory
@@ -71,5 +73,7 @@ struct BuildIdentity {
   // mixed (<why>); run tarnix again\n" on standard error, status 1.
   [[noreturn]] static void refuseMixed(const std::string& directory, const std::string& why);
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_BUILD_IDENTITY_H_

@@ -5,6 +5,8 @@
 
 #include "base/parallel_for.h"
 
+namespace toolchain {
+
 void ChunkWriter::flush() {
   if (!pending_.empty() && !file_.write(pending_)) ok_ = false;
   pending_.clear();
@@ -35,3 +37,5 @@ bool ChunkWriter::finish() {
   }
   return file_.commit();
 }
+
+}  // namespace toolchain

@@ -11,6 +11,8 @@
 
 #include "base/atomic_file.h"
 
+namespace toolchain {
+
 class ChunkWriter {
  public:
   // Text is passed on once this many bytes are pending.
@@ -49,5 +51,7 @@ class ChunkWriter {
   std::string pending_;
   bool ok_ = true;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_CHUNK_WRITER_H_

@@ -9,13 +9,15 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "base/line_blocks.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
 #include "base/number_parse.h"
-#include "base/line_blocks.h"
 #include "index-store/blank_splitter.h"
 #include "index-store/chunk_writer.h"
 #include "index-store/vector_entry_format.h"
+
+namespace toolchain {
 
 DocTermMatrix::DocTermMatrix() : rows_(kMatrixRows) {}
 
@@ -79,7 +81,8 @@ struct ParsedLine {
 int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
-    failOnStdout("Error openingfile: " + path + "\n", -1, failureDetail("cannot open", path, errno));
+    failOnStdout("Error openingfile: " + path + "\n", -1,
+                 failureDetail("cannot open", path, errno));
   }
   LineReader reader(file.get());
   auto parse = [](std::string_view line, ParsedLine& parsed) {
@@ -105,3 +108,5 @@ int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
   };
   return static_cast<int32_t>(readParsedLineBlocks<ParsedLine>(reader, jobs, parse, apply));
 }
+
+}  // namespace toolchain

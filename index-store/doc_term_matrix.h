@@ -19,6 +19,8 @@
 #include "index-store/document_index.h"
 #include "index-store/sparse_vector.h"
 
+namespace toolchain {
+
 class DocTermMatrix {
  public:
   // One row per document slot.
@@ -70,5 +72,7 @@ class DocTermMatrix {
 
   std::vector<SparseVector> rows_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_DOC_TERM_MATRIX_H_

@@ -12,6 +12,8 @@
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
 
+namespace toolchain {
+
 namespace {
 
 // The matrix is about a megabyte of row headers: keep it off the stack.
@@ -162,3 +164,5 @@ TEST(DocTermMatrixTest, ReadMatrixFailsOnAFileItCannotOpen) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

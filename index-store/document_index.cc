@@ -11,6 +11,8 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 
+namespace toolchain {
+
 DocumentIndex::DocumentIndex() : slots_(kDocumentSlots) {}
 
 int DocumentIndex::hashPath(std::string_view path) {
@@ -107,3 +109,5 @@ void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
     failOnStdout("Error opening file: " + filePath + "\n", -1, file.errorDetail());
   }
 }
+
+}  // namespace toolchain

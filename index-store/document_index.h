@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace toolchain {
+
 class DocumentIndex {
  public:
   // Slots in the table (a prime): document numbers run from 0 to 30010.
@@ -81,5 +83,7 @@ class DocumentIndex {
  private:
   std::vector<std::string> slots_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_DOCUMENT_INDEX_H_

@@ -10,6 +10,8 @@
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // A path "<prefix>" plus three printable bytes whose hash is `target`: the
@@ -185,3 +187,5 @@ TEST(DocumentIndexTest, FilesThatCannotBeOpenedFail) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -2,6 +2,8 @@
 
 #include "platform/path_separator.h"
 
+namespace toolchain {
+
 std::string documentName(std::string_view path) {
   size_t separator = path.rfind(kPathSeparator);
   std::string name(separator == std::string_view::npos ? path : path.substr(separator + 1));
@@ -21,3 +23,5 @@ std::string documentName(std::string_view path) {
   }
   return name;
 }
+
+}  // namespace toolchain

@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // The text of `path` after its last "/", with every blank, tab, newline,
 // vertical tab, form feed and carriage return replaced by "_".
 std::string documentName(std::string_view path);
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_DOCUMENT_NAME_H_

@@ -7,6 +7,8 @@
 #include "base/record_file.h"
 #include "index-store/document_index.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr int64_t kFileRecord = 0;
@@ -67,3 +69,5 @@ std::unordered_map<int32_t, DocumentOrigin> readDocumentOriginFile(const std::st
   }
   return origins;
 }
+
+}  // namespace toolchain

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace toolchain {
+
 // Where one document's bytes are.
 struct DocumentOrigin {
   std::string file;
@@ -51,5 +53,7 @@ class DocumentOrigins {
 // such file. A file not of this form fails with "Error: bad document origin
 // file '<path>'\n" on standard error, status 1.
 std::unordered_map<int32_t, DocumentOrigin> readDocumentOriginFile(const std::string& path);
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_DOCUMENT_ORIGIN_FILE_H_

@@ -8,6 +8,8 @@
 #include "base/line_reader.h"
 #include "index-store/index_directory.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr std::string_view kSplitHyphens = "split-hyphens";
@@ -44,3 +46,5 @@ void IndexAnalysis::write(const std::string& traceDirectory) const {
   if (splitHyphens) content.append(kSplitHyphens).push_back('\n');
   writeFileOrFail(path, content);
 }
+
+}  // namespace toolchain

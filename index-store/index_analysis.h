@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 struct IndexAnalysis {
   bool splitHyphens = false;
 
@@ -31,5 +33,7 @@ struct IndexAnalysis {
   // output, status -1) when it cannot be written.
   void write(const std::string& traceDirectory) const;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_INDEX_ANALYSIS_H_

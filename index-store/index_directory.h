@@ -23,6 +23,8 @@
 #include <string>
 #include <utility>
 
+namespace toolchain {
+
 // Folders directly below DIR.
 inline constexpr char kDocsFolder[] = "docs";
 inline constexpr char kQueryVectorsFolder[] = "queryvectors";
@@ -83,5 +85,7 @@ class IndexDirectory {
  private:
   std::string root_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_INDEX_DIRECTORY_H_

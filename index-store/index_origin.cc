@@ -10,6 +10,8 @@
 #include "base/line_reader.h"
 #include "index-store/index_directory.h"
 
+namespace toolchain {
+
 std::string IndexOrigin::pathIn(const std::string& traceDirectory) {
   return IndexDirectory(traceDirectory).docsFile(kOriginFile);
 }
@@ -39,3 +41,5 @@ std::string IndexOrigin::read(const std::string& traceDirectory) {
   if (line.front() == '/') return std::string(line);
   return traceDirectory + "/" + std::string(line);
 }
+
+}  // namespace toolchain

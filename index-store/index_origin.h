@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 struct IndexOrigin {
   // The file's path below the index directory `traceDirectory`.
   static std::string pathIn(const std::string& traceDirectory);
@@ -23,5 +25,7 @@ struct IndexOrigin {
   // current working folder; empty when the index has no record.
   static std::string read(const std::string& traceDirectory);
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_INDEX_ORIGIN_H_

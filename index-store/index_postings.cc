@@ -21,6 +21,8 @@
 #include "index-store/shard_manifest.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 namespace {
 
 std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
@@ -120,3 +122,5 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
   }
   return nullptr;
 }
+
+}  // namespace toolchain

@@ -18,6 +18,8 @@
 #include "index-store/index_directory.h"
 #include "index-store/postings_file.h"
 
+namespace toolchain {
+
 // The build identity of the index directory `indexRoot`: 0 while the index
 // carries none.
 uint64_t indexBuildIdentity(const std::string& indexRoot);
@@ -44,5 +46,7 @@ void writeIndexPostings(const std::string& indexRoot, int jobs = 1);
 // (PostingsFile's fatal conditions).
 std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
                                                 uint64_t buildIdentity, std::string& whyNot);
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_INDEX_POSTINGS_H_

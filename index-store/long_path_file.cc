@@ -6,6 +6,8 @@
 #include "base/fatal_error.h"
 #include "base/record_file.h"
 
+namespace toolchain {
+
 bool writeLongPathFile(const DocumentIndex& index, const std::string& path) {
   std::string text;
   for (int slot = 0; slot < DocumentIndex::kDocumentSlots; ++slot) {
@@ -35,3 +37,5 @@ std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& pat
   }
   return paths;
 }
+
+}  // namespace toolchain

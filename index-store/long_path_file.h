@@ -14,6 +14,7 @@
 #include "index-store/document_index.h"
 #include "index-store/index_directory.h"
 
+namespace toolchain {
 
 // Writes the long-path file of `index` to `path` when the index holds a path
 // longer than 100 bytes and returns true; returns false, writing nothing,
@@ -25,5 +26,7 @@ bool writeLongPathFile(const DocumentIndex& index, const std::string& path);
 // there is no such file. A file that is not of this form fails with
 // "Error: bad long-path file '<path>'\n" on standard error, status 1.
 std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& path);
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_LONG_PATH_FILE_H_

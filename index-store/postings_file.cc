@@ -10,6 +10,8 @@
 
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 using namespace postings_layout;
 
 namespace {
@@ -372,3 +374,5 @@ void PostingsFile::decodeBlock(const Term& term, const Block& block, int32_t* ro
     fail("rows out of order in term " + std::to_string(term.entry.termId));
   }
 }
+
+}  // namespace toolchain

@@ -28,6 +28,8 @@
 #include "index-store/postings_layout.h"
 #include "platform/mapped_file.h"
 
+namespace toolchain {
+
 class PostingsFile {
  public:
   // One term's postings: its entry in the term table and where its chunk
@@ -112,5 +114,7 @@ class PostingsFile {
   std::unique_ptr<std::atomic<uint8_t>[]> group_checked_;
   std::unique_ptr<std::atomic<uint8_t>[]> chunk_checked_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_POSTINGS_FILE_H_

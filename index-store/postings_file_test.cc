@@ -12,6 +12,8 @@
 #include "index-store/postings_image.h"
 #include "index-store/postings_layout.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace postings_layout;
@@ -200,3 +202,5 @@ TEST(PostingsFileTest, UnknownSectionsOfANewerMinorVersionAreLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

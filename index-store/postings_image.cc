@@ -10,6 +10,8 @@
 
 #include "index-store/postings_layout.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace postings_layout;
@@ -211,3 +213,5 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
   writeAt(out, 0, header);
   return out;
 }
+
+}  // namespace toolchain

@@ -14,6 +14,8 @@
 
 #include "index-store/doc_term_matrix.h"
 
+namespace toolchain {
+
 // What ties a postings file to the index it was made from.
 struct PostingsIdentity {
   // The index's build identity (0 for an index without one).
@@ -30,5 +32,7 @@ struct PostingsIdentity {
 std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
                                const std::vector<std::string>& docnos,
                                const PostingsIdentity& identity);
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_POSTINGS_IMAGE_H_

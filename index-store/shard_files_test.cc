@@ -11,6 +11,8 @@
 #include "index-store/shard_manifest.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 TEST(ShardManifestTest, WritesAndReadsItsLinesAndRefusesOthers) {
@@ -117,3 +119,5 @@ TEST(DocumentIndexTest, TryInsertReportsAFullProbeSequenceInsteadOfFailing) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -12,6 +12,8 @@
 #include "base/line_reader.h"
 #include "base/number_format.h"
 
+namespace toolchain {
+
 std::string ShardManifest::folderName(int64_t index) {
   std::string number = std::to_string(index);
   if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
@@ -84,10 +86,12 @@ ShardManifest ShardManifest::read(const std::string& path) {
                    "'" + shard.folder + "' in '" + path + "' is not a shard folder tarnix writes");
     }
     if (!folders.insert(shard.folder).second) {
-      failOnStderr(badLine, 1, "the shard folder '" + shard.folder + "' is listed twice in '" +
-                                   path + "'");
+      failOnStderr(badLine, 1,
+                   "the shard folder '" + shard.folder + "' is listed twice in '" + path + "'");
     }
     manifest.shards.push_back(std::move(shard));
   }
   return manifest;
 }
+
+}  // namespace toolchain

@@ -14,6 +14,8 @@
 
 #include "index-store/index_directory.h"
 
+namespace toolchain {
+
 struct ShardManifest {
   struct Shard {
     std::string folder;
@@ -52,5 +54,7 @@ struct ShardManifest {
   // line that says so.
   static ShardManifest read(const std::string& path);
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_SHARD_MANIFEST_H_

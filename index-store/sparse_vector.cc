@@ -13,6 +13,8 @@
 #include "index-store/blank_splitter.h"
 #include "index-store/vector_entry_format.h"
 
+namespace toolchain {
+
 namespace {
 
 VectorEntry newEntry(int32_t termId, bool phrase) {
@@ -249,3 +251,5 @@ bool SparseVector::writeVectorLine(File& file, const std::string& path) const {
   }
   return true;
 }
+
+}  // namespace toolchain

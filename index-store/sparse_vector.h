@@ -32,6 +32,8 @@
 #include "index-store/vector_entry.h"
 #include "index-store/vector_line_input.h"
 
+namespace toolchain {
+
 class SparseVector {
  public:
   // Entries per block at most.
@@ -157,5 +159,7 @@ class SparseVector {
   int64_t cursor_block_ = -1;  // -1: no cursor
   size_t cursor_index_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_SPARSE_VECTOR_H_

@@ -15,6 +15,8 @@
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
 
+namespace toolchain {
+
 namespace {
 
 enum class Op { kAdd, kAddPhrase, kFind, kFirst, kNext, kMaxCount, kSetWeight };
@@ -303,3 +305,5 @@ TEST(SparseVectorTest, WriteVectorLineAppendsToTheQueryVectorFile) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+namespace toolchain {
+
 struct TermRecord {
   // The term as first inserted (later spellings with the same key count on
   // this record and leave the text alone).
@@ -43,5 +45,7 @@ struct TermRecord {
 inline void countOccurrence(TermRecord& record) {
   if (record.occurrences < std::numeric_limits<int32_t>::max()) record.occurrences += 1;
 }
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_TERM_RECORD_H_

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace toolchain {
+
 namespace {
 
 constexpr std::array<uint8_t, 256> makeSlotTable() {
@@ -286,3 +288,5 @@ void TermTrie::indexGivenNumbers() {
     }
   });
 }
+
+}  // namespace toolchain

@@ -30,6 +30,8 @@
 
 #include "index-store/term_record.h"
 
+namespace toolchain {
+
 class TermTrie {
  public:
   // Child slots per node; slot 40 is never produced, slot 41 takes every
@@ -179,5 +181,7 @@ class TermTrie {
   bool preorder_indexed_ = false;
   int32_t term_count_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_TERM_TRIE_H_

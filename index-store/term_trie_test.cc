@@ -10,6 +10,8 @@
 #include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 TEST(TermTrieTest, ChildIndexFoldsBytesIntoSlots) {
@@ -214,3 +216,5 @@ TEST(TermTrieTest, OccurrenceCountsSaturateAtTheLargestCount) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace toolchain {
+
 struct VectorEntry {
   int32_t termId = 0;      // term number; never -1 in a vector
   int32_t count = 1;       // occurrences of the term
@@ -14,5 +16,7 @@ struct VectorEntry {
   float auxWeight = 1.0f;  // second weight
   bool phrase = false;     // the entry stands for a multi-word phrase
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_VECTOR_ENTRY_H_

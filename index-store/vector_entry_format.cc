@@ -3,6 +3,8 @@
 #include "base/number_format.h"
 #include "index-store/weight_format.h"
 
+namespace toolchain {
+
 void appendVectorEntry(std::string& out, const VectorEntry& entry, std::string_view separator) {
   appendInteger(out, entry.termId);
   out += separator;
@@ -13,3 +15,5 @@ void appendVectorEntry(std::string& out, const VectorEntry& entry, std::string_v
   appendWeight(out, entry.auxWeight);
   out += entry.phrase ? "  1  " : "  0  ";
 }
+
+}  // namespace toolchain

@@ -14,7 +14,11 @@
 
 #include "index-store/vector_entry.h"
 
+namespace toolchain {
+
 // Appends `entry` to `out` in the form above, with `separator` as S.
 void appendVectorEntry(std::string& out, const VectorEntry& entry, std::string_view separator);
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_VECTOR_ENTRY_FORMAT_H_

@@ -1,5 +1,7 @@
 #include "index-store/vector_line_input.h"
 
+namespace toolchain {
+
 bool VectorLineInput::open(const std::string& path) {
   close();
   file_ = File::openRegularForReading(path);
@@ -12,3 +14,5 @@ void VectorLineInput::close() {
   reader_.reset();
   file_.close();
 }
+
+}  // namespace toolchain

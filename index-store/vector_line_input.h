@@ -13,6 +13,8 @@
 #include "base/file.h"
 #include "base/line_reader.h"
 
+namespace toolchain {
+
 class VectorLineInput {
  public:
   // A closed stream.
@@ -35,5 +37,7 @@ class VectorLineInput {
   File file_;
   std::optional<LineReader> reader_;
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_VECTOR_LINE_INPUT_H_

@@ -19,6 +19,8 @@
 #include "index-store/chunk_writer.h"
 #include "index-store/weight_format.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isFieldSeparator(char c) { return c == ' ' || c == '\t'; }
@@ -163,3 +165,5 @@ void VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int job
   }
   vocabulary.indexGivenNumbers();
 }
+
+}  // namespace toolchain

@@ -21,6 +21,8 @@
 
 #include "index-store/term_trie.h"
 
+namespace toolchain {
+
 class VocabularyFile {
  public:
   // Writes the term weight file of `vocabulary` to `path`, replacing it when
@@ -48,5 +50,7 @@ class VocabularyFile {
   // effect in file order, so the vocabulary is the same for every `jobs`.
   static void read(const std::string& path, TermTrie& vocabulary, int jobs = 1);
 };
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_VOCABULARY_FILE_H_

@@ -10,6 +10,8 @@
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 TEST(VocabularyFileTest, TermWeightFileHoldsTextAndWeightPerTerm) {
@@ -191,3 +193,5 @@ TEST(VocabularyFileTest, WritersTakeOnlyANumberedVocabulary) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

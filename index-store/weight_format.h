@@ -7,7 +7,11 @@
 
 #include <string>
 
+namespace toolchain {
+
 // Appends `weight` (widened to double) to `out`, or "0" when it is not finite.
 void appendWeight(std::string& out, float weight);
+
+}  // namespace toolchain
 
 #endif  // INDEX_STORE_WEIGHT_FORMAT_H_

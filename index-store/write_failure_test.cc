@@ -16,6 +16,8 @@
 #include "platform/file_system.h"
 #include "test-support/fatal_capture.h"
 
+namespace toolchain {
+
 namespace {
 
 const char kFullDevice[] = "/dev/full";
@@ -40,8 +42,8 @@ TEST(WriteFailureTest, FullDiskIsReportedLikeAnOpenFailure) {
   const WriterCase kCases[] = {
       {"term weights", [&](const std::string& p) { VocabularyFile::writeTermWeights(trie, p); },
        ConsoleStream::kStdout, "Error opening file: " + full + "\n"},
-      {"vocabulary", [&](const std::string& p) { VocabularyFile::write(trie, p); }, ConsoleStream::kStdout,
-       "Error opening file: " + full + "\n"},
+      {"vocabulary", [&](const std::string& p) { VocabularyFile::write(trie, p); },
+       ConsoleStream::kStdout, "Error opening file: " + full + "\n"},
       {"document index", [&](const std::string& p) { index.writeDocumentIndex(p); },
        ConsoleStream::kStdout, "Error opening file: " + full + "\n"},
       {"matrix", [&](const std::string& p) { matrix->writeMatrix(p); }, ConsoleStream::kStdout,
@@ -60,3 +62,5 @@ TEST(WriteFailureTest, FullDiskIsReportedLikeAnOpenFailure) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include "platform/directory_listing.h"
 #include "platform/path_separator.h"
 
+namespace toolchain {
+
 // One directory being walked: its path (ending with the separator), its
 // sorted entry names, the next entry to take and its identity.
 struct CollectionWalker::Frame {
@@ -101,3 +103,5 @@ bool CollectionWalker::next(Step& step) {
     }
   }
 }
+
+}  // namespace toolchain

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 class ProgressMeter;
 
 class CollectionWalker {
@@ -63,5 +65,7 @@ class CollectionWalker {
 // (naming `path` and the reason) on standard error. `liveLine` is the meter of the pass that walks,
 // whose line is erased first; null when no meter draws.
 void reportSkipped(const std::string& path, int code, ProgressMeter* liveLine = nullptr);
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_COLLECTION_WALKER_H_

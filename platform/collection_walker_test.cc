@@ -16,6 +16,8 @@
 #include "base/progress_meter.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 struct WalkResult {
@@ -160,3 +162,5 @@ TEST(CollectionWalkerTest, PathsLongerThanTheSystemLimitAreWalkedAndRead) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -493,3 +495,5 @@ void ConnectionServer::Loop::sweep() {
     }
   }
 }
+
+}  // namespace toolchain

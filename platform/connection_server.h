@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 class ConnectionServer {
  public:
   // What the protocol makes of the bytes a connection has sent so far.
@@ -91,5 +93,7 @@ class ConnectionServer {
   int wake_fd_ = -1;
   std::atomic<bool> stopping_{false};
 };
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_CONNECTION_SERVER_H_

@@ -11,6 +11,8 @@
 
 #include "base/file.h"
 
+namespace toolchain {
+
 namespace {
 
 // opendir for a path of any length (see openPathOfAnyLength).
@@ -97,3 +99,5 @@ EntryInfo classifyEntry(const std::string& path) {
   info.kind = EntryKind::kReadableFile;
   return info;
 }
+
+}  // namespace toolchain

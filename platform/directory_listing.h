@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 // Lists the entry names of `directory`, without "." and "..", sorted in byte
 // order so that every machine walks a tree the same way. Returns 0 on
 // success, else the errno code of the failure (names is then empty).
@@ -38,5 +40,7 @@ int checkDirectory(const std::string& directory);
 // Classifies the entry at the full path `path`, following symbolic links.
 // Never opens anything that could block (FIFOs, devices).
 EntryInfo classifyEntry(const std::string& path);
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_DIRECTORY_LISTING_H_

@@ -11,6 +11,8 @@
 
 #include "platform/directory_listing.h"
 
+namespace toolchain {
+
 bool fileIdentity(const std::string& path, FileIdentity& identity) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0) return false;
@@ -88,3 +90,5 @@ std::string currentDirectory() {
     buffer.resize(buffer.size() * 2);
   }
 }
+
+}  // namespace toolchain

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace toolchain {
+
 // What identifies one version of a file: when any field changes, the file
 // may hold other content.
 struct FileIdentity {
@@ -55,5 +57,7 @@ void removeEmptyDirectory(const std::string& path);
 
 // The absolute path of the working directory; empty when it cannot be found.
 std::string currentDirectory();
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_FILE_SYSTEM_H_

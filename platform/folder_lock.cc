@@ -13,6 +13,8 @@
 #include "base/fatal_error.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 namespace {
 
 // True when `descriptor` is the file the folder holds at `path` now.
@@ -111,3 +113,5 @@ void FolderLock::release() {
   ::close(descriptor_);
   descriptor_ = -1;
 }
+
+}  // namespace toolchain

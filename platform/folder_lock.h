@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 class FolderLock {
  public:
   enum class Mode { kExclusive, kShared };
@@ -44,5 +46,7 @@ class FolderLock {
   int descriptor_ = -1;
   std::string path_;
 };
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_FOLDER_LOCK_H_

@@ -11,6 +11,8 @@
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 using Mode = FolderLock::Mode;
@@ -74,3 +76,5 @@ TEST(FolderLockTest, AFolderWithoutRoomForTheLockFileHoldsNothing) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+namespace toolchain {
+
 MappedFile::MappedFile(MappedFile&& other) noexcept
     : address_(std::exchange(other.address_, nullptr)),
       size_(std::exchange(other.size_, 0)),
@@ -62,3 +64,5 @@ MappedFile MappedFile::open(const std::string& path) {
   close(fd);
   return mapped;
 }
+
+}  // namespace toolchain

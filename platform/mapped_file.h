@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 
+namespace toolchain {
+
 class MappedFile {
  public:
   MappedFile() = default;
@@ -39,5 +41,7 @@ class MappedFile {
   bool open_ = false;
   int error_code_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_MAPPED_FILE_H_

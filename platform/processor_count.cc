@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace toolchain {
+
 int availableProcessors() {
   cpu_set_t set;
   CPU_ZERO(&set);
@@ -14,3 +16,5 @@ int availableProcessors() {
   unsigned hardware = std::thread::hardware_concurrency();
   return hardware > 0 ? static_cast<int>(hardware) : 1;
 }
+
+}  // namespace toolchain

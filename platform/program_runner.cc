@@ -10,6 +10,8 @@
 
 extern char** environ;
 
+namespace toolchain {
+
 namespace {
 
 std::string joinPath(const std::string& directory, const std::string& name) {
@@ -88,3 +90,5 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 }
 
 int currentProcessId() { return static_cast<int>(::getpid()); }
+
+}  // namespace toolchain

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 // The process id of the running program.
 int currentProcessId();
 
@@ -22,5 +24,7 @@ std::string findProgram(const std::string& name);
 // inheriting the working directory and console, and waits for it. Returns its
 // exit status, or -1 when it could not be started or did not exit normally.
 int runProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_PROGRAM_RUNNER_H_

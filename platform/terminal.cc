@@ -3,6 +3,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace toolchain {
+
 bool isTerminal(std::FILE* stream) { return stream != nullptr && ::isatty(::fileno(stream)) == 1; }
 
 int terminalWidth(std::FILE* stream) {
@@ -14,3 +16,5 @@ int terminalWidth(std::FILE* stream) {
 }
 
 std::FILE* terminalOrNull(std::FILE* stream) { return isTerminal(stream) ? stream : nullptr; }
+
+}  // namespace toolchain

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace toolchain {
+
 // True when `stream` is open on a terminal.
 bool isTerminal(std::FILE* stream);
 
@@ -14,5 +16,7 @@ int terminalWidth(std::FILE* stream);
 
 // `stream` when it is a terminal, else null: what a ProgressMeter draws on.
 std::FILE* terminalOrNull(std::FILE* stream);
+
+}  // namespace toolchain
 
 #endif  // PLATFORM_TERMINAL_H_

@@ -8,6 +8,8 @@
 #include "record-input/record_options.h"
 #include "retrieval/ranking_options.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr int kPositionalArguments = 5;
@@ -158,3 +160,5 @@ ProgramHelp marletHelp() {
       "  head ../tovrin/trel-results.txt\n",
   };
 }
+
+}  // namespace toolchain

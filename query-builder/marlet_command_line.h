@@ -11,9 +11,9 @@
 // qid<TAB>text lines) the queries come from that file in place of the query
 // directory highPath, which is then left out of the arguments.
 // Options stand before the five arguments, in any order; "--" ends them,
-// "--help" or "-h" asks for the help text and "--version" for the version. Without options the five arguments are
-// the whole command line. IrMethod and weightMethod are read by the
-// leading-digits rule.
+// "--help" or "-h" asks for the help text and "--version" for the version. Without options the five
+// arguments are the whole command line. IrMethod and weightMethod are read by the leading-digits
+// rule.
 #ifndef QUERY_BUILDER_MARLET_COMMAND_LINE_H_
 #define QUERY_BUILDER_MARLET_COMMAND_LINE_H_
 
@@ -27,6 +27,8 @@
 #include "retrieval/feedback_settings.h"
 #include "retrieval/scoring_model.h"
 
+namespace toolchain {
+
 struct MarletCommandLine {
   std::string programName;  // the invocation name (argv[0])
   // -h, --help or --version was given: nothing else is filled in.
@@ -36,14 +38,14 @@ struct MarletCommandLine {
   std::string thesaurusFile;
   int32_t irMethod = 0;
   int32_t weightMethod = 0;
-  int32_t rankDepth = 0;  // K of "--rank K"; 0 when documents are not ranked
-  bool bm25 = false;      // the ranking is by BM25 ("--score bm25", "--feedback default")
-  ScoringModel scoring;   // "--score", "--mu", "--c"; kDotProduct without "--score"
-  int jobs = 0;           // N of "--jobs N": threads of the run; 0 when not given
-  bool verbose = false;   // "-v": say on standard error what the index is ranked from
-  FeedbackSettings feedback;       // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight",
-                                   // "--fb-coverage"
-  Bm25Parameters bm25Parameters;   // "--k1", "--b"
+  int32_t rankDepth = 0;          // K of "--rank K"; 0 when documents are not ranked
+  bool bm25 = false;              // the ranking is by BM25 ("--score bm25", "--feedback default")
+  ScoringModel scoring;           // "--score", "--mu", "--c"; kDotProduct without "--score"
+  int jobs = 0;                   // N of "--jobs N": threads of the run; 0 when not given
+  bool verbose = false;           // "-v": say on standard error what the index is ranked from
+  FeedbackSettings feedback;      // "--feedback", "--fb-docs", "--fb-terms", "--fb-weight",
+                                  // "--fb-coverage"
+  Bm25Parameters bm25Parameters;  // "--k1", "--b"
   // "--topics FILE" or "--queries FILE": the queries' file (highPath is
   // then empty) and, for topics, the sections taken ("--topic-fields").
   std::string queryFile;
@@ -92,5 +94,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv);
 
 // What "--help" prints on standard output.
 ProgramHelp marletHelp();
+
+}  // namespace toolchain
 
 #endif  // QUERY_BUILDER_MARLET_COMMAND_LINE_H_

@@ -10,6 +10,7 @@
 #include "query-builder/query_driver.h"
 
 int main(int argc, char** argv) {
+  using namespace toolchain;
   return runProgramMain("marlet", [&] {
     MarletCommandLine commandLine = parseMarletCommandLine(argc, argv);
     if (commandLine.info != InfoRequest::kNone) {

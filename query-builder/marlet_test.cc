@@ -20,6 +20,8 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 using QueryFiles = std::vector<std::pair<std::string, std::string>>;
@@ -544,8 +546,8 @@ TEST_F(MarletTest, CoverageLeavesPoorlyCoveredQueriesAsTheFirstRankingHasThem) {
   };
   const std::vector<std::string> gated = {"--score",   "bm25", "--feedback",    "rm3",
                                           "--fb-docs", "2",    "--fb-coverage", "1"};
-  const std::vector<std::string> expanded = {"--score", "bm25", "--feedback", "rm3", "--fb-docs",
-                                             "2"};
+  const std::vector<std::string> expanded = {"--score", "bm25",      "--feedback",
+                                             "rm3",     "--fb-docs", "2"};
   EXPECT_EQ(ranking(gated, "q1"), ranking({"--score", "bm25"}, "q1"));
   EXPECT_NE(ranking(expanded, "q1"), ranking({"--score", "bm25"}, "q1"));
   EXPECT_EQ(ranking(gated, "q2"), ranking(expanded, "q2"));
@@ -555,9 +557,9 @@ TEST_F(MarletTest, AnIndexBuiltWithSplitHyphensAnalysesQueriesTheSameWay) {
   EXPECT_FALSE(fileExists(index("docs/analysis")));
   sandbox_.write("hyphens/e1", "moon-crater\n");
   sandbox_.write("hyphens/e2", "crater dust\n");
-  RunResult built = sandbox_.run("tarnix", {"--split-hyphens", "--trace", "../split",
-                                            sandbox_.path("hyphens"), "none",
-                                            sandbox_.path("stopwords.txt"), "../weights2.txt"});
+  RunResult built =
+      sandbox_.run("tarnix", {"--split-hyphens", "--trace", "../split", sandbox_.path("hyphens"),
+                              "none", sandbox_.path("stopwords.txt"), "../weights2.txt"});
   ASSERT_EQ(built.status, 0) << built.out << built.err;
   EXPECT_EQ(readFile(sandbox_.path("split/docs/analysis")), "split-hyphens\n");
   ASSERT_EQ(sandbox_.run("stopword", {sandbox_.path("stopwords.txt")}).status, 0);
@@ -582,3 +584,5 @@ TEST_F(MarletTest, AnIndexBuiltWithSplitHyphensAnalysesQueriesTheSameWay) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

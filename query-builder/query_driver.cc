@@ -28,25 +28,26 @@
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/token_scanner.h"
 
+namespace toolchain {
+
 namespace {
 
 // Appends the tokens of the query `document` (a query file, or a query of
 // a topics or TSV file) to `list`.
 void scanQuery(const DocumentFeed::Document& document, const AnalysisSettings& settings,
                TokenList& list) {
-  document.scan(settings, [&list](int32_t type, std::string_view text) {
-    list.append(type, text, 1.0f);
-  });
+  document.scan(settings,
+                [&list](int32_t type, std::string_view text) { list.append(type, text, 1.0f); });
 }
 
 }  // namespace
 
 struct QueryDriver::QueryItem {
   DocumentFeed::Document document;
-  size_t tokens = 0;        // counting walk: processed tokens
-  std::string console;      // processing walk: messages and echoes
-  QueryVector query;        // processing walk: the vector, written when not empty
-  std::string runLines;     // processing walk: ranked results
+  size_t tokens = 0;     // counting walk: processed tokens
+  std::string console;   // processing walk: messages and echoes
+  QueryVector query;     // processing walk: the vector, written when not empty
+  std::string runLines;  // processing walk: ranked results
 };
 
 QueryDriver::QueryDriver(MarletCommandLine commandLine)
@@ -77,8 +78,7 @@ void QueryDriver::loadIndex() {
 int QueryDriver::run() {
   // A query directory that cannot be listed ends the run before anything is
   // loaded or written.
-  const int listing =
-      command_line_.queryFile.empty() ? checkDirectory(command_line_.highPath) : 0;
+  const int listing = command_line_.queryFile.empty() ? checkDirectory(command_line_.highPath) : 0;
   if (listing != 0) {
     failOnStdout("Invalid File Handle. GetLastError reports " + std::to_string(listing) + "\n", 1,
                  failureDetail("cannot read directory", command_line_.highPath, listing));
@@ -145,9 +145,9 @@ void QueryDriver::walkQueries(
     feed = std::make_unique<DocumentFeed>(std::vector<std::string>{command_line_.highPath}, true);
   } else {
     feed = std::make_unique<DocumentFeed>(
-        std::make_unique<QuerySource>(command_line_.topics ? QuerySource::Kind::kTrecTopics
-                                                           : QuerySource::Kind::kTsv,
-                                      command_line_.queryFile, command_line_.topicFields),
+        std::make_unique<QuerySource>(
+            command_line_.topics ? QuerySource::Kind::kTrecTopics : QuerySource::Kind::kTsv,
+            command_line_.queryFile, command_line_.topicFields),
         true);
   }
   OrderedPipeline pipeline;
@@ -223,16 +223,17 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
       std::fwrite(item.console.data(), 1, item.console.size(), stdout);
     }
     if (!item.query.vector.empty()) {
-      if (!vector_file_.isOpen()) failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
+      if (!vector_file_.isOpen())
+        failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
       item.query.vector.writeVectorLine(vector_file_.file(), vector_file_.path());
       ++vector_lines_;
     }
     if (index_->sharded() != nullptr && command_line_.rankDepth > 0 && !item.query.vector.empty()) {
       // Every shard is scored for all queries once the walk is done, in the
       // order the queries are kept.
-      index_->sharded()->addQuery(runName(item.document.step.path), item.query.vector,
-                                command_line_.bm25 ? item.query.singleTerms
-                                                   : std::vector<const TermRecord*>());
+      index_->sharded()->addQuery(
+          runName(item.document.step.path), item.query.vector,
+          command_line_.bm25 ? item.query.singleTerms : std::vector<const TermRecord*>());
     }
     run_lines_ += item.runLines;
     ++processed_file_count_;
@@ -259,7 +260,7 @@ int QueryDriver::rankingThreads() { return std::clamp(availableProcessors(), 1, 
 void QueryDriver::writeResults() {
   if (index_->sharded() != nullptr && command_line_.rankDepth > 0) {
     run_lines_ = index_->sharded()->runLines(command_line_.rankDepth, command_line_.bm25,
-                                           command_line_.bm25Parameters);
+                                             command_line_.bm25Parameters);
     // The shards were read just now: they must still be the loaded build's.
     index_->checkUnchanged();
   }
@@ -283,3 +284,5 @@ void QueryDriver::writeCounts() {
     failOnStdout("Error in opening document matrix count file\n", 1, std::move(detail));
   }
 }
+
+}  // namespace toolchain

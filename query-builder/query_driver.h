@@ -55,6 +55,8 @@
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 class QueryDriver {
  public:
   // The results file, relative to the working directory.
@@ -69,9 +71,9 @@ class QueryDriver {
   // throw FatalError with the message, stream and status of the failing
   // step (and a detail line saying what and where): a query directory that
   // cannot be listed ("Invalid File Handle. GetLastError reports <code>\n",
-  // stdout, 1, before anything is loaded); a missing vocabulary ("Error in opening file\n", stderr, 1),
-  // document index ("Error: Unable to open document index file.\n", stderr,
-  // 1) or model ("Error openingfile: <path>\n", stdout, -1); a missing
+  // stdout, 1, before anything is loaded); a missing vocabulary ("Error in opening file\n", stderr,
+  // 1), document index ("Error: Unable to open document index file.\n", stderr, 1) or model ("Error
+  // openingfile: <path>\n", stdout, -1); a missing
   // "./hashed.dat" at the first query ("error open file:./hashed.dat\n",
   // stdout, 1); a query file the scanner cannot open; a vector file that
   // cannot be written ("Error opening file: \n", stdout, -1); a results file
@@ -138,5 +140,7 @@ class QueryDriver {
   bool name_file_written_ = false;
   std::string run_lines_;  // ranked results, written after the processing walk
 };
+
+}  // namespace toolchain
 
 #endif  // QUERY_BUILDER_QUERY_DRIVER_H_

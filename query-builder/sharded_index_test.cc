@@ -25,6 +25,8 @@
 #include "index-store/shard_manifest.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -628,10 +630,11 @@ TEST(RecordCollectionTest, QueryFileMistakes) {
       {{"--queries", dir.file("twice.tsv"), "--topics", dir.file("open.topics"), "../index", "none",
         "1", "1"},
        "Error: --topics and --queries need one file\n"},
-      {{"--topic-fields", "title", "--queries", dir.file("twice.tsv"), "../index", "none", "1", "1"},
-       "Error: --topic-fields needs --topics FILE\n"},
-      {{"--topics", dir.file("open.topics"), "--topic-fields", "title,body", "../index", "none", "1",
+      {{"--topic-fields", "title", "--queries", dir.file("twice.tsv"), "../index", "none", "1",
         "1"},
+       "Error: --topic-fields needs --topics FILE\n"},
+      {{"--topics", dir.file("open.topics"), "--topic-fields", "title,body", "../index", "none",
+        "1", "1"},
        "Error: --topic-fields needs title, desc or narr (comma-separated)\n"},
       {{"--queries", dir.file("twice.tsv"), "../queries", "../index", "none", "1", "1"}, usage},
   };
@@ -642,3 +645,5 @@ TEST(RecordCollectionTest, QueryFileMistakes) {
     EXPECT_FALSE(fileExists(built.file("index/queryname.txt"))) << c.err;
   }
 }
+
+}  // namespace toolchain

@@ -8,6 +8,8 @@
 
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr size_t kInputBytes = 1 << 18;
@@ -233,3 +235,5 @@ bool readDecompressedRange(const std::string& path, uint64_t offset, size_t leng
   content.resize(filled);
   return true;
 }
+
+}  // namespace toolchain

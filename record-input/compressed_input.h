@@ -15,6 +15,8 @@
 
 #include "base/file.h"
 
+namespace toolchain {
+
 class CompressedInput {
  public:
   enum class Kind { kPlain, kGzip, kZstd };
@@ -80,5 +82,7 @@ bool readDecompressed(const std::string& path, std::string& content);
 // Fatal conditions as CompressedInput::read.
 bool readDecompressedRange(const std::string& path, uint64_t offset, size_t length,
                            std::string& content);
+
+}  // namespace toolchain
 
 #endif  // RECORD_INPUT_COMPRESSED_INPUT_H_

@@ -6,6 +6,8 @@
 
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr size_t kReadBytes = 1 << 20;
@@ -301,3 +303,5 @@ bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   }
   return true;
 }
+
+}  // namespace toolchain

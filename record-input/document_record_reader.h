@@ -30,6 +30,8 @@
 #include "record-input/compressed_input.h"
 #include "record-input/record_options.h"
 
+namespace toolchain {
+
 // One record of a collection file.
 struct SourceRecord {
   std::string id;
@@ -95,5 +97,7 @@ class DocumentRecordReader {
   int64_t last_line_ = 0;
   uint64_t last_offset_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // RECORD_INPUT_DOCUMENT_RECORD_READER_H_

@@ -12,6 +12,8 @@
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 struct Read {
@@ -236,3 +238,5 @@ TEST(DocumentRecordReaderTest, StartsFromACheckpointOfAnEarlierReading) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

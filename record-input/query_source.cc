@@ -6,6 +6,8 @@
 #include "base/fatal_error.h"
 #include "record-input/compressed_input.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr const char* kTopicFields[] = {"num", "title", "desc", "narr"};
@@ -173,3 +175,5 @@ bool QuerySource::next(DocumentFeed::Document& document) {
     return true;
   }
 }
+
+}  // namespace toolchain

@@ -28,6 +28,8 @@
 #include "record-input/document_record_reader.h"
 #include "text-analysis/document_feed.h"
 
+namespace toolchain {
+
 class QuerySource : public DocumentFeed::Source {
  public:
   enum class Kind { kTrecTopics, kTsv };
@@ -59,5 +61,7 @@ class QuerySource : public DocumentFeed::Source {
   size_t next_topic_ = 0;
   std::unordered_set<std::string> seen_;
 };
+
+}  // namespace toolchain
 
 #endif  // RECORD_INPUT_QUERY_SOURCE_H_

@@ -1,5 +1,7 @@
 #include "record-input/record_options.h"
 
+namespace toolchain {
+
 std::optional<RecordFormat> recordFormatNamed(const std::string& name) {
   if (name == "files") return RecordFormat::kFiles;
   if (name == "trec") return RecordFormat::kTrec;
@@ -19,3 +21,5 @@ std::vector<std::string> fieldList(const std::string& list) {
   }
   return fields;
 }
+
+}  // namespace toolchain

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 enum class RecordFormat {
   kFiles,  // each file is one document, named by its path
   kTrec,   // <DOC> ... </DOC> records, id from <DOCNO>
@@ -36,5 +38,7 @@ std::optional<RecordFormat> recordFormatNamed(const std::string& name);
 
 // The comma-separated names of `list`, empty ones left out.
 std::vector<std::string> fieldList(const std::string& list);
+
+}  // namespace toolchain
 
 #endif  // RECORD_INPUT_RECORD_OPTIONS_H_

@@ -5,6 +5,8 @@
 #include "base/fatal_error.h"
 #include "record-input/compressed_input.h"
 
+namespace toolchain {
+
 RecordSource::RecordSource(std::vector<std::string> directories, const RecordOptions& options,
                            int64_t* skippedDuplicates)
     : directories_(std::move(directories)), options_(options), skipped_(skippedDuplicates) {}
@@ -116,3 +118,5 @@ bool RecordSource::next(DocumentFeed::Document& document) {
     return true;
   }
 }
+
+}  // namespace toolchain

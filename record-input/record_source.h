@@ -32,6 +32,8 @@
 #include "record-input/record_options.h"
 #include "text-analysis/document_feed.h"
 
+namespace toolchain {
+
 class RecordSource : public DocumentFeed::Source {
  public:
   // Where a shard's first record is.
@@ -91,5 +93,7 @@ class RecordSource : public DocumentFeed::Source {
   std::vector<std::string> ids_;
   size_t next_id_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // RECORD_INPUT_RECORD_SOURCE_H_

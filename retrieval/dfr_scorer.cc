@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace toolchain {
+
 DfrScorer::DfrScorer(double c, double documentCount, double averageLength)
     : c_(c), document_count_(documentCount), average_length_(averageLength) {}
 
@@ -15,3 +17,5 @@ double DfrScorer::termPart(double tf, double dl, double informativeness) const {
   const double tfn = tf * std::log2(1.0 + c_ * average_length_ / dl);
   return tfn / (tfn + 1.0) * informativeness;
 }
+
+}  // namespace toolchain

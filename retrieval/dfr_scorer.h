@@ -13,6 +13,7 @@
 // positive.
 #ifndef RETRIEVAL_DFR_SCORER_H_
 #define RETRIEVAL_DFR_SCORER_H_
+namespace toolchain {
 
 class DfrScorer {
  public:
@@ -31,5 +32,7 @@ class DfrScorer {
   double document_count_;
   double average_length_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_DFR_SCORER_H_

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace toolchain {
+
 DirichletScorer::DirichletScorer(double mu, double collectionLength)
     : mu_(mu), collection_length_(collectionLength) {}
 
@@ -11,3 +13,5 @@ double DirichletScorer::termPart(double tf, double collectionCount) const {
 }
 
 double DirichletScorer::lengthPart(double dl) const { return std::log(mu_ / (dl + mu_)); }
+
+}  // namespace toolchain

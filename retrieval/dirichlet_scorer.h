@@ -12,6 +12,7 @@
 // precision.
 #ifndef RETRIEVAL_DIRICHLET_SCORER_H_
 #define RETRIEVAL_DIRICHLET_SCORER_H_
+namespace toolchain {
 
 class DirichletScorer {
  public:
@@ -30,5 +31,7 @@ class DirichletScorer {
   double mu_;
   double collection_length_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_DIRICHLET_SCORER_H_

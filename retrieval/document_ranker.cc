@@ -9,6 +9,8 @@
 #include "retrieval/dfr_scorer.h"
 #include "retrieval/dirichlet_scorer.h"
 
+namespace toolchain {
+
 namespace {
 
 using postings_layout::Block;
@@ -429,3 +431,5 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
   std::sort_heap(best.begin(), best.end(), worse);
   return best;
 }
+
+}  // namespace toolchain

@@ -52,6 +52,8 @@
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/scoring_model.h"
 
+namespace toolchain {
+
 class DocumentRanker {
  public:
   // One term of a weighted query.
@@ -125,10 +127,9 @@ class DocumentRanker {
 
   // The at most `k` (positive) best rows by BM25 for `terms`, each term's
   // part times its weight.
-  std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
-                                                 int32_t k);
-  std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms,
-                                                 int32_t k, Scratch& scratch) const;
+  std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms, int32_t k);
+  std::vector<RankedDocument> rankByWeightedBm25(const std::vector<WeightedTerm>& terms, int32_t k,
+                                                 Scratch& scratch) const;
 
   // The at most `k` best rows by `kind` (not the dot product) for `terms`,
   // each term's part times its weight; BM25 ranks as rankByWeightedBm25.
@@ -147,9 +148,7 @@ class DocumentRanker {
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
   // The sum of the counts of row `row` (0 .. DocTermMatrix::kMatrixRows - 1).
-  int64_t documentLength(int32_t row) const {
-    return document_lengths_[static_cast<size_t>(row)];
-  }
+  int64_t documentLength(int32_t row) const { return document_lengths_[static_cast<size_t>(row)]; }
   // N, the model's line count.
   int32_t documentCount() const { return document_count_; }
 
@@ -217,5 +216,7 @@ class DocumentRanker {
   // The scratch of the calls without one.
   Scratch scratch_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_DOCUMENT_RANKER_H_

@@ -9,6 +9,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // Loads the model file `text` into `model` and returns its line count.
@@ -76,11 +78,10 @@ TEST(DocumentRankerTest, TiesGoByDocnoInDecreasingByteOrder) {
     const char* ranking;
   };
   const NameCase cases[] = {
-      {"doc-a", "doc-b", "9:0.500000"},   // "doc-b" > "doc-a"
-      {"doc10", "doc9", "9:0.500000"},    // bytes, not numbers: '9' > '1'
-      {"z", "\xe9", "9:0.500000"},        // byte 233 above 'z'
-      {"doc9", "doc10", "3:0.500000"},
-      {"same", "same", "3:0.500000"},     // equal names: lower row
+      {"doc-a", "doc-b", "9:0.500000"},  // "doc-b" > "doc-a"
+      {"doc10", "doc9", "9:0.500000"},   // bytes, not numbers: '9' > '1'
+      {"z", "\xe9", "9:0.500000"},       // byte 233 above 'z'
+      {"doc9", "doc10", "3:0.500000"},  {"same", "same", "3:0.500000"},  // equal names: lower row
   };
   for (const NameCase& c : cases) {
     std::vector<std::string> docnos(10);
@@ -319,3 +320,5 @@ TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
   }
   EXPECT_EQ(compared, settings.size() * queries.size() * 7);
 }
+
+}  // namespace toolchain

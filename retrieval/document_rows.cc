@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace toolchain {
+
 DocumentRows::DocumentRows(const DocTermMatrix& model) {
   size_t total = 0;
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) total += model.row(r).size();
@@ -52,3 +54,5 @@ std::span<const DocumentRows::Entry> DocumentRows::row(int32_t row) const {
 size_t DocumentRows::memoryBytes() const {
   return offsets_.capacity() * sizeof(size_t) + entries_.capacity() * sizeof(Entry);
 }
+
+}  // namespace toolchain

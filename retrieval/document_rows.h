@@ -14,6 +14,8 @@
 #include "index-store/doc_term_matrix.h"
 #include "index-store/postings_file.h"
 
+namespace toolchain {
+
 class DocumentRows {
  public:
   struct Entry {
@@ -39,5 +41,7 @@ class DocumentRows {
   std::vector<size_t> offsets_;  // row r is entries_[offsets_[r] .. offsets_[r + 1])
   std::vector<Entry> entries_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_DOCUMENT_ROWS_H_

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace toolchain {
+
 struct FeedbackSettings {
   enum class Method {
     kNone,  // rank once
@@ -22,5 +24,7 @@ struct FeedbackSettings {
   // RelevanceFeedback::queryCoverage.
   double minCoverage = 0.0;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_FEEDBACK_SETTINGS_H_

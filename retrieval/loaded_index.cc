@@ -17,6 +17,8 @@
 #include "platform/file_system.h"
 #include "retrieval/trec_run_line.h"
 
+namespace toolchain {
+
 LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     : directory_(directory), thesaurus_(vocabulary_) {
   // The files must be those one build wrote: checked before they are read
@@ -49,7 +51,8 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
   // query finds nothing); one line says why, so the empty results are not a
   // mystery.
   if (vocabulary_.recordCount() == 0) {
-    printDetailLine("warning: the index in '" + directory + "' has no terms; no query finds anything");
+    printDetailLine("warning: the index in '" + directory +
+                    "' has no terms; no query finds anything");
   } else if (document_count_ == 0) {
     printDetailLine("warning: the index in '" + directory +
                     "' has no documents; no query finds anything");
@@ -161,3 +164,5 @@ std::string LoadedIndex::documentName(int32_t row) const {
   std::string name = runName(document_index_.slotPath(row));
   return name.empty() ? std::to_string(row) : name;
 }
+
+}  // namespace toolchain

@@ -40,8 +40,8 @@
 #include <optional>
 #include <string>
 
-#include "index-store/doc_term_matrix.h"
 #include "index-store/build_identity.h"
+#include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
@@ -55,6 +55,8 @@
 #include "retrieval/thesaurus.h"
 #include "text-analysis/analysis_settings.h"
 #include "text-analysis/stopword_table.h"
+
+namespace toolchain {
 
 class LoadedIndex {
  public:
@@ -156,5 +158,7 @@ class LoadedIndex {
   std::optional<DocumentRows> rows_;
   std::optional<ShardedRanker> sharded_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_LOADED_INDEX_H_

@@ -13,6 +13,8 @@
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 const std::string kSample = SAMPLE_DIR;
@@ -95,8 +97,7 @@ TEST(LoadedIndexTest, ShardsMeasureTheCollectionOfOneIndex) {
 TEST(LoadedIndexTest, RefusalsKeepTheirMessages) {
   LoadedIndex::Options feedback;
   feedback.feedback = true;
-  expectFatal([&] { LoadedIndex index(sharded().directory(), feedback); },
-              ConsoleStream::kStderr,
+  expectFatal([&] { LoadedIndex index(sharded().directory(), feedback); }, ConsoleStream::kStderr,
               "Error: --feedback needs an index of one document index, not of shards\n", 1);
 
   // A copy of the single index without its stopword table.
@@ -119,3 +120,5 @@ TEST(LoadedIndexTest, ReadsTheAnalysisOfTheIndex) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -4,6 +4,8 @@
 
 #include "retrieval/trec_run_line.h"
 
+namespace toolchain {
+
 std::vector<DocumentRanker::WeightedTerm> countedTerms(
     const std::vector<const TermRecord*>& singleTerms) {
   std::map<int32_t, DocumentRanker::WeightedTerm> byId;
@@ -68,3 +70,5 @@ QueryRanking rankQueryDocuments(DocumentRanker& ranker, const QueryVector& query
                                 const FeedbackSettings& settings) {
   return rankQueryDocuments(ranker, ranker.scratch(), query, kind, depth, feedback, settings);
 }
+
+}  // namespace toolchain

@@ -22,6 +22,8 @@
 #include "retrieval/relevance_feedback.h"
 #include "retrieval/scoring_model.h"
 
+namespace toolchain {
+
 struct QueryRanking {
   std::vector<DocumentRanker::RankedDocument> documents;  // best first, at most depth
   int scoreDigits = 0;   // significant digits of the scores in run lines
@@ -48,5 +50,7 @@ QueryRanking rankQueryDocuments(const DocumentRanker& ranker, DocumentRanker::Sc
 // weighted by its number of occurrences.
 std::vector<DocumentRanker::WeightedTerm> countedTerms(
     const std::vector<const TermRecord*>& singleTerms);
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_QUERY_RANKING_H_

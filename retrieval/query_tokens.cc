@@ -1,5 +1,7 @@
 #include "retrieval/query_tokens.h"
 
+namespace toolchain {
+
 void copyTokens(TokenList& from, TokenList& to) {
   if (from.isEmpty()) return;
   from.rewind();
@@ -13,3 +15,5 @@ void normaliseQueryTokens(TokenList& tokens, const StopwordTable& stopwords, Ste
   stemTokenList(tokens, stems);
   removeStopwords(tokens, stopwords);
 }
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 // Appends every token of `from` (type, text, weight, in order) to `to`.
 // Moves the cursor of `from`.
 void copyTokens(TokenList& from, TokenList& to);
@@ -17,5 +19,7 @@ void copyTokens(TokenList& from, TokenList& to);
 // Removes the stopwords of `stopwords` from `tokens`, stems every token
 // through `stems`, and removes the stopwords again (a stem may be one).
 void normaliseQueryTokens(TokenList& tokens, const StopwordTable& stopwords, StemCache& stems);
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_QUERY_TOKENS_H_

@@ -11,6 +11,8 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 
+namespace toolchain {
+
 struct QueryVector {
   // One entry per distinct term and phrase; empty when the query has none.
   SparseVector vector;
@@ -19,5 +21,7 @@ struct QueryVector {
   // the vocabulary the weighting reads.
   std::vector<const TermRecord*> singleTerms;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_QUERY_VECTOR_H_

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+namespace toolchain {
 
 QueryWeighting::QueryWeighting(const TermTrie& vocabulary, const Thesaurus& thesaurus,
                                int32_t documentCount, float logDocumentCount, int32_t irMethod,
@@ -167,3 +168,5 @@ QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& 
   }
   return result;
 }
+
+}  // namespace toolchain

@@ -38,6 +38,8 @@
 #include "retrieval/thesaurus.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 class QueryWeighting {
  public:
   // Phrase windows run over this many raw tokens.
@@ -103,5 +105,7 @@ class QueryWeighting {
   int32_t weight_method_;
   float average_query_length_ = 0.0f;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_QUERY_WEIGHTING_H_

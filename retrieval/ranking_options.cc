@@ -8,6 +8,8 @@
 #include "base/option_number.h"
 #include "platform/file_system.h"
 
+namespace toolchain {
+
 namespace {
 
 // The values of the shared numeric options. Feedback reads an index of one
@@ -161,3 +163,5 @@ void RankingOptions::applyFeedbackDefault() {
   // The pick was made over a first ranking by BM25.
   if (!scoreGiven) scoring.kind = ScoringModel::Kind::kBm25;
 }
+
+}  // namespace toolchain

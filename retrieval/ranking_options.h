@@ -21,6 +21,8 @@
 #include "retrieval/feedback_settings.h"
 #include "retrieval/scoring_model.h"
 
+namespace toolchain {
+
 struct RankingOptions {
   FeedbackSettings feedback;
   Bm25Parameters bm25;
@@ -83,5 +85,7 @@ struct DefaultFeedback {
   Bm25Parameters bm25;
 };
 DefaultFeedback defaultFeedback();
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_RANKING_OPTIONS_H_

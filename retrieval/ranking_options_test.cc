@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 // The options of `words` (no program name), taken as marlet and search take
@@ -93,3 +95,5 @@ TEST(RankingOptionsTest, DefaultFeedbackFillsInWhatNoOptionGave) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -7,6 +7,8 @@
 #include <span>
 #include <unordered_map>
 
+namespace toolchain {
+
 RelevanceFeedback::RelevanceFeedback(const DocumentRows& rows, const DocumentRanker& ranker,
                                      const TermTrie& vocabulary, FeedbackSettings settings)
     : rows_(rows), ranker_(ranker), vocabulary_(vocabulary), settings_(settings) {}
@@ -157,3 +159,5 @@ bool RelevanceFeedback::expands(
   return settings_.minCoverage <= 0.0 ||
          queryCoverage(queryTerms, firstRanking) >= settings_.minCoverage;
 }
+
+}  // namespace toolchain

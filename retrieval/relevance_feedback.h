@@ -32,6 +32,8 @@
 #include "retrieval/document_rows.h"
 #include "retrieval/feedback_settings.h"
 
+namespace toolchain {
+
 class RelevanceFeedback {
  public:
   // `rows`, `ranker` (document lengths, N) and `vocabulary` must outlive
@@ -82,5 +84,7 @@ class RelevanceFeedback {
   const TermTrie& vocabulary_;
   FeedbackSettings settings_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_RELEVANCE_FEEDBACK_H_

@@ -11,6 +11,8 @@
 #include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // Five documents over the terms a (1), b (2), c (3), d (4), e (5):
@@ -166,3 +168,5 @@ TEST_F(RelevanceFeedbackTest, CoverageDecidesWhichQueriesAreExpanded) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

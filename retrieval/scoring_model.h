@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+namespace toolchain {
+
 struct ScoringModel {
   enum class Kind {
     kDotProduct,  // the dot product of the query vector and the rows' weights
@@ -44,5 +46,7 @@ inline std::string_view scoreName(ScoringModel::Kind kind) {
   }
   return "dot";
 }
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_SCORING_MODEL_H_

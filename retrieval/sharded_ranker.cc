@@ -21,6 +21,8 @@
 #include "retrieval/document_ranker.h"
 #include "retrieval/trec_run_line.h"
 
+namespace toolchain {
+
 namespace {
 
 // Maps the document index image at `path` (closed when it can be opened but
@@ -269,3 +271,5 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
   }
   return lines;
 }
+
+}  // namespace toolchain

@@ -31,6 +31,8 @@
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
 
+namespace toolchain {
+
 class DocumentIndex;
 
 class ShardedRanker {
@@ -133,5 +135,7 @@ class ShardedRanker {
   std::vector<std::shared_ptr<const PostingsFile>> postings_;
   std::vector<std::unique_ptr<LoadedShard>> kept_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_SHARDED_RANKER_H_

@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <string>
 
+namespace toolchain {
+
 struct SynonymEntry {
   std::string synonym;         // the other word, exactly as written in the file
   float weight = 0.0f;         // the pair's weight
   int32_t synonymTermId = -1;  // vocabulary number of `synonym`, -1 when it is no term
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_SYNONYM_ENTRY_H_

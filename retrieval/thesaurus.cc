@@ -7,6 +7,8 @@
 #include "base/line_reader.h"
 #include "base/number_parse.h"
 
+namespace toolchain {
+
 Thesaurus::Thesaurus(const TermTrie& vocabulary)
     : vocabulary_(vocabulary), slots_(static_cast<size_t>(kThesaurusSlots)) {}
 
@@ -70,3 +72,5 @@ bool Thesaurus::hasSynonyms(int32_t termId) const {
 const ThesaurusSlot* Thesaurus::slot(int32_t termId) const {
   return inRange(termId) ? &slots_[static_cast<size_t>(termId)] : nullptr;
 }
+
+}  // namespace toolchain

@@ -24,6 +24,8 @@
 #include "index-store/term_trie.h"
 #include "retrieval/thesaurus_slot.h"
 
+namespace toolchain {
+
 class Thesaurus {
  public:
   static constexpr int32_t kThesaurusSlots = 30011;
@@ -73,5 +75,7 @@ class Thesaurus {
   const TermTrie& vocabulary_;
   std::vector<ThesaurusSlot> slots_;
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_THESAURUS_H_

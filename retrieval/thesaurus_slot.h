@@ -11,10 +11,14 @@
 
 #include "retrieval/synonym_entry.h"
 
+namespace toolchain {
+
 struct ThesaurusSlot {
   std::string headWord;               // empty while the slot has no entry
   int32_t headTermId = -1;            // the slot's own term number once it has an entry
   std::vector<SynonymEntry> entries;  // in insertion order
 };
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_THESAURUS_SLOT_H_

@@ -8,6 +8,8 @@
 #include "index-store/vocabulary_file.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // Term numbers of the test vocabulary; "big" lies beyond the thesaurus table.
@@ -109,3 +111,5 @@ TEST_F(ThesaurusTest, UnreadablePathLeavesTheTableEmpty) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

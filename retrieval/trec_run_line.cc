@@ -3,6 +3,8 @@
 #include "base/number_format.h"
 #include "index-store/document_name.h"
 
+namespace toolchain {
+
 std::string runName(std::string_view path) { return documentName(path); }
 
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
@@ -18,3 +20,5 @@ void appendRunLine(std::string& out, std::string_view queryId, std::string_view 
   out.append(tag);
   out.push_back('\n');
 }
+
+}  // namespace toolchain

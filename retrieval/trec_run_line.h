@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // The run tag in the last field of every line: of a single ranking, and of a
 // ranking after query expansion by RM3 or Bo1.
 inline constexpr std::string_view kRunTag = "marlet";
@@ -30,5 +32,7 @@ inline constexpr int kBm25ScoreDigits = 17;
 // run tag, separated by blanks and ended by a newline.
 void appendRunLine(std::string& out, std::string_view queryId, std::string_view docno, int32_t rank,
                    double score, int scoreDigits, std::string_view tag = kRunTag);
+
+}  // namespace toolchain
 
 #endif  // RETRIEVAL_TREC_RUN_LINE_H_

@@ -20,6 +20,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // Everything one run of the chain left behind, by name.
@@ -96,8 +98,8 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
                    collection.tarnixArguments.end());
   keepRun(outcome, "tarnix", runIn(work, programPath("tarnix"), arguments));
   if (variant.textOnly && fileExists(run + "/trace")) removePostings(run + "/trace");
-  for (const char* file : {"weights.txt", "trace/docs/vocabulary", "trace/docs/docindex",
-                           "trace/docs/model"}) {
+  for (const char* file :
+       {"weights.txt", "trace/docs/vocabulary", "trace/docs/docindex", "trace/docs/model"}) {
     outcome[file] = readFile(run + "/" + file);
   }
   outcome["scratch files left"] = std::to_string(fileExists(work + "/tempmodel.txt")) +
@@ -130,15 +132,15 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
     std::vector<std::string> marletArguments = {"--jobs", std::to_string(jobs)};
     marletArguments.insert(marletArguments.end(), queries[q].options.begin(),
                            queries[q].options.end());
-    for (const std::string& word : {collection.queries, std::string("../trace"),
-                                    collection.thesaurus, queries[q].irMethod,
-                                    queries[q].weightMethod}) {
+    for (const std::string& word :
+         {collection.queries, std::string("../trace"), collection.thesaurus, queries[q].irMethod,
+          queries[q].weightMethod}) {
       marletArguments.push_back(word);
     }
     keepRun(outcome, name, runIn(work, programPath("marlet"), marletArguments));
-    for (const char* file : {"trace/queryvectors/vector.001", "trace/queryname.txt",
-                             "trace/queryvectors/query_matrix_count.txt",
-                             "tovrin/trel-results.txt"}) {
+    for (const char* file :
+         {"trace/queryvectors/vector.001", "trace/queryname.txt",
+          "trace/queryvectors/query_matrix_count.txt", "tovrin/trel-results.txt"}) {
       outcome[name + " " + file] = readFile(run + "/" + file);
     }
   }
@@ -146,10 +148,10 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
 }
 
 void writeWords(const std::string& path, int seed, int words) {
-  static const char* const kWords[] = {"retrieval", "of",     "the",    "index",  "vector",
-                                       "space",     "model",  "term",   "weight", "query",
-                                       "phrase",    "stems",  "walking", "running", "cats",
-                                       "and/or",    "co-op",  "don't",  "x86_64", "3.14"};
+  static const char* const kWords[] = {"retrieval", "of",    "the",     "index",   "vector",
+                                       "space",     "model", "term",    "weight",  "query",
+                                       "phrase",    "stems", "walking", "running", "cats",
+                                       "and/or",    "co-op", "don't",   "x86_64",  "3.14"};
   // A word only some documents hold, so rankings have something to find.
   std::string text = std::string("topic") + static_cast<char>('a' + seed % 26) + " ";
   unsigned state = static_cast<unsigned>(seed) * 2654435761u + 1;
@@ -199,17 +201,28 @@ void makeCranfield(const std::string& root) {
 
 const std::vector<Collection>& collections() {
   static const std::vector<Collection> table = {
-      {"sample", [](const std::string&) {},
+      {"sample",
+       [](const std::string&) {},
        {sourcePath("sample/collection"), "none", sourcePath("sample/stopwords.txt"),
         "../weights.txt"},
-       sourcePath("sample/queries"), sourcePath("sample/thesaurus.txt")},
-      {"tricky", makeTricky, {"../../docs", "../../docs", "../../stopwords.txt", "../weights.txt"},
-       "../../queries", "../../thesaurus.txt"},
-      {"failing", makeFailing, {"../../docs", "none", "../../stopwords.txt", "../weights.txt"}, "",
+       sourcePath("sample/queries"),
+       sourcePath("sample/thesaurus.txt")},
+      {"tricky",
+       makeTricky,
+       {"../../docs", "../../docs", "../../stopwords.txt", "../weights.txt"},
+       "../../queries",
+       "../../thesaurus.txt"},
+      {"failing",
+       makeFailing,
+       {"../../docs", "none", "../../stopwords.txt", "../weights.txt"},
+       "",
        ""},
-      {"cranfield", makeCranfield,
+      {"cranfield",
+       makeCranfield,
        {"../../cran/docs", "none", sourcePath("sample/stopwords.txt"), "../weights.txt"},
-       "../../cran/queries", "none", true},
+       "../../cran/queries",
+       "none",
+       true},
   };
   return table;
 }
@@ -300,3 +313,5 @@ INSTANTIATE_TEST_SUITE_P(Collections, SameOutputTest, ::testing::ValuesIn(collec
                          });
 
 }  // namespace
+
+}  // namespace toolchain

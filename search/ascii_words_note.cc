@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 bool isBlank(char c) {
@@ -45,3 +47,5 @@ std::string asciiWordsNote(std::string_view query) {
   }
   return "words with letters outside ASCII are cut: '" + words + "' is read as '" + read + "'";
 }
+
+}  // namespace toolchain

@@ -5,6 +5,8 @@
 
 #include "search/text_bytes.h"
 
+namespace toolchain {
+
 namespace {
 
 void appendOctal(std::string& out, unsigned char byte) {
@@ -40,3 +42,5 @@ std::string escapeControlBytes(std::string_view text) {
   }
   return out;
 }
+
+}  // namespace toolchain

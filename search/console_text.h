@@ -7,10 +7,14 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // `text` with control bytes (below 0x20 and 0x7F), the C1 controls U+0080
 // to U+009F and bytes that are no part of a well-formed UTF-8 sequence
 // written as a backslash and three octal digits ("\033"), as `ls -b`
 // writes them; the rest as it is.
 std::string escapeControlBytes(std::string_view text);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_CONSOLE_TEXT_H_

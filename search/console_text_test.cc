@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 namespace {
 
 TEST(ConsoleTextTest, EscapesWhatATerminalWouldActOn) {
@@ -27,3 +29,5 @@ TEST(ConsoleTextTest, EscapesWhatATerminalWouldActOn) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -3,6 +3,8 @@
 #include "base/file.h"
 #include "index-store/index_origin.h"
 
+namespace toolchain {
+
 namespace {
 
 bool opens(const std::string& path) { return File::openForReading(path).isOpen(); }
@@ -37,3 +39,5 @@ DocumentLocator::DocumentLocator(const std::string& indexDirectory,
 std::string DocumentLocator::locate(const std::string& path) const {
   return isRelative(path) && !base_.empty() ? base_ + path : path;
 }
+
+}  // namespace toolchain

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 class DocumentLocator {
  public:
   // `samples` are a few document paths of the index in `indexDirectory`.
@@ -26,5 +28,7 @@ class DocumentLocator {
   std::string base_;  // prefixed to relative paths; empty: none
   std::string warning_;
 };
+
+}  // namespace toolchain
 
 #endif  // SEARCH_DOCUMENT_LOCATOR_H_

@@ -1,5 +1,7 @@
 #include "search/http_answer.h"
 
+namespace toolchain {
+
 const char* httpReason(int status) {
   switch (status) {
     case 200:
@@ -40,3 +42,5 @@ std::string formatHttpAnswer(const HttpAnswer& answer, bool headRequest) {
   if (!headRequest) out += answer.body;
   return out;
 }
+
+}  // namespace toolchain

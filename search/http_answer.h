@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace toolchain {
+
 struct HttpAnswer {
   int status = 200;
   std::string contentType = "text/html; charset=utf-8";
@@ -24,5 +26,7 @@ std::string formatHttpAnswer(const HttpAnswer& answer, bool headRequest);
 
 // The reason phrase of `status` ("OK", "Not Found", ...).
 const char* httpReason(int status);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_HTTP_ANSWER_H_

@@ -4,6 +4,8 @@
 
 #include "search/text_bytes.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isTokenCharacter(char c) {
@@ -237,3 +239,5 @@ HttpHeadParse parseHttpRequestHead(std::string_view bytes) {
   parse.length = skipped + end + endLength;
   return parse;
 }
+
+}  // namespace toolchain

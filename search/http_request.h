@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace toolchain {
+
 struct HttpRequest {
   static constexpr size_t kMaxTargetBytes = 8192;
   static constexpr size_t kMaxHeadBytes = 16384;
@@ -56,5 +58,7 @@ std::string decodeQueryComponent(std::string_view text);
 // `text` for a query string: letters, digits and "-._~" as they are, a
 // blank as '+', every other byte as %XX.
 std::string encodeQueryComponent(std::string_view text);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_HTTP_REQUEST_H_

@@ -5,6 +5,8 @@
 
 #include "search/text_bytes.h"
 
+namespace toolchain {
+
 void appendJsonString(std::string& out, std::string_view text) {
   constexpr char kHex[] = "0123456789abcdef";
   out += '"';
@@ -59,3 +61,5 @@ void appendJsonString(std::string& out, std::string_view text) {
   }
   out += '"';
 }
+
+}  // namespace toolchain

@@ -6,10 +6,14 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // Appends `text` to `out` as a JSON string, quotes included: '"' and '\'
 // escaped, control bytes as \n, \t, \r, \b, \f or \u00XX, and bytes that
 // are no part of a well-formed UTF-8 sequence as U+FFFD, so that the result
 // is always valid JSON.
 void appendJsonString(std::string& out, std::string_view text);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_JSON_TEXT_H_

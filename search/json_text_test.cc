@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 namespace {
 
 TEST(JsonTextTest, EveryTextBecomesAValidString) {
@@ -29,3 +31,5 @@ TEST(JsonTextTest, EveryTextBecomesAValidString) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

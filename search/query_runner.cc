@@ -10,6 +10,8 @@
 #include "search/search_query.h"
 #include "search/snippet_finder.h"
 
+namespace toolchain {
+
 namespace {
 
 // The documents a ranking of `text` alone finds.
@@ -135,3 +137,5 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
   SearchResponse response = engine.search(query.ranked, options, &keep);
   return response;
 }
+
+}  // namespace toolchain

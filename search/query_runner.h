@@ -19,7 +19,11 @@
 #include "search/search_engine.h"
 #include "search/search_options.h"
 
+namespace toolchain {
+
 SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
                               const SearchOptions& options);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_QUERY_RUNNER_H_

@@ -8,6 +8,8 @@
 #include "base/program_help.h"
 #include "retrieval/ranking_options.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr const char kUsage[] =
@@ -87,9 +89,9 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
       if (!hasValue || value.empty()) failOnStderr("Error: --listen needs an address\n", 1);
       command.listenAddress = std::string(value);
     } else {
-      failOnStderr("Error: unknown option '" + std::string(word) + "'\n" + kUsage +
-                       tryHelpLine("search"),
-                   1);
+      failOnStderr(
+          "Error: unknown option '" + std::string(word) + "'\n" + kUsage + tryHelpLine("search"),
+          1);
     }
     ++i;
   }
@@ -174,3 +176,5 @@ ProgramHelp searchHelp() {
       "  search --serve ../index        # then open http://127.0.0.1:8080/\n",
   };
 }
+
+}  // namespace toolchain

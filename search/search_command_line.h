@@ -19,6 +19,8 @@
 #include "base/program_help.h"
 #include "search/search_options.h"
 
+namespace toolchain {
+
 struct SearchCommandLine {
   bool help = false;     // --help or -h: nothing else is filled in
   bool version = false;  // --version: nothing else is filled in
@@ -27,8 +29,8 @@ struct SearchCommandLine {
   SearchOptions options;
   int32_t jobs = 1;
   bool serve = false;
-  bool count = false;  // --count: a count line before the hits
-  bool json = false;   // --json: the answers as JSON
+  bool count = false;    // --count: a count line before the hits
+  bool json = false;     // --json: the answers as JSON
   bool verbose = false;  // -v: say when the index is read from its text files
   std::string listenAddress = "127.0.0.1";
   int port = 8080;  // 0: any free port
@@ -44,5 +46,7 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv);
 
 // What --help prints.
 ProgramHelp searchHelp();
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_COMMAND_LINE_H_

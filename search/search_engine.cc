@@ -18,6 +18,8 @@
 #include "search/title_finder.h"
 #include "text-analysis/token_scanner.h"
 
+namespace toolchain {
+
 namespace {
 
 // At most this much of a record's text is read for its snippet and title.
@@ -53,8 +55,8 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
 }
 
 std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, StemCache& stems,
-                                                   TokenList& rawTokens,
-                                                   TokenList& queryTokens) const {
+                                                    TokenList& rawTokens,
+                                                    TokenList& queryTokens) const {
   scanText(query, index_.analysis(), rawTokens);
   copyTokens(rawTokens, queryTokens);
   normaliseQueryTokens(queryTokens, index_.stopwords(), stems);
@@ -102,8 +104,8 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   DocumentRanker::Scratch scratch;
   scratch.setBm25Parameters(options.bm25Parameters);
   scratch.setScoringModel(options.scoring);
-  const bool feedback = index_.rows() != nullptr &&
-                        options.feedback.method != FeedbackSettings::Method::kNone;
+  const bool feedback =
+      index_.rows() != nullptr && options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
   if (feedback) expansion.emplace(*index_.rows(), *ranker, index_.vocabulary(), options.feedback);
   // The best offset + k documents; a filter, or an index of shards (whose
@@ -145,10 +147,11 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
                                   }),
                    matching.end());
   }
-  response.total = counted ? static_cast<int32_t>(scratch.matchedRows())
-                           : static_cast<int32_t>(matching.size());
+  response.total =
+      counted ? static_cast<int32_t>(scratch.matchedRows()) : static_cast<int32_t>(matching.size());
   response.documents.reserve(matching.size());
-  for (const DocumentRanker::RankedDocument& document : matching) response.documents.push_back(document.row);
+  for (const DocumentRanker::RankedDocument& document : matching)
+    response.documents.push_back(document.row);
   response.terms = terms;
   const size_t first = std::min(static_cast<size_t>(std::max(options.offset, 0)), matching.size());
   const size_t last = std::min(first + static_cast<size_t>(options.k), matching.size());
@@ -193,7 +196,7 @@ std::string SearchEngine::documentPath(int32_t document) const {
   if (document < 0) return "";
   if (index_.sharded() != nullptr) {
     return index_.sharded()->keptPath(static_cast<size_t>(document / DocTermMatrix::kMatrixRows),
-                              document % DocTermMatrix::kMatrixRows);
+                                      document % DocTermMatrix::kMatrixRows);
   }
   if (document >= DocTermMatrix::kMatrixRows) return "";
   return std::string(index_.documentIndex().slotPath(document));
@@ -229,3 +232,5 @@ std::string SearchEngine::locateDocuments(const std::string& indexDirectory) {
   locator_.emplace(indexDirectory, samples);
   return locator_->warning();
 }
+
+}  // namespace toolchain

@@ -39,6 +39,8 @@
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 struct SearchResponse {
   std::vector<SearchHit> hits;
   // How many documents match in all (the hits are a page of them).
@@ -132,5 +134,7 @@ class SearchEngine {
   mutable std::mutex origins_mutex_;
   mutable std::vector<std::optional<std::unordered_map<int32_t, DocumentOrigin>>> origins_;
 };
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_ENGINE_H_

@@ -8,6 +8,8 @@
 
 #include "search/snippet.h"
 
+namespace toolchain {
+
 struct SearchHit {
   int32_t rank = 0;      // 1 for the best document
   int32_t document = 0;  // the document's number in the index (its model row)
@@ -17,5 +19,7 @@ struct SearchHit {
   std::string title;     // title_finder.h
   Snippet snippet;
 };
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_HIT_H_

@@ -4,6 +4,8 @@
 #include "search/json_text.h"
 #include "search/search_page.h"
 
+namespace toolchain {
+
 std::string renderSearchJson(std::string_view query, const SearchResponse& response,
                              int32_t offset) {
   std::string out = "{\"query\":";
@@ -35,3 +37,5 @@ std::string renderJsonError(std::string_view message) {
   out += "}\n";
   return out;
 }
+
+}  // namespace toolchain

@@ -17,10 +17,14 @@
 
 #include "search/search_engine.h"
 
+namespace toolchain {
+
 std::string renderSearchJson(std::string_view query, const SearchResponse& response,
                              int32_t offset);
 
 // {"error":"<message>"} and a newline.
 std::string renderJsonError(std::string_view message);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_JSON_H_

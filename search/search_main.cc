@@ -9,15 +9,17 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
+#include "retrieval/loaded_index.h"
 #include "search/ascii_words_note.h"
 #include "search/console_text.h"
 #include "search/query_runner.h"
-#include "retrieval/loaded_index.h"
 #include "search/search_command_line.h"
 #include "search/search_engine.h"
 #include "search/search_json.h"
 #include "search/search_page.h"
 #include "search/search_server.h"
+
+namespace toolchain {
 
 namespace {
 
@@ -60,8 +62,9 @@ void answer(SearchEngine& engine, const std::string& query, const SearchOptions&
   for (const SearchHit& hit : response.hits) {
     // Names and snippets come from the indexed files: their control bytes
     // are shown escaped, never sent to the terminal.
-    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " + escapeControlBytes(hit.path) +
-           "\n    " + escapeControlBytes(hit.snippet.marked()) + "\n";
+    out += std::to_string(hit.rank) + " " + formatHitScore(hit) + " " +
+           escapeControlBytes(hit.path) + "\n    " + escapeControlBytes(hit.snippet.marked()) +
+           "\n";
   }
   print(out);
 }
@@ -84,7 +87,8 @@ int searchMain(int argc, char** argv) {
     LoadedIndex::refuseShardsFor(command.options.scoring.kind);
   }
   SearchEngine engine(command.indexDirectory, command.jobs, feedback, command.verbose);
-  if (const std::string warning = engine.locateDocuments(command.indexDirectory); !warning.empty()) {
+  if (const std::string warning = engine.locateDocuments(command.indexDirectory);
+      !warning.empty()) {
     printDetailLine(warning);
   }
   if (command.serve) {
@@ -125,6 +129,9 @@ int searchMain(int argc, char** argv) {
 
 }  // namespace
 
+}  // namespace toolchain
+
 int main(int argc, char** argv) {
+  using namespace toolchain;
   return runProgramMain("search", [&] { return searchMain(argc, argv); });
 }

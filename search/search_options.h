@@ -11,14 +11,18 @@
 #include "retrieval/feedback_settings.h"
 #include "retrieval/scoring_model.h"
 
+namespace toolchain {
+
 struct SearchOptions {
-  int32_t k = 10;            // at most this many hits
-  int32_t offset = 0;        // after skipping this many of the best
-  bool bm25 = false;         // BM25 instead of the dot product of the vectors
-  ScoringModel scoring;      // the score (its kind kBm25 when bm25) and mu, c
-  int32_t weightMethod = 1;  // 1, 2 or 3
+  int32_t k = 10;             // at most this many hits
+  int32_t offset = 0;         // after skipping this many of the best
+  bool bm25 = false;          // BM25 instead of the dot product of the vectors
+  ScoringModel scoring;       // the score (its kind kBm25 when bm25) and mu, c
+  int32_t weightMethod = 1;   // 1, 2 or 3
   FeedbackSettings feedback;  // method kNone: rank once
   Bm25Parameters bm25Parameters;
 };
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_OPTIONS_H_

@@ -4,6 +4,8 @@
 #include "base/number_format.h"
 #include "search/http_request.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr const char kStyle[] =
@@ -23,8 +25,7 @@ std::string pageStart(std::string_view title) {
 
 constexpr const char kPageEnd[] = "</body>\n</html>\n";
 
-void appendOption(std::string& out, std::string_view value, std::string_view label,
-                  bool selected) {
+void appendOption(std::string& out, std::string_view value, std::string_view label, bool selected) {
   out += "<option value=\"";
   out += escapeMarkup(value);
   out += selected ? "\" selected>" : "\">";
@@ -75,19 +76,20 @@ void appendPager(std::string& out, const SearchPageContent& content) {
   if (!previous && !next) return;
   out += "<nav class=\"pager\">";
   if (previous) {
-    out += "<a rel=\"prev\" href=\"/?" + escapeMarkup(searchPageParameters(content, content.page - 1)) +
-           "\">Previous</a> ";
+    out += "<a rel=\"prev\" href=\"/?" +
+           escapeMarkup(searchPageParameters(content, content.page - 1)) + "\">Previous</a> ";
   }
   if (next) {
-    out += "<a rel=\"next\" href=\"/?" + escapeMarkup(searchPageParameters(content, content.page + 1)) +
-           "\">Next</a>";
+    out += "<a rel=\"next\" href=\"/?" +
+           escapeMarkup(searchPageParameters(content, content.page + 1)) + "\">Next</a>";
   }
   out += "</nav>\n";
 }
 
 }  // namespace
 
-void appendMarked(std::string& out, std::string_view text, const std::vector<Snippet::Mark>& marks) {
+void appendMarked(std::string& out, std::string_view text,
+                  const std::vector<Snippet::Mark>& marks) {
   size_t at = 0;
   for (const Snippet::Mark& mark : marks) {
     out += escapeMarkup(text.substr(at, mark.begin - at));
@@ -103,10 +105,17 @@ std::string searchPageParameters(const SearchPageContent& content, int32_t page)
   const SearchOptions& options = content.options;
   std::string parameters = "q=" + encodeQueryComponent(content.query);
   switch (options.scoring.kind) {
-    case ScoringModel::Kind::kBm25: parameters += "&score=bm25"; break;
-    case ScoringModel::Kind::kDirichlet: parameters += "&score=lm"; break;
-    case ScoringModel::Kind::kDfr: parameters += "&score=dfr"; break;
-    default: break;
+    case ScoringModel::Kind::kBm25:
+      parameters += "&score=bm25";
+      break;
+    case ScoringModel::Kind::kDirichlet:
+      parameters += "&score=lm";
+      break;
+    case ScoringModel::Kind::kDfr:
+      parameters += "&score=dfr";
+      break;
+    default:
+      break;
   }
   if (options.weightMethod != 1) parameters += "&weight=" + std::to_string(options.weightMethod);
   if (content.offersFeedback) {
@@ -180,7 +189,8 @@ std::string renderSearchPage(const SearchPageContent& content) {
 std::string renderDocumentPage(const DocumentPageContent& content) {
   std::string out = pageStart(content.title.empty() ? content.path : content.title);
   if (!content.resultsLink.empty()) {
-    out += "<p><a rel=\"up\" href=\"" + escapeMarkup(content.resultsLink) + "\">Back to the results</a></p>\n";
+    out += "<p><a rel=\"up\" href=\"" + escapeMarkup(content.resultsLink) +
+           "\">Back to the results</a></p>\n";
   }
   out += "<h1>";
   out += escapeMarkup(content.title.empty() ? content.path : content.title);
@@ -189,7 +199,8 @@ std::string renderDocumentPage(const DocumentPageContent& content) {
   out += "</span>, document ";
   out += std::to_string(content.document);
   if (!content.marks.empty()) {
-    out += ", " + std::to_string(content.marks.size()) + (content.marks.size() == 1 ? " match" : " matches");
+    out += ", " + std::to_string(content.marks.size()) +
+           (content.marks.size() == 1 ? " match" : " matches");
   }
   out += "</p>\n";
   if (content.text.size() < content.totalBytes) {
@@ -213,3 +224,5 @@ std::string renderMessagePage(std::string_view title, std::string_view message) 
   out += kPageEnd;
   return out;
 }
+
+}  // namespace toolchain

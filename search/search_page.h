@@ -14,6 +14,8 @@
 #include "search/search_hit.h"
 #include "search/search_options.h"
 
+namespace toolchain {
+
 struct SearchPageContent {
   std::string indexName;  // the index directory, shown in the heading
   std::string query;      // as typed
@@ -26,8 +28,8 @@ struct SearchPageContent {
   std::vector<SearchHit> hits;   // the page's hits
   int32_t total = 0;             // matching documents in all
   int32_t page = 1;              // 1 for the first options.k hits
-  std::string message;    // shown instead of hits when not empty
-  std::string notice;     // shown above the hits when not empty
+  std::string message;           // shown instead of hits when not empty
+  std::string notice;            // shown above the hits when not empty
 };
 
 // The numbers of hits the page offers; other values of k are taken as given
@@ -42,13 +44,13 @@ std::string renderSearchPage(const SearchPageContent& content);
 
 // What the page of one document shows.
 struct DocumentPageContent {
-  int32_t document = 0;  // its number in the index
-  std::string path;      // as the index holds it
-  std::string title;     // title_finder.h; empty: none
-  std::string text;      // the start of the document
-  uint64_t totalBytes = 0;  // the whole document's size
+  int32_t document = 0;              // its number in the index
+  std::string path;                  // as the index holds it
+  std::string title;                 // title_finder.h; empty: none
+  std::string text;                  // the start of the document
+  uint64_t totalBytes = 0;           // the whole document's size
   std::vector<Snippet::Mark> marks;  // the query's terms in text, in order
-  std::string resultsLink;  // the results page it was reached from; empty: none
+  std::string resultsLink;           // the results page it was reached from; empty: none
 };
 
 // The page of a document: its title (or path) as the heading, its path and
@@ -69,5 +71,7 @@ void appendMarked(std::string& out, std::string_view text, const std::vector<Sni
 // The score of `hit` as the hits show it: the digits marlet writes in its
 // run lines.
 std::string formatHitScore(const SearchHit& hit);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_PAGE_H_

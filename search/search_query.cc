@@ -1,5 +1,7 @@
 #include "search/search_query.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isBlank(char c) {
@@ -64,3 +66,5 @@ SearchQuery parseSearchQuery(std::string_view text) {
   if (!query.operators) query.ranked = std::string(text);
   return query;
 }
+
+}  // namespace toolchain

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+namespace toolchain {
+
 struct SearchQuery {
   std::string ranked;                 // the text ranked
   std::vector<std::string> required;  // +word: texts the documents must hold
@@ -29,5 +31,7 @@ struct SearchQuery {
 };
 
 SearchQuery parseSearchQuery(std::string_view text);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_QUERY_H_

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 TEST(SearchQueryTest, OneGrammarForEveryQuery) {
@@ -40,3 +42,5 @@ TEST(SearchQueryTest, OneGrammarForEveryQuery) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -20,6 +20,8 @@
 #include "search/text_bytes.h"
 #include "search/title_finder.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr int kTimeoutSeconds = 5;
@@ -31,14 +33,13 @@ int serverWorkers() {
 
 // What every answer carries: the pages load nothing and run nothing.
 void addSafetyHeaders(HttpAnswer& answer) {
-  answer.headers.insert(
-      answer.headers.begin(),
-      {{"Content-Security-Policy",
-        "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
-        "frame-ancestors 'none'"},
-       {"X-Content-Type-Options", "nosniff"},
-       {"Referrer-Policy", "no-referrer"},
-       {"Cache-Control", "no-store"}});
+  answer.headers.insert(answer.headers.begin(),
+                        {{"Content-Security-Policy",
+                          "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; "
+                          "frame-ancestors 'none'"},
+                         {"X-Content-Type-Options", "nosniff"},
+                         {"Referrer-Policy", "no-referrer"},
+                         {"Cache-Control", "no-store"}});
 }
 
 HttpAnswer messageAnswer(int status, std::string_view title, std::string_view message) {
@@ -96,10 +97,10 @@ bool isLoopbackIpv4(std::string_view name) {
   return parts == 4;
 }
 
-
 }  // namespace
 
-SearchServer::SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults)
+SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
+                           SearchOptions defaults)
     : engine_(engine), index_name_(std::move(indexName)), defaults_(defaults) {
   ConnectionServer::Protocol protocol;
   protocol.frame = [](std::string_view received) {
@@ -161,9 +162,9 @@ int SearchServer::bind(const std::string& address, int port) {
   std::string error;
   const int bound = server_->listen(listen_address_, port, error);
   if (bound < 0) {
-    failOnStderr("search: cannot listen on " + address + ":" + std::to_string(port) + ": " + error +
-                     "\n",
-                 1);
+    failOnStderr(
+        "search: cannot listen on " + address + ":" + std::to_string(port) + ": " + error + "\n",
+        1);
   }
   return bound;
 }
@@ -258,7 +259,8 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
     SearchResponse found = runSearch(content);
     content.hits = std::move(found.hits);
     content.total = found.total;
-    if (found.noTerms) content.message = "The query has no terms after stopword removal and stemming.";
+    if (found.noTerms)
+      content.message = "The query has no terms after stopword removal and stemming.";
   }
   reply.body = renderSearchPage(content);
   return reply;
@@ -273,7 +275,8 @@ HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
     reply.body = renderJsonError("the parameter q (the query) is missing");
   } else if (content.query.size() > kMaxQueryBytes) {
     reply.status = 400;
-    reply.body = renderJsonError("the query is longer than " + std::to_string(kMaxQueryBytes) + " bytes");
+    reply.body =
+        renderJsonError("the query is longer than " + std::to_string(kMaxQueryBytes) + " bytes");
   } else {
     reply.body = renderSearchJson(content.query, runSearch(content), content.options.offset);
   }
@@ -281,9 +284,8 @@ HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
 }
 
 HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpRequest& request) {
-  const bool digits = !number.empty() && std::all_of(number.begin(), number.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  const bool digits = !number.empty() && std::all_of(number.begin(), number.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
   const int32_t document = digits ? pageNumber(std::string(number)) : -1;
   const SearchPageContent content = readSearchRequest(request);
   const bool marked = content.searched && content.query.size() <= kMaxQueryBytes;
@@ -319,10 +321,13 @@ HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpReque
   if (marked) {
     // Every occurrence of a query term, and the way back to the results.
     SnippetFinder finder(terms);
-    for (const SnippetFinder::Match& match : finder.matchesIn(page.text)) page.marks.push_back(match.mark);
+    for (const SnippetFinder::Match& match : finder.matchesIn(page.text))
+      page.marks.push_back(match.mark);
     page.resultsLink = "/?" + searchPageParameters(content, content.page);
   }
   HttpAnswer reply;
   reply.body = renderDocumentPage(page);
   return reply;
 }
+
+}  // namespace toolchain

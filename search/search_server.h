@@ -48,6 +48,8 @@
 #include "search/search_options.h"
 #include "search/search_page.h"
 
+namespace toolchain {
+
 class SearchServer {
  public:
   static constexpr size_t kMaxQueryBytes = 1000;
@@ -101,5 +103,7 @@ class SearchServer {
   std::string listen_address_ = "127.0.0.1";
   bool loopback_ = true;
 };
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SEARCH_SERVER_H_

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +24,8 @@
 #include "search/search_server.h"
 #include "test-support/background_program.h"
 #include "test-support/test_support.h"
+
+namespace toolchain {
 
 namespace {
 
@@ -47,7 +49,8 @@ class SearchIndex {
     writeFile(dir_.file("extra/script.txt"), kScriptDocument);
     writeFile(dir_.file("extra/late.txt"), kLateDocument);
     std::vector<std::string> arguments = {"--trace", "../index"};
-    if (shardSize > 0) arguments.insert(arguments.end(), {"--shard-size", std::to_string(shardSize)});
+    if (shardSize > 0)
+      arguments.insert(arguments.end(), {"--shard-size", std::to_string(shardSize)});
     arguments.insert(arguments.end(), {kSample + "/collection", dir_.file("extra"),
                                        kSample + "/stopwords.txt", "../weights.txt"});
     const RunResult tarnix = run("tarnix", arguments);
@@ -104,7 +107,8 @@ std::vector<Hit> parseSearch(const std::string& out) {
   const std::vector<std::string> all = lines(out);
   for (size_t i = 0; i + 1 < all.size(); ++i) {
     const std::string& line = all[i];
-    if (line.empty() || line[0] < '0' || line[0] > '9' || all[i + 1].rfind("    ", 0) != 0) continue;
+    if (line.empty() || line[0] < '0' || line[0] > '9' || all[i + 1].rfind("    ", 0) != 0)
+      continue;
     const size_t first = line.find(' ');
     const size_t second = line.find(' ', first + 1);
     hits.push_back(Hit{line.substr(0, first), line.substr(first + 1, second - first - 1),
@@ -196,7 +200,8 @@ std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::s
     const std::string item = html.substr(at, html.find("</a>", at) - at);
     const size_t anchor = item.find("<a href=");
     const std::string path = item.substr(item.find('>', anchor) + 1);
-    hits.push_back(Hit{attribute(item, "data-rank"), attribute(item, "data-score"), baseName(path), ""});
+    hits.push_back(
+        Hit{attribute(item, "data-rank"), attribute(item, "data-score"), baseName(path), ""});
     // The document's link carries the search, for the way back.
     const std::string href = attribute(item.substr(anchor), "href");
     EXPECT_EQ(href.substr(0, href.find('?')), "/doc/" + attribute(item, "data-document"));
@@ -283,7 +288,8 @@ TEST(SearchTest, ShardedIndexRanksAsMarletDoes) {
   // Feedback needs one document index, as in marlet.
   const RunResult feedback = index.run("search", {"--feedback", "rm3", "../index", "rockets"});
   EXPECT_EQ(feedback.status, 1);
-  EXPECT_EQ(feedback.err, "Error: --feedback needs an index of one document index, not of shards\n");
+  EXPECT_EQ(feedback.err,
+            "Error: --feedback needs an index of one document index, not of shards\n");
   // So do query likelihood and InL2, in marlet and in search.
   for (const char* model : {"lm", "dfr"}) {
     const RunResult scored = index.run("search", {"--score", model, "../index", "rockets"});
@@ -353,8 +359,8 @@ TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
   // Snippets read on several threads: the same bytes.
   const RunResult threaded = runInWithInput(index.path("work"), programPath("search"),
                                             {"--jobs", "3", "-k", "30", "../index"}, input);
-  const RunResult single = runInWithInput(index.path("work"), programPath("search"),
-                                          {"-k", "30", "../index"}, input);
+  const RunResult single =
+      runInWithInput(index.path("work"), programPath("search"), {"-k", "30", "../index"}, input);
   EXPECT_EQ(threaded.status, 0);
   EXPECT_EQ(threaded.out, single.out);
 }
@@ -373,7 +379,8 @@ TEST(SearchTest, SnippetsMarkTheTermAndNeedNoHashedFileInTheWorkingDirectory) {
   EXPECT_EQ(snippets["late.txt"], "The [rocket] engines roared.");
   EXPECT_EQ(snippets["script.txt"], "<script>alert(1)</script> [rocket] launch window");
 
-  const RunResult none = runIn(elsewhere.path(), programPath("search"), {index.path("index"), "zzzz"});
+  const RunResult none =
+      runIn(elsewhere.path(), programPath("search"), {index.path("index"), "zzzz"});
   EXPECT_EQ(none.status, 0);
   EXPECT_EQ(none.out, "");
   EXPECT_EQ(none.err, "search: no document matches 'zzzz'\n");
@@ -408,7 +415,8 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
        {"--score", "dfr", "--feedback", "default"}},
   };
   for (const Query& query : queries) {
-    const auto answer = client.Get(("/?q=" + httplib::detail::encode_query_param(query.text) + query.params).c_str());
+    const auto answer = client.Get(
+        ("/?q=" + httplib::detail::encode_query_param(query.text) + query.params).c_str());
     ASSERT_TRUE(answer) << query.text;
     EXPECT_EQ(answer->status, 200);
     std::vector<std::string> arguments = query.options;
@@ -442,14 +450,15 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   ASSERT_TRUE(document);
   EXPECT_EQ(document->status, 200);
   EXPECT_EQ(document->body.find("<script"), std::string::npos);
-  EXPECT_NE(document->body.find(
-                "<pre>&lt;script&gt;alert(1)&lt;/script&gt; <mark>rocket</mark> launch window\n</pre>"),
-            std::string::npos);
+  EXPECT_NE(
+      document->body.find(
+          "<pre>&lt;script&gt;alert(1)&lt;/script&gt; <mark>rocket</mark> launch window\n</pre>"),
+      std::string::npos);
 
   // Only numbers of the index's documents are served; no path is.
-  for (const char* target : {"/doc/30010", "/doc/999999999999", "/doc/-1", "/doc/x",
-                             "/etc/passwd", "/doc/../../etc/passwd", "/doc/%2e%2e/weights.txt",
-                             "/../weights.txt"}) {
+  for (const char* target :
+       {"/doc/30010", "/doc/999999999999", "/doc/-1", "/doc/x", "/etc/passwd",
+        "/doc/../../etc/passwd", "/doc/%2e%2e/weights.txt", "/../weights.txt"}) {
     const auto missing = client.Get(target);
     ASSERT_TRUE(missing) << target;
     EXPECT_EQ(missing->status, 404) << target;
@@ -485,7 +494,8 @@ class RawConnection {
 
   bool connected() const { return connected_; }
   bool send(const std::string& bytes) {
-    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+           static_cast<ssize_t>(bytes.size());
   }
   // What arrives until the server closes the connection (closed() then
   // says so) or `seconds` pass; stops early once `enough` bytes came.
@@ -704,10 +714,12 @@ TEST(SearchServerTest, ASecondServerOnTheSamePortIsRefused) {
   ServedIndex server;
   ASSERT_NE(server.port(), 0);
   const std::string port = std::to_string(server.port());
-  const RunResult second = SearchIndex::get().run("search", {"--serve", "--port", port, "../index"});
+  const RunResult second =
+      SearchIndex::get().run("search", {"--serve", "--port", port, "../index"});
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.out, "");
-  EXPECT_EQ(second.err, "search: cannot listen on 127.0.0.1:" + port + ": Address already in use\n");
+  EXPECT_EQ(second.err,
+            "search: cannot listen on 127.0.0.1:" + port + ": Address already in use\n");
   // The first one still answers.
   RawConnection connection(server.port());
   connection.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
@@ -719,9 +731,9 @@ TEST(SearchTest, RelativeDocumentPathsAreFoundFromTheFolderTarnixRanIn) {
   makeDir(dir.file("work"));
   writeFile(dir.file("docs/a.txt"), "The rocket engines roared.\n");
   writeFile(dir.file("docs/b.txt"), "Bread dough rises.\n");
-  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
-                                 {"--trace", "../index", "../docs", "none",
-                                  kSample + "/stopwords.txt", "../weights.txt"});
+  const RunResult tarnix = runIn(
+      dir.file("work"), programPath("tarnix"),
+      {"--trace", "../index", "../docs", "none", kSample + "/stopwords.txt", "../weights.txt"});
   ASSERT_EQ(tarnix.status, 0) << tarnix.err;
   EXPECT_EQ(readFile(dir.file("index/docs/origin")), "../work\n");
   // From the folder tarnix ran in, and from another one: the same snippet.
@@ -729,18 +741,22 @@ TEST(SearchTest, RelativeDocumentPathsAreFoundFromTheFolderTarnixRanIn) {
   EXPECT_EQ(here.out, "1 0.57735002 ../docs/a.txt\n    The [rocket] engines roared.\n");
   EXPECT_EQ(here.err, "");
   ScratchDir elsewhere;
-  const RunResult there = runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
+  const RunResult there =
+      runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
   EXPECT_EQ(there.out, here.out);
   EXPECT_EQ(there.err, "");
   // Documents that cannot be found at all are said once.
   const std::string moved = dir.file("docs-moved");
   ASSERT_EQ(std::rename(dir.file("docs").c_str(), moved.c_str()), 0);
-  const RunResult lost = runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
+  const RunResult lost =
+      runIn(elsewhere.path(), programPath("search"), {dir.file("index"), "rocket"});
   EXPECT_EQ(lost.status, 0);
   EXPECT_EQ(lost.out, "1 0.57735002 ../docs/a.txt\n    \n");
-  EXPECT_EQ(lost.err, "search: the documents of the index cannot be opened from here (such as "
-                      "'../docs/a.txt'); tarnix ran in '" + dir.file("index") +
-                      "/../work': run search there, or index again with absolute document paths\n");
+  EXPECT_EQ(lost.err,
+            "search: the documents of the index cannot be opened from here (such as "
+            "'../docs/a.txt'); tarnix ran in '" +
+                dir.file("index") +
+                "/../work': run search there, or index again with absolute document paths\n");
 }
 
 TEST(SearchTest, QueryWordsAfterTheIndexAreNeverOptionsAndCutWordsAreSaid) {
@@ -750,10 +766,12 @@ TEST(SearchTest, QueryWordsAfterTheIndexAreNeverOptionsAndCutWordsAreSaid) {
   EXPECT_EQ(dashed.status, 0) << dashed.err;
   const RunResult ended = index.run("search", {"--", "../index", "rocket"});
   EXPECT_EQ(ended.out, plain.out);
-  const RunResult accented = index.run("search", {"../index", "rocket", "na\xC3\xAFve", "caf\xC3\xA9"});
+  const RunResult accented =
+      index.run("search", {"../index", "rocket", "na\xC3\xAFve", "caf\xC3\xA9"});
   EXPECT_EQ(accented.status, 0);
-  EXPECT_EQ(accented.err, "search: words with letters outside ASCII are cut: 'na\xC3\xAFve caf\xC3\xA9' "
-                          "is read as 'na ve caf'\n");
+  EXPECT_EQ(accented.err,
+            "search: words with letters outside ASCII are cut: 'na\xC3\xAFve caf\xC3\xA9' "
+            "is read as 'na ve caf'\n");
 }
 
 TEST(SearchTest, ControlBytesOfNamesAndSnippetsAreShownEscaped) {
@@ -761,9 +779,9 @@ TEST(SearchTest, ControlBytesOfNamesAndSnippetsAreShownEscaped) {
   makeDir(dir.file("work"));
   writeFile(dir.file("docs/red\x1b[31mname.txt"), "zebrafish \x1b]0;title\x07 swim\n");
   writeFile(dir.file("docs/other.txt"), "Bread dough rises.\n");
-  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
-                                 {"--trace", "../index", "../docs", "none",
-                                  kSample + "/stopwords.txt", "../weights.txt"});
+  const RunResult tarnix = runIn(
+      dir.file("work"), programPath("tarnix"),
+      {"--trace", "../index", "../docs", "none", kSample + "/stopwords.txt", "../weights.txt"});
   ASSERT_EQ(tarnix.status, 0) << tarnix.err;
   const RunResult found = runIn(dir.file("work"), programPath("search"), {"../index", "zebrafish"});
   EXPECT_EQ(found.status, 0);
@@ -773,7 +791,8 @@ TEST(SearchTest, ControlBytesOfNamesAndSnippetsAreShownEscaped) {
 
 // A file of `size` bytes that holds `text` at `offset` and zeros (a hole,
 // taking no disk) elsewhere: one line of `size` bytes.
-void writeSparseFile(const std::string& path, uint64_t size, uint64_t offset, const std::string& text) {
+void writeSparseFile(const std::string& path, uint64_t size, uint64_t offset,
+                     const std::string& text) {
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   ASSERT_EQ(fseeko(file, static_cast<off_t>(offset), SEEK_SET), 0);
@@ -788,9 +807,9 @@ TEST(SearchTest, ADocumentOfOneHugeLineCostsABoundedRead) {
   writeFile(dir.file("docs/early.txt"), "rocket launch\n");
   writeFile(dir.file("docs/late.txt"), "rocket engines\n");
   writeFile(dir.file("docs/other.txt"), "Bread dough rises.\n");
-  const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
-                                 {"--trace", "../index", "../docs", "none",
-                                  kSample + "/stopwords.txt", "../weights.txt"});
+  const RunResult tarnix = runIn(
+      dir.file("work"), programPath("tarnix"),
+      {"--trace", "../index", "../docs", "none", kSample + "/stopwords.txt", "../weights.txt"});
   ASSERT_EQ(tarnix.status, 0) << tarnix.err;
   // Then the documents become lines of 2 GB: one with the term at its start,
   // one with the term at its end, far past what a snippet reads.
@@ -818,9 +837,11 @@ TEST(SearchTest, ADocumentOfOneHugeLineCostsABoundedRead) {
 TEST(SearchTest, HitsAreCountedAndPaged) {
   const SearchIndex& index = SearchIndex::get();
   const std::string query = readFile(kSample + "/queries/q1");
-  const std::vector<Hit> all = parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
+  const std::vector<Hit> all =
+      parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
   ASSERT_GT(all.size(), 4u);
-  const RunResult second = index.run("search", {"-k", "2", "--offset", "2", "--count", "../index", query});
+  const RunResult second =
+      index.run("search", {"-k", "2", "--offset", "2", "--count", "../index", query});
   EXPECT_EQ(second.status, 0);
   EXPECT_EQ(lines(second.out).front(), "3-4 of " + std::to_string(all.size()) + " documents");
   EXPECT_EQ(parseSearch(second.out), std::vector<Hit>(all.begin() + 2, all.begin() + 4));
@@ -847,7 +868,8 @@ TEST(SearchServerTest, PagesFollowEachOtherWithCountLines) {
   ASSERT_NE(server.port(), 0);
   const SearchIndex& index = SearchIndex::get();
   const std::string query = readFile(kSample + "/queries/q1");
-  const std::vector<Hit> all = parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
+  const std::vector<Hit> all =
+      parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
   httplib::Client client("127.0.0.1", server.port());
   std::string target = "/?q=" + httplib::detail::encode_query_param(query) + "&k=2";
   std::vector<Hit> seen;
@@ -879,8 +901,8 @@ TEST(SearchServerTest, PagesFollowEachOtherWithCountLines) {
 // True when `text` is one valid JSON value, as python3 reads it.
 bool isValidJson(const std::string& text) {
   ScratchDir dir;
-  return runInWithInput(dir.path(), "/usr/bin/python3", {"-c", "import json, sys; json.load(sys.stdin)"},
-                        text)
+  return runInWithInput(dir.path(), "/usr/bin/python3",
+                        {"-c", "import json, sys; json.load(sys.stdin)"}, text)
              .status == 0;
 }
 
@@ -900,8 +922,9 @@ TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
   EXPECT_EQ(api->body, console.out);
   EXPECT_TRUE(isValidJson(api->body)) << api->body;
   EXPECT_EQ(api->body.rfind("{\"query\":\"rockets\",\"total\":2,\"offset\":0,\"hits\":[", 0), 0u);
-  EXPECT_NE(api->body.find("\"docno\":\"late.txt\",\"path\":\"" + index.path("extra/late.txt") +
-                           "\",\"title\":\"Nothing to see.\",\"snippet\":\"The rocket engines roared.\"}"),
+  EXPECT_NE(api->body.find(
+                "\"docno\":\"late.txt\",\"path\":\"" + index.path("extra/late.txt") +
+                "\",\"title\":\"Nothing to see.\",\"snippet\":\"The rocket engines roared.\"}"),
             std::string::npos)
       << api->body;
   const auto paged = client.Get("/api/search?q=rockets&k=1&page=2");
@@ -915,7 +938,8 @@ TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
   const RunResult lines = runInWithInput(index.path("work"), programPath("search"),
                                          {"--json", "../index"}, "rockets\nthe\n");
   EXPECT_EQ(lines.out.substr(0, console.out.size()), console.out);
-  EXPECT_EQ(lines.out.substr(console.out.size()), "{\"query\":\"the\",\"total\":0,\"offset\":0,\"hits\":[]}\n");
+  EXPECT_EQ(lines.out.substr(console.out.size()),
+            "{\"query\":\"the\",\"total\":0,\"offset\":0,\"hits\":[]}\n");
 
   // The page shows each hit's title; a document reached from it marks every
   // occurrence and links back to the results.
@@ -925,7 +949,8 @@ TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
   std::map<std::string, std::string> links;
   parsePage(page->body, &links);
   std::string link = links["late.txt"];
-  for (size_t at = link.find("&amp;"); at != std::string::npos; at = link.find("&amp;")) link.replace(at, 5, "&");
+  for (size_t at = link.find("&amp;"); at != std::string::npos; at = link.find("&amp;"))
+    link.replace(at, 5, "&");
   // (sent as it stands: the client library would encode its '+')
   RawConnection raw(server.port());
   raw.send("GET " + link + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
@@ -933,11 +958,14 @@ TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
   EXPECT_EQ(statusOf(answer), 200);
   const auto document = std::make_unique<httplib::Response>();
   document->body = answer.substr(answer.find("\r\n\r\n") + 4);
-  EXPECT_NE(document->body.find("<pre>Nothing to see.\nThe <mark>rocket</mark> <mark>engines</mark> roared.\n</pre>"),
-            std::string::npos)
+  EXPECT_NE(
+      document->body.find(
+          "<pre>Nothing to see.\nThe <mark>rocket</mark> <mark>engines</mark> roared.\n</pre>"),
+      std::string::npos)
       << document->body;
-  EXPECT_NE(document->body.find("<a rel=\"up\" href=\"/?q=rocket+engines&amp;feedback=none&amp;k=10\">"),
-            std::string::npos)
+  EXPECT_NE(
+      document->body.find("<a rel=\"up\" href=\"/?q=rocket+engines&amp;feedback=none&amp;k=10\">"),
+      std::string::npos)
       << document->body;
   EXPECT_NE(document->body.find("<h1>Nothing to see.</h1>"), std::string::npos);
 }
@@ -1021,7 +1049,8 @@ TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
       {"\"telescopes space\"", {}},
       {"telescopes -\"space telescopes\"", {"a01-telescopes.txt", "a09-observing.txt"}},
       // Stopwords ask for nothing.
-      {"telescopes +the -of", {"a07-space-telescopes.txt", "a01-telescopes.txt", "a09-observing.txt"}},
+      {"telescopes +the -of",
+       {"a07-space-telescopes.txt", "a01-telescopes.txt", "a09-observing.txt"}},
   };
   for (const Case& c : cases) {
     const RunResult found = index.run("search", {"-k", "100", "../index", c.query});
@@ -1029,7 +1058,8 @@ TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
     std::vector<std::string> names;
     for (const Hit& hit : parseSearch(found.out)) names.push_back(hit.name);
     EXPECT_EQ(names, c.names) << c.query;
-    const auto page = client.Get(("/?k=100&q=" + httplib::detail::encode_query_param(c.query)).c_str());
+    const auto page =
+        client.Get(("/?k=100&q=" + httplib::detail::encode_query_param(c.query)).c_str());
     ASSERT_TRUE(page);
     EXPECT_EQ(parsePage(page->body, nullptr), parseSearch(found.out)) << c.query;
   }
@@ -1038,10 +1068,15 @@ TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
 // The DOM headless Chromium builds for `url`, with a profile of its own.
 std::string chromiumDom(const std::string& url) {
   ScratchDir profile;
-  std::vector<std::string> arguments = {"60", "/usr/bin/chromium", "--headless", "--disable-gpu",
-                                        "--disable-quic", "--no-first-run",
+  std::vector<std::string> arguments = {"60",
+                                        "/usr/bin/chromium",
+                                        "--headless",
+                                        "--disable-gpu",
+                                        "--disable-quic",
+                                        "--no-first-run",
                                         "--disable-background-networking",
-                                        "--disable-component-update", "--disable-sync",
+                                        "--disable-component-update",
+                                        "--disable-sync",
                                         "--user-data-dir=" + profile.path()};
   // Chromium refuses to run as root inside its sandbox.
   if (geteuid() == 0) arguments.push_back("--no-sandbox");
@@ -1063,7 +1098,8 @@ std::string relLink(const std::string& dom, const std::string& rel) {
 
 size_t countOf(const std::string& text, const std::string& piece) {
   size_t count = 0;
-  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
   return count;
 }
 
@@ -1073,22 +1109,28 @@ TEST(SearchServerTest, ABrowserPagesThroughHitsAndBack) {
   ASSERT_NE(server.port(), 0);
   const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
   const std::string first = chromiumDom(base + "/?q=telescopes+galaxies&k=2");
-  ASSERT_NE(first.find("<p class=\"note count\">1\u20132 of 5 documents</p>"), std::string::npos) << first;
+  ASSERT_NE(first.find("<p class=\"note count\">1\u20132 of 5 documents</p>"), std::string::npos)
+      << first;
   // Every term of a snippet is marked.
-  EXPECT_NE(first.find("Space <mark>Telescope</mark> has observed distant <mark>galaxies</mark> since 1990, "
-                       "and infrared <mark>telescopes</mark>"),
+  EXPECT_NE(
+      first.find(
+          "Space <mark>Telescope</mark> has observed distant <mark>galaxies</mark> since 1990, "
+          "and infrared <mark>telescopes</mark>"),
+      std::string::npos);
+  EXPECT_NE(first.find("<div class=\"title\">Space telescopes orbit above the atmosphere"),
             std::string::npos);
-  EXPECT_NE(first.find("<div class=\"title\">Space telescopes orbit above the atmosphere"), std::string::npos);
   // Next, then a hit of the second page.
   const std::string next = relLink(first, "next");
   ASSERT_FALSE(next.empty());
   const std::string second = chromiumDom(base + next);
-  EXPECT_NE(second.find("<p class=\"note count\">3\u20134 of 5 documents</p>"), std::string::npos) << second;
+  EXPECT_NE(second.find("<p class=\"note count\">3\u20134 of 5 documents</p>"), std::string::npos)
+      << second;
   EXPECT_EQ(relLink(second, "prev"), "/?q=telescopes+galaxies&feedback=none&k=2");
   const size_t hit = second.find("<a href=\"/doc/");
   ASSERT_NE(hit, std::string::npos);
   std::string link = second.substr(hit + 9, second.find('"', hit + 9) - hit - 9);
-  for (size_t amp = link.find("&amp;"); amp != std::string::npos; amp = link.find("&amp;")) link.replace(amp, 5, "&");
+  for (size_t amp = link.find("&amp;"); amp != std::string::npos; amp = link.find("&amp;"))
+    link.replace(amp, 5, "&");
   const std::string document = chromiumDom(base + link);
   EXPECT_GT(countOf(document, "<mark>"), 0u) << document;
   EXPECT_EQ(countOf(document, "<mark>"), countOf(document, "</mark>"));
@@ -1159,3 +1201,5 @@ TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 inline constexpr size_t kSnippetCharacters = 100;
 
 struct Snippet {
@@ -26,5 +28,7 @@ struct Snippet {
   // The text with each mark in brackets: "a [term] and [another]".
   std::string marked() const;
 };
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SNIPPET_H_

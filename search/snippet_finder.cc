@@ -7,6 +7,8 @@
 #include "base/file.h"
 #include "base/line_reader.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isWordByte(char c) {
@@ -65,7 +67,8 @@ Snippet cut(const std::string& text, size_t spanBegin, size_t spanEnd,
   if (countCharacters(text) > kSnippetCharacters) {
     // Start a little before the span so that its context shows.
     constexpr size_t kLeadCharacters = 30;
-    const size_t span = countCharacters(std::string_view(text).substr(spanBegin, spanEnd - spanBegin));
+    const size_t span =
+        countCharacters(std::string_view(text).substr(spanBegin, spanEnd - spanBegin));
     const size_t leadWanted =
         span >= kSnippetCharacters ? 0 : std::min(kLeadCharacters, kSnippetCharacters - span);
     size_t lead = 0;
@@ -190,10 +193,11 @@ size_t SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
   for (size_t i = 0; i < found.size(); ++i) {
     std::vector<const std::string*> seen;
     for (size_t j = i; j < found.size(); ++j) {
-      const size_t span = countCharacters(
-          std::string_view(text).substr(found[i].mark.begin, found[j].mark.end - found[i].mark.begin));
+      const size_t span = countCharacters(std::string_view(text).substr(
+          found[i].mark.begin, found[j].mark.end - found[i].mark.begin));
       if (j > i && span > kSnippetCharacters) break;
-      if (std::find(seen.begin(), seen.end(), found[j].term) == seen.end()) seen.push_back(found[j].term);
+      if (std::find(seen.begin(), seen.end(), found[j].term) == seen.end())
+        seen.push_back(found[j].term);
       if (seen.size() > bestCount) {
         bestCount = seen.size();
         bestFirst = i;
@@ -289,3 +293,5 @@ Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
   if (!haveFirstLine) return Snippet{};
   return cut(firstLine, 0, 0, {});
 }
+
+}  // namespace toolchain

@@ -9,10 +9,10 @@
 // The snippet is the window of the line that holds the most distinct query
 // terms (the first such window), with every match inside it marked. The
 // document is read in blocks, up to a window that holds every term, the end,
-// or kLookAheadBytes past the block of the first match, and a line is looked at in pieces of at most kMaxSegmentBytes, so a
-// document of one huge line costs no more memory than a short one. At most
-// kScanBudgetBytes of a document are read: a document without a match
-// before that gets the snippet of a document without a match.
+// or kLookAheadBytes past the block of the first match, and a line is looked at in pieces of at
+// most kMaxSegmentBytes, so a document of one huge line costs no more memory than a short one. At
+// most kScanBudgetBytes of a document are read: a document without a match before that gets the
+// snippet of a document without a match.
 #ifndef SEARCH_SNIPPET_FINDER_H_
 #define SEARCH_SNIPPET_FINDER_H_
 
@@ -26,6 +26,8 @@
 
 #include "search/snippet.h"
 #include "text-analysis/stem_cache.h"
+
+namespace toolchain {
 
 class SnippetFinder {
  public:
@@ -75,5 +77,7 @@ class SnippetFinder {
   std::unordered_set<std::string_view> prefixes_;  // the terms' first two letters, in terms_
   StemCache stems_;
 };
+
+}  // namespace toolchain
 
 #endif  // SEARCH_SNIPPET_FINDER_H_

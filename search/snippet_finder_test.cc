@@ -8,6 +8,8 @@
 #include "test-support/test_support.h"
 #include "text-analysis/porter_stemmer.h"
 
+namespace toolchain {
+
 namespace {
 
 // The processed terms of `words`, as the query analysis stems them.
@@ -28,7 +30,8 @@ std::string wordsOf(size_t count, const std::string& word) {
 }
 
 TEST(SnippetFinderTest, FirstLineHoldingATerm) {
-  const std::string longLine = std::string(150, 'x') + " the pressure rises " + std::string(150, 'y');
+  const std::string longLine =
+      std::string(150, 'x') + " the pressure rises " + std::string(150, 'y');
   std::string words;
   for (int i = 0; i < 20; ++i) words += "word" + std::to_string(i) + " ";
   const std::string wordLine = words + "pressure " + words;
@@ -39,37 +42,62 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
     std::string marked;
   };
   const Case cases[] = {
-      {"first line", "The Boundary layer grows.\nA boundary again.\n", {"boundary"},
+      {"first line",
+       "The Boundary layer grows.\nA boundary again.\n",
+       {"boundary"},
        "The [Boundary] layer grows."},
-      {"later line", "Nothing here.\r\n\n  Still\tnothing.\nThe pressure, rising.\nPressure.\n",
-       {"pressure"}, "The [pressure], rising."},
-      {"stem variant only", "Cables were Connected to the grid.\n", {"connections"},
+      {"later line",
+       "Nothing here.\r\n\n  Still\tnothing.\nThe pressure, rising.\nPressure.\n",
+       {"pressure"},
+       "The [pressure], rising."},
+      {"stem variant only",
+       "Cables were Connected to the grid.\n",
+       {"connections"},
        "Cables were [Connected] to the grid."},
-      {"word with points", "Made in the U.S.A. of course\n", {"usa"}, "Made in the [U.S.A]. of course"},
+      {"word with points",
+       "Made in the U.S.A. of course\n",
+       {"usa"},
+       "Made in the [U.S.A]. of course"},
       {"part of a compound", "a boundary-layer flow\n", {"layers"}, "a [boundary-layer] flow"},
-      {"no term: first non-blank line", "\n\n  Opening words here.\nmore\n", {"absent"},
+      {"no term: first non-blank line",
+       "\n\n  Opening words here.\nmore\n",
+       {"absent"},
        "Opening words here."},
-      {"long line cut around the term", longLine, {"pressure"},
+      {"long line cut around the term",
+       longLine,
+       {"pressure"},
        std::string(25, 'x') + " the [pressure] rises " + std::string(55, 'y')},
       // Cut between words: starts after a blank, ends before one.
-      {"long line cut between words", wordLine, {"pressure"},
-       "word16 word17 word18 word19 [pressure] word0 word1 word2 word3 word4 word5 word6 word7 word8 "
+      {"long line cut between words",
+       wordLine,
+       {"pressure"},
+       "word16 word17 word18 word19 [pressure] word0 word1 word2 word3 word4 word5 word6 word7 "
+       "word8 "
        "word9"},
       {"empty document", "", {"any"}, ""},
       // Every term of the window is marked, and the window with the most
       // distinct terms wins over an earlier one.
-      {"every term marked", "The boundary layer and the boundary flow.\n", {"boundary", "layers"},
+      {"every term marked",
+       "The boundary layer and the boundary flow.\n",
+       {"boundary", "layers"},
        "The [boundary] [layer] and the [boundary] flow."},
-      {"most distinct terms", "A boundary here.\nA boundary again.\nThe boundary layer grows.\n",
-       {"boundary", "layer"}, "The [boundary] [layer] grows."},
+      {"most distinct terms",
+       "A boundary here.\nA boundary again.\nThe boundary layer grows.\n",
+       {"boundary", "layer"},
+       "The [boundary] [layer] grows."},
       {"best window of a long line",
-       wordsOf(5, "flow") + wordsOf(40, "ab") + "flow near the wall " + wordsOf(40, "cd"), {"flow", "wall"},
+       wordsOf(5, "flow") + wordsOf(40, "ab") + "flow near the wall " + wordsOf(40, "cd"),
+       {"flow", "wall"},
        wordsOf(10, "ab") + "[flow] near the [wall] " + wordsOf(17, "cd").substr(0, 50)},
       // A line longer than a piece: found in a later piece, words whole.
-      {"term far into a long line", wordsOf(40000, "ab") + "the pressure rises " + wordsOf(10, "cd"),
-       {"pressure"}, wordsOf(8, "ab") + "the [pressure] rises " + wordsOf(10, "cd").substr(0, 29)},
+      {"term far into a long line",
+       wordsOf(40000, "ab") + "the pressure rises " + wordsOf(10, "cd"),
+       {"pressure"},
+       wordsOf(8, "ab") + "the [pressure] rises " + wordsOf(10, "cd").substr(0, 29)},
       // Past the budget the document reads as one without a match.
-      {"term past the budget", wordsOf(2500000, "ab") + "pressure\n", {"pressure"},
+      {"term past the budget",
+       wordsOf(2500000, "ab") + "pressure\n",
+       {"pressure"},
        wordsOf(33, "ab").substr(0, 98)},
   };
   ScratchDir dir;
@@ -78,8 +106,7 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
     SnippetFinder finder(stems(c.query));
     const Snippet snippet = finder.find(dir.file("doc"));
     EXPECT_EQ(snippet.marked(), c.marked) << c.name;
-    EXPECT_LE(snippet.text.size(), kSnippetCharacters)
-        << c.name;
+    EXPECT_LE(snippet.text.size(), kSnippetCharacters) << c.name;
     // A record's text in memory gives the snippet its file would.
     EXPECT_EQ(finder.findInText(c.document).marked(), c.marked) << c.name;
   }
@@ -107,3 +134,5 @@ TEST(SnippetFinderTest, CutsNeverSplitACharacter) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -1,5 +1,7 @@
 #include "search/text_bytes.h"
 
+namespace toolchain {
+
 std::string asciiLowerCase(std::string_view text) {
   std::string lower(text);
   for (char& c : lower) {
@@ -36,3 +38,5 @@ size_t utf8SequenceLength(std::string_view text, uint32_t& codePoint) {
   codePoint = value;
   return length;
 }
+
+}  // namespace toolchain

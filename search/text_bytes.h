@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 // `text` with the ASCII letters A-Z in lower case, other bytes as they are.
 std::string asciiLowerCase(std::string_view text);
 
@@ -15,5 +17,7 @@ std::string asciiLowerCase(std::string_view text);
 // up at the front of `text` (not overlong, no surrogate, at most U+10FFFF),
 // with its code point in `codePoint`; 0 when the front is none.
 size_t utf8SequenceLength(std::string_view text, uint32_t& codePoint);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_TEXT_BYTES_H_

@@ -5,6 +5,8 @@
 #include "base/file.h"
 #include "search/text_bytes.h"
 
+namespace toolchain {
+
 namespace {
 
 // `text` with runs of blanks and control bytes as one blank, trimmed, cut to
@@ -87,3 +89,5 @@ std::string findTitle(const std::string& path) {
   start.resize(std::fread(start.data(), 1, start.size(), file.get()));
   return titleOf(start);
 }
+
+}  // namespace toolchain

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace toolchain {
+
 inline constexpr size_t kTitleReadBytes = 1 << 14;
 inline constexpr size_t kTitleCharacters = 100;
 
@@ -20,5 +22,7 @@ std::string findTitle(const std::string& path);
 
 // The same for the start of a document.
 std::string titleOf(std::string_view start);
+
+}  // namespace toolchain
 
 #endif  // SEARCH_TITLE_FINDER_H_

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 namespace {
 
 TEST(TitleFinderTest, HtmlTitleElseFirstLine) {
@@ -31,3 +33,5 @@ TEST(TitleFinderTest, HtmlTitleElseFirstLine) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

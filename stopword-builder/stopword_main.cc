@@ -8,6 +8,8 @@
 #include "stopword-builder/stopword_table_builder.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 namespace {
 
 ProgramHelp stopwordHelp() {
@@ -27,11 +29,15 @@ ProgramHelp stopwordHelp() {
 
 }  // namespace
 
+}  // namespace toolchain
+
 int main(int argc, char** argv) {
+  using namespace toolchain;
   return runProgramMain("stopword", [&] {
     const std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     if (argc == 2 && answerInfoRequest(argv[1], stopwordHelp())) return 0;
-    if (argc != 2) failOnStderr("Usage: " + name + " <Stopword File Name>\n" + tryHelpLine(name), 1);
+    if (argc != 2)
+      failOnStderr("Usage: " + name + " <Stopword File Name>\n" + tryHelpLine(name), 1);
     buildStopwordTable(kStopwordBuckets, argv[1], "hashed.dat");
     return 0;
   });

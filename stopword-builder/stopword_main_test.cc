@@ -6,6 +6,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 // "hashed.dat" for the list "the of and a about the".
@@ -88,3 +90,5 @@ TEST(StopwordProgramTest, UsageNamesTheInvocation) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

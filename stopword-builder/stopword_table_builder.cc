@@ -14,6 +14,8 @@
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr size_t kReadBytes = 1 << 16;
@@ -60,11 +62,13 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
                         const std::string& outputPath) {
   File input = File::openRegularForReading(inputPath);
   if (!input.isOpen()) {
-    failOnStdout("error open file:" + inputPath + "\n", 1,
-                 errno == kNotRegularFileCode ? failureDetail("cannot open", inputPath, errno) : "");
+    failOnStdout(
+        "error open file:" + inputPath + "\n", 1,
+        errno == kNotRegularFileCode ? failureDetail("cannot open", inputPath, errno) : "");
   }
   AtomicFile output = AtomicFile::create(outputPath);
-  if (!output.isOpen()) failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
+  if (!output.isOpen())
+    failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
 
   std::vector<TokenList> buckets(static_cast<size_t>(bucketCount));
   collectWords(input, buckets);
@@ -96,3 +100,5 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
   written = written && output.commit();
   if (!written) failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
 }
+
+}  // namespace toolchain

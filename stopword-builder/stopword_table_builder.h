@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace toolchain {
+
 // Reads the stopword list at `inputPath` and writes the table of
 // `bucketCount` buckets (positive; the tool chain uses kStopwordBuckets) to
 // `outputPath`, created or truncated.
@@ -24,5 +26,7 @@
 // list ends the list there.
 void buildStopwordTable(int bucketCount, const std::string& inputPath,
                         const std::string& outputPath);
+
+}  // namespace toolchain
 
 #endif  // STOPWORD_BUILDER_STOPWORD_TABLE_BUILDER_H_

@@ -11,6 +11,8 @@
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -117,3 +119,5 @@ TEST(StopwordTableBuilderTest, UnopenableFilesAreFatal) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <thread>
 
+namespace toolchain {
+
 BackgroundProgram::BackgroundProgram(const std::string& workingDirectory,
                                      const std::string& program,
                                      const std::vector<std::string>& arguments) {
@@ -88,3 +90,5 @@ int BackgroundProgram::stop() {
   status_ = -1;
   return status_;
 }
+
+}  // namespace toolchain

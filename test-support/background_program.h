@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 class BackgroundProgram {
  public:
   // Starts `program` (a full path) with `arguments` in `workingDirectory`,
@@ -35,5 +37,7 @@ class BackgroundProgram {
   std::string pending_;
   int status_ = -1;
 };
+
+}  // namespace toolchain
 
 #endif  // TEST_SUPPORT_BACKGROUND_PROGRAM_H_

@@ -9,6 +9,8 @@
 
 #include "base/fatal_error.h"
 
+namespace toolchain {
+
 // Runs `operation` and expects it to throw a FatalError with exactly
 // `message`, `stream` and `status`.
 template <typename Operation>
@@ -24,5 +26,7 @@ void expectFatal(Operation operation, ConsoleStream stream, const std::string& m
   }
   ADD_FAILURE() << "expected the fatal error " << message;
 }
+
+}  // namespace toolchain
 
 #endif  // TEST_SUPPORT_FATAL_CAPTURE_H_

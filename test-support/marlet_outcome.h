@@ -8,6 +8,8 @@
 
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 // The files are empty when they were not written.
 struct MarletOutcome {
   RunResult run;
@@ -16,5 +18,7 @@ struct MarletOutcome {
   std::string counts;   // trace/queryvectors/query_matrix_count.txt
   std::string results;  // tovrin/trel-results.txt
 };
+
+}  // namespace toolchain
 
 #endif  // TEST_SUPPORT_MARLET_OUTCOME_H_

@@ -8,6 +8,8 @@
 
 #include "base/number_parse.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -103,3 +105,5 @@ void expectSameOutcome(const MarletOutcome& actual, const MarletOutcome& expecte
   EXPECT_EQ(actual.counts, expected.counts);
   EXPECT_EQ(actual.results, expected.results);
 }
+
+}  // namespace toolchain

@@ -11,6 +11,8 @@
 
 #include "test-support/marlet_outcome.h"
 
+namespace toolchain {
+
 // The blank-separated fields of `line`; the views point into `line`.
 std::vector<std::string_view> fieldsOf(std::string_view line);
 
@@ -34,5 +36,7 @@ void expectRunLines(const std::string& content);
 // Expects two marlet runs to agree on status, standard output and every
 // output file (standard error is left to the caller).
 void expectSameOutcome(const MarletOutcome& actual, const MarletOutcome& expected);
+
+}  // namespace toolchain
 
 #endif  // TEST_SUPPORT_OUTPUT_CHECKS_H_

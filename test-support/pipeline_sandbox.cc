@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace toolchain {
+
 namespace {
 
 // Three short documents whose vocabulary has two terms frequent enough to be
@@ -103,3 +105,5 @@ MarletOutcome PipelineSandbox::runMarlet(const std::vector<std::string>& options
   outcome.results = read("tovrin/trel-results.txt");
   return outcome;
 }
+
+}  // namespace toolchain

@@ -20,6 +20,8 @@
 #include "test-support/marlet_outcome.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 class PipelineSandbox {
  public:
   // The stopword list of the standard collection.
@@ -80,5 +82,7 @@ class PipelineSandbox {
  private:
   ScratchDir dir_;
 };
+
+}  // namespace toolchain
 
 #endif  // TEST_SUPPORT_PIPELINE_SANDBOX_H_

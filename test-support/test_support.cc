@@ -18,10 +18,12 @@
 #error "PROGRAM_DIR must name the build's program folder"
 #endif
 
+namespace toolchain {
+
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/retrieval-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/retrieval-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -181,3 +183,5 @@ RunResult runInUntil(const std::string& workingDirectory, const std::string& pro
                      const std::function<bool()>& killNow) {
   return runProgram(workingDirectory, program, arguments, "", "/dev/null", &killNow);
 }
+
+}  // namespace toolchain

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 // A fresh directory below the system's temporary folder, removed with all its
 // contents when the object goes away.
 class ScratchDir {
@@ -49,9 +51,9 @@ class StdoutCapture {
 };
 
 struct RunResult {
-  int status = -1;     // exit status, -1 when killed by a signal
-  std::string out;     // everything written to standard output
-  std::string err;     // everything written to standard error
+  int status = -1;  // exit status, -1 when killed by a signal
+  std::string out;  // everything written to standard output
+  std::string err;  // everything written to standard error
 };
 
 // Full path of the program `name` in the build's program folder.
@@ -74,5 +76,7 @@ RunResult runInUntil(const std::string& workingDirectory, const std::string& pro
 // runIn with `input` as the whole of standard input.
 RunResult runInWithInput(const std::string& workingDirectory, const std::string& program,
                          const std::vector<std::string>& arguments, const std::string& input);
+
+}  // namespace toolchain
 
 #endif  // TEST_SUPPORT_TEST_SUPPORT_H_

@@ -9,6 +9,8 @@
 
 #include "index-store/sparse_vector.h"
 
+namespace toolchain {
+
 // One "<termId>x<count>" item per entry, "p" appended for a phrase, items
 // separated by blanks ("3x1 5x2 9x1p").
 inline std::string dumpEntries(const SparseVector& vector) {
@@ -32,5 +34,7 @@ inline SparseVector vectorOfCounts(const std::vector<std::pair<int, int>>& entri
   vector.addEntryTokens(tokens, false);
   return vector;
 }
+
+}  // namespace toolchain
 
 #endif  // TEST_SUPPORT_VECTOR_DUMP_H_

@@ -5,11 +5,14 @@
 // alike and nothing is kept process-wide.
 #ifndef TEXT_ANALYSIS_ANALYSIS_SETTINGS_H_
 #define TEXT_ANALYSIS_ANALYSIS_SETTINGS_H_
+namespace toolchain {
 
 struct AnalysisSettings {
   // A hyphen inside a word separates two words (off: words joined by
   // hyphens are one compound token).
   bool splitHyphens = false;
 };
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_ANALYSIS_SETTINGS_H_

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace toolchain {
+
 DocumentFeed::DocumentFeed(std::vector<std::string> directories, bool removeStopwords)
     : directories_(std::move(directories)), remove_stopwords_(removeStopwords) {}
 
@@ -47,3 +49,5 @@ bool DocumentFeed::next(Document& document) {
 }
 
 size_t documentWindow(int jobs) { return jobs <= 1 ? 1 : static_cast<size_t>(jobs) * 4; }
+
+}  // namespace toolchain

@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "platform/collection_walker.h"
-#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/analysis_settings.h"
+#include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_scanner.h"
+
+namespace toolchain {
 
 class DocumentFeed {
  public:
@@ -117,5 +119,7 @@ class DocumentFeed {
 
 // How many files a pass keeps in flight with `jobs` workers.
 size_t documentWindow(int jobs);
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_DOCUMENT_FEED_H_

@@ -6,6 +6,8 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 
+namespace toolchain {
+
 // The identity is taken before the file is opened: if the file is replaced in
 // between, the table holds the newer content under the older identity and the
 // next call loads it again, never the reverse.
@@ -33,3 +35,5 @@ const StopwordTable& HashedStopwordFile::table(uint32_t* version) { return *shar
 void removeStopwords(TokenList& list, HashedStopwordFile& stopwords) {
   removeStopwords(list, stopwords.table());
 }
+
+}  // namespace toolchain

@@ -15,6 +15,8 @@
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 class HashedStopwordFile {
  public:
   // The path every program reads, relative to the working directory.
@@ -49,5 +51,7 @@ class HashedStopwordFile {
 // readable, as there); all other tokens stay, in their order. The cursor ends
 // on the last token.
 void removeStopwords(TokenList& list, HashedStopwordFile& stopwords);
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_HASHED_STOPWORD_FILE_H_

@@ -1,5 +1,7 @@
 #include "text-analysis/porter_stemmer.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr StemCondition kNone = StemCondition::kNone;
@@ -188,3 +190,5 @@ void stemTokenList(TokenList& list) {
     stemWord(*list.currentText());
   } while (list.next());
 }
+
+}  // namespace toolchain

@@ -27,6 +27,8 @@
 
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 // The extra test a rule makes on its stem.
 enum class StemCondition { kNone, kHasVowel, kShouldAddE, kShouldDropE };
 
@@ -76,5 +78,7 @@ bool stemWord(std::string& word);
 // to the last; the cursor is left on the last token. An empty list is left
 // alone.
 void stemTokenList(TokenList& list);
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_PORTER_STEMMER_H_

@@ -6,6 +6,8 @@
 
 #include "text-analysis/stem_cache.h"
 
+namespace toolchain {
+
 namespace {
 
 struct StemCase {
@@ -173,3 +175,5 @@ TEST(StemCacheTest, StopsRememberingAtItsCapacity) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -4,6 +4,8 @@
 
 #include "text-analysis/porter_stemmer.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -39,3 +41,5 @@ void stemTokenList(TokenList& list, StemCache& cache) {
     cache.stem(*list.currentText());
   } while (list.next());
 }
+
+}  // namespace toolchain

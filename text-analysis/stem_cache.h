@@ -22,6 +22,8 @@
 #include "base/text_hash.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 class StemCache {
  public:
   static constexpr size_t kMaxCachedWords = 1 << 18;
@@ -47,5 +49,7 @@ class StemCache {
 // token to the last; the cursor is left on the last token. Gives the same
 // texts as stemTokenList(list).
 void stemTokenList(TokenList& list, StemCache& cache);
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_STEM_CACHE_H_

@@ -9,6 +9,8 @@
 #include "base/file.h"
 #include "base/line_reader.h"
 
+namespace toolchain {
+
 namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -118,3 +120,5 @@ void removeStopwords(TokenList& list, const StopwordTable& table) {
     }
   }
 }
+
+}  // namespace toolchain

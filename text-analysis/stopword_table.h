@@ -31,6 +31,8 @@
 #include "base/text_hash.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 inline constexpr int kStopwordBuckets = 397;
 
 // The bucket of `text`: the sum of its bytes read as signed 8-bit numbers,
@@ -89,5 +91,7 @@ bool isRemovableTokenType(int32_t type);
 // `table`; all other tokens stay, in their order. The cursor ends on the last
 // token.
 void removeStopwords(TokenList& list, const StopwordTable& table);
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_STOPWORD_TABLE_H_

@@ -15,6 +15,8 @@
 #include "test-support/test_support.h"
 #include "text-analysis/hashed_stopword_file.h"
 
+namespace toolchain {
+
 namespace {
 
 struct HashCase {
@@ -258,3 +260,5 @@ TEST_F(RemoveStopwordsTest, LoadsAMillionEntries) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

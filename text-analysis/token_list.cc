@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace toolchain {
+
 namespace {
 
 // Pool blocks start small (a stopword bucket holds a handful of words) and
@@ -134,3 +136,5 @@ void TokenList::clear() {
   tail_ = nullptr;
   size_ = 0;
 }
+
+}  // namespace toolchain

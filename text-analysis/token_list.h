@@ -22,6 +22,8 @@
 #include <string_view>
 #include <vector>
 
+namespace toolchain {
+
 // Token types in use across the tool chain.
 inline constexpr int32_t kQueryPhraseToken = 0;      // query phrase the vocabulary knows
 inline constexpr int32_t kStopwordEntryToken = 1;    // entry of a loaded stopword table
@@ -110,5 +112,7 @@ class TokenList {
   Node* tail_ = nullptr;
   size_t size_ = 0;
 };
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_TOKEN_LIST_H_

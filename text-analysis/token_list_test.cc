@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace toolchain {
+
 namespace {
 
 using Texts = std::vector<std::string>;
@@ -183,3 +185,5 @@ TEST(TokenListTest, ClearAndMoveLeaveUsableLists) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

@@ -24,6 +24,8 @@
 #include "text-analysis/analysis_settings.h"
 #include "text-analysis/token_list.h"
 
+namespace toolchain {
+
 // Receives one token: its type and its text, which is valid only during the
 // call.
 using TokenSink = std::function<void(int32_t type, std::string_view text)>;
@@ -53,5 +55,7 @@ void scanText(std::string_view text, const AnalysisSettings& settings, TokenList
 // Scans `text` like the scanText above but hands every token to `onToken`
 // (a record of a collection file, scanned as a file of its bytes would be).
 void scanText(std::string_view text, const AnalysisSettings& settings, const TokenSink& onToken);
+
+}  // namespace toolchain
 
 #endif  // TEXT_ANALYSIS_TOKEN_SCANNER_H_

@@ -10,6 +10,8 @@
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
+namespace toolchain {
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -108,7 +110,7 @@ TEST(TokenScannerTest, ScansATextAsAFileOfTheSameBytes) {
     scanFile(dir.file("doc"), AnalysisSettings(), fromFile);
     EXPECT_EQ(describe(fromFile), "2:file 2:words 2:b 2:unclosed");
     TokenList fromText;
-    ::scanText(c.input, AnalysisSettings(), fromText);
+    toolchain::scanText(c.input, AnalysisSettings(), fromText);
     EXPECT_EQ(describe(fromText), c.tokens) << "input: " << c.input;
   }
 }
@@ -183,3 +185,5 @@ TEST(TokenScannerTest, EveryByteValueIsHandled) {
 }
 
 }  // namespace
+
+}  // namespace toolchain

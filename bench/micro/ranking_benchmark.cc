@@ -16,6 +16,8 @@
 #include "index-store/term_record.h"
 #include "retrieval/document_ranker.h"
 
+namespace toolchain {
+
 namespace {
 
 constexpr int32_t kDocuments = 20000;
@@ -104,3 +106,5 @@ void BM_RankBm25(benchmark::State& state) {
 BENCHMARK(BM_RankBm25)->Arg(3)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace toolchain

@@ -11,6 +11,8 @@
 #include "index-builder/stem_counter.h"
 #include "text-analysis/stopword_table.h"
 
+namespace toolchain {
+
 namespace {
 
 // One worker's counter over `range(0)` documents of 200 tokens each, a
@@ -53,3 +55,5 @@ void BM_CountAndSortStems(benchmark::State& state) {
 BENCHMARK(BM_CountAndSortStems)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace toolchain

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <string_view>
 
+namespace toolchain {
+
 namespace {
 
 // splitmix64: a small generator with the same output on every machine.
@@ -86,3 +88,5 @@ std::string SyntheticText::text(size_t bytes, uint64_t seed) const {
   }
   return out;
 }
+
+}  // namespace toolchain

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace toolchain {
+
 class SyntheticText {
  public:
   // A vocabulary of `distinctWords` words.
@@ -34,5 +36,7 @@ class SyntheticText {
   // cumulative_[i]: the share of ranks 0 .. i, scaled to 2^32.
   std::vector<uint64_t> cumulative_;
 };
+
+}  // namespace toolchain
 
 #endif  // BENCH_MICRO_SYNTHETIC_TEXT_H_

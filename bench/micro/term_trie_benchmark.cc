@@ -10,6 +10,8 @@
 #include "bench/micro/synthetic_text.h"
 #include "index-store/term_trie.h"
 
+namespace toolchain {
+
 namespace {
 
 // Every word of `text`'s vocabulary, numbered.
@@ -51,3 +53,5 @@ void BM_TrieDescendPhrase(benchmark::State& state) {
 BENCHMARK(BM_TrieDescendPhrase)->Arg(100000);
 
 }  // namespace
+
+}  // namespace toolchain

@@ -16,6 +16,8 @@
 #include "text-analysis/token_list.h"
 #include "text-analysis/token_scanner.h"
 
+namespace toolchain {
+
 namespace {
 
 // The analysis of an index built without --split-hyphens.
@@ -86,3 +88,5 @@ void BM_StemWord(benchmark::State& state) {
 BENCHMARK(BM_StemWord);
 
 }  // namespace
+
+}  // namespace toolchain
