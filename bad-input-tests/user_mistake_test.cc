@@ -160,14 +160,14 @@ const MistakeCase kCases[] = {
      }},
     {"TarnixRemovesItsOwnTableWhenTheRunFails",
      [](const PipelineSandbox& sandbox) {
-       sandbox.write("docs/e.gz", std::string("\x1f\x8b\x08\x00") + std::string(20, 'x'));
+       sandbox.write("docs/e.gz", std::string("\x1f\x8b\x08\x00", 4) + std::string(20, 'x'));
      },
      "tarnix",
      {"--trace", "../trace", "../docs", "none", "../stopwords.txt", "../weights.txt"},
      1,
      "",
-     "Error: cannot read '../docs/e.gz': the compressed stream is corrupt (unknown header flags "
-     "set)\n",
+     "Error: cannot read '../docs/e.gz': the compressed stream is corrupt (invalid stored block "
+     "lengths)\n",
      nothingWritten},
     {"MarletMissingQueryDirectory",
      withIndex,

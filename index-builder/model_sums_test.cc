@@ -66,6 +66,7 @@ TEST(ModelSumsTest, MatricesAddedConcurrentlyGiveTheSumsOfAddingThemInTurn) {
   for (const auto& matrix : matrices) inTurn.addRows(*matrix);
   ModelSums together(kTermCount, kSelected);
   std::vector<std::thread> threads;
+  threads.reserve(matrices.size());
   for (const auto& matrix : matrices) {
     threads.emplace_back([&together, &matrix] { together.addRowsConcurrently(*matrix); });
   }

@@ -297,7 +297,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   for (const char* name : {kVocabularyFile, kAnalysisFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
-  files.push_back(ShardManifest::kFileName);
+  files.emplace_back(ShardManifest::kFileName);
   for (const ShardManifest::Shard& shard : manifest.shards) {
     const std::string docs = shard.folder == ShardManifest::kWholeDirectory
                                  ? std::string(kDocsFolder)

@@ -26,9 +26,6 @@ namespace {
 const char kUsage[] = "Orvane.exe pathOne pathTwo stopwordFile outPutPath\n";
 const char kWarning[] = "warning : Invalid Stopword file. Continuing without stopword removal.";
 const char kBothNone[] = "ERROR : Both paths cannot be none/invalid. Exiting.\n";
-const char kCapacityHint[] =
-    "tarnix: the document index holds at most 30011 documents and 100-byte paths; --shard-size "
-    "splits a larger collection\n";
 
 RunResult tarnix(const std::string& workingDirectory, const std::vector<std::string>& arguments) {
   return runIn(workingDirectory, programPath("tarnix"), arguments);

@@ -44,9 +44,10 @@ TEST(DocumentRecordTest, ReadsBackEveryTokenInOrder) {
   std::vector<std::string> many;
   // More than 128 distinct texts and a text longer than 127 bytes: numbers
   // and lengths of two varint bytes.
+  many.reserve(302);
   for (int i = 0; i < 300; ++i) many.push_back("w" + std::to_string(i % 170));
-  many.push_back(std::string(200, 'z'));
-  many.push_back("");
+  many.emplace_back(200, 'z');
+  many.emplace_back();
   const std::vector<std::vector<std::string>> cases = {
       {}, {"one"}, {"a", "b", "a", "a", "c", "b"}, many};
   for (const auto& tokens : cases) {
@@ -63,6 +64,7 @@ std::vector<std::string> someRecords() {
   for (int i = 0; i < 40; ++i) {
     std::vector<std::string> tokens;
     const int count = i == 7 ? 400000 : i * 13;
+    tokens.reserve(static_cast<size_t>(count));
     for (int t = 0; t < count; ++t) tokens.push_back("t" + std::to_string((t * 7 + i) % 997));
     records.push_back(recordOf(tokens, nullptr));
   }

@@ -30,7 +30,7 @@ std::string inFolder(const std::string& folder, const char* name) { return folde
 // The model file's size and the CRC-32 of its first and last 64 KiB; false
 // when it cannot be read.
 bool modelIdentity(const std::string& docsDirectory, PostingsIdentity& identity) {
-  constexpr size_t kSampleBytes = 64 * 1024;
+  constexpr size_t kSampleBytes = size_t{64} * 1024;
   File model = File::openForReading(inFolder(docsDirectory, kModelFile));
   if (!model.isOpen() || std::fseek(model.get(), 0, SEEK_END) != 0) return false;
   const long size = std::ftell(model.get());

@@ -461,18 +461,26 @@ std::string jsonString(const std::string& text) {
 // The record collection of recordDocuments() in `format`, below `root`/`format`;
 // the second half of the records is in a gzip-compressed file.
 std::string writeRecords(const std::string& root, const std::string& format) {
-  const std::string folder = root + "/" + format;
+  std::string folder = root + "/" + format;
   const auto& documents = recordDocuments();
   std::string parts[2];
   for (size_t i = 0; i < documents.size(); ++i) {
     const auto& [id, text] = documents[i];
     std::string& part = parts[i < documents.size() / 2 ? 0 : 1];
     if (format == "trec") {
-      part += "<DOC>\n<DOCNO>" + id + "</DOCNO>\n" + text + "\n</DOC>\n";
+      part.append("<DOC>\n<DOCNO>")
+          .append(id)
+          .append("</DOCNO>\n")
+          .append(text)
+          .append("\n</DOC>\n");
     } else if (format == "jsonl") {
-      part += "{\"id\": \"" + id + "\", \"contents\": \"" + jsonString(text) + "\"}\n";
+      part.append("{\"id\": \"")
+          .append(id)
+          .append("\", \"contents\": \"")
+          .append(jsonString(text))
+          .append("\"}\n");
     } else {
-      part += id + "\t" + text + "\n";
+      part.append(id).append("\t").append(text).append("\n");
     }
   }
   writeFile(folder + "/a." + format, parts[0]);
@@ -583,7 +591,7 @@ TEST(RecordCollectionTest, ThePlanOfARecordCollectionWritesTheSameBytes) {
   Build oneProcess(collection, options);
   ASSERT_EQ(oneProcess.built().status, 0) << oneProcess.built().err;
   std::vector<std::string> planOptions = options;
-  planOptions.push_back("--shard-plan");
+  planOptions.emplace_back("--shard-plan");
   Build piped(collection, planOptions);
   ASSERT_EQ(piped.built().status, 0) << piped.built().err;
   const std::string script = piped.file("plan.sh");

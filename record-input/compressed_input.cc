@@ -163,8 +163,8 @@ size_t CompressedInput::read(char* out, size_t capacity) {
 
 std::shared_ptr<const CompressedInput::Checkpoint> CompressedInput::checkpointBefore(
     uint64_t offset) const {
-  for (auto at = checkpoints_.rbegin(); at != checkpoints_.rend(); ++at) {
-    if ((*at)->produced <= offset) return *at;
+  for (size_t at = checkpoints_.size(); at-- > 0;) {
+    if (checkpoints_[at]->produced <= offset) return checkpoints_[at];
   }
   return nullptr;
 }

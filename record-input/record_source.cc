@@ -19,7 +19,7 @@ RecordSource::RecordSource(std::vector<std::string> directories, const RecordOpt
     : directories_(std::move(directories)),
       options_(options),
       shard_(true),
-      start_(start),
+      start_(std::move(start)),
       ids_(std::move(ids)) {}
 
 RecordSource::~RecordSource() = default;

@@ -24,7 +24,7 @@ double bm25Part(double idf, double tf, double dl, double k1, double b, double av
 }  // namespace
 
 DocumentRanker::DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
-                               std::vector<std::string> docnos, Bm25Parameters bm25)
+                               const std::vector<std::string>& docnos, Bm25Parameters bm25)
     : postings_(PostingsFile::fromImage(
           buildPostingsImage(model, documentCount, docnos, PostingsIdentity()), "(model)")),
       document_count_(documentCount),

@@ -73,7 +73,8 @@ class DocumentRanker {
   // the BM25 scores. The ranker copies what it needs, so `model` may be
   // cleared afterwards.
   DocumentRanker(const DocTermMatrix& model, int32_t documentCount,
-                 std::vector<std::string> docnos = {}, Bm25Parameters bm25 = Bm25Parameters());
+                 const std::vector<std::string>& docnos = {},
+                 Bm25Parameters bm25 = Bm25Parameters());
   // Ranks from `postings` (its docnos, row lengths and postings) with N
   // `documentCount`.
   DocumentRanker(std::shared_ptr<const PostingsFile> postings, int32_t documentCount,

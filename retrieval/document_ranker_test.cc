@@ -307,6 +307,7 @@ TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
     ranker.setBm25Parameters(bm25);
     for (const std::vector<int>& query : queries) {
       std::vector<const TermRecord*> terms;
+      terms.reserve(query.size());
       for (int t : query) terms.push_back(&fixture.records[static_cast<size_t>(t)]);
       for (int32_t k : {1, 2, 5, 17, 100, 1000, 5000}) {
         ranker.setExhaustive(true);

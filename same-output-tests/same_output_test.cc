@@ -80,7 +80,7 @@ void removePostings(const std::string& directory) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
     if (entry.path().filename() == "postings") files.push_back(entry.path());
   }
-  files.push_back(directory + "/docs/build");
+  files.emplace_back(directory + "/docs/build");
   for (const std::filesystem::path& file : files) std::filesystem::remove(file);
 }
 
@@ -189,7 +189,7 @@ void makeTricky(const std::string& root) {
 void makeFailing(const std::string& root) {
   for (int i = 0; i < 150; ++i) writeWords(root + "/docs/" + std::to_string(1000 + i), i, 30);
   // A compressed file whose stream is corrupt ends the run at its place.
-  writeFile(root + "/docs/1075.gz", std::string("\x1f\x8b\x08\x00") + std::string(40, 'x'));
+  writeFile(root + "/docs/1075.gz", std::string("\x1f\x8b\x08\x00", 4) + std::string(40, 'x'));
   std::filesystem::create_symlink(root + "/nowhere", root + "/docs/1050-dangling");
   writeFile(root + "/stopwords.txt", "the of\n");
 }

@@ -24,7 +24,7 @@ DocumentLocator::DocumentLocator(const std::string& indexDirectory,
   const std::string origin = IndexOrigin::read(indexDirectory);
   if (!origin.empty()) {
     for (const std::string& path : samples) {
-      if (isRelative(path) && opens(origin + "/" + path)) {
+      if (isRelative(path) && opens(std::string(origin).append("/").append(path))) {
         base_ = origin + "/";
         return;
       }

@@ -37,7 +37,8 @@ std::string formatHttpAnswer(const HttpAnswer& answer, bool headRequest) {
   std::string out = "HTTP/1.1 " + std::to_string(answer.status) + " " + httpReason(answer.status) +
                     "\r\nContent-Type: " + answer.contentType +
                     "\r\nContent-Length: " + std::to_string(answer.body.size()) + "\r\n";
-  for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
+  for (const auto& [name, value] : answer.headers)
+    out.append(name).append(": ").append(value).append("\r\n");
   out += answer.close ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
   if (!headRequest) out += answer.body;
   return out;

@@ -165,15 +165,25 @@ std::string renderSearchPage(const SearchPageContent& content) {
     for (const SearchHit& hit : content.hits) {
       const std::string score = formatHitScore(hit);
       const std::string document = std::to_string(hit.document);
-      out += "<li data-rank=\"" + std::to_string(hit.rank) + "\" data-score=\"" + score +
-             "\" data-document=\"" + document + "\">";
+      out += "<li data-rank=\"";
+      out += std::to_string(hit.rank);
+      out += "\" data-score=\"";
+      out += score;
+      out += "\" data-document=\"";
+      out += document;
+      out += "\">";
       if (!hit.title.empty()) {
         out += "<div class=\"title\">";
         out += escapeMarkup(hit.title);
         out += "</div>";
       }
-      out += "<span class=\"score\">" + score + "</span><a href=\"/doc/" + document + "?" +
-             escapeMarkup(searchPageParameters(content, content.page)) + "\">";
+      out += "<span class=\"score\">";
+      out += score;
+      out += "</span><a href=\"/doc/";
+      out += document;
+      out += "?";
+      out += escapeMarkup(searchPageParameters(content, content.page));
+      out += "\">";
       out += escapeMarkup(hit.path);
       out += "</a>\n<div class=\"snippet\">";
       appendMarked(out, hit.snippet.text, hit.snippet.marks);

@@ -1079,7 +1079,7 @@ std::string chromiumDom(const std::string& url) {
                                         "--disable-sync",
                                         "--user-data-dir=" + profile.path()};
   // Chromium refuses to run as root inside its sandbox.
-  if (geteuid() == 0) arguments.push_back("--no-sandbox");
+  if (geteuid() == 0) arguments.emplace_back("--no-sandbox");
   arguments.insert(arguments.end(), {"--dump-dom", url});
   return runIn(profile.path(), "/usr/bin/timeout", arguments).out;
 }

@@ -206,6 +206,7 @@ size_t SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
     }
   }
   std::vector<Snippet::Mark> marks;
+  marks.reserve(found.size());
   for (const Match& m : found) marks.push_back(m.mark);
   snippet = cut(text, found[bestFirst].mark.begin, found[bestLast].mark.end, marks);
   return bestCount;
