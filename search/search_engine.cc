@@ -9,11 +9,11 @@
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "platform/processor_count.h"
-#include "record-input/compressed_input.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
 #include "retrieval/trec_run_line.h"
+#include "search/record_text.h"
 #include "search/snippet_finder.h"
 #include "search/title_finder.h"
 #include "text-analysis/token_scanner.h"
@@ -176,7 +176,7 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
       std::string text;
       const size_t shown =
           static_cast<size_t>(std::min<uint64_t>(origin->length, kRecordReadBytes));
-      if (!readDecompressedRange(openablePath(origin->file), origin->offset, shown, text)) return;
+      if (!readRecordText(openablePath(origin->file), origin->offset, shown, text)) return;
       hit.snippet = snippets.findInText(text);
       hit.title = titleOf(std::string_view(text).substr(0, std::min(text.size(), kTitleReadBytes)));
       return;

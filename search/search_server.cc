@@ -10,10 +10,10 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/option_number.h"
-#include "record-input/compressed_input.h"
 #include "retrieval/ranking_options.h"
 #include "search/ascii_words_note.h"
 #include "search/query_runner.h"
+#include "search/record_text.h"
 #include "search/search_json.h"
 #include "search/search_page.h"
 #include "search/snippet_finder.h"
@@ -303,7 +303,7 @@ HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpReque
   if (const std::optional<DocumentOrigin> origin = engine_.documentOrigin(document)) {
     const size_t shown = static_cast<size_t>(std::min<uint64_t>(origin->length, kMaxDocumentBytes));
     const std::string file = engine_.openablePath(origin->file);
-    if (path.empty() || !readDecompressedRange(file, origin->offset, shown, page.text)) {
+    if (path.empty() || !readRecordText(file, origin->offset, shown, page.text)) {
       return messageAnswer(404, "Not found", "The index holds no such document.");
     }
     page.totalBytes = origin->length;
