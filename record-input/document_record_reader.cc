@@ -194,14 +194,19 @@ bool DocumentRecordReader::nextTrec(SourceRecord& record) {
   return true;
 }
 
-bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
-  std::string_view line;
+bool DocumentRecordReader::nextRecordLine(SourceRecord& record, std::string_view& line) {
   do {
     if (!nextLine(line)) return false;
   } while (blankLine(line));
   record.line = last_line_;
   record.offset = last_offset_;
   record.length = offset_ - last_offset_;
+  return true;
+}
+
+bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
+  std::string_view line;
+  if (!nextRecordLine(record, line)) return false;
 
   simdjson::dom::element root;
   auto error = json_->parser.parse(line.data(), line.size()).get(root);
@@ -269,12 +274,7 @@ bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
 
 bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   std::string_view line;
-  do {
-    if (!nextLine(line)) return false;
-  } while (blankLine(line));
-  record.line = last_line_;
-  record.offset = last_offset_;
-  record.length = offset_ - last_offset_;
+  if (!nextRecordLine(record, line)) return false;
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const size_t tab = line.find('\t');
   if (tab == std::string_view::npos) malformed(record.line, "no tab after the id");

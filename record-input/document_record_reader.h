@@ -76,6 +76,9 @@ class DocumentRecordReader {
 
  private:
   bool nextLine(std::string_view& line);
+  // The next line that is not blank, as the whole of one record: its line,
+  // offset and length go into `record`. False at the end of the input.
+  bool nextRecordLine(SourceRecord& record, std::string_view& line);
   [[noreturn]] void malformed(int64_t line, const std::string& what) const;
   bool nextTrec(SourceRecord& record);
   bool nextJsonl(SourceRecord& record);

@@ -168,10 +168,7 @@ bool QuerySource::next(DocumentFeed::Document& document) {
     document.origin.line = topic.line;
     return true;
   } catch (const FatalError&) {
-    document.step.isFile = false;
-    document.step.path.clear();
-    document.inMemory = false;
-    document.sourceFailure = std::current_exception();
+    document.failWith(std::current_exception());
     return true;
   }
 }

@@ -111,10 +111,7 @@ bool RecordSource::next(DocumentFeed::Document& document) {
     }
     return nextRecord(document);
   } catch (const FatalError&) {
-    document.step.isFile = false;
-    document.step.path.clear();
-    document.inMemory = false;
-    document.sourceFailure = std::current_exception();
+    document.failWith(std::current_exception());
     return true;
   }
 }

@@ -18,6 +18,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/collection_walker.h"
@@ -58,6 +59,14 @@ class DocumentFeed {
     // Throws what the stopword check of this file threw, if anything.
     void throwStopwordFailure() const {
       if (stopwordFailure) std::rethrow_exception(stopwordFailure);
+    }
+    // Makes this the document at which the source failed with `failure`:
+    // no file, no text, only the failure to throw at its turn.
+    void failWith(std::exception_ptr failure) {
+      step.isFile = false;
+      step.path.clear();
+      inMemory = false;
+      sourceFailure = std::move(failure);
     }
     // Throws what the source failed with here, if anything.
     void throwSourceFailure() const {
