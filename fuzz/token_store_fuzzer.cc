@@ -38,7 +38,8 @@ std::vector<std::string> completePaths(std::string_view bytes) {
   while (DocumentRecord::readVarint(bytes, at, pathLength) && pathLength <= bytes.size() - at) {
     const std::string_view path = bytes.substr(at, pathLength);
     at += pathLength;
-    if (!DocumentRecord::readVarint(bytes, at, recordLength) || recordLength > bytes.size() - at) break;
+    if (!DocumentRecord::readVarint(bytes, at, recordLength) || recordLength > bytes.size() - at)
+      break;
     at += recordLength;
     paths.emplace_back(path);
   }

@@ -75,7 +75,7 @@ class TokenStore {
   File spill_;      // open while appending past the budget
   File read_back_;  // the scratch file, while reading
   std::string file_buffer_;
-  size_t file_at_ = 0;     // first unread byte of file_buffer_
+  size_t file_at_ = 0;      // first unread byte of file_buffer_
   uint64_t file_left_ = 0;  // bytes of the scratch file not yet in file_buffer_
   bool spilling_ = false;
   bool reading_ = false;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -125,24 +126,36 @@ TEST(TokenStoreTest, StoresShareOneBudget) {
 // that changed meanwhile must be refused, never read past its records' ends
 // or trusted for a length it does not hold.
 TEST(TokenStoreTest, DamagedScratchFileIsRefused) {
+  auto bytesOf = [](std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) bytes.push_back(static_cast<char>(value));
+    return bytes;
+  };
+  const std::string doc0 = bytesOf({4, 'd', 'o', 'c', '0'});
+  // The scratch file's entry of "doc0" with the record `record`.
+  auto entry = [&](const std::string& record) {
+    std::string bytes = doc0;
+    DocumentRecord::appendVarint(bytes, record.size());
+    return bytes + record;
+  };
+  const std::string whole = bytesOf({1, 1, 'a', 1, 0});
   std::string huge;
   DocumentRecord::appendVarint(huge, uint64_t{1} << 62);
-  const std::string eleven = std::string(10, '\xff') + "\x01";
   struct Case {
     const char* name;
     std::string file;  // in place of the scratch file, which held "doc0"'s record
     bool taken;
   };
   const Case kCases[] = {
-      {"a whole record", std::string("\x04" "doc0\x05\x01\x01" "a\x01\x00", 11), true},
-      {"a record length past the end of the file", "\x04" "doc0" + huge + "x", false},
+      {"a whole record", entry(whole), true},
+      {"a record length past the end of the file", doc0 + huge + "x", false},
       {"a path length past the end of the file", huge + "doc0", false},
-      {"a record length of eleven bytes", "\x04" "doc0" + eleven, false},
-      {"a record cut short", "\x04" "doc0\x05\x01\x01" "a", false},
-      {"a token that names no text", "\x04" "doc0\x05\x01\x01" "a\x01\x01", false},
-      {"a text past the record's end", "\x04" "doc0\x04\x01\x05" "a\x00", false},
-      {"bytes after the last token", std::string("\x04" "doc0\x03\x00\x00\x00", 8), false},
-      {"an empty record", std::string("\x04" "doc0\x00", 6), false},
+      {"a record length of eleven bytes", doc0 + std::string(10, '\xff') + "\x01", false},
+      {"a record cut short", doc0 + "\x05" + whole.substr(0, 3), false},
+      {"a token that names no text", entry(bytesOf({1, 1, 'a', 1, 1})), false},
+      {"a text past the record's end", entry(bytesOf({1, 5, 'a', 0})), false},
+      {"bytes after the last token", entry(bytesOf({0, 0, 0})), false},
+      {"an empty record", entry(""), false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +170,7 @@ TEST(TokenStoreTest, DamagedScratchFileIsRefused) {
     std::string record;
     if (c.taken) {
       ASSERT_TRUE(store.takeIfNext("doc0", record));
-      EXPECT_EQ(record, std::string("\x01\x01" "a\x01\x00", 5));
+      EXPECT_EQ(record, whole);
       continue;
     }
     try {
