@@ -24,8 +24,7 @@ std::vector<std::string> docsFiles() {
   std::vector<std::string> files;
   for (const char* name :
        {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile, kPostingsFile,
-        kLongPathFileName,
-        kDocumentOriginFile, kAnalysisFile, kHashedStopwordFile}) {
+        kLongPathFileName, kDocumentOriginFile, kAnalysisFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
   return files;

@@ -58,8 +58,8 @@ void LexiconFile::fail(const std::string& what) const {
 }
 
 std::span<const std::byte> LexiconFile::sectionBytes(SectionKind kind) const {
-  const Section section = readAt<Section>(
-      bytes_, sizeof(Header) + (static_cast<size_t>(kind) - 1) * sizeof(Section));
+  const Section section =
+      readAt<Section>(bytes_, sizeof(Header) + (static_cast<size_t>(kind) - 1) * sizeof(Section));
   return bytes_.subspan(section.offset, section.bytes);
 }
 
@@ -110,7 +110,8 @@ void LexiconFile::open() {
   const size_t entries = header_.entryCount;
   group_count_ = (entries + kGroupEntries - 1) / kGroupEntries;
   if (entries > static_cast<size_t>(INT32_MAX) || entries_.size() != entries * sizeof(Entry) ||
-      numbers_.size() != entries * sizeof(int32_t) || groups_.size() != group_count_ * sizeof(Group)) {
+      numbers_.size() != entries * sizeof(int32_t) ||
+      groups_.size() != group_count_ * sizeof(Group)) {
     fail("tables do not match the entry count");
   }
   group_checked_ = std::make_unique<std::atomic<uint8_t>[]>(group_count_);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -48,8 +50,8 @@ std::vector<VocabularyCase> vocabularyCases() {
                        line("a_b", 5) + line("a.b", 6) + line("a9", 7)},
       {"folded keys", line("a/b", 0) + line("X", 1) + line("#", 2) + line("caf\xc3\xa9", 3) +
                           line("cafe", 4) + line("zz~", 5)},
-      {"repeated key", line("word", 0, "1 0 1 0 0 1 1") + line("word", 1, "9 9 9 1 1 9 9") +
-                           line("other", 2)},
+      {"repeated key",
+       line("word", 0, "1 0 1 0 0 1 1") + line("word", 1, "9 9 9 1 1 9 9") + line("other", 2)},
       {"numbers repeated or out of range",
        line("p", 0) + line("q", 0) + line("r", 7) + line("s", -1) + line("t", 3)},
       {"short lines", line("kept", 0) + "two fields\n\n" + line("also", 1) + "x 1 2 3\n"},
@@ -93,7 +95,8 @@ void expectSameRecord(const TermRecord* expected, const TermRecord* got, const s
   EXPECT_EQ(expected->uncounted, got->uncounted) << what;
   EXPECT_EQ(expected->selected, got->selected) << what;
   EXPECT_EQ(expected->contextLength, got->contextLength) << what;
-  EXPECT_EQ(std::memcmp(&expected->weight, &got->weight, sizeof(float)), 0) << what;
+  EXPECT_EQ(std::bit_cast<uint32_t>(expected->weight), std::bit_cast<uint32_t>(got->weight))
+      << what;
 }
 
 // Descends `key` a piece at a time: a byte, then the rest.
@@ -150,8 +153,8 @@ TEST(LexiconFileTest, BelongsOnlyToTheVocabularyItWasMadeFrom) {
   // Same size, other first bytes.
   writeFile(dir.file("vocabulary"), line("alphb", 0) + line("beta", 1));
   EXPECT_EQ(openIndexLexicon(dir.path(), whyNot), nullptr);
-  EXPECT_EQ(whyNot, "the lexicon file " + dir.file("lexicon") +
-                        " was made from another vocabulary file");
+  EXPECT_EQ(whyNot,
+            "the lexicon file " + dir.file("lexicon") + " was made from another vocabulary file");
   // Made again from the changed vocabulary, other bytes; from the first
   // again (on four threads), the first bytes.
   const std::string before = readFile(dir.file("lexicon"));
@@ -184,11 +187,9 @@ Section sectionOf(const std::string& image, SectionKind kind) {
 void resealHeader(std::string& image) {
   Header header;
   std::memcpy(&header, image.data(), sizeof(Header));
-  header.headerChecksum =
-      headerChecksum(std::span<const std::byte>(reinterpret_cast<const std::byte*>(image.data()),
-                                                image.size()),
-                     offsetof(Header, headerChecksum), sizeof(Header),
-                     header.sectionCount * sizeof(Section));
+  header.headerChecksum = headerChecksum(
+      std::span<const std::byte>(reinterpret_cast<const std::byte*>(image.data()), image.size()),
+      offsetof(Header, headerChecksum), sizeof(Header), header.sectionCount * sizeof(Section));
   std::memcpy(image.data(), &header, sizeof(Header));
 }
 
@@ -230,7 +231,7 @@ TEST(LexiconFileTest, DamagedFilesAreRefusedWithWhatIsWrong) {
        "Error: damaged lexicon file l: checksum mismatch in the group table\n"},
       {"entries", flipIn(SectionKind::kEntries, 300 * sizeof(Entry) + 13),
        "Error: damaged lexicon file l: checksum mismatch in the entries of entry group 1\n"},
-      {"term numbers", flipIn(SectionKind::kTermNumbers, 4 * 599),
+      {"term numbers", flipIn(SectionKind::kTermNumbers, sizeof(int32_t) * 599),
        "Error: damaged lexicon file l: checksum mismatch in the term numbers of entry group 2\n"},
       {"texts", flipIn(SectionKind::kTexts, 2),
        "Error: damaged lexicon file l: checksum mismatch in the texts of entry group 0\n"},

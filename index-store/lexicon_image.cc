@@ -72,10 +72,10 @@ std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& s
     std::memcpy(&firstEntry, entries.data() + size_t{first} * sizeof(Entry), sizeof(Entry));
     std::memcpy(&lastEntry, entries.data() + size_t{end - 1} * sizeof(Entry), sizeof(Entry));
     Group group{};
-    group.entriesChecksum = byteChecksum(bytesOf(entries, size_t{first} * sizeof(Entry),
-                                                 size_t{end - first} * sizeof(Entry)));
-    group.termNumbersChecksum = byteChecksum(bytesOf(numbers, size_t{first} * sizeof(int32_t),
-                                                     size_t{end - first} * sizeof(int32_t)));
+    group.entriesChecksum = byteChecksum(
+        bytesOf(entries, size_t{first} * sizeof(Entry), size_t{end - first} * sizeof(Entry)));
+    group.termNumbersChecksum = byteChecksum(
+        bytesOf(numbers, size_t{first} * sizeof(int32_t), size_t{end - first} * sizeof(int32_t)));
     group.textsChecksum =
         byteChecksum(bytesOf(texts, firstEntry.textOffset,
                              lastEntry.textOffset + lastEntry.textBytes - firstEntry.textOffset));
@@ -99,8 +99,9 @@ std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& s
   for (uint32_t s = 0; s < kSectionCount; ++s) {
     const std::string& content = *contents[s];
     const bool checkedInGroups = s != 0;
-    sections[s] = Section{s + 1, checkedInGroups ? 0u : byteChecksum(bytesOf(content, 0, content.size())),
-                          offset, content.size()};
+    sections[s] =
+        Section{s + 1, checkedInGroups ? 0u : byteChecksum(bytesOf(content, 0, content.size())),
+                offset, content.size()};
     offset += content.size();
   }
   header.fileBytes = offset;
@@ -108,9 +109,9 @@ std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& s
   out.reserve(offset);
   append(out, header);
   for (const Section& section : sections) append(out, section);
-  header.headerChecksum = headerChecksum(bytesOf(out, 0, out.size()),
-                                         offsetof(Header, headerChecksum), sizeof(Header),
-                                         kSectionCount * sizeof(Section));
+  header.headerChecksum =
+      headerChecksum(bytesOf(out, 0, out.size()), offsetof(Header, headerChecksum), sizeof(Header),
+                     kSectionCount * sizeof(Section));
   std::memcpy(out.data(), &header, sizeof(Header));
   for (const std::string* content : contents) out += *content;
   return out;

@@ -17,8 +17,8 @@ namespace {
 using namespace postings_layout;
 
 uint32_t checksumOf(const std::string& bytes, size_t offset, size_t length) {
-  return byteChecksum(
-      std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()) + offset, length));
+  return byteChecksum(std::span<const std::byte>(
+      reinterpret_cast<const std::byte*>(bytes.data()) + offset, length));
 }
 
 template <typename T>
