@@ -54,8 +54,8 @@ const std::string& validImage() {
 
 uint32_t crcOf(const std::string& bytes, size_t offset, size_t length) {
   if (offset > bytes.size() || length > bytes.size() - offset) return 0;
-  return byteChecksum(
-      std::span<const std::byte>(reinterpret_cast<const std::byte*>(bytes.data()) + offset, length));
+  return byteChecksum(std::span<const std::byte>(
+      reinterpret_cast<const std::byte*>(bytes.data()) + offset, length));
 }
 
 template <typename T>
