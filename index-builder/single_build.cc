@@ -19,6 +19,7 @@
 #include "index-builder/staged_docs_folder.h"
 #include "index-builder/token_store.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_lexicon.h"
 #include "index-store/index_origin.h"
 #include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
@@ -58,6 +59,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     if (!analysis.isDefault()) analysis.write(root);
     for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
     VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
+    // The binary vocabulary marlet and search map, read back from the
+    // vocabulary file so that it holds exactly what its text gives.
+    writeLexiconFile(docs, state.jobs);
     state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
     copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
     writeDocumentOrigins(state.origins, docs);

@@ -2,12 +2,12 @@
 
 #include <streamvbyte.h>
 #include <streamvbytedelta.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <unordered_map>
 
+#include "index-store/byte_checksum.h"
 #include "index-store/postings_layout.h"
 
 namespace toolchain {
@@ -17,15 +17,8 @@ namespace {
 using namespace postings_layout;
 
 uint32_t checksumOf(const std::string& bytes, size_t offset, size_t length) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const auto* data = reinterpret_cast<const Bytef*>(bytes.data() + offset);
-  while (length > 0) {
-    const uInt piece = static_cast<uInt>(std::min<size_t>(length, 1u << 30));
-    crc = crc32(crc, data, piece);
-    data += piece;
-    length -= piece;
-  }
-  return static_cast<uint32_t>(crc);
+  return byteChecksum(std::span<const std::byte>(
+      reinterpret_cast<const std::byte*>(bytes.data()) + offset, length));
 }
 
 template <typename T>
@@ -205,11 +198,9 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
   for (uint32_t s = 0; s < kSectionCount; ++s) {
     writeAt(out, sizeof(Header) + s * sizeof(Section), sections[s]);
   }
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data()), offsetof(Header, headerChecksum));
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data() + sizeof(Header)),
-              kSectionCount * sizeof(Section));
-  header.headerChecksum = static_cast<uint32_t>(crc);
+  header.headerChecksum = headerChecksum(
+      std::span<const std::byte>(reinterpret_cast<const std::byte*>(out.data()), out.size()),
+      offsetof(Header, headerChecksum), sizeof(Header), kSectionCount * sizeof(Section));
   writeAt(out, 0, header);
   return out;
 }
