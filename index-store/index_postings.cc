@@ -62,7 +62,7 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
   const std::string image = [&] {
     DocTermMatrix model;
     const int32_t lines = model.readMatrix(inFolder(docsDirectory, kModelFile), jobs);
-    return buildPostingsImage(model, lines, docnos, identity);
+    return buildPostingsImage(model, lines, docnos, identity, jobs);
   }();
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;
