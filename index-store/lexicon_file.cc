@@ -240,25 +240,21 @@ uint32_t LexiconFile::entryOfNumber(int32_t termId) const {
   return entry == kNoEntry ? kNone : static_cast<uint32_t>(entry);
 }
 
-const TermRecord& LexiconFile::record(uint32_t entry) const {
+TermRecord LexiconFile::record(uint32_t entry) const {
   const Entry fields = entryAt(entry);
-  const std::lock_guard<std::mutex> lock(records_mutex_);
-  std::unique_ptr<TermRecord>& made = records_[entry];
-  if (made == nullptr) {
-    made = std::make_unique<TermRecord>();
-    made->text = std::string(textOf(fields));
-    made->termId = fields.termId;
-    made->occurrences = fields.occurrences;
-    made->postingOffset = fields.postingOffset;
-    made->postingCursor = fields.postingCursor;
-    made->lastDocument = fields.lastDocument;
-    made->documentFrequency = fields.documentFrequency;
-    made->uncounted = (fields.flags & kUncounted) != 0;
-    made->selected = (fields.flags & kSelected) != 0;
-    made->contextLength = fields.contextLength;
-    made->weight = fields.weight;
-  }
-  return *made;
+  TermRecord made;
+  made.text = std::string(textOf(fields));
+  made.termId = fields.termId;
+  made.occurrences = fields.occurrences;
+  made.postingOffset = fields.postingOffset;
+  made.postingCursor = fields.postingCursor;
+  made.lastDocument = fields.lastDocument;
+  made.documentFrequency = fields.documentFrequency;
+  made.uncounted = (fields.flags & kUncounted) != 0;
+  made.selected = (fields.flags & kSelected) != 0;
+  made.contextLength = fields.contextLength;
+  made.weight = fields.weight;
+  return made;
 }
 
 }  // namespace toolchain

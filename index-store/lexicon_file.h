@@ -14,9 +14,7 @@
 // version M.m; this program reads version 1\n") on standard error, status 1,
 // and a detail line saying that tarnix --postings-only writes it again.
 //
-// Records are handed out as TermRecord objects made on first use and kept
-// (at stable addresses) as long as the file. All operations are const and
-// may run on several threads at once.
+// All operations are const and may run on several threads at once.
 #ifndef INDEX_STORE_LEXICON_FILE_H_
 #define INDEX_STORE_LEXICON_FILE_H_
 
@@ -24,11 +22,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "index-store/lexicon_layout.h"
 #include "index-store/term_record.h"
@@ -78,7 +74,7 @@ class LexiconFile {
   uint32_t entryOfNumber(int32_t termId) const;
 
   // The record of entry `entry` (below entryCount()).
-  const TermRecord& record(uint32_t entry) const;
+  TermRecord record(uint32_t entry) const;
 
  private:
   LexiconFile(std::string path, MappedFile mapped, std::string image);
@@ -105,9 +101,6 @@ class LexiconFile {
   size_t group_count_ = 0;
   // 1 once a group has passed its check.
   std::unique_ptr<std::atomic<uint8_t>[]> group_checked_;
-  // Records made so far, by entry.
-  mutable std::mutex records_mutex_;
-  mutable std::unordered_map<uint32_t, std::unique_ptr<TermRecord>> records_;
 };
 
 }  // namespace toolchain

@@ -165,6 +165,30 @@ TEST(LexiconFileTest, BelongsOnlyToTheVocabularyItWasMadeFrom) {
   EXPECT_EQ(readFile(dir.file("lexicon")), before);
 }
 
+// A view's copies share the records it made; another view makes its own,
+// with the same fields.
+TEST(LexiconFileTest, RecordsLiveWithTheViewThatMadeThem) {
+  TermTrie trie;
+  trie.recordFor("wing").termId = 0;
+  trie.recordFor("tip").termId = 1;
+  trie.indexGivenNumbers();
+  const std::unique_ptr<LexiconFile> file =
+      LexiconFile::fromImage(buildLexiconImage(trie, LexiconSource{}), "l");
+  const VocabularyView first(*file);
+  const TermRecord* wing = first.findTerm("wing");
+  ASSERT_NE(wing, nullptr);
+  {
+    const VocabularyView copy = first;
+    EXPECT_EQ(copy.recordById(wing->termId), wing);
+  }
+  EXPECT_EQ(wing->text, "wing");
+  const VocabularyView other(*file);
+  const TermRecord* again = other.findTerm("wing");
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, wing);
+  expectSameRecord(wing, again, "wing");
+}
+
 std::string failureOf(const std::function<void()>& action) {
   try {
     action();

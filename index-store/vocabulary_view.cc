@@ -2,17 +2,17 @@
 
 namespace toolchain {
 
-namespace {
-
-const TermRecord* recordOf(const LexiconFile& lexicon, uint32_t entry) {
-  return entry == LexiconFile::kNone ? nullptr : &lexicon.record(entry);
+const TermRecord* VocabularyView::recordOf(uint32_t entry) const {
+  if (entry == LexiconFile::kNone) return nullptr;
+  const std::lock_guard<std::mutex> lock(made_->mutex);
+  std::unique_ptr<TermRecord>& made = made_->records[entry];
+  if (made == nullptr) made = std::make_unique<TermRecord>(lexicon_->record(entry));
+  return made.get();
 }
-
-}  // namespace
 
 const TermRecord* VocabularyView::findTerm(std::string_view text) const {
   if (trie_ != nullptr) return trie_->findTerm(text);
-  return recordOf(*lexicon_, lexicon_->find(text));
+  return recordOf(lexicon_->find(text));
 }
 
 int32_t VocabularyView::getTermId(std::string_view text) const {
@@ -22,7 +22,7 @@ int32_t VocabularyView::getTermId(std::string_view text) const {
 
 const TermRecord* VocabularyView::recordById(int32_t termId) const {
   if (trie_ != nullptr) return trie_->recordById(termId);
-  return recordOf(*lexicon_, lexicon_->entryOfNumber(termId));
+  return recordOf(lexicon_->entryOfNumber(termId));
 }
 
 int32_t VocabularyView::recordCount() const {
@@ -49,8 +49,7 @@ VocabularyView::Position VocabularyView::descend(Position position, std::string_
 const TermRecord* VocabularyView::recordAt(Position position) const {
   if (!position.valid()) return nullptr;
   if (trie_ != nullptr) return trie_->recordAt(position.low);
-  return recordOf(*lexicon_,
-                  lexicon_->exact(LexiconFile::Range{position.low, position.high, position.depth}));
+  return recordOf(lexicon_->exact(LexiconFile::Range{position.low, position.high, position.depth}));
 }
 
 }  // namespace toolchain
