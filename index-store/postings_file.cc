@@ -295,7 +295,7 @@ PostingsFile::Term PostingsFile::termAt(size_t index) const {
   return termOf(entry);
 }
 
-Block PostingsFile::block(const Term& term, uint32_t index) const {
+Block PostingsFile::blockToDecode(const Term& term, uint32_t index) const {
   Block block{};
   block.postings = index + 1 < term.blockCount ? kBlockPostings
                                                : term.entry.postingCount - index * kBlockPostings;
@@ -307,10 +307,16 @@ Block PostingsFile::block(const Term& term, uint32_t index) const {
                                   .lastRow;
     return block;
   }
-  // A term of one block: its bounds are those of its postings.
   block.entry.dataBytes = term.entry.chunkBytes;
   block.entry.firstRow = 0;
   block.entry.lastRow = summary_.rowCount - 1;
+  return block;
+}
+
+Block PostingsFile::block(const Term& term, uint32_t index) const {
+  Block block = blockToDecode(term, index);
+  if (term.blockCount > 1) return block;
+  // A term of one block: its bounds are those of its postings.
   int32_t rows[kBlockPostings];
   int32_t counts[kBlockPostings];
   float weights[kBlockPostings];

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,16 +296,25 @@ std::string exact(const std::vector<DocumentRanker::RankedDocument>& ranked) {
 
 }  // namespace
 
-// Skipping changes which documents are scored, never the ranking: the same
-// rows, scores and order as exhaustive scoring for every depth, parameter
-// setting and query, ties at the k-th place included.
-TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
+// Neither skipping nor scoring a term at a time changes the ranking: the
+// same rows, scores and order as the plain exhaustive scoring for every
+// depth, parameter setting and query, ties at the k-th place included. With
+// a floor (the k-th score of other shards), each keeps exactly those of the
+// k best that reach it. Matches are counted as exhaustive scoring counts
+// them.
+TEST(DocumentRankerTest, SkippingAndAccumulatingGiveTheExhaustiveRanking) {
   TieModel fixture;
   DocumentRanker ranker(fixture.model, 2600, fixture.docnos);
   const std::vector<std::vector<int>> queries = {
       {0}, {11}, {0, 11}, {3, 7, 7, 9}, {1, 2, 3, 4, 5}, {10, 0, 10}, {5, 6, 8, 11, 2}};
   const std::vector<Bm25Parameters> settings = {{1.2, 0.75}, {0.0, 0.75}, {1.2, 0.0}, {2.0, 1.0}};
+  struct Way {
+    const char* name;
+    uint64_t accumulateLimit;
+  };
+  const std::vector<Way> ways = {{"skipping", 0}, {"accumulating", UINT64_MAX}};
   size_t compared = 0;
+  DocumentRanker::Scratch scratch;
   for (const Bm25Parameters& bm25 : settings) {
     ranker.setBm25Parameters(bm25);
     for (const std::vector<int>& query : queries) {
@@ -311,15 +323,37 @@ TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
       for (int t : query) terms.push_back(&fixture.records[static_cast<size_t>(t)]);
       for (int32_t k : {1, 2, 5, 17, 100, 1000, 5000}) {
         ranker.setExhaustive(true);
-        const std::string expected = exact(ranker.rankByBm25(terms, k));
+        const std::vector<DocumentRanker::RankedDocument> expected =
+            ranker.rankByBm25(terms, k, scratch);
+        const size_t matches = scratch.matchedRows();
         ranker.setExhaustive(false);
-        EXPECT_EQ(exact(ranker.rankByBm25(terms, k)), expected)
-            << "k1 " << bm25.k1 << " b " << bm25.b << " k " << k << " terms " << terms.size();
-        ++compared;
+        // Floors at, between and beyond the scores of the ranking.
+        std::vector<double> floors = {-std::numeric_limits<double>::infinity(), 0.0};
+        if (!expected.empty()) {
+          const double last = expected.back().score;
+          floors.insert(floors.end(),
+                        {last, std::nextafter(last, 0.0), expected[expected.size() / 2].score,
+                         expected.front().score * 2});
+        }
+        for (const Way& way : ways) {
+          ranker.setAccumulateLimit(way.accumulateLimit);
+          for (double floor : floors) {
+            std::vector<DocumentRanker::RankedDocument> reaching;
+            for (const DocumentRanker::RankedDocument& document : expected) {
+              if (!(document.score < floor)) reaching.push_back(document);
+            }
+            EXPECT_EQ(exact(ranker.rankByBm25(terms, k, scratch, floor)), exact(reaching))
+                << way.name << " k1 " << bm25.k1 << " b " << bm25.b << " k " << k << " terms "
+                << terms.size() << " floor " << floor;
+            ++compared;
+          }
+          EXPECT_EQ(ranker.countBm25Matches(terms, scratch), matches) << way.name;
+        }
+        ranker.setAccumulateLimit(DocumentRanker::kAccumulateLimit);
       }
     }
   }
-  EXPECT_EQ(compared, settings.size() * queries.size() * 7);
+  EXPECT_GT(compared, settings.size() * queries.size() * 7 * ways.size() * 2);
 }
 
 }  // namespace toolchain

@@ -203,15 +203,27 @@ void ShardedRanker::keepShards() {
 
 std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const SparseVector& vector, const std::vector<const TermRecord*>& terms, int32_t depth,
-    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch) const {
+    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch,
+    size_t* matches) const {
   std::vector<Candidate> best;
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
   scratch.setBm25Parameters(parameters);
+  if (matches != nullptr) *matches = 0;
   for (size_t shard = 0; shard < kept_.size(); ++shard) {
     const DocumentRanker& ranker = *kept_[shard]->ranker;
+    // Once the shards before hold `depth` documents, a document of this one
+    // must reach the last of them to count.
+    const double floor = keep > 0 && best.size() == keep
+                             ? best.back().score
+                             : -std::numeric_limits<double>::infinity();
     const std::vector<DocumentRanker::RankedDocument> ranked =
-        bm25 ? ranker.rankByBm25(terms, depth, scratch)
+        bm25 ? ranker.rankByBm25(terms, depth, scratch, floor)
              : ranker.rankByDotProduct(vector, depth, scratch);
+    if (matches != nullptr) {
+      *matches += scratch.matchedRows() != DocumentRanker::Scratch::kUnknownMatches
+                      ? scratch.matchedRows()
+                      : ranker.countBm25Matches(terms, scratch);
+    }
     std::vector<Candidate> found;
     found.reserve(ranked.size());
     for (const DocumentRanker::RankedDocument& document : ranked) {

@@ -83,11 +83,13 @@ class ShardedRanker {
   // the dot product or with `bm25` by BM25 with `parameters`; the same
   // documents, scores and order as runLines gives for the query.
   // The accumulators are those of `scratch`, so rankings with different
-  // scratch objects may run at the same time.
+  // scratch objects may run at the same time. With `matches` (not null),
+  // also the number of documents of all shards that score above 0.
   std::vector<Candidate> rankKept(const SparseVector& vector,
                                   const std::vector<const TermRecord*>& terms, int32_t depth,
                                   bool bm25, Bm25Parameters parameters,
-                                  DocumentRanker::Scratch& scratch) const;
+                                  DocumentRanker::Scratch& scratch,
+                                  size_t* matches = nullptr) const;
 
   // After keepShards: the full path of document `row` of shard `shard`, ""
   // when there is none.
