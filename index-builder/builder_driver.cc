@@ -87,7 +87,7 @@ ProgramHelp tarnixHelp() {
           {"--trace DIR", "also write marlet's index to DIR (see above)"},
           {"--shard-size M", "with --trace: shards of at most M documents, or auto"},
           {"--shard-plan", "print the shard build as command lines in groups"},
-          {"--postings-only", "tarnix --postings-only DIR: write DIR's postings files only"},
+          {"--postings-only", "tarnix --postings-only DIR: write DIR's postings and lexicon files only"},
           {"--jobs N", "N threads (default: all processors); same output for any N"},
           {"--split-hyphens", "a hyphen inside a word separates words (see above)"},
           {"--format F", "files (default), trec, jsonl or tsv (see above)"},
@@ -119,7 +119,7 @@ struct Arguments {
   // --shard-step NAME NUMBER: one step of a shard plan.
   std::optional<std::string> shardStep;
   int64_t shardStepNumber = 0;
-  // --postings-only DIR: write the postings files of the index DIR only.
+  // --postings-only DIR: write the postings and lexicon files of the index DIR only.
   std::optional<std::string> postingsOnly;
 };
 

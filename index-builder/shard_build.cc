@@ -17,6 +17,7 @@
 #include "index-builder/token_store.h"
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_lexicon.h"
 #include "index-store/index_origin.h"
 #include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
@@ -278,6 +279,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   const std::string docs = Join::join(settings.indexDirectory(), kDocsFolder);
   makeDirectoryOrFail(docs);
   VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
+  writeLexiconFile(docs, settings.jobs);
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
   IndexOrigin::write(settings.indexDirectory());
@@ -294,7 +296,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   // build before (if any) no longer matches the files, and readers refuse
   // the index rather than rank a mix.
   std::vector<std::string> files;
-  for (const char* name : {kVocabularyFile, kAnalysisFile, kHashedStopwordFile}) {
+  for (const char* name : {kVocabularyFile, kLexiconFile, kAnalysisFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
   files.emplace_back(ShardManifest::kFileName);

@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -19,6 +21,7 @@
 #include "index-builder/staged_docs_folder.h"
 #include "index-builder/token_store.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_lexicon.h"
 #include "index-store/index_origin.h"
 #include "index-store/index_postings.h"
 #include "index-store/shard_manifest.h"
@@ -58,14 +61,35 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     if (!analysis.isDefault()) analysis.write(root);
     for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
     VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
-    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
-    copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
-    writeDocumentOrigins(state.origins, docs);
-    // The binary postings marlet and search map, read back from the model
-    // file so they hold exactly the weights its text gives.
-    writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs);
-    writeStopwordTable(state.skipStopwords, docs);
-    IndexOrigin::write(traceDirectory, root);
+    // The binary vocabulary marlet and search map, read back from the
+    // vocabulary file so that it holds exactly what its text gives, on a
+    // thread of its own while the other files are written. Failures are
+    // reported in the order of one thread: the lexicon's first.
+    std::exception_ptr lexiconFailure;
+    std::exception_ptr otherFailure;
+    {
+      const std::jthread lexicon([&] {
+        try {
+          writeLexiconFile(docs, state.jobs);
+        } catch (...) {
+          lexiconFailure = std::current_exception();
+        }
+      });
+      try {
+        state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
+        copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
+        writeDocumentOrigins(state.origins, docs);
+        // The binary postings marlet and search map, read back from the
+        // model file so they hold exactly the weights its text gives.
+        writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs);
+        writeStopwordTable(state.skipStopwords, docs);
+        IndexOrigin::write(traceDirectory, root);
+      } catch (...) {
+        otherFailure = std::current_exception();
+      }
+    }
+    if (lexiconFailure) std::rethrow_exception(lexiconFailure);
+    if (otherFailure) std::rethrow_exception(otherFailure);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }
@@ -153,6 +177,10 @@ void buildSingleIndex(const BuildSettings& settings) {
   sums.addRows(state->matrix);
   sums.applyTo(state->vocabulary);
   meter.finishPass();
+  // The rows in memory have given all they are needed for: the index files
+  // are made from the scratch model file, so their memory goes back before
+  // the postings file is made from it.
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state->matrix.row(r).clear();
   VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
   if (settings.traceDirectory.has_value()) {
     writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis);

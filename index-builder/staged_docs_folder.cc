@@ -23,8 +23,8 @@ using Join = ShardManifest;
 std::vector<std::string> docsFiles() {
   std::vector<std::string> files;
   for (const char* name :
-       {kVocabularyFile, kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName,
-        kDocumentOriginFile, kAnalysisFile, kHashedStopwordFile}) {
+       {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile, kPostingsFile,
+        kLongPathFileName, kDocumentOriginFile, kAnalysisFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
   return files;

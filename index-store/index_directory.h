@@ -4,6 +4,8 @@
 //
 // An index directory DIR of one document index holds
 //   DIR/docs/vocabulary      the terms of the collection
+//   DIR/docs/lexicon         the same terms, binary, for the query programs
+//   DIR/docs/postings        the inverted file the query programs rank from
 //   DIR/docs/docindex        the document index
 //   DIR/docs/model           the document-term matrix
 //   DIR/docs/longpaths       paths longer than a docindex slot (when any)
@@ -43,6 +45,8 @@ inline constexpr char kAnalysisFile[] = "analysis";
 inline constexpr char kOriginFile[] = "origin";
 // The binary inverted file marlet and search map (index_postings.h).
 inline constexpr char kPostingsFile[] = "postings";
+// The vocabulary in the binary form marlet and search map (index_lexicon.h).
+inline constexpr char kLexiconFile[] = "lexicon";
 // The hashed stopword table: the name the stopword program writes in the
 // working directory, and the copy of it in DIR/docs.
 inline constexpr char kHashedStopwordFile[] = "hashed.dat";

@@ -1,21 +1,19 @@
 #include "index-store/index_postings.h"
 
-#include <zlib.h>
-
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/document_name.h"
+#include "index-store/file_sample.h"
 #include "index-store/index_directory.h"
+#include "index-store/index_lexicon.h"
 #include "index-store/long_path_file.h"
 #include "index-store/postings_image.h"
 #include "index-store/shard_manifest.h"
@@ -27,25 +25,12 @@ namespace {
 
 std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
 
-// The model file's size and the CRC-32 of its first and last 64 KiB; false
-// when it cannot be read.
+// The model file's sample (file_sample.h); false when it cannot be read.
 bool modelIdentity(const std::string& docsDirectory, PostingsIdentity& identity) {
-  constexpr size_t kSampleBytes = size_t{64} * 1024;
-  File model = File::openForReading(inFolder(docsDirectory, kModelFile));
-  if (!model.isOpen() || std::fseek(model.get(), 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(model.get());
-  if (size < 0) return false;
-  std::vector<char> sample(kSampleBytes);
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const long lastStart = std::max<long>(0, size - static_cast<long>(kSampleBytes));
-  for (long start : {0L, lastStart}) {
-    if (std::fseek(model.get(), start, SEEK_SET) != 0) return false;
-    const size_t got = std::fread(sample.data(), 1, sample.size(), model.get());
-    if (std::ferror(model.get())) return false;
-    crc = crc32(crc, reinterpret_cast<const Bytef*>(sample.data()), static_cast<uInt>(got));
-  }
-  identity.modelBytes = size;
-  identity.modelSample = crc;
+  const std::optional<FileSample> model = FileSample::of(inFolder(docsDirectory, kModelFile));
+  if (!model.has_value()) return false;
+  identity.modelBytes = model->bytes;
+  identity.modelSample = model->sample;
   return true;
 }
 
@@ -77,7 +62,7 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
   const std::string image = [&] {
     DocTermMatrix model;
     const int32_t lines = model.readMatrix(inFolder(docsDirectory, kModelFile), jobs);
-    return buildPostingsImage(model, lines, docnos, identity);
+    return buildPostingsImage(model, lines, docnos, identity, jobs);
   }();
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;
@@ -95,9 +80,10 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
     for (const ShardManifest::Shard& shard : manifest.shards) {
       writePostingsFile(ShardManifest::docsOf(indexRoot, shard), true, identity, jobs);
     }
-    return;
+  } else {
+    writePostingsFile(indexRoot + "/" + kDocsFolder, false, identity, jobs);
   }
-  writePostingsFile(indexRoot + "/" + kDocsFolder, false, identity, jobs);
+  writeLexiconFile(indexRoot + "/" + kDocsFolder, jobs);
 }
 
 std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,

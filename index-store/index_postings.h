@@ -35,8 +35,9 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
                        int jobs = 1);
 
 // Writes the postings file of every docs folder of the index directory
-// `indexRoot` that has a model (DIR/docs, or each shard's). Fatal
-// conditions those of writePostingsFile and of the shard manifest.
+// `indexRoot` that has a model (DIR/docs, or each shard's), then the lexicon
+// file of DIR/docs (index_lexicon.h). Fatal conditions those of
+// writePostingsFile, writeLexiconFile and of the shard manifest.
 void writeIndexPostings(const std::string& indexRoot, int jobs = 1);
 
 // The postings file of `docsDirectory` when there is one that belongs to

@@ -2,13 +2,13 @@
 
 #include <streamvbyte.h>
 #include <streamvbytedelta.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
 #include "base/fatal_error.h"
+#include "index-store/byte_checksum.h"
 
 namespace toolchain {
 
@@ -19,18 +19,7 @@ namespace {
 constexpr char kRewriteHint[] =
     "tarnix --postings-only DIR writes the postings file again from the index's text files";
 
-uint32_t checksumOf(std::span<const std::byte> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
-  size_t length = bytes.size();
-  while (length > 0) {
-    const uInt piece = static_cast<uInt>(std::min<size_t>(length, 1u << 30));
-    crc = crc32(crc, data, piece);
-    data += piece;
-    length -= piece;
-  }
-  return static_cast<uint32_t>(crc);
-}
+uint32_t checksumOf(std::span<const std::byte> bytes) { return byteChecksum(bytes); }
 
 // The bytes `count` values packed by the stream-VByte codec take at `data`,
 // or SIZE_MAX when their control bytes do not fit in `available`.
@@ -101,11 +90,10 @@ void PostingsFile::open() {
     fail("bad section count");
   }
   const size_t tableBytes = size_t{header_.sectionCount} * sizeof(Section);
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes_.data()), offsetof(Header, headerChecksum));
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes_.data() + sizeof(Header)),
-              static_cast<uInt>(tableBytes));
-  if (static_cast<uint32_t>(crc) != header_.headerChecksum) fail("header checksum mismatch");
+  if (headerChecksum(bytes_, offsetof(Header, headerChecksum), sizeof(Header), tableBytes) !=
+      header_.headerChecksum) {
+    fail("header checksum mismatch");
+  }
   if (header_.fileBytes != bytes_.size()) {
     fail("size " + std::to_string(bytes_.size()) + " bytes, the header says " +
          std::to_string(header_.fileBytes) + " (a torn write?)");

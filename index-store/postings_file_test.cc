@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,24 +19,26 @@ namespace {
 
 using namespace postings_layout;
 
-// A model with term 5 in 300 rows (three blocks), term 9 in two rows and
-// term 2 in one; docnos "d<row>".
+// A model with term ids[1] in 300 rows (three blocks), term ids[2] in two
+// rows and term ids[0] in one; docnos "d<row>"; the image packed on `jobs`
+// threads.
 struct Fixture {
   DocTermMatrix model;
   std::vector<std::string> docnos;
   std::string image;
 
-  Fixture() {
+  explicit Fixture(std::array<int32_t, 3> ids = {2, 5, 9}, int jobs = 1) {
+    const std::string middle = std::to_string(ids[1]) + " ";
     for (int r = 0; r < 300; ++r) {
       const int row = r * 97 % DocTermMatrix::kMatrixRows;
       std::string tokens =
-          "5 " + std::to_string(1 + r % 4) + " " + std::to_string(0.125 * r) + " 1 0  ";
-      if (r % 150 == 7) tokens += "9 3 0.333333 1 0  ";
+          middle + std::to_string(1 + r % 4) + " " + std::to_string(0.125 * r) + " 1 0  ";
+      if (r % 150 == 7) tokens += std::to_string(ids[2]) + " 3 0.333333 1 0  ";
       model.row(row).addEntryTokens(tokens, false);
     }
-    model.row(11).addEntryTokens("2 40 1e-05 1 0  ", false);
+    model.row(11).addEntryTokens(std::to_string(ids[0]) + " 40 1e-05 1 0  ", false);
     for (int r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back("d" + std::to_string(r));
-    image = buildPostingsImage(model, 301, docnos, PostingsIdentity{42, 1000, 7});
+    image = buildPostingsImage(model, 301, docnos, PostingsIdentity{42, 1000, 7}, jobs);
   }
 };
 
@@ -71,8 +74,13 @@ void resealHeader(std::string& image) {
   std::memcpy(image.data(), &header, sizeof(Header));
 }
 
-TEST(PostingsFileTest, HoldsWhatTheModelHolds) {
-  Fixture fixture;
+// The term numbers as the vocabulary gives them, and numbers far apart (as a
+// model file may hold them).
+class PostingsFileTermNumbersTest : public ::testing::TestWithParam<std::array<int32_t, 3>> {};
+
+TEST_P(PostingsFileTermNumbersTest, HoldsWhatTheModelHolds) {
+  const std::array<int32_t, 3> ids = GetParam();
+  Fixture fixture(ids);
   auto file = PostingsFile::fromImage(fixture.image, "p");
   EXPECT_EQ(file->header().buildIdentity, 42u);
   EXPECT_EQ(file->summary().modelLines, 301);
@@ -82,11 +90,11 @@ TEST(PostingsFileTest, HoldsWhatTheModelHolds) {
   EXPECT_EQ(file->docno(1), "");  // an empty row keeps no docno
   EXPECT_EQ(file->rowLength(11), 40);
   EXPECT_EQ(file->rowEntries(7 * 97), 2u);
-  EXPECT_FALSE(file->findTerm(3).has_value());
-  EXPECT_FALSE(file->findTerm(10).has_value());
+  EXPECT_FALSE(file->findTerm(ids[0] + 1).has_value());
+  EXPECT_FALSE(file->findTerm(ids[2] + 1).has_value());
 
   // Every posting of every term, in row order, as the rows hold them.
-  for (int32_t termId : {2, 5, 9}) {
+  for (int32_t termId : ids) {
     std::optional<PostingsFile::Term> term = file->findTerm(termId);
     ASSERT_TRUE(term.has_value());
     std::vector<std::string> fromFile;
@@ -114,12 +122,19 @@ TEST(PostingsFileTest, HoldsWhatTheModelHolds) {
     }
     EXPECT_EQ(fromFile, fromModel) << "term " << termId;
   }
-  EXPECT_EQ(file->findTerm(5)->blockCount, 3u);
-  EXPECT_EQ(file->statistics(*file->findTerm(2)).maxCount, 40);
+  EXPECT_EQ(file->findTerm(ids[1])->blockCount, 3u);
+  EXPECT_EQ(file->statistics(*file->findTerm(ids[0])).maxCount, 40);
 }
 
+INSTANTIATE_TEST_SUITE_P(Numbers, PostingsFileTermNumbersTest,
+                         ::testing::Values(std::array<int32_t, 3>{2, 5, 9},
+                                           std::array<int32_t, 3>{-7, 5, 2000000000}));
+
+// The same model gives the same bytes, packed on one thread or several.
 TEST(PostingsFileTest, TheSameModelGivesTheSameBytes) {
-  EXPECT_TRUE(Fixture().image == Fixture().image);
+  const std::string one = Fixture().image;
+  EXPECT_TRUE(Fixture().image == one);
+  EXPECT_TRUE(Fixture({2, 5, 9}, 4).image == one);
 }
 
 // Each damage is refused, at opening or when the damaged part is read.

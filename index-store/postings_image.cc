@@ -2,12 +2,14 @@
 
 #include <streamvbyte.h>
 #include <streamvbytedelta.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
+#include <map>
+#include <span>
 
+#include "base/parallel_for.h"
+#include "index-store/byte_checksum.h"
 #include "index-store/postings_layout.h"
 
 namespace toolchain {
@@ -17,15 +19,8 @@ namespace {
 using namespace postings_layout;
 
 uint32_t checksumOf(const std::string& bytes, size_t offset, size_t length) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  const auto* data = reinterpret_cast<const Bytef*>(bytes.data() + offset);
-  while (length > 0) {
-    const uInt piece = static_cast<uInt>(std::min<size_t>(length, 1u << 30));
-    crc = crc32(crc, data, piece);
-    data += piece;
-    length -= piece;
-  }
-  return static_cast<uint32_t>(crc);
+  return byteChecksum(std::span<const std::byte>(
+      reinterpret_cast<const std::byte*>(bytes.data()) + offset, length));
 }
 
 template <typename T>
@@ -48,10 +43,17 @@ struct Posting {
   float weight;
 };
 
+// Where one term's postings lie in the array of all postings.
+struct TermList {
+  int32_t termId;
+  size_t begin;
+  size_t end;
+};
+
 // Appends the chunk of one term (the table of its blocks when it has more
 // than one, then each block's packed rows, packed counts and weights) and
 // fills `entry`.
-void appendChunk(std::string& out, const std::vector<Posting>& postings,
+void appendChunk(std::string& out, std::span<const Posting> postings,
                  const std::vector<int64_t>& lengths, TermEntry& entry) {
   const size_t start = out.size();
   const uint32_t blocks =
@@ -102,7 +104,7 @@ void appendChunk(std::string& out, const std::vector<Posting>& postings,
 
 std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
                                const std::vector<std::string>& docnos,
-                               const PostingsIdentity& identity) {
+                               const PostingsIdentity& identity, int jobs) {
   const int32_t rows = DocTermMatrix::kMatrixRows;
   Summary summary{};
   summary.modelLines = modelLines;
@@ -110,40 +112,100 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
   summary.blockPostings = kBlockPostings;
   std::vector<int64_t> lengths(static_cast<size_t>(rows), 0);
   std::vector<uint32_t> entries(static_cast<size_t>(rows), 0);
-  // The terms' postings: rows are walked in ascending order, so every list
-  // comes out sorted by row.
-  std::unordered_map<int32_t, std::vector<Posting>> lists;
+  // Every term's postings in one array, term after term in ascending term
+  // order; rows are walked in ascending order, so each term's list comes
+  // out sorted by row. A first walk measures the rows and counts each
+  // term's postings, a second puts every posting at its place.
+  int32_t lowId = std::numeric_limits<int32_t>::max();
+  int32_t highId = std::numeric_limits<int32_t>::min();
   for (int32_t r = 0; r < rows; ++r) {
     const SparseVector& row = model.row(r);
     if (row.empty()) continue;
     int64_t length = 0;
     row.visitEntries([&](const VectorEntry& entry) {
-      lists[entry.termId].push_back(Posting{r, entry.count, entry.weight});
       length += entry.count;
+      lowId = std::min(lowId, entry.termId);
+      highId = std::max(highId, entry.termId);
+      ++summary.postingCount;
     });
     lengths[static_cast<size_t>(r)] = length;
     entries[static_cast<size_t>(r)] = static_cast<uint32_t>(row.size());
     summary.lengthSum += static_cast<double>(length);
     ++summary.nonEmptyRows;
   }
-  std::vector<int32_t> termIds;
-  termIds.reserve(lists.size());
-  for (const auto& [termId, postings] : lists) {
-    termIds.push_back(termId);
-    summary.postingCount += static_cast<int64_t>(postings.size());
+  // A term's slot: its number's offset from the least number when the
+  // numbers are dense (as the vocabulary gives them), else its rank among
+  // the distinct numbers.
+  const auto postingTotal = static_cast<size_t>(summary.postingCount);
+  const bool dense = postingTotal > 0 && static_cast<int64_t>(highId) - lowId <
+                                             4 * static_cast<int64_t>(postingTotal) + 4096;
+  std::map<int32_t, size_t> sparseSlots;
+  auto slotOf = [&](int32_t termId) {
+    return dense ? static_cast<size_t>(static_cast<int64_t>(termId) - lowId)
+                 : sparseSlots.at(termId);
+  };
+  if (!dense) {
+    for (int32_t r = 0; r < rows; ++r) {
+      model.row(r).visitEntries([&](const VectorEntry& entry) { sparseSlots[entry.termId] = 0; });
+    }
+    size_t slot = 0;
+    for (auto& [termId, value] : sparseSlots) value = slot++;
   }
-  std::sort(termIds.begin(), termIds.end());
-  summary.termCount = static_cast<int64_t>(termIds.size());
+  const size_t slots = postingTotal == 0
+                           ? 0
+                           : (dense ? static_cast<size_t>(static_cast<int64_t>(highId) - lowId + 1)
+                                    : sparseSlots.size());
+  std::vector<size_t> starts(slots + 1, 0);
+  for (int32_t r = 0; r < rows; ++r) {
+    model.row(r).visitEntries(
+        [&](const VectorEntry& entry) { ++starts[slotOf(entry.termId) + 1]; });
+  }
+  std::vector<TermList> lists;
+  for (size_t slot = 0; slot < slots; ++slot) {
+    const size_t count = starts[slot + 1];
+    starts[slot + 1] = starts[slot] + count;
+    if (count == 0) continue;
+    const int32_t termId = dense ? static_cast<int32_t>(static_cast<int64_t>(lowId) + slot) : 0;
+    lists.push_back(TermList{termId, starts[slot], starts[slot + 1]});
+  }
+  if (!dense) {
+    for (const auto& [termId, slot] : sparseSlots) lists[slot].termId = termId;
+  }
+  std::vector<Posting> all(postingTotal);
+  std::vector<size_t> cursor(starts.begin(), starts.end() - (slots > 0 ? 1 : 0));
+  for (int32_t r = 0; r < rows; ++r) {
+    model.row(r).visitEntries([&](const VectorEntry& entry) {
+      all[cursor[slotOf(entry.termId)]++] = Posting{r, entry.count, entry.weight};
+    });
+  }
+  summary.termCount = static_cast<int64_t>(lists.size());
 
+  // The chunks are made a piece of terms at a time on `jobs` threads and
+  // joined in term order.
+  constexpr size_t kTermsPerPiece = 1024;
+  const size_t pieceCount = (lists.size() + kTermsPerPiece - 1) / kTermsPerPiece;
+  std::vector<std::string> pieces(pieceCount);
+  std::vector<TermEntry> terms(lists.size());
+  parallelFor(jobs, pieceCount, [&](size_t piece) {
+    const size_t last = std::min(lists.size(), (piece + 1) * kTermsPerPiece);
+    for (size_t t = piece * kTermsPerPiece; t < last; ++t) {
+      TermEntry& entry = terms[t];
+      entry = TermEntry{};
+      entry.termId = lists[t].termId;
+      entry.chunkOffset = pieces[piece].size();
+      appendChunk(
+          pieces[piece],
+          std::span<const Posting>(all.data() + lists[t].begin, lists[t].end - lists[t].begin),
+          lengths, entry);
+    }
+  });
+  std::vector<Posting>().swap(all);
   std::string postings;
-  std::vector<TermEntry> terms(termIds.size());
-  for (size_t t = 0; t < termIds.size(); ++t) {
-    TermEntry& entry = terms[t];
-    entry = TermEntry{};
-    entry.termId = termIds[t];
-    entry.chunkOffset = postings.size();
-    appendChunk(postings, lists[termIds[t]], lengths, entry);
-    lists.erase(termIds[t]);
+  for (size_t piece = 0; piece < pieceCount; ++piece) {
+    const size_t last = std::min(lists.size(), (piece + 1) * kTermsPerPiece);
+    for (size_t t = piece * kTermsPerPiece; t < last; ++t) terms[t].chunkOffset += postings.size();
+    postings += pieces[piece];
+    std::string().swap(pieces[piece]);
   }
   postings.append(kTailPadding, '\0');
 
@@ -205,11 +267,9 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
   for (uint32_t s = 0; s < kSectionCount; ++s) {
     writeAt(out, sizeof(Header) + s * sizeof(Section), sections[s]);
   }
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data()), offsetof(Header, headerChecksum));
-  crc = crc32(crc, reinterpret_cast<const Bytef*>(out.data() + sizeof(Header)),
-              kSectionCount * sizeof(Section));
-  header.headerChecksum = static_cast<uint32_t>(crc);
+  header.headerChecksum = headerChecksum(
+      std::span<const std::byte>(reinterpret_cast<const std::byte*>(out.data()), out.size()),
+      offsetof(Header, headerChecksum), sizeof(Header), kSectionCount * sizeof(Section));
   writeAt(out, 0, header);
   return out;
 }

@@ -28,10 +28,11 @@ struct PostingsIdentity {
 
 // The bytes of the postings file of `model`, read from a model file of
 // `modelLines` lines; `docnos[r]` is row r's docno ("" past its end).
-// The same inputs give the same bytes on every machine of one byte order.
+// The same inputs give the same bytes on every machine of one byte order,
+// for every `jobs` (the threads that pack the terms' postings).
 std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
                                const std::vector<std::string>& docnos,
-                               const PostingsIdentity& identity);
+                               const PostingsIdentity& identity, int jobs = 1);
 
 }  // namespace toolchain
 

@@ -289,4 +289,11 @@ void TermTrie::indexGivenNumbers() {
   });
 }
 
+std::vector<const TermRecord*> TermTrie::recordsInPreorder() const {
+  std::vector<const TermRecord*> records;
+  records.reserve(records_.size());
+  visitPreorder([&](int32_t index) { records.push_back(&records_[index]); });
+  return records;
+}
+
 }  // namespace toolchain

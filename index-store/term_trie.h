@@ -132,6 +132,10 @@ class TermTrie {
   // termCount() is not changed.
   void indexGivenNumbers();
 
+  // Every record in preorder, which is the order of the keys: compared slot
+  // by slot (childIndex), a key comes before every longer key it begins.
+  std::vector<const TermRecord*> recordsInPreorder() const;
+
  private:
   // A node holds its only child inline; a node with two or more children
   // holds the index of a table of all its child slots in wide_ instead. Most

@@ -119,7 +119,7 @@ void VocabularyFile::write(const TermTrie& vocabulary, const std::string& path, 
   writeNumbered(vocabulary, path, jobs, appendVocabularyLine);
 }
 
-void VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int jobs) {
+int64_t VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int jobs) {
   File file = File::openRegularForReading(path);
   if (!file.isOpen())
     failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
@@ -159,11 +159,14 @@ void VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int job
   };
   readParsedLineBlocks<VocabularyLine>(reader, jobs, parse, apply);
   file.close();
-  if (skipped > 0) {
-    std::fprintf(stderr, "Warning: skipped %lld vocabulary lines with fewer than nine fields\n",
-                 static_cast<long long>(skipped));
-  }
+  if (skipped > 0) warnSkippedLines(skipped);
   vocabulary.indexGivenNumbers();
+  return skipped;
+}
+
+void VocabularyFile::warnSkippedLines(int64_t skipped) {
+  std::fprintf(stderr, "Warning: skipped %lld vocabulary lines with fewer than nine fields\n",
+               static_cast<long long>(skipped));
 }
 
 }  // namespace toolchain

@@ -17,6 +17,7 @@
 #ifndef INDEX_STORE_VOCABULARY_FILE_H_
 #define INDEX_STORE_VOCABULARY_FILE_H_
 
+#include <cstdint>
 #include <string>
 
 #include "index-store/term_trie.h"
@@ -48,7 +49,11 @@ class VocabularyFile {
   //
   // The lines are parsed a block at a time on `jobs` threads and then take
   // effect in file order, so the vocabulary is the same for every `jobs`.
-  static void read(const std::string& path, TermTrie& vocabulary, int jobs = 1);
+  // Returns the number of lines skipped.
+  static int64_t read(const std::string& path, TermTrie& vocabulary, int jobs = 1);
+
+  // The warning read prints for `skipped` (> 0) skipped lines.
+  static void warnSkippedLines(int64_t skipped);
 };
 
 }  // namespace toolchain

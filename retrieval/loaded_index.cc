@@ -12,6 +12,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-store/index_lexicon.h"
 #include "index-store/index_postings.h"
 #include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
@@ -20,7 +21,7 @@
 namespace toolchain {
 
 LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
-    : directory_(directory), thesaurus_(vocabulary_) {
+    : directory_(directory) {
   // The files must be those one build wrote: checked before they are read
   // and again once they are (a build that replaced the index meanwhile
   // changed its identity).
@@ -35,7 +36,7 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
   const bool sharded = build_.has_value() ? build_->sharded : isSharded(directory);
   if (sharded) {
     // An index of shards: its ranker loads the shards itself.
-    VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, options.loadJobs);
+    loadVocabulary(options.loadJobs, options.verbose);
     if (options.feedback) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
@@ -50,14 +51,15 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
   // An index without terms or without documents is read as such (every
   // query finds nothing); one line says why, so the empty results are not a
   // mystery.
-  if (vocabulary_.recordCount() == 0) {
+  thesaurus_.emplace(vocabulary());
+  if (vocabulary().recordCount() == 0) {
     printDetailLine("warning: the index in '" + directory +
                     "' has no terms; no query finds anything");
   } else if (document_count_ == 0) {
     printDetailLine("warning: the index in '" + directory +
                     "' has no documents; no query finds anything");
   }
-  if (options.thesaurusFile.has_value()) thesaurus_.loadThesaurus(*options.thesaurusFile);
+  if (options.thesaurusFile.has_value()) thesaurus_->loadThesaurus(*options.thesaurusFile);
   if (document_count_ > 0) {
     log_document_count_ = static_cast<float>(std::log(static_cast<double>(document_count_)));
   }
@@ -112,9 +114,9 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
   // (vocabulary, document index, model), and only the first of them.
   std::exception_ptr vocabularyFailure;
   std::exception_ptr modelFailure;
-  auto loadVocabulary = [&] {
+  auto readVocabulary = [&] {
     try {
-      VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, jobs);
+      loadVocabulary(jobs, verbose);
     } catch (...) {
       vocabularyFailure = std::current_exception();
     }
@@ -137,15 +139,29 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
     }
   };
   if (jobs > 1) {
-    std::thread helper(loadVocabulary);
+    std::thread helper(readVocabulary);
     loadModel();
     helper.join();
   } else {
-    loadVocabulary();
+    readVocabulary();
     if (!vocabularyFailure) loadModel();
   }
   if (vocabularyFailure) std::rethrow_exception(vocabularyFailure);
   if (modelFailure) std::rethrow_exception(modelFailure);
+}
+
+void LoadedIndex::loadVocabulary(int jobs, bool verbose) {
+  std::string whyNot;
+  lexicon_ = openIndexLexicon(directory_.root() + "/" + kDocsFolder, whyNot);
+  if (lexicon_ != nullptr) {
+    // The text file's reader would have warned of its short lines.
+    if (lexicon_->header().skippedLines > 0) {
+      VocabularyFile::warnSkippedLines(lexicon_->header().skippedLines);
+    }
+    return;
+  }
+  if (verbose) printDetailLine("reading the text vocabulary: " + whyNot);
+  VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, jobs);
 }
 
 void LoadedIndex::loadStopwords() {

@@ -15,15 +15,18 @@
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
 //      documents were);
 //   2. with shards (the build identity's layout, or without one, a shard
-//      manifest DIR/shards): DIR/docs/vocabulary, then (refused with
+//      manifest DIR/shards): the vocabulary, then (refused with
 //      feedback, query likelihood or InL2) the manifest and every shard's
 //      postings file (or, when it has none that belongs to it, its model),
-//      measured; without one: DIR/docs/vocabulary, DIR/docs/docindex and the
+//      measured; without one: the vocabulary, DIR/docs/docindex and the
 //      postings file DIR/docs/postings when it belongs to the index, else the
 //      model DIR/docs/model, failures reported in that order (the vocabulary
 //      loads on a thread of its own when options.loadJobs > 1). A postings
 //      file is mapped, not read; a damaged one is refused
-//      (index-store/postings_file.h);
+//      (index-store/postings_file.h). The vocabulary is the lexicon file
+//      DIR/docs/lexicon, mapped, when it belongs to DIR/docs/vocabulary
+//      (index-store/index_lexicon.h; a damaged one is refused), else
+//      DIR/docs/vocabulary read;
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
 //      then, for an index without terms or without documents, one warning
 //      line on standard error ("<program>: warning: the index in '<DIR>' has
@@ -45,8 +48,10 @@
 #include "index-store/document_index.h"
 #include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
+#include "index-store/lexicon_file.h"
 #include "index-store/postings_file.h"
 #include "index-store/term_trie.h"
+#include "index-store/vocabulary_view.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/document_rows.h"
@@ -81,8 +86,10 @@ class LoadedIndex {
     std::optional<std::string> thesaurusFile;
     // The BM25 parameters of the ranker.
     Bm25Parameters bm25Parameters;
-    // Say on standard error (once) when the index is ranked from its text
-    // files because it has no postings file that belongs to it.
+    // Say on standard error (once each) when the index is ranked from its
+    // text files because it has no postings file that belongs to it, and
+    // when its vocabulary is read from the text file because it has no
+    // lexicon file that belongs to it.
     bool verbose = false;
     // The score and the query likelihood and InL2 parameters of the ranker;
     // query likelihood and InL2 refuse a sharded index ("Error: --score lm
@@ -114,8 +121,12 @@ class LoadedIndex {
   // How the index's documents were analysed (DIR/docs/analysis): queries
   // are scanned with these settings.
   const AnalysisSettings& analysis() const { return analysis_; }
-  const TermTrie& vocabulary() const { return vocabulary_; }
-  const Thesaurus& thesaurus() const { return thesaurus_; }
+  // The index's terms: the mapped lexicon file, or the vocabulary read
+  // from its text file.
+  VocabularyView vocabulary() const {
+    return lexicon_ != nullptr ? VocabularyView(*lexicon_) : VocabularyView(vocabulary_);
+  }
+  const Thesaurus& thesaurus() const { return *thesaurus_; }
   // The index's stopword table (empty unless options.indexStopwords).
   const StopwordTable& stopwords() const { return stopwords_; }
   // The document index of one document index (empty for shards).
@@ -141,16 +152,20 @@ class LoadedIndex {
 
  private:
   void loadSingle(int jobs, bool verbose);
+  // Maps the lexicon file, or reads the text vocabulary when there is none
+  // that belongs to it.
+  void loadVocabulary(int jobs, bool verbose);
   void loadStopwords();
 
   IndexDirectory directory_;
   std::optional<BuildIdentity> build_;
   AnalysisSettings analysis_;
   TermTrie vocabulary_;
+  std::unique_ptr<LexiconFile> lexicon_;
   DocumentIndex document_index_;
   DocTermMatrix model_;
   std::shared_ptr<const PostingsFile> postings_;
-  Thesaurus thesaurus_;
+  std::optional<Thesaurus> thesaurus_;
   StopwordTable stopwords_;
   int32_t document_count_ = 0;
   float log_document_count_ = 0.0f;

@@ -113,6 +113,54 @@ TEST(LoadedIndexTest, RefusalsKeepTheirMessages) {
               "error open file:" + copy + "/docs/hashed.dat\n", 1);
 }
 
+// The lexicon file is the vocabulary while it belongs to the vocabulary
+// file; one made from another vocabulary file is passed by, a damaged one
+// refused.
+TEST(LoadedIndexTest, MapsTheLexiconOnlyWhileItBelongsToTheVocabulary) {
+  // A copy of the single index without its build record, so each file can
+  // be changed on its own.
+  ScratchDir dir;
+  const std::string copy = dir.file("index");
+  makeDir(copy + "/docs");
+  for (const char* name :
+       {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile, kPostingsFile}) {
+    writeFile(copy + "/docs/" + name, readFile(single().directory() + "/docs/" + name));
+  }
+  const std::string vocabulary = readFile(copy + "/docs/" + kVocabularyFile);
+  const std::string lexicon = readFile(copy + "/docs/" + kLexiconFile);
+  const std::string firstKey = vocabulary.substr(0, vocabulary.find(' '));
+  {
+    const LoadedIndex index(copy, LoadedIndex::Options());
+    ASSERT_NE(index.vocabulary().findTerm(firstKey), nullptr);
+    EXPECT_EQ(index.vocabulary().findTerm("zzznotaterm"), nullptr);
+  }
+  // A term added to the vocabulary file: the lexicon no longer belongs, and
+  // the text gives the new term.
+  writeFile(copy + "/docs/" + kVocabularyFile, vocabulary + "zzznotaterm 999999 1 0 1 0 0 1 0.5\n");
+  {
+    const LoadedIndex index(copy, LoadedIndex::Options());
+    EXPECT_NE(index.vocabulary().findTerm("zzznotaterm"), nullptr);
+  }
+  // A damaged lexicon of the same vocabulary is refused.
+  writeFile(copy + "/docs/" + kVocabularyFile, vocabulary);
+  std::string damaged = lexicon;
+  damaged[damaged.size() - 1] ^= 0x20;
+  writeFile(copy + "/docs/" + kLexiconFile, damaged);
+  const std::string message = [&] {
+    try {
+      const LoadedIndex index(copy, LoadedIndex::Options());
+      for (int32_t id = 0; id < index.vocabulary().recordCount(); ++id) {
+        index.vocabulary().recordById(id);
+      }
+    } catch (const FatalError& error) {
+      return error.message();
+    }
+    return std::string();
+  }();
+  EXPECT_EQ(message.rfind("Error: damaged lexicon file " + copy + "/docs/lexicon: checksum", 0), 0u)
+      << message;
+}
+
 TEST(LoadedIndexTest, ReadsTheAnalysisOfTheIndex) {
   const SampleIndex split({"--split-hyphens"});
   const LoadedIndex index(split.directory(), LoadedIndex::Options());

@@ -6,7 +6,7 @@
 
 namespace toolchain {
 
-QueryWeighting::QueryWeighting(const TermTrie& vocabulary, const Thesaurus& thesaurus,
+QueryWeighting::QueryWeighting(VocabularyView vocabulary, const Thesaurus& thesaurus,
                                int32_t documentCount, float logDocumentCount, int32_t irMethod,
                                int32_t weightMethod)
     : vocabulary_(vocabulary),
@@ -62,9 +62,9 @@ void QueryWeighting::addPhrases(const std::vector<std::string_view>& raw, TokenL
   };
   std::vector<Hit> hits[kLongestPhrase + 1];
   for (size_t start = 0; start < n; ++start) {
-    uint32_t position = vocabulary_.rootPosition();
+    VocabularyView::Position position = vocabulary_.rootPosition();
     const size_t longest = std::min<size_t>(kLongestPhrase, n - start);
-    for (size_t length = 1; length <= longest && position != TermTrie::kNoPosition; ++length) {
+    for (size_t length = 1; length <= longest && position.valid(); ++length) {
       if (length > 1) position = vocabulary_.descend(position, " ");
       position = vocabulary_.descend(position, raw[start + length - 1]);
       // A window of `length` tokens exists for that length when the list is

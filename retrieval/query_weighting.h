@@ -33,7 +33,7 @@
 
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
-#include "index-store/term_trie.h"
+#include "index-store/vocabulary_view.h"
 #include "retrieval/query_vector.h"
 #include "retrieval/thesaurus.h"
 #include "text-analysis/token_list.h"
@@ -50,7 +50,7 @@ class QueryWeighting {
 
   // `vocabulary` and `thesaurus` must outlive the object and are only read.
   // `weightMethod` must be 1, 2 or 3 (the driver refuses other values).
-  QueryWeighting(const TermTrie& vocabulary, const Thesaurus& thesaurus, int32_t documentCount,
+  QueryWeighting(VocabularyView vocabulary, const Thesaurus& thesaurus, int32_t documentCount,
                  float logDocumentCount, int32_t irMethod, int32_t weightMethod);
 
   // The mean number of processed tokens per query, measured by the counting
@@ -97,7 +97,7 @@ class QueryWeighting {
                   SparseVector& vector, std::vector<WeighedToken>& walk,
                   std::deque<std::string>& phrases) const;
 
-  const TermTrie& vocabulary_;
+  VocabularyView vocabulary_;
   const Thesaurus& thesaurus_;
   int32_t document_count_;
   float log_document_count_;

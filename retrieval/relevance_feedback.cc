@@ -10,7 +10,7 @@
 namespace toolchain {
 
 RelevanceFeedback::RelevanceFeedback(const DocumentRows& rows, const DocumentRanker& ranker,
-                                     const TermTrie& vocabulary, FeedbackSettings settings)
+                                     VocabularyView vocabulary, FeedbackSettings settings)
     : rows_(rows), ranker_(ranker), vocabulary_(vocabulary), settings_(settings) {}
 
 namespace {

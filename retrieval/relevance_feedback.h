@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "index-store/term_record.h"
-#include "index-store/term_trie.h"
+#include "index-store/vocabulary_view.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/document_rows.h"
 #include "retrieval/feedback_settings.h"
@@ -39,7 +39,7 @@ class RelevanceFeedback {
   // `rows`, `ranker` (document lengths, N) and `vocabulary` must outlive
   // the object; `settings.method` is not kNone.
   RelevanceFeedback(const DocumentRows& rows, const DocumentRanker& ranker,
-                    const TermTrie& vocabulary, FeedbackSettings settings);
+                    VocabularyView vocabulary, FeedbackSettings settings);
 
   // The expanded query of the query whose processed vocabulary tokens are
   // `queryTerms` (in token order, each occurrence counting), from the first
@@ -81,7 +81,7 @@ class RelevanceFeedback {
 
   const DocumentRows& rows_;
   const DocumentRanker& ranker_;
-  const TermTrie& vocabulary_;
+  VocabularyView vocabulary_;
   FeedbackSettings settings_;
 };
 

@@ -9,7 +9,7 @@
 
 namespace toolchain {
 
-Thesaurus::Thesaurus(const TermTrie& vocabulary)
+Thesaurus::Thesaurus(VocabularyView vocabulary)
     : vocabulary_(vocabulary), slots_(static_cast<size_t>(kThesaurusSlots)) {}
 
 void Thesaurus::loadThesaurus(const std::string& path) {

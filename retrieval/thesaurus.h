@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "index-store/term_trie.h"
+#include "index-store/vocabulary_view.h"
 #include "retrieval/thesaurus_slot.h"
 
 namespace toolchain {
@@ -32,7 +32,7 @@ class Thesaurus {
 
   // An empty table that places words by their numbers in `vocabulary`, which
   // must outlive the thesaurus and is only read.
-  explicit Thesaurus(const TermTrie& vocabulary);
+  explicit Thesaurus(VocabularyView vocabulary);
   Thesaurus(const Thesaurus&) = delete;
   Thesaurus& operator=(const Thesaurus&) = delete;
 
@@ -72,7 +72,7 @@ class Thesaurus {
  private:
   static bool inRange(int32_t termId) { return termId >= 0 && termId < kThesaurusSlots; }
 
-  const TermTrie& vocabulary_;
+  VocabularyView vocabulary_;
   std::vector<ThesaurusSlot> slots_;
 };
 

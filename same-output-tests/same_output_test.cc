@@ -4,8 +4,8 @@
 // of the one-thread run. So must the runs whose document records between
 // tarnix's passes go to its scratch file: all of them (--token-budget 0)
 // and all but the first few (a budget of a few kilobytes). marlet gives the
-// same bytes from the mapped postings file as from the text files, for one
-// document index and shards.
+// same bytes from the mapped postings and lexicon files as from the text
+// files, for one document index and shards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,17 +68,19 @@ struct Variant {
   std::string name;
   // tarnix's options besides --jobs and --trace.
   std::vector<std::string> tarnixOptions;
-  // The postings files (and the build record that lists them) are removed
-  // after tarnix, so marlet reads the text files, as of an index made before
-  // postings files existed.
+  // The postings and lexicon files (and the build record that lists them)
+  // are removed after tarnix, so marlet reads the text files, as of an index
+  // made before those files existed.
   bool textOnly = false;
 };
 
-// Removes every postings file below `directory`, and its build record.
+// Removes every postings and lexicon file below `directory`, and its build
+// record.
 void removePostings(const std::string& directory) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(directory)) {
-    if (entry.path().filename() == "postings") files.push_back(entry.path());
+    const std::filesystem::path name = entry.path().filename();
+    if (name == "postings" || name == "lexicon") files.push_back(entry.path());
   }
   files.emplace_back(directory + "/docs/build");
   for (const std::filesystem::path& file : files) std::filesystem::remove(file);
@@ -304,6 +306,7 @@ TEST_P(SameOutputTest, PostingsFileGivesTheTextFilesBytes) {
     EXPECT_EQ(mapped.at("tarnix.status"), "0") << mapped.at("tarnix.err");
     EXPECT_TRUE(fileExists(root.path() + "/run2" + name + "-mapped/trace/" +
                            (options.empty() ? "docs" : "shard-0000/docs") + "/postings"));
+    EXPECT_TRUE(fileExists(root.path() + "/run2" + name + "-mapped/trace/docs/lexicon"));
   }
 }
 

@@ -1,0 +1,264 @@
+#include "index-store/lexicon_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "base/fatal_error.h"
+#include "index-store/byte_checksum.h"
+#include "index-store/term_trie.h"
+
+namespace toolchain {
+
+using namespace lexicon_layout;
+
+namespace {
+
+constexpr char kRewriteHint[] =
+    "tarnix --postings-only DIR writes the lexicon file again from the index's text files";
+
+template <typename T>
+T readAt(std::span<const std::byte> bytes, size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+int slotOf(char byte) { return TermTrie::childIndex(static_cast<unsigned char>(byte)); }
+
+}  // namespace
+
+LexiconFile::LexiconFile(std::string path, MappedFile mapped, std::string image)
+    : path_(std::move(path)), mapped_(std::move(mapped)), image_(std::move(image)) {
+  bytes_ = mapped_.isOpen() ? mapped_.bytes()
+                            : std::span<const std::byte>(
+                                  reinterpret_cast<const std::byte*>(image_.data()), image_.size());
+}
+
+std::unique_ptr<LexiconFile> LexiconFile::map(const std::string& path, int& errorCode) {
+  MappedFile mapped = MappedFile::open(path);
+  if (!mapped.isOpen()) {
+    errorCode = mapped.errorCode();
+    return nullptr;
+  }
+  std::unique_ptr<LexiconFile> file(new LexiconFile(path, std::move(mapped), std::string()));
+  file->open();
+  return file;
+}
+
+std::unique_ptr<LexiconFile> LexiconFile::fromImage(std::string image, std::string name) {
+  std::unique_ptr<LexiconFile> file(
+      new LexiconFile(std::move(name), MappedFile(), std::move(image)));
+  file->open();
+  return file;
+}
+
+void LexiconFile::fail(const std::string& what) const {
+  failOnStderr("Error: damaged lexicon file " + path_ + ": " + what + "\n", 1, kRewriteHint);
+}
+
+std::span<const std::byte> LexiconFile::sectionBytes(SectionKind kind) const {
+  const Section section =
+      readAt<Section>(bytes_, sizeof(Header) + (static_cast<size_t>(kind) - 1) * sizeof(Section));
+  return bytes_.subspan(section.offset, section.bytes);
+}
+
+void LexiconFile::open() {
+  if (bytes_.size() < sizeof(Header)) fail("shorter than its header");
+  header_ = readAt<Header>(bytes_, 0);
+  if (std::memcmp(header_.magic, kMagic, sizeof(kMagic)) != 0) fail("not a lexicon file");
+  if (header_.byteOrder != kByteOrderMark) {
+    fail(header_.byteOrder == __builtin_bswap32(kByteOrderMark)
+             ? "written on a machine of the other byte order"
+             : "bad byte-order mark");
+  }
+  if (header_.major != kMajorVersion) {
+    failOnStderr("Error: lexicon file " + path_ + " has format version " +
+                     std::to_string(header_.major) + "." + std::to_string(header_.minor) +
+                     "; this program reads version " + std::to_string(kMajorVersion) + "\n",
+                 1, kRewriteHint);
+  }
+  if (header_.sectionCount < kSectionCount ||
+      header_.sectionCount > (bytes_.size() - sizeof(Header)) / sizeof(Section)) {
+    fail("bad section count");
+  }
+  const size_t tableBytes = size_t{header_.sectionCount} * sizeof(Section);
+  if (headerChecksum(bytes_, offsetof(Header, headerChecksum), sizeof(Header), tableBytes) !=
+      header_.headerChecksum) {
+    fail("header checksum mismatch");
+  }
+  if (header_.fileBytes != bytes_.size()) {
+    fail("size " + std::to_string(bytes_.size()) + " bytes, the header says " +
+         std::to_string(header_.fileBytes) + " (a torn write?)");
+  }
+  // The sections this version reads come first, in kind order; a newer
+  // minor version's sections follow and are skipped.
+  for (uint32_t s = 0; s < header_.sectionCount; ++s) {
+    const Section section = readAt<Section>(bytes_, sizeof(Header) + s * sizeof(Section));
+    if (section.offset > bytes_.size() || section.bytes > bytes_.size() - section.offset) {
+      fail("section " + std::to_string(section.kind) + " lies beyond the end");
+    }
+    if (s < kSectionCount && section.kind != s + 1) fail("sections out of order");
+  }
+  groups_ = sectionBytes(SectionKind::kGroups);
+  entries_ = sectionBytes(SectionKind::kEntries);
+  numbers_ = sectionBytes(SectionKind::kTermNumbers);
+  texts_ = sectionBytes(SectionKind::kTexts);
+  if (byteChecksum(groups_) != readAt<Section>(bytes_, sizeof(Header)).checksum) {
+    fail("checksum mismatch in the group table");
+  }
+  const size_t entries = header_.entryCount;
+  group_count_ = (entries + kGroupEntries - 1) / kGroupEntries;
+  if (entries > static_cast<size_t>(INT32_MAX) || entries_.size() != entries * sizeof(Entry) ||
+      numbers_.size() != entries * sizeof(int32_t) ||
+      groups_.size() != group_count_ * sizeof(Group)) {
+    fail("tables do not match the entry count");
+  }
+  group_checked_ = std::make_unique<std::atomic<uint8_t>[]>(group_count_);
+}
+
+void LexiconFile::checkGroup(uint32_t g) const {
+  if (group_checked_[g].load(std::memory_order_acquire) != 0) return;
+  const Group group = readAt<Group>(groups_, size_t{g} * sizeof(Group));
+  const size_t first = size_t{g} * kGroupEntries;
+  const size_t count = std::min<size_t>(kGroupEntries, header_.entryCount - first);
+  const std::string which = " of entry group " + std::to_string(g);
+  if (byteChecksum(entries_.subspan(first * sizeof(Entry), count * sizeof(Entry))) !=
+      group.entriesChecksum) {
+    fail("checksum mismatch in the entries" + which);
+  }
+  if (byteChecksum(numbers_.subspan(first * sizeof(int32_t), count * sizeof(int32_t))) !=
+      group.termNumbersChecksum) {
+    fail("checksum mismatch in the term numbers" + which);
+  }
+  // The group's texts follow one another; each must lie in the section.
+  uint64_t textEnd = readAt<Entry>(entries_, first * sizeof(Entry)).textOffset;
+  const uint64_t textStart = textEnd;
+  for (size_t i = first; i < first + count; ++i) {
+    const Entry entry = readAt<Entry>(entries_, i * sizeof(Entry));
+    if (entry.textOffset != textEnd || entry.textBytes > texts_.size() ||
+        entry.textOffset > texts_.size() - entry.textBytes) {
+      fail("bad term text" + which);
+    }
+    textEnd += entry.textBytes;
+    const int32_t number = readAt<int32_t>(numbers_, i * sizeof(int32_t));
+    if (number != kNoEntry && (number < 0 || static_cast<uint32_t>(number) >= header_.entryCount)) {
+      fail("bad term number table" + which);
+    }
+  }
+  if (byteChecksum(texts_.subspan(textStart, textEnd - textStart)) != group.textsChecksum) {
+    fail("checksum mismatch in the texts" + which);
+  }
+  group_checked_[g].store(1, std::memory_order_release);
+}
+
+void LexiconFile::checkGroupOf(uint32_t entry) const { checkGroup(entry / kGroupEntries); }
+
+Entry LexiconFile::entryAt(uint32_t entry) const {
+  checkGroupOf(entry);
+  return readAt<Entry>(entries_, size_t{entry} * sizeof(Entry));
+}
+
+std::string_view LexiconFile::textOf(const Entry& entry) const {
+  return {reinterpret_cast<const char*>(texts_.data()) + entry.textOffset, entry.textBytes};
+}
+
+int LexiconFile::slotAt(uint32_t entry, uint32_t depth) const {
+  const std::string_view text = textOf(entryAt(entry));
+  return depth < text.size() ? slotOf(text[depth]) : -1;
+}
+
+uint32_t LexiconFile::find(std::string_view text) const {
+  // The first entry whose key is not before text's, compared slot by slot
+  // (a key before every longer key it begins).
+  uint32_t low = 0;
+  uint32_t high = entryCount();
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    const std::string_view key = textOf(entryAt(middle));
+    const size_t common = std::min(key.size(), text.size());
+    int order = 0;
+    for (size_t i = 0; i < common && order == 0; ++i) order = slotOf(key[i]) - slotOf(text[i]);
+    if (order == 0) order = key.size() < text.size() ? -1 : (key.size() > text.size() ? 1 : 0);
+    if (order < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == entryCount()) return kNone;
+  const std::string_view key = textOf(entryAt(low));
+  if (key.size() != text.size()) return kNone;
+  for (size_t i = 0; i < key.size(); ++i) {
+    if (slotOf(key[i]) != slotOf(text[i])) return kNone;
+  }
+  return low;
+}
+
+LexiconFile::Range LexiconFile::narrow(Range range, std::string_view piece) const {
+  for (char byte : piece) {
+    if (range.low >= range.high) return range;
+    const int slot = slotOf(byte);
+    const uint32_t depth = range.depth;
+    // In the range every key has the same first `depth` slots; the one that
+    // ends there comes first, the others follow by their slot at `depth`.
+    auto before = [&](uint32_t entry, int wanted) { return slotAt(entry, depth) < wanted; };
+    uint32_t low = range.low;
+    uint32_t high = range.high;
+    while (low < high) {
+      const uint32_t middle = low + (high - low) / 2;
+      if (before(middle, slot)) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    const uint32_t first = low;
+    high = range.high;
+    while (low < high) {
+      const uint32_t middle = low + (high - low) / 2;
+      if (before(middle, slot + 1)) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    range = Range{first, low, depth + 1};
+  }
+  return range;
+}
+
+uint32_t LexiconFile::exact(Range range) const {
+  if (range.low >= range.high) return kNone;
+  return textOf(entryAt(range.low)).size() == range.depth ? range.low : kNone;
+}
+
+uint32_t LexiconFile::entryOfNumber(int32_t termId) const {
+  if (termId < 0 || static_cast<uint32_t>(termId) >= entryCount()) return kNone;
+  checkGroupOf(static_cast<uint32_t>(termId));
+  const int32_t entry = readAt<int32_t>(numbers_, static_cast<size_t>(termId) * sizeof(int32_t));
+  return entry == kNoEntry ? kNone : static_cast<uint32_t>(entry);
+}
+
+const TermRecord& LexiconFile::record(uint32_t entry) const {
+  const Entry fields = entryAt(entry);
+  const std::lock_guard<std::mutex> lock(records_mutex_);
+  std::unique_ptr<TermRecord>& made = records_[entry];
+  if (made == nullptr) {
+    made = std::make_unique<TermRecord>();
+    made->text = std::string(textOf(fields));
+    made->termId = fields.termId;
+    made->occurrences = fields.occurrences;
+    made->postingOffset = fields.postingOffset;
+    made->postingCursor = fields.postingCursor;
+    made->lastDocument = fields.lastDocument;
+    made->documentFrequency = fields.documentFrequency;
+    made->uncounted = (fields.flags & kUncounted) != 0;
+    made->selected = (fields.flags & kSelected) != 0;
+    made->contextLength = fields.contextLength;
+    made->weight = fields.weight;
+  }
+  return *made;
+}
+
+}  // namespace toolchain

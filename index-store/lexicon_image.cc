@@ -1,0 +1,120 @@
+#include "index-store/lexicon_image.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include "index-store/byte_checksum.h"
+#include "index-store/lexicon_layout.h"
+
+namespace toolchain {
+
+using namespace lexicon_layout;
+
+namespace {
+
+template <typename T>
+void append(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof(T));
+}
+
+std::span<const std::byte> bytesOf(const std::string& text, size_t offset, size_t length) {
+  return {reinterpret_cast<const std::byte*>(text.data()) + offset, length};
+}
+
+}  // namespace
+
+std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& source) {
+  const std::vector<const TermRecord*> records = vocabulary.recordsInPreorder();
+  if (records.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    throw std::length_error("vocabulary too large for a lexicon file");
+  }
+  const auto count = static_cast<uint32_t>(records.size());
+  std::unordered_map<const TermRecord*, int32_t> position;
+  position.reserve(records.size());
+  std::string entries;
+  std::string texts;
+  entries.reserve(records.size() * sizeof(Entry));
+  for (uint32_t i = 0; i < count; ++i) {
+    const TermRecord& record = *records[i];
+    position.emplace(&record, static_cast<int32_t>(i));
+    Entry entry{};
+    entry.textOffset = texts.size();
+    entry.textBytes = static_cast<uint32_t>(record.text.size());
+    entry.termId = record.termId;
+    entry.occurrences = record.occurrences;
+    entry.postingOffset = record.postingOffset;
+    entry.postingCursor = record.postingCursor;
+    entry.lastDocument = record.lastDocument;
+    entry.documentFrequency = record.documentFrequency;
+    entry.contextLength = record.contextLength;
+    entry.weight = record.weight;
+    entry.flags = (record.uncounted ? kUncounted : 0u) | (record.selected ? kSelected : 0u);
+    append(entries, entry);
+    texts += record.text;
+  }
+  std::string numbers;
+  numbers.reserve(records.size() * sizeof(int32_t));
+  for (uint32_t id = 0; id < count; ++id) {
+    const TermRecord* record = vocabulary.recordById(static_cast<int32_t>(id));
+    append(numbers, record == nullptr ? kNoEntry : position.at(record));
+  }
+  std::string groups;
+  for (uint32_t first = 0; first < count; first += kGroupEntries) {
+    const uint32_t end = std::min(count, first + kGroupEntries);
+    Entry firstEntry;
+    Entry lastEntry;
+    std::memcpy(&firstEntry, entries.data() + size_t{first} * sizeof(Entry), sizeof(Entry));
+    std::memcpy(&lastEntry, entries.data() + size_t{end - 1} * sizeof(Entry), sizeof(Entry));
+    Group group{};
+    group.entriesChecksum = byteChecksum(
+        bytesOf(entries, size_t{first} * sizeof(Entry), size_t{end - first} * sizeof(Entry)));
+    group.termNumbersChecksum = byteChecksum(
+        bytesOf(numbers, size_t{first} * sizeof(int32_t), size_t{end - first} * sizeof(int32_t)));
+    group.textsChecksum =
+        byteChecksum(bytesOf(texts, firstEntry.textOffset,
+                             lastEntry.textOffset + lastEntry.textBytes - firstEntry.textOffset));
+    append(groups, group);
+  }
+
+  const std::string* contents[kSectionCount] = {&groups, &entries, &numbers, &texts};
+  Header header{};
+  std::memcpy(header.magic, kMagic, sizeof(kMagic));
+  header.major = kMajorVersion;
+  header.minor = kMinorVersion;
+  header.byteOrder = kByteOrderMark;
+  header.vocabularyBytes = source.vocabulary.bytes;
+  header.vocabularySample = source.vocabulary.sample;
+  header.entryCount = count;
+  header.skippedLines = static_cast<uint32_t>(
+      std::min<int64_t>(source.skippedLines, std::numeric_limits<uint32_t>::max()));
+  header.sectionCount = kSectionCount;
+  uint64_t offset = sizeof(Header) + kSectionCount * sizeof(Section);
+  Section sections[kSectionCount];
+  for (uint32_t s = 0; s < kSectionCount; ++s) {
+    const std::string& content = *contents[s];
+    const bool checkedInGroups = s != 0;
+    sections[s] =
+        Section{s + 1, checkedInGroups ? 0u : byteChecksum(bytesOf(content, 0, content.size())),
+                offset, content.size()};
+    offset += content.size();
+  }
+  header.fileBytes = offset;
+  std::string out;
+  out.reserve(offset);
+  append(out, header);
+  for (const Section& section : sections) append(out, section);
+  header.headerChecksum =
+      headerChecksum(bytesOf(out, 0, out.size()), offsetof(Header, headerChecksum), sizeof(Header),
+                     kSectionCount * sizeof(Section));
+  std::memcpy(out.data(), &header, sizeof(Header));
+  for (const std::string* content : contents) out += *content;
+  return out;
+}
+
+}  // namespace toolchain

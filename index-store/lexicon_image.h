@@ -1,0 +1,31 @@
+// Writes the bytes of a lexicon file (lexicon_layout.h) from a vocabulary
+// as reading its vocabulary file gave it.
+#ifndef INDEX_STORE_LEXICON_IMAGE_H_
+#define INDEX_STORE_LEXICON_IMAGE_H_
+
+#include <cstdint>
+#include <string>
+
+#include "index-store/file_sample.h"
+#include "index-store/term_trie.h"
+
+namespace toolchain {
+
+// Where the lexicon's vocabulary came from.
+struct LexiconSource {
+  // The vocabulary file's sample (file_sample.h).
+  FileSample vocabulary;
+  // Lines the reader of the vocabulary file skipped.
+  int64_t skippedLines = 0;
+};
+
+// The lexicon file of `vocabulary`: every record in key order with every
+// field, and for each number from 0 to recordCount() - 1 the record
+// vocabulary.recordById finds. The file then answers every lookup as
+// `vocabulary` does. Throws std::length_error for a vocabulary of more than
+// 2^31 - 1 records.
+std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& source);
+
+}  // namespace toolchain
+
+#endif  // INDEX_STORE_LEXICON_IMAGE_H_
