@@ -188,8 +188,11 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
       return;
     }
     const std::string path = openablePath(hit.path);
-    hit.snippet = snippets.find(path);
-    hit.title = findTitle(path);
+    // The title comes from the start the snippet's reading gives.
+    static_assert(kTitleReadBytes <= SnippetFinder::kReadBlockBytes);
+    std::string start;
+    hit.snippet = snippets.find(path, start, kTitleReadBytes);
+    hit.title = titleOf(start);
   });
   return response;
 }

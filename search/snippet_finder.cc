@@ -213,9 +213,16 @@ size_t SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
 }
 
 Snippet SnippetFinder::find(const std::string& path) {
+  std::string start;
+  return find(path, start, 0);
+}
+
+Snippet SnippetFinder::find(const std::string& path, std::string& start, size_t startBytes) {
+  start.clear();
   File file = File::openForReading(path);
   if (!file.isOpen()) return Snippet{};
-  return scan([&](char* into, size_t size) { return std::fread(into, 1, size, file.get()); });
+  return scan([&](char* into, size_t size) { return std::fread(into, 1, size, file.get()); },
+              &start, startBytes);
 }
 
 Snippet SnippetFinder::findInText(std::string_view text) {
@@ -228,7 +235,8 @@ Snippet SnippetFinder::findInText(std::string_view text) {
   });
 }
 
-Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
+Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read, std::string* start,
+                           size_t startBytes) {
   std::string block(kReadBlockBytes, '\0');
   std::string segment;  // the line being gathered, at most kMaxSegmentBytes
   std::string firstLine;
@@ -259,6 +267,9 @@ Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
   while (scanned < limit) {
     if (bestCount > 0) limit = std::min(limit, scanned + kLookAheadBytes);
     const size_t got = read(block.data(), block.size());
+    if (start != nullptr && start->size() < startBytes) {
+      start->append(block, 0, std::min(got, startBytes - start->size()));
+    }
     if (got == 0) break;
     scanned += got;
     size_t at = 0;
