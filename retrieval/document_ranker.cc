@@ -39,9 +39,17 @@ DocumentRanker::DocumentRanker(std::shared_ptr<const PostingsFile> postings, int
 }
 
 void DocumentRanker::measure() {
-  document_lengths_.assign(DocTermMatrix::kMatrixRows, 0);
+  std::vector<int64_t> rowLengths(DocTermMatrix::kMatrixRows, 0);
+  bool narrow = true;
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) {
-    document_lengths_[static_cast<size_t>(r)] = postings_->rowLength(r);
+    const int64_t length = postings_->rowLength(r);
+    rowLengths[static_cast<size_t>(r)] = length;
+    narrow = narrow && length >= 0 && length <= std::numeric_limits<uint32_t>::max();
+  }
+  if (narrow) {
+    lengths_.assign(rowLengths.begin(), rowLengths.end());
+  } else {
+    wide_lengths_ = std::move(rowLengths);
   }
   const RowLengths lengths = measureRows(*postings_);
   collection_length_ = lengths.lengthSum;
@@ -158,7 +166,7 @@ void DocumentRanker::addBm25Parts(const TermRecord& term, double weight, Scratch
   const double b = bm25.b;
   visitPostings(term.termId, [&](int32_t row, int32_t count, float) {
     const double tf = static_cast<double>(count);
-    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(row)]);
+    const double dl = static_cast<double>(documentLength(row));
     const double part = bm25Part(idf, tf, dl, k1, b, average_document_length_);
     scratch.bm25_scores[static_cast<size_t>(row)] += weight * part;
     touch(scratch, row);
@@ -229,7 +237,7 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25Accumulati
       for (uint32_t p = 0; p < block.postings; ++p) {
         const size_t row = static_cast<size_t>(rows[p]);
         const double part = bm25Part(idf, static_cast<double>(counts[p]),
-                                     static_cast<double>(document_lengths_[row]), k1, b, average);
+                                     static_cast<double>(documentLength(rows[p])), k1, b, average);
         if (flags[row] == 0) {
           flags[row] = 1;
           touched.push_back(rows[p]);
@@ -249,6 +257,8 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25Accumulati
     if (!(score > 0.0 && std::isfinite(score))) continue;
     ++matched;
     if (score < floor || keep == 0) continue;
+    // Below the k-th held: out without comparing docnos.
+    if (best.size() == keep && score < best.front().score) continue;
     const RankedDocument document{row, score};
     if (best.size() < keep) {
       best.push_back(document);
@@ -340,7 +350,7 @@ void DocumentRanker::addDfrParts(const TermRecord& term, double weight, Scratch&
   const double informativeness =
       scorer.informativeness(static_cast<double>(term.documentFrequency));
   visitPostings(term.termId, [&](int32_t row, int32_t count, float) {
-    const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(row)]);
+    const double dl = static_cast<double>(documentLength(row));
     const double part = scorer.termPart(static_cast<double>(count), dl, informativeness);
     scratch.bm25_scores[static_cast<size_t>(row)] += weight * part;
     touch(scratch, row);
@@ -370,7 +380,7 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByModel(
     const ScoringModel& scoring = scratch.scoring_.has_value() ? *scratch.scoring_ : scoring_;
     const DirichletScorer scorer(scoring.mu, collection_length_);
     for (int32_t row : scratch.touched) {
-      const double dl = static_cast<double>(document_lengths_[static_cast<size_t>(row)]);
+      const double dl = static_cast<double>(documentLength(row));
       scratch.bm25_scores[static_cast<size_t>(row)] += weightSum * scorer.lengthPart(dl);
     }
   }
@@ -435,8 +445,7 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
     postings_->decodeBlock(c.term, c.entry, c.rows, c.counts, c.weights);
     for (uint32_t i = 0; i < c.entry.postings; ++i) {
       c.parts[i] = bm25Part(c.idf, static_cast<double>(c.counts[i]),
-                            static_cast<double>(document_lengths_[static_cast<size_t>(c.rows[i])]),
-                            k1, b, average);
+                            static_cast<double>(documentLength(c.rows[i])), k1, b, average);
     }
     c.decoded = true;
     c.position = 0;
@@ -602,7 +611,8 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
           best.back() = document;
           std::push_heap(best.begin(), best.end(), worse);
         }
-        if (best.size() == static_cast<size_t>(k) && !(pruning && best.front().score == threshold)) {
+        if (best.size() == static_cast<size_t>(k) &&
+            !(pruning && best.front().score == threshold)) {
           pruning = true;
           threshold = best.front().score;
           partition();

@@ -29,12 +29,12 @@
 // probabilities, the rows that hold at least one of the query's terms. BM25 rankings of single-term
 // tokens over few postings (kAccumulateLimit in all) add each token's parts to its rows' scores, a
 // term at a time; over more they skip documents that cannot reach the k best (MaxScore over the
-// terms' bounds, refined by the bounds of the blocks the document falls in, whole runs of rows passed
-// over when those bounds fall short); every document that could is scored in full, in token order.
-// Either way the ranking is the one exhaustive scoring gives, ties at the k-th place included.
-// Equal scores are ordered as trec_eval orders them: by the rows' docnos in decreasing byte order
-// (then by lower row number), so the rank column of a run agrees with the order evaluation tools
-// sort it into.
+// terms' bounds, refined by the bounds of the blocks the document falls in, whole runs of rows
+// passed over when those bounds fall short); every document that could is scored in full, in token
+// order. Either way the ranking is the one exhaustive scoring gives, ties at the k-th place
+// included. Equal scores are ordered as trec_eval orders them: by the rows' docnos in decreasing
+// byte order (then by lower row number), so the rank column of a run agrees with the order
+// evaluation tools sort it into.
 #ifndef RETRIEVAL_DOCUMENT_RANKER_H_
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 
@@ -163,7 +163,10 @@ class DocumentRanker {
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
   // The sum of the counts of row `row` (0 .. DocTermMatrix::kMatrixRows - 1).
-  int64_t documentLength(int32_t row) const { return document_lengths_[static_cast<size_t>(row)]; }
+  int64_t documentLength(int32_t row) const {
+    const size_t r = static_cast<size_t>(row);
+    return wide_lengths_.empty() ? static_cast<int64_t>(lengths_[r]) : wide_lengths_[r];
+  }
   // N, the model's line count.
   int32_t documentCount() const { return document_count_; }
 
@@ -241,7 +244,11 @@ class DocumentRanker {
   void measure();
 
   std::shared_ptr<const PostingsFile> postings_;
-  std::vector<int64_t> document_lengths_;  // per row
+  // The row lengths, four bytes each when every one fits (rankings read one
+  // per posting, and the smaller table keeps more of them in cache), else
+  // in wide_lengths_.
+  std::vector<uint32_t> lengths_;
+  std::vector<int64_t> wide_lengths_;
   double average_document_length_ = 0.0;
   double collection_length_ = 0.0;  // the summed length of all rows
   int32_t document_count_;

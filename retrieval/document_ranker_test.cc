@@ -164,6 +164,32 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   EXPECT_EQ(dump(unnormalised.rankByBm25({&t1}, 10)), "0:0.646255 1:0.470004");
 }
 
+// A row longer than 2^32 counts keeps its whole length in BM25 (the ranker
+// keeps short lengths in four bytes, longer ones in eight).
+TEST(DocumentRankerTest, RowsLongerThanFourBytesCountKeepTheirLength) {
+  DocTermMatrix model;
+  const int32_t lines = loadModel(
+      "0 1 1 1 1  0  5 2000000000 1 1  0  6 2000000000 1 1  0  7 2000000000 1 1  0  \n"
+      "1 1 1 1 1  0  \n",
+      model);
+  ASSERT_EQ(lines, 2);
+  DocumentRanker ranker(model, lines, {}, Bm25Parameters{1.2, 0.75});
+  EXPECT_EQ(ranker.documentLength(0), 6000000001);
+  EXPECT_EQ(ranker.documentLength(1), 1);
+  const double average = 6000000002.0 / 2.0;
+  EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), average);
+  TermRecord t1;
+  t1.termId = 1;
+  t1.documentFrequency = 2;
+  const double idf = std::log(1.0 + 0.5 / 2.5);
+  auto part = [&](double dl) { return idf * 2.2 / (1.0 + 1.2 * (0.25 + 0.75 * dl / average)); };
+  const std::vector<DocumentRanker::RankedDocument> ranked = ranker.rankByBm25({&t1}, 10);
+  ASSERT_EQ(ranked.size(), 2u);
+  EXPECT_EQ(ranked[1].row, 0);
+  EXPECT_NEAR(ranked[1].score, part(6000000001.0), 1e-12);
+  EXPECT_NEAR(ranked[0].score, part(1.0), 1e-12);
+}
+
 TEST(DocumentRankerTest, QueryLikelihoodAndInL2AgainstHandComputedScores) {
   // The model of the BM25 test: row 0 t1 2, t2 1 (dl 3); row 1 t1 1 (dl 1);
   // row 2 t3 4 (dl 4). N 3, L 8, avgdl 8/3; cf t1 3, t2 1, t3 4.

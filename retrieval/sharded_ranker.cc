@@ -204,8 +204,7 @@ void ShardedRanker::keepShards() {
 
 std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const SparseVector& vector, const std::vector<const TermRecord*>& terms, int32_t depth,
-    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch,
-    size_t* matches) const {
+    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch, size_t* matches) const {
   std::vector<Candidate> best;
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
   scratch.setBm25Parameters(parameters);
@@ -214,9 +213,8 @@ std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const DocumentRanker& ranker = *kept_[shard]->ranker;
     // Once the shards before hold `depth` documents, a document of this one
     // must reach the last of them to count.
-    const double floor = keep > 0 && best.size() == keep
-                             ? best.back().score
-                             : -std::numeric_limits<double>::infinity();
+    const double floor = keep > 0 && best.size() == keep ? best.back().score
+                                                         : -std::numeric_limits<double>::infinity();
     const std::vector<DocumentRanker::RankedDocument> ranked =
         bm25 ? ranker.rankByBm25(terms, depth, scratch, floor)
              : ranker.rankByDotProduct(vector, depth, scratch);
@@ -264,7 +262,8 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
         queries_.size(), jobs_, 2 * static_cast<size_t>(jobs_),
         [&](size_t q) {
           DocumentRanker::Scratch scratch;
-          best[q] = rankKept(queries_[q].vector, queries_[q].terms, depth, bm25, parameters, scratch);
+          best[q] =
+              rankKept(queries_[q].vector, queries_[q].terms, depth, bm25, parameters, scratch);
         },
         [&](size_t q) {
           append(q, best[q]);

@@ -861,8 +861,8 @@ TEST(SearchTest, HitsAreCountedAndPaged) {
     EXPECT_EQ(lines(plain.out).size(), 4u);
     // Every score counts its matches, also one whose ranking skips documents.
     for (const char* score : testCase.scores) {
-      const std::vector<Hit> scored = parseSearch(
-          index.run("search", {"--score", score, "-k", "1000", "../index", query}).out);
+      const std::vector<Hit> scored =
+          parseSearch(index.run("search", {"--score", score, "-k", "1000", "../index", query}).out);
       const RunResult counted =
           index.run("search", {"--score", score, "-k", "2", "--count", "../index", query});
       EXPECT_EQ(lines(counted.out).front(),

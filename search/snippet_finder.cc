@@ -236,7 +236,7 @@ Snippet SnippetFinder::findInText(std::string_view text) {
 }
 
 Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read, std::string* start,
-                           size_t startBytes) {
+                            size_t startBytes) {
   std::string block(kReadBlockBytes, '\0');
   std::string segment;  // the line being gathered, at most kMaxSegmentBytes
   std::string firstLine;
