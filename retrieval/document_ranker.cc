@@ -95,6 +95,19 @@ bool DocumentRanker::better(const RankedDocument& a, const RankedDocument& b) co
   return order != 0 ? order > 0 : a.row < b.row;
 }
 
+void DocumentRanker::offer(std::vector<RankedDocument>& best, size_t k,
+                           const RankedDocument& document) const {
+  auto worse = [this](const RankedDocument& x, const RankedDocument& y) { return better(x, y); };
+  if (best.size() < k) {
+    best.push_back(document);
+    std::push_heap(best.begin(), best.end(), worse);
+  } else if (better(document, best.front())) {
+    std::pop_heap(best.begin(), best.end(), worse);
+    best.back() = document;
+    std::push_heap(best.begin(), best.end(), worse);
+  }
+}
+
 void DocumentRanker::prepare(Scratch& scratch) {
   if (!scratch.touched_flags.empty()) return;
   scratch.dot_scores.assign(DocTermMatrix::kMatrixRows, 0.0f);
@@ -259,15 +272,7 @@ std::vector<DocumentRanker::RankedDocument> DocumentRanker::rankByBm25Accumulati
     if (score < floor || keep == 0) continue;
     // Below the k-th held: out without comparing docnos.
     if (best.size() == keep && score < best.front().score) continue;
-    const RankedDocument document{row, score};
-    if (best.size() < keep) {
-      best.push_back(document);
-      std::push_heap(best.begin(), best.end(), worse);
-    } else if (better(document, best.front())) {
-      std::pop_heap(best.begin(), best.end(), worse);
-      best.back() = document;
-      std::push_heap(best.begin(), best.end(), worse);
-    }
+    offer(best, keep, RankedDocument{row, score});
   }
   touched.clear();
   scratch.matched_ = matched;
@@ -602,15 +607,7 @@ std::optional<std::vector<DocumentRanker::RankedDocument>> DocumentRanker::rankB
         if (currentRow(c) == row) score += 1.0 * partAt(c);
       }
       if (score > 0.0 && std::isfinite(score) && !(score < floor)) {
-        const RankedDocument document{row, score};
-        if (best.size() < static_cast<size_t>(k)) {
-          best.push_back(document);
-          std::push_heap(best.begin(), best.end(), worse);
-        } else if (better(document, best.front())) {
-          std::pop_heap(best.begin(), best.end(), worse);
-          best.back() = document;
-          std::push_heap(best.begin(), best.end(), worse);
-        }
+        offer(best, static_cast<size_t>(k), RankedDocument{row, score});
         if (best.size() == static_cast<size_t>(k) &&
             !(pruning && best.front().score == threshold)) {
           pruning = true;

@@ -232,6 +232,9 @@ class DocumentRanker {
   bool boundsHold(const Bm25Parameters& bm25) const;
   // True when `a` ranks before `b`.
   bool better(const RankedDocument& a, const RankedDocument& b) const;
+  // Adds `document` to `best`, a heap of at most `k` whose front is the
+  // worst held, when it ranks before that front or the heap is not full.
+  void offer(std::vector<RankedDocument>& best, size_t k, const RankedDocument& document) const;
   // Sizes `scratch` for the rows, when it is new.
   static void prepare(Scratch& scratch);
   // Marks `row` as scored by the current query.
