@@ -1,5 +1,6 @@
 #include "base/record_file.h"
 
+#include <cstdio>
 #include <limits>
 
 #include "base/file.h"
@@ -21,12 +22,19 @@ void appendRecord(std::string& out, const std::vector<int64_t>& numbers, std::st
 RecordReader::RecordReader(const std::string& path) {
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) return;
-  std::string chunk(size_t{1} << 20, '\0');
+  // The file is read in one piece of its size, then on in pieces should it
+  // have grown meanwhile.
+  long size = 0;
+  if (std::fseek(file.get(), 0, SEEK_END) == 0) size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) size = 0;
+  bytes_.resize(static_cast<size_t>(size) + 1);
+  size_t filled = 0;
   for (;;) {
-    size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-    bytes_.append(chunk.data(), got);
-    if (got < chunk.size()) break;
+    filled += std::fread(bytes_.data() + filled, 1, bytes_.size() - filled, file.get());
+    if (filled < bytes_.size()) break;
+    bytes_.resize(bytes_.size() + (size_t{1} << 20));
   }
+  bytes_.resize(filled);
   open_ = !std::ferror(file.get());
 }
 

@@ -25,6 +25,10 @@
 #                queries: wall time and the largest anonymous resident set
 #                (heap; the mapped postings pages are the page cache's)
 #
+# The documentation folder of the machine (DOCS=DIR, default /usr/share/doc;
+# DOCS= leaves it out) is indexed as well and measured for start-up only,
+# with the query "copyright license".
+#
 # Usage: bench/query_latency.sh [RUNS]      (BUILD_DIR=build-bench)
 set -euo pipefail
 
@@ -36,6 +40,7 @@ mixed=${MIXED:-$root/../corpus/big29k/docs}
 passages=${PASSAGES:-$root/../corpus/passages/docs}
 stopwords=${STOPWORDS:-$root/../shared/bench/stopwords-318.txt}
 cranfield=${CRANFIELD:-$root/../shared/data/cranfield}
+docs=${DOCS-/usr/share/doc}
 work=${WORK:-$here/work/latency}
 python=/usr/bin/python3
 
@@ -92,6 +97,18 @@ echo "| collection | measure | search (postings file) | Xapian $("$python" -c 'i
 echo "|---|---|---|---|"
 measure mixed
 measure passages
+if [[ -n $docs && -d $docs ]]; then
+  dir="$work/docs"
+  mkdir -p "$dir/run"
+  if [[ ! -d "$dir/index" ]]; then
+    (cd "$dir/run" && "$bin/stopword" "$stopwords" >/dev/null &&
+      "$bin/tarnix" --trace ../index "$docs" none "$stopwords" ../weights.txt >/dev/null 2>&1)
+  fi
+  echo "copyright license" >"$dir/query.txt"
+  ours=$("$python" "$here/query_latency.py" startup "$dir/run" "$dir/query.txt" "$runs" -- \
+    "$bin/search" --score bm25 ../index)
+  echo "| docs ($docs) | start-up ms | $(field "$ours" startup_ms) | |"
+fi
 echo
 echo "postings / model bytes: mixed $(stat -c %s "$work/mixed/index/docs/postings") / $(stat -c %s "$work/mixed/index/docs/model"),"\
   "passages $(cat "$work"/passages/index/shard-*/docs/postings | wc -c) / $(cat "$work"/passages/index/shard-*/docs/model | wc -c)"

@@ -1,11 +1,13 @@
 #include "index-store/document_origin_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/record_file.h"
 #include "index-store/document_index.h"
+#include "index-store/document_origin_table.h"
 
 namespace toolchain {
 
@@ -13,7 +15,6 @@ namespace {
 
 constexpr int64_t kFileRecord = 0;
 constexpr int64_t kDocumentRecord = 1;
-constexpr size_t kNumbers = 5;
 
 }  // namespace
 
@@ -44,29 +45,8 @@ void DocumentOrigins::write(const std::string& path) const {
 
 std::unordered_map<int32_t, DocumentOrigin> readDocumentOriginFile(const std::string& path) {
   std::unordered_map<int32_t, DocumentOrigin> origins;
-  RecordReader reader(path);
-  if (!reader.isOpen()) return origins;
-  std::unordered_map<int64_t, std::string> files;
-  std::vector<int64_t> numbers;
-  std::string_view text;
-  bool good = true;
-  while (good && reader.next(kNumbers, numbers, text)) {
-    if (numbers[0] == kFileRecord) {
-      files[numbers[1]] = std::string(text);
-      continue;
-    }
-    auto file = files.find(numbers[2]);
-    good = numbers[0] == kDocumentRecord && numbers[1] >= 0 &&
-           numbers[1] < DocumentIndex::kDocumentSlots && file != files.end() && numbers[3] >= 0 &&
-           numbers[4] >= 0;
-    if (good) {
-      origins[static_cast<int32_t>(numbers[1])] = DocumentOrigin{
-          file->second, static_cast<uint64_t>(numbers[3]), static_cast<uint64_t>(numbers[4])};
-    }
-  }
-  if (reader.malformed() || !good) {
-    failOnStderr("Error: bad document origin file '" + path + "'\n", 1);
-  }
+  DocumentOriginTable::read(path).forEach(
+      [&](int32_t slot, DocumentOrigin origin) { origins.emplace(slot, std::move(origin)); });
   return origins;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,36 @@ TEST(LoadedIndexTest, MapsTheLexiconOnlyWhileItBelongsToTheVocabulary) {
   }();
   EXPECT_EQ(message.rfind("Error: damaged lexicon file " + copy + "/docs/lexicon: checksum", 0), 0u)
       << message;
+}
+
+// -v says once when the vocabulary is read from its text file, and says
+// nothing when the lexicon is mapped.
+TEST(LoadedIndexTest, VerboseRunsSayWhenTheTextVocabularyIsRead) {
+  ScratchDir dir;
+  const std::string copy = dir.file("index");
+  makeDir(copy + "/docs");
+  makeDir(copy + "/queryvectors");
+  for (const char* name :
+       {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile, kPostingsFile}) {
+    writeFile(copy + "/docs/" + name, readFile(single().directory() + "/docs/" + name));
+  }
+  makeDir(dir.file("run"));
+  makeDir(dir.file("tovrin"));
+  ASSERT_EQ(runIn(dir.file("run"), programPath("stopword"), {kSample + "/stopwords.txt"}).status,
+            0);
+  const std::vector<std::string> arguments = {"-v", kSample + "/queries", copy, "none", "1", "1"};
+  const RunResult mapped = runIn(dir.file("run"), programPath("marlet"), arguments);
+  EXPECT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_EQ(mapped.err.find("text vocabulary"), std::string::npos) << mapped.err;
+  std::remove((copy + "/docs/" + kLexiconFile).c_str());
+  const RunResult text = runIn(dir.file("run"), programPath("marlet"), arguments);
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.out, mapped.out);
+  const std::string note =
+      "marlet: reading the text vocabulary: no lexicon file " + copy + "/docs/lexicon\n";
+  const size_t at = text.err.find(note);
+  EXPECT_NE(at, std::string::npos) << text.err;
+  EXPECT_EQ(text.err.find(note, at + 1), std::string::npos) << text.err;
 }
 
 TEST(LoadedIndexTest, ReadsTheAnalysisOfTheIndex) {

@@ -218,11 +218,9 @@ std::optional<DocumentOrigin> SearchEngine::documentOrigin(int32_t document) con
   std::lock_guard<std::mutex> lock(origins_mutex_);
   if (!origins_[folder].has_value()) {
     origins_[folder] =
-        readDocumentOriginFile(ShardManifest::join(docs_folders_[folder], kDocumentOriginFile));
+        DocumentOriginTable::read(ShardManifest::join(docs_folders_[folder], kDocumentOriginFile));
   }
-  auto found = origins_[folder]->find(document % DocTermMatrix::kMatrixRows);
-  if (found == origins_[folder]->end()) return std::nullopt;
-  return found->second;
+  return origins_[folder]->find(document % DocTermMatrix::kMatrixRows);
 }
 
 std::string SearchEngine::locateDocuments(const std::string& indexDirectory) {

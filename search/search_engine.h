@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "index-store/document_origin_file.h"
+#include "index-store/document_origin_table.h"
 
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_weighting.h"
@@ -132,7 +133,7 @@ class SearchEngine {
   // mutex, so that concurrent searches share them).
   std::vector<std::string> docs_folders_;
   mutable std::mutex origins_mutex_;
-  mutable std::vector<std::optional<std::unordered_map<int32_t, DocumentOrigin>>> origins_;
+  mutable std::vector<std::optional<DocumentOriginTable>> origins_;
 };
 
 }  // namespace toolchain
