@@ -45,10 +45,14 @@ bool RecordReader::readNumber(int64_t& value) {
     ++position_;
   }
   const size_t start = position_;
+  constexpr auto kLargest = static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
   uint64_t magnitude = 0;
   while (position_ < bytes_.size() && bytes_[position_] >= '0' && bytes_[position_] <= '9') {
-    magnitude = magnitude * 10 + static_cast<uint64_t>(bytes_[position_] - '0');
-    if (magnitude > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    const auto digit = static_cast<uint64_t>(bytes_[position_] - '0');
+    // Checked before multiplying: a product past 2^64 would wrap round to a
+    // small number instead of being refused.
+    if (magnitude > (kLargest - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
     ++position_;
   }
   if (position_ == start || position_ >= bytes_.size() || bytes_[position_] != ' ') return false;

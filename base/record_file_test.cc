@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ TEST(RecordFileTest, StringsOfAnyBytesComeBackWithTheirNumbers) {
   std::string out;
   appendRecord(out, {12, -3}, tricky);
   appendRecord(out, {0, 7}, "");
+  appendRecord(out, {INT64_MAX, -INT64_MAX}, "");
   writeFile(dir.file("records"), out);
 
   RecordReader reader(dir.file("records"));
@@ -28,6 +30,9 @@ TEST(RecordFileTest, StringsOfAnyBytesComeBackWithTheirNumbers) {
   EXPECT_EQ(text, tricky);
   ASSERT_TRUE(reader.next(2, numbers, text));
   EXPECT_EQ(numbers, (std::vector<int64_t>{0, 7}));
+  EXPECT_EQ(text, "");
+  ASSERT_TRUE(reader.next(2, numbers, text));
+  EXPECT_EQ(numbers, (std::vector<int64_t>{INT64_MAX, -INT64_MAX}));
   EXPECT_EQ(text, "");
   EXPECT_FALSE(reader.next(2, numbers, text));
   EXPECT_FALSE(reader.malformed());
@@ -45,6 +50,10 @@ TEST(RecordFileTest, RecordsOfAnotherFormAreMalformed) {
       {"1 2 abc\n", 1},   // the byte after the string is no newline
       {"3 abc\n", 1},     // a number missing
       {"1  3 abc\n", 1},  // two blanks
+      // Numbers past the largest 64-bit integer, one of them so large that
+      // ten times it wraps round past 2^64 to a small number.
+      {"9223372036854775808 0 \n", 1},
+      {"20000000000000000000 0 \n", 1},
   };
   for (const Case& c : kCases) {
     ScratchDir dir;

@@ -7,7 +7,10 @@
 
 namespace toolchain {
 
-FuzzInputFile::FuzzInputFile(const std::string& name) : path_(dir_.file(name)) {}
+FuzzInputFile::FuzzInputFile(const std::string& name) : path_(dir_.file(name)) {
+  const size_t folders = name.rfind('/');
+  if (folders != std::string::npos) makeDir(dir_.file(name.substr(0, folders)));
+}
 
 const std::string& FuzzInputFile::write(std::string_view bytes) {
   File file = File::openForWriting(path_);

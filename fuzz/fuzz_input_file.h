@@ -17,7 +17,8 @@ namespace toolchain {
 class FuzzInputFile {
  public:
   // Prepares the path of a file called `name` in a fresh scratch directory;
-  // nothing is written yet.
+  // nothing is written yet. A `name` with folders ("docs/build") has them
+  // made, so a reader that takes a directory finds the file where it looks.
   explicit FuzzInputFile(const std::string& name);
   FuzzInputFile(const FuzzInputFile&) = delete;
   FuzzInputFile& operator=(const FuzzInputFile&) = delete;
@@ -30,6 +31,9 @@ class FuzzInputFile {
   }
 
   const std::string& path() const { return path_; }
+
+  // The scratch directory the file's `name` is relative to.
+  const std::string& directory() const { return dir_.path(); }
 
   // Path of another file in the same scratch directory.
   std::string sibling(const std::string& name) const { return dir_.file(name); }

@@ -56,8 +56,19 @@ class DocumentRecord {
     out.push_back(static_cast<char>(value));
   }
 
+  // Reads the varint at `at` of `bytes` into `value`, moves `at` past it and
+  // returns true; false when it runs past the end or over ten bytes.
+  static bool readVarint(std::string_view bytes, size_t& at, uint64_t& value);
+
+  // True when `bytes` are one whole record: every varint ends within ten
+  // bytes, every text within the record, every token names one of its
+  // texts, and nothing follows the last token. Bytes that were out of this
+  // program's hands (a scratch file read back) are checked with it before a
+  // Reader reads them.
+  static bool wellFormed(std::string_view bytes);
+
   // Reads the bytes of one record in order. Every read requires bytes left;
-  // the bytes come from this program's own writer.
+  // the bytes come from this program's own writer (or passed wellFormed).
   class Reader {
    public:
     explicit Reader(std::string_view bytes) : bytes_(bytes) {}

@@ -58,7 +58,11 @@ void TokenStore::failRead() const {
 }
 
 bool TokenStore::fill(size_t bytes) {
-  if (file_buffer_.size() - file_at_ >= bytes) return true;
+  const size_t buffered = file_buffer_.size() - file_at_;
+  if (buffered >= bytes) return true;
+  // A length beyond the rest of the file (a damaged scratch file) fails
+  // before any memory is taken for it.
+  if (bytes - buffered > file_left_) return false;
   file_buffer_.erase(0, file_at_);
   file_at_ = 0;
   const size_t wanted = std::max(kBlockBytes, bytes);
@@ -67,6 +71,7 @@ bool TokenStore::fill(size_t bytes) {
     file_buffer_.resize(had + wanted);
     const size_t got = std::fread(file_buffer_.data() + had, 1, wanted, read_back_.get());
     file_buffer_.resize(had + got);
+    file_left_ -= std::min<uint64_t>(got, file_left_);
     if (got == 0) {
       if (std::ferror(read_back_.get()) != 0) failRead();
       return false;
@@ -114,7 +119,9 @@ bool TokenStore::takeIfNext(std::string_view path, std::string& record) {
     if (spill_.isOpen()) {
       if (!spill_.close()) failOnStderr("Error writing scratch file " + scratch_path_ + "\n", 1);
       read_back_ = File::openForReading(scratch_path_);
-      if (!read_back_.isOpen()) failRead();
+      FileIdentity scratch;
+      if (!read_back_.isOpen() || !fileIdentity(scratch_path_, scratch)) failRead();
+      file_left_ = static_cast<uint64_t>(scratch.size);
     }
   }
   if (!next_loaded_ && !loadNext()) return false;
@@ -133,6 +140,9 @@ bool TokenStore::takeIfNext(std::string_view path, std::string& record) {
     if (!fill(next_length_)) failRead();
     record.assign(file_buffer_, file_at_, next_length_);
     file_at_ += next_length_;
+    // Pass 2 reads a record without checks: one that the file changed is
+    // refused here.
+    if (!DocumentRecord::wellFormed(record)) failRead();
   }
   next_loaded_ = false;
   return true;

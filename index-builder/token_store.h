@@ -42,7 +42,8 @@ class TokenStore {
   // When the next record not yet taken is that of `path`, moves it into
   // `record` and returns true; else returns false and takes nothing. The
   // first call ends appending. Fatal when the scratch file cannot be read
-  // back ("Error reading scratch file <path>\n", standard error, status 1).
+  // back or does not hold whole records ("Error reading scratch file
+  // <path>\n", standard error, status 1).
   bool takeIfNext(std::string_view path, std::string& record);
 
   // Records appended, and those of them in the scratch file.
@@ -74,7 +75,8 @@ class TokenStore {
   File spill_;      // open while appending past the budget
   File read_back_;  // the scratch file, while reading
   std::string file_buffer_;
-  size_t file_at_ = 0;  // first unread byte of file_buffer_
+  size_t file_at_ = 0;      // first unread byte of file_buffer_
+  uint64_t file_left_ = 0;  // bytes of the scratch file not yet in file_buffer_
   bool spilling_ = false;
   bool reading_ = false;
   bool next_loaded_ = false;

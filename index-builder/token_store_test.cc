@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ std::string recordOf(const std::vector<std::string>& tokens, std::vector<std::st
   }
   std::string bytes;
   record.finish(bytes);
+  EXPECT_TRUE(DocumentRecord::wellFormed(bytes));
   if (read != nullptr) {
     DocumentRecord::Reader reader(bytes);
     std::vector<std::string> distinct(reader.varint());
@@ -105,7 +108,9 @@ TEST(TokenStoreTest, StoresShareOneBudget) {
   std::atomic<int64_t> memory{100};
   TokenStore first(memory, dir.path() + "/first.bin");
   TokenStore second(memory, dir.path() + "/second.bin");
-  const std::string record(60, 'r');
+  // A record of 60 bytes: one text of 56 bytes, one token.
+  const std::string record = recordOf({std::string(56, 'r')}, nullptr);
+  ASSERT_EQ(record.size(), 60u);
   first.append("a", record);
   second.append("b", record);
   EXPECT_EQ(first.spilledCount(), 0);
@@ -115,6 +120,67 @@ TEST(TokenStoreTest, StoresShareOneBudget) {
   EXPECT_EQ(back, record);
   ASSERT_TRUE(first.takeIfNext("a", back));
   EXPECT_EQ(back, record);
+}
+
+// The scratch file lies in the working folder between the two passes: one
+// that changed meanwhile must be refused, never read past its records' ends
+// or trusted for a length it does not hold.
+TEST(TokenStoreTest, DamagedScratchFileIsRefused) {
+  auto bytesOf = [](std::initializer_list<int> values) {
+    std::string bytes;
+    for (int value : values) bytes.push_back(static_cast<char>(value));
+    return bytes;
+  };
+  const std::string doc0 = bytesOf({4, 'd', 'o', 'c', '0'});
+  // The scratch file's entry of "doc0" with the record `record`.
+  auto entry = [&](const std::string& record) {
+    std::string bytes = doc0;
+    DocumentRecord::appendVarint(bytes, record.size());
+    return bytes + record;
+  };
+  const std::string whole = bytesOf({1, 1, 'a', 1, 0});
+  std::string huge;
+  DocumentRecord::appendVarint(huge, uint64_t{1} << 62);
+  struct Case {
+    const char* name;
+    std::string file;  // in place of the scratch file, which held "doc0"'s record
+    bool taken;
+  };
+  const Case kCases[] = {
+      {"a whole record", entry(whole), true},
+      {"a record length past the end of the file", doc0 + huge + "x", false},
+      {"a path length past the end of the file", huge + "doc0", false},
+      {"a record length of eleven bytes", doc0 + std::string(10, '\xff') + "\x01", false},
+      {"a record cut short", doc0 + "\x05" + whole.substr(0, 3), false},
+      {"a token that names no text", entry(bytesOf({1, 1, 'a', 1, 1})), false},
+      {"a text past the record's end", entry(bytesOf({1, 5, 'a', 0})), false},
+      {"bytes after the last token", entry(bytesOf({0, 0, 0})), false},
+      {"an empty record", entry(""), false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string scratch = dir.path() + "/tokens.bin";
+    std::atomic<int64_t> memory{0};
+    TokenStore store(memory, scratch);
+    store.append("doc0", recordOf({"a"}, nullptr));
+    // The store keeps writing to the file it opened; readers find this one.
+    std::filesystem::remove(scratch);
+    writeFile(scratch, c.file);
+    std::string record;
+    if (c.taken) {
+      ASSERT_TRUE(store.takeIfNext("doc0", record));
+      EXPECT_EQ(record, whole);
+      continue;
+    }
+    try {
+      store.takeIfNext("doc0", record);
+      ADD_FAILURE() << "no failure";
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.message(), "Error reading scratch file " + scratch + "\n");
+      EXPECT_EQ(error.status(), 1);
+    }
+  }
 }
 
 TEST(TokenStoreTest, UnwritableScratchFileIsFatal) {

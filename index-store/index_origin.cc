@@ -31,7 +31,9 @@ void IndexOrigin::write(const std::string& traceDirectory, const std::string& wr
 }
 
 std::string IndexOrigin::read(const std::string& traceDirectory) {
-  File file = File::openForReading(pathIn(traceDirectory));
+  // Opened as the other index files are: what is not a regular file (a
+  // FIFO would block the open) is no record.
+  File file = File::openRegularForReading(pathIn(traceDirectory));
   if (!file.isOpen()) return "";
   LineReader reader(file.get());
   std::string_view line;

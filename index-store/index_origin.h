@@ -22,7 +22,9 @@ struct IndexOrigin {
   static void write(const std::string& traceDirectory, const std::string& writeRoot = "");
 
   // The folder recorded for `traceDirectory`, as a path usable from the
-  // current working folder; empty when the index has no record.
+  // current working folder; empty when the index has no record (or the
+  // path names something other than a regular file, which is never waited
+  // for).
   static std::string read(const std::string& traceDirectory);
 };
 
