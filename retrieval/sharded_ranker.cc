@@ -122,7 +122,7 @@ bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
   return a.row < b.row;
 }
 
-void ShardedRanker::mergeInto(std::vector<Candidate>& best, std::vector<Candidate>& found,
+void ShardedRanker::mergeInto(std::vector<Candidate>& best, const std::vector<Candidate>& found,
                               size_t keep) {
   // Both lists are in ranking order (a shard's ranking orders its rows as
   // `better` does), so one merge gives what sorting both together would.
@@ -132,9 +132,9 @@ void ShardedRanker::mergeInto(std::vector<Candidate>& best, std::vector<Candidat
   auto b = found.begin();
   while (merged.size() < keep && (a != best.end() || b != found.end())) {
     if (b == found.end() || (a != best.end() && !better(*b, *a))) {
-      merged.push_back(std::move(*a++));
+      merged.push_back(*a++);
     } else {
-      merged.push_back(std::move(*b++));
+      merged.push_back(*b++);
     }
   }
   best = std::move(merged);

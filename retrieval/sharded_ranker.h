@@ -126,8 +126,9 @@ class ShardedRanker {
   };
   static bool better(const Candidate& a, const Candidate& b);
   // Replaces `best` by the first `keep` of `best` and `found` together, both
-  // in ranking order; `found` is left moved from.
-  static void mergeInto(std::vector<Candidate>& best, std::vector<Candidate>& found, size_t keep);
+  // in ranking order; `found` stays as it is.
+  static void mergeInto(std::vector<Candidate>& best, const std::vector<Candidate>& found,
+                        size_t keep);
   std::string docsOf(size_t shard) const;
   // Loads shard `shard` for ranking with `parameters`.
   std::unique_ptr<LoadedShard> loadShard(size_t shard, Bm25Parameters parameters) const;
