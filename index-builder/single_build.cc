@@ -51,7 +51,8 @@ bool isCapacityError(const FatalError& error) {
 }
 
 // The index files go to a folder beside DIR/docs that replaces it in one
-// rename once all are written.
+// rename once all are written. The state's vocabulary is left empty once
+// its files are written.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
   StagedDocsFolder staged(traceDirectory);
@@ -61,6 +62,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     if (!analysis.isDefault()) analysis.write(root);
     for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
     VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
+    // The terms are in their files now; their memory goes back before the
+    // lexicon and the postings file are made.
+    state.vocabulary = TermTrie();
     // The binary vocabulary marlet and search map, read back from the
     // vocabulary file so that it holds exactly what its text gives, on a
     // thread of its own while the other files are written. Failures are
@@ -98,12 +102,11 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
 
 // "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
 // standard error.
-void printSummary(const BuilderState& state, int64_t bytes, double seconds,
+void printSummary(const BuilderState& state, int32_t termCount, int64_t bytes, double seconds,
                   const std::string& where) {
   char figures[128];
   std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
-                state.documentCount, static_cast<double>(bytes) / 1e6, state.vocabulary.termCount(),
-                seconds);
+                state.documentCount, static_cast<double>(bytes) / 1e6, termCount, seconds);
   std::fflush(stdout);
   std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
 }
@@ -182,6 +185,7 @@ void buildSingleIndex(const BuildSettings& settings) {
   // the postings file is made from it.
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state->matrix.row(r).clear();
   VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
+  const int32_t termCount = state->vocabulary.termCount();
   if (settings.traceDirectory.has_value()) {
     writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis);
     // The manifest of an earlier shard build would hide this index.
@@ -190,7 +194,7 @@ void buildSingleIndex(const BuildSettings& settings) {
 
   removeFile(kModelScratchFile);
   if (meter.active()) {
-    printSummary(*state, collectionBytes, meter.secondsSinceStart(),
+    printSummary(*state, termCount, collectionBytes, meter.secondsSinceStart(),
                  settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
                                                      : "term weights in " + settings.outPutPath);
   }

@@ -43,6 +43,9 @@ class TermTrie {
   TermTrie() = default;
   TermTrie(const TermTrie&) = delete;
   TermTrie& operator=(const TermTrie&) = delete;
+  // Moving hands every node and record over (records keep their addresses).
+  TermTrie(TermTrie&&) = default;
+  TermTrie& operator=(TermTrie&&) = default;
 
   // The child slot of one key byte.
   static int childIndex(unsigned char byte);
