@@ -4,11 +4,13 @@
 #include <streamvbytedelta.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
 #include "base/fatal_error.h"
 #include "index-store/byte_checksum.h"
+#include "index-store/doc_term_matrix.h"
 
 namespace toolchain {
 
@@ -21,13 +23,28 @@ constexpr char kRewriteHint[] =
 
 uint32_t checksumOf(std::span<const std::byte> bytes) { return byteChecksum(bytes); }
 
+// The data bytes of the four values a control byte describes.
+constexpr std::array<uint8_t, 256> kControlDataBytes = [] {
+  std::array<uint8_t, 256> bytes{};
+  for (unsigned key = 0; key < 256; ++key) {
+    for (unsigned i = 0; i < 4; ++i)
+      bytes[key] += static_cast<uint8_t>(((key >> (2 * i)) & 3u) + 1);
+  }
+  return bytes;
+}();
+
 // The bytes `count` values packed by the stream-VByte codec take at `data`,
 // or SIZE_MAX when their control bytes do not fit in `available`.
 size_t packedLength(const std::byte* data, uint32_t count, size_t available) {
   const size_t control = (size_t{count} + 3) / 4;
   if (control > available) return SIZE_MAX;
   size_t length = control;
-  for (uint32_t i = 0; i < count; ++i) {
+  // Whole control bytes by the table; the last one's values past `count`
+  // do not count.
+  const size_t whole = count / 4;
+  for (size_t c = 0; c < whole; ++c)
+    length += kControlDataBytes[std::to_integer<unsigned>(data[c])];
+  for (uint32_t i = static_cast<uint32_t>(whole * 4); i < count; ++i) {
     const unsigned key = std::to_integer<unsigned>(data[i / 4]);
     length += ((key >> (2 * (i % 4))) & 3u) + 1;
   }
@@ -121,7 +138,10 @@ void PostingsFile::open() {
   const std::span<const std::byte> summary = sectionBytes(SectionKind::kSummary);
   if (summary.size() < sizeof(Summary)) fail("short summary");
   summary_ = readAt<Summary>(summary, 0);
-  if (summary_.rowCount < 0 || summary_.termCount < 0 || summary_.blockPostings != kBlockPostings) {
+  // Rankers index their tables by row: no more rows than a document index
+  // has slots.
+  if (summary_.rowCount < 0 || summary_.rowCount > DocTermMatrix::kMatrixRows ||
+      summary_.termCount < 0 || summary_.blockPostings != kBlockPostings) {
     fail("bad summary");
   }
   const size_t rows = static_cast<size_t>(summary_.rowCount);
@@ -283,7 +303,7 @@ PostingsFile::Term PostingsFile::termAt(size_t index) const {
   return termOf(entry);
 }
 
-Block PostingsFile::block(const Term& term, uint32_t index) const {
+Block PostingsFile::blockToDecode(const Term& term, uint32_t index) const {
   Block block{};
   block.postings = index + 1 < term.blockCount ? kBlockPostings
                                                : term.entry.postingCount - index * kBlockPostings;
@@ -295,10 +315,16 @@ Block PostingsFile::block(const Term& term, uint32_t index) const {
                                   .lastRow;
     return block;
   }
-  // A term of one block: its bounds are those of its postings.
   block.entry.dataBytes = term.entry.chunkBytes;
   block.entry.firstRow = 0;
   block.entry.lastRow = summary_.rowCount - 1;
+  return block;
+}
+
+Block PostingsFile::block(const Term& term, uint32_t index) const {
+  Block block = blockToDecode(term, index);
+  if (term.blockCount > 1) return block;
+  // A term of one block: its bounds are those of its postings.
   int32_t rows[kBlockPostings];
   int32_t counts[kBlockPostings];
   float weights[kBlockPostings];

@@ -76,6 +76,10 @@ class PostingsFile {
   // Block `index` of `term` (0 .. blockCount - 1), with its bounds (for a
   // term of one block, found by decoding it).
   postings_layout::Block block(const Term& term, uint32_t index) const;
+  // The same without decoding: for a term of one block, its rows are then
+  // given as 0 .. rowCount - 1 and its count, length and weight bounds are
+  // left 0, which decodeBlock does not read.
+  postings_layout::Block blockToDecode(const Term& term, uint32_t index) const;
   // Decodes `block` of `term` into `rows`, `counts` and `weights`
   // (block.postings values each; at most 128).
   void decodeBlock(const Term& term, const postings_layout::Block& block, int32_t* rows,

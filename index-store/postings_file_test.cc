@@ -169,6 +169,25 @@ TEST(PostingsFileTest, DamagedFilesAreRefusedWithWhatIsWrong) {
        "Error: damaged postings file p: written on a machine of the other byte order\n"},
       {"header", [](std::string& image) { image[offsetof(Header, buildIdentity)] ^= 1; },
        "Error: damaged postings file p: header checksum mismatch\n"},
+      {"more rows than a document index holds",
+       [](std::string& image) {
+         for (uint32_t s = 0; s < kSectionCount; ++s) {
+           const size_t at = sizeof(Header) + s * sizeof(Section);
+           Section section;
+           std::memcpy(&section, image.data() + at, sizeof(Section));
+           if (section.kind != static_cast<uint32_t>(SectionKind::kSummary)) continue;
+           Summary summary;
+           std::memcpy(&summary, image.data() + section.offset, sizeof(Summary));
+           summary.rowCount = DocTermMatrix::kMatrixRows + 1;
+           std::memcpy(image.data() + section.offset, &summary, sizeof(Summary));
+           section.checksum = static_cast<uint32_t>(crc32(
+               crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(image.data()) + section.offset,
+               static_cast<uInt>(section.bytes)));
+           std::memcpy(image.data() + at, &section, sizeof(Section));
+         }
+         resealHeader(image);
+       },
+       "Error: damaged postings file p: bad summary\n"},
       {"row lengths", flipIn(SectionKind::kRowLengths, 88),
        "Error: damaged postings file p: checksum mismatch in section 2\n"},
       {"docnos", flipIn(SectionKind::kDocnoBytes, 3),

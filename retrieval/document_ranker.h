@@ -27,12 +27,14 @@
 // A ranking lists the rows whose score is positive (and finite), best first,
 // at most k of them; by query likelihood, whose scores are logarithms of
 // probabilities, the rows that hold at least one of the query's terms. BM25 rankings of single-term
-// tokens skip documents that cannot reach the k best (MaxScore over the terms' bounds, refined by
-// the bounds of the blocks the document falls in); every document that could is scored in full, in
-// token order, so the ranking is the one exhaustive scoring gives, ties at the k-th place included.
-// Equal scores are ordered as trec_eval orders them: by the rows' docnos in decreasing byte order
-// (then by lower row number), so the rank column of a run agrees with the order evaluation tools
-// sort it into.
+// tokens over few postings (kAccumulateLimit in all) add each token's parts to its rows' scores, a
+// term at a time; over more they skip documents that cannot reach the k best (MaxScore over the
+// terms' bounds, refined by the bounds of the blocks the document falls in, whole runs of rows
+// passed over when those bounds fall short); every document that could is scored in full, in token
+// order. Either way the ranking is the one exhaustive scoring gives, ties at the k-th place
+// included. Equal scores are ordered as trec_eval orders them: by the rows' docnos in decreasing
+// byte order (then by lower row number), so the rank column of a run agrees with the order
+// evaluation tools sort it into.
 #ifndef RETRIEVAL_DOCUMENT_RANKER_H_
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 
@@ -125,6 +127,18 @@ class DocumentRanker {
   std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k);
   std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k,
                                          Scratch& scratch) const;
+  // The same when the caller holds k documents of other rankings (other
+  // shards of one collection) that score at least `floor`: rows that score
+  // below it cannot be among the k best of all and may be left out, so only
+  // those of the k best rows that reach it are sure to be returned.
+  std::vector<RankedDocument> rankByBm25(const std::vector<const TermRecord*>& terms, int32_t k,
+                                         Scratch& scratch, double floor) const;
+
+  // The number of rows that score above 0 by BM25 for `terms` (the count
+  // matchedRows gives after a ranking that skips nothing), found from the
+  // rows of the terms' postings without scoring them when every part of the
+  // score is surely positive.
+  size_t countBm25Matches(const std::vector<const TermRecord*>& terms, Scratch& scratch) const;
 
   // The at most `k` (positive) best rows by BM25 for `terms`, each term's
   // part times its weight.
@@ -149,7 +163,10 @@ class DocumentRanker {
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
   // The sum of the counts of row `row` (0 .. DocTermMatrix::kMatrixRows - 1).
-  int64_t documentLength(int32_t row) const { return document_lengths_[static_cast<size_t>(row)]; }
+  int64_t documentLength(int32_t row) const {
+    const size_t r = static_cast<size_t>(row);
+    return wide_lengths_.empty() ? static_cast<int64_t>(lengths_[r]) : wide_lengths_[r];
+  }
   // N, the model's line count.
   int32_t documentCount() const { return document_count_; }
 
@@ -173,9 +190,16 @@ class DocumentRanker {
   // The docno of `row`, "" when it has none.
   std::string_view docnoOf(int32_t row) const { return postings_->docno(row); }
 
-  // Turns the skipping of BM25 rankings off (true) or on: the rankings stay
-  // the same; tests compare the two.
+  // Has BM25 rankings of single-term tokens score every row through the
+  // plain per-term path (true), or accumulate or skip as above: the
+  // rankings stay the same; tests compare them.
   void setExhaustive(bool exhaustive) { exhaustive_ = exhaustive; }
+
+  // BM25 rankings of single-term tokens whose postings number at most
+  // `postings` in all score every row a term at a time; longer ones skip.
+  // Both give the same ranking; tests force the one or the other.
+  static constexpr uint64_t kAccumulateLimit = 1 << 16;
+  void setAccumulateLimit(uint64_t postings) { accumulate_limit_ = postings; }
 
  private:
   // Calls visit(row, count, weight) for every posting of `termId`, in row
@@ -188,12 +212,29 @@ class DocumentRanker {
   // The same for the query likelihood and the InL2 part of `term`.
   void addDirichletParts(const TermRecord& term, double weight, Scratch& scratch) const;
   void addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const;
-  // The BM25 ranking of `terms` that skips what cannot reach the k best;
-  // nullopt when the bounds it relies on do not hold for these postings.
+  // The postings of each token of a query, none for a term without.
+  using TermPostings = std::vector<std::optional<PostingsFile::Term>>;
+  // The BM25 ranking of `terms` (whose postings are `postings`) that skips
+  // what cannot reach the k best and whose scores reach `floor`; nullopt when the bounds it
+  // relies on do not hold for these postings.
   std::optional<std::vector<RankedDocument>> rankByBm25Skipping(
-      const std::vector<const TermRecord*>& terms, int32_t k, const Bm25Parameters& bm25) const;
+      const std::vector<const TermRecord*>& terms, const TermPostings& postings, int32_t k,
+      const Bm25Parameters& bm25, double floor) const;
+  // The same that scores every row, a term's postings at a time, and keeps
+  // the count of matches in `scratch`: fewer steps per posting, so faster
+  // where there is little to skip.
+  std::vector<RankedDocument> rankByBm25Accumulating(const std::vector<const TermRecord*>& terms,
+                                                     const TermPostings& postings, int32_t k,
+                                                     const Bm25Parameters& bm25, double floor,
+                                                     Scratch& scratch) const;
+  // True when every BM25 part with `bm25` rises with the count and falls
+  // with the row length, the ground of the skipping bounds.
+  bool boundsHold(const Bm25Parameters& bm25) const;
   // True when `a` ranks before `b`.
   bool better(const RankedDocument& a, const RankedDocument& b) const;
+  // Adds `document` to `best`, a heap of at most `k` whose front is the
+  // worst held, when it ranks before that front or the heap is not full.
+  void offer(std::vector<RankedDocument>& best, size_t k, const RankedDocument& document) const;
   // Sizes `scratch` for the rows, when it is new.
   static void prepare(Scratch& scratch);
   // Marks `row` as scored by the current query.
@@ -206,13 +247,18 @@ class DocumentRanker {
   void measure();
 
   std::shared_ptr<const PostingsFile> postings_;
-  std::vector<int64_t> document_lengths_;  // per row
+  // The row lengths, four bytes each when every one fits (rankings read one
+  // per posting, and the smaller table keeps more of them in cache), else
+  // in wide_lengths_.
+  std::vector<uint32_t> lengths_;
+  std::vector<int64_t> wide_lengths_;
   double average_document_length_ = 0.0;
   double collection_length_ = 0.0;  // the summed length of all rows
   int32_t document_count_;
   Bm25Parameters bm25_;
   ScoringModel scoring_;
   bool exhaustive_ = false;
+  uint64_t accumulate_limit_ = kAccumulateLimit;
 
   // The scratch of the calls without one.
   Scratch scratch_;

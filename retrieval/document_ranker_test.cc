@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +164,32 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   EXPECT_EQ(dump(unnormalised.rankByBm25({&t1}, 10)), "0:0.646255 1:0.470004");
 }
 
+// A row longer than 2^32 counts keeps its whole length in BM25 (the ranker
+// keeps short lengths in four bytes, longer ones in eight).
+TEST(DocumentRankerTest, RowsLongerThanFourBytesCountKeepTheirLength) {
+  DocTermMatrix model;
+  const int32_t lines = loadModel(
+      "0 1 1 1 1  0  5 2000000000 1 1  0  6 2000000000 1 1  0  7 2000000000 1 1  0  \n"
+      "1 1 1 1 1  0  \n",
+      model);
+  ASSERT_EQ(lines, 2);
+  DocumentRanker ranker(model, lines, {}, Bm25Parameters{1.2, 0.75});
+  EXPECT_EQ(ranker.documentLength(0), 6000000001);
+  EXPECT_EQ(ranker.documentLength(1), 1);
+  const double average = 6000000002.0 / 2.0;
+  EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), average);
+  TermRecord t1;
+  t1.termId = 1;
+  t1.documentFrequency = 2;
+  const double idf = std::log(1.0 + 0.5 / 2.5);
+  auto part = [&](double dl) { return idf * 2.2 / (1.0 + 1.2 * (0.25 + 0.75 * dl / average)); };
+  const std::vector<DocumentRanker::RankedDocument> ranked = ranker.rankByBm25({&t1}, 10);
+  ASSERT_EQ(ranked.size(), 2u);
+  EXPECT_EQ(ranked[1].row, 0);
+  EXPECT_NEAR(ranked[1].score, part(6000000001.0), 1e-12);
+  EXPECT_NEAR(ranked[0].score, part(1.0), 1e-12);
+}
+
 TEST(DocumentRankerTest, QueryLikelihoodAndInL2AgainstHandComputedScores) {
   // The model of the BM25 test: row 0 t1 2, t2 1 (dl 3); row 1 t1 1 (dl 1);
   // row 2 t3 4 (dl 4). N 3, L 8, avgdl 8/3; cf t1 3, t2 1, t3 4.
@@ -293,16 +322,25 @@ std::string exact(const std::vector<DocumentRanker::RankedDocument>& ranked) {
 
 }  // namespace
 
-// Skipping changes which documents are scored, never the ranking: the same
-// rows, scores and order as exhaustive scoring for every depth, parameter
-// setting and query, ties at the k-th place included.
-TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
+// Neither skipping nor scoring a term at a time changes the ranking: the
+// same rows, scores and order as the plain exhaustive scoring for every
+// depth, parameter setting and query, ties at the k-th place included. With
+// a floor (the k-th score of other shards), each keeps exactly those of the
+// k best that reach it. Matches are counted as exhaustive scoring counts
+// them.
+TEST(DocumentRankerTest, SkippingAndAccumulatingGiveTheExhaustiveRanking) {
   TieModel fixture;
   DocumentRanker ranker(fixture.model, 2600, fixture.docnos);
   const std::vector<std::vector<int>> queries = {
       {0}, {11}, {0, 11}, {3, 7, 7, 9}, {1, 2, 3, 4, 5}, {10, 0, 10}, {5, 6, 8, 11, 2}};
   const std::vector<Bm25Parameters> settings = {{1.2, 0.75}, {0.0, 0.75}, {1.2, 0.0}, {2.0, 1.0}};
+  struct Way {
+    const char* name;
+    uint64_t accumulateLimit;
+  };
+  const std::vector<Way> ways = {{"skipping", 0}, {"accumulating", UINT64_MAX}};
   size_t compared = 0;
+  DocumentRanker::Scratch scratch;
   for (const Bm25Parameters& bm25 : settings) {
     ranker.setBm25Parameters(bm25);
     for (const std::vector<int>& query : queries) {
@@ -311,15 +349,37 @@ TEST(DocumentRankerTest, SkippingGivesTheExhaustiveRanking) {
       for (int t : query) terms.push_back(&fixture.records[static_cast<size_t>(t)]);
       for (int32_t k : {1, 2, 5, 17, 100, 1000, 5000}) {
         ranker.setExhaustive(true);
-        const std::string expected = exact(ranker.rankByBm25(terms, k));
+        const std::vector<DocumentRanker::RankedDocument> expected =
+            ranker.rankByBm25(terms, k, scratch);
+        const size_t matches = scratch.matchedRows();
         ranker.setExhaustive(false);
-        EXPECT_EQ(exact(ranker.rankByBm25(terms, k)), expected)
-            << "k1 " << bm25.k1 << " b " << bm25.b << " k " << k << " terms " << terms.size();
-        ++compared;
+        // Floors at, between and beyond the scores of the ranking.
+        std::vector<double> floors = {-std::numeric_limits<double>::infinity(), 0.0};
+        if (!expected.empty()) {
+          const double last = expected.back().score;
+          floors.insert(floors.end(),
+                        {last, std::nextafter(last, 0.0), expected[expected.size() / 2].score,
+                         expected.front().score * 2});
+        }
+        for (const Way& way : ways) {
+          ranker.setAccumulateLimit(way.accumulateLimit);
+          for (double floor : floors) {
+            std::vector<DocumentRanker::RankedDocument> reaching;
+            for (const DocumentRanker::RankedDocument& document : expected) {
+              if (!(document.score < floor)) reaching.push_back(document);
+            }
+            EXPECT_EQ(exact(ranker.rankByBm25(terms, k, scratch, floor)), exact(reaching))
+                << way.name << " k1 " << bm25.k1 << " b " << bm25.b << " k " << k << " terms "
+                << terms.size() << " floor " << floor;
+            ++compared;
+          }
+          EXPECT_EQ(ranker.countBm25Matches(terms, scratch), matches) << way.name;
+        }
+        ranker.setAccumulateLimit(DocumentRanker::kAccumulateLimit);
       }
     }
   }
-  EXPECT_EQ(compared, settings.size() * queries.size() * 7);
+  EXPECT_GT(compared, settings.size() * queries.size() * 7 * ways.size() * 2);
 }
 
 }  // namespace toolchain

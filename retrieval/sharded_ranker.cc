@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <span>
@@ -121,7 +122,7 @@ bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
   return a.row < b.row;
 }
 
-void ShardedRanker::mergeInto(std::vector<Candidate>& best, std::vector<Candidate>& found,
+void ShardedRanker::mergeInto(std::vector<Candidate>& best, const std::vector<Candidate>& found,
                               size_t keep) {
   // Both lists are in ranking order (a shard's ranking orders its rows as
   // `better` does), so one merge gives what sorting both together would.
@@ -131,9 +132,9 @@ void ShardedRanker::mergeInto(std::vector<Candidate>& best, std::vector<Candidat
   auto b = found.begin();
   while (merged.size() < keep && (a != best.end() || b != found.end())) {
     if (b == found.end() || (a != best.end() && !better(*b, *a))) {
-      merged.push_back(std::move(*a++));
+      merged.push_back(*a++);
     } else {
-      merged.push_back(std::move(*b++));
+      merged.push_back(*b++);
     }
   }
   best = std::move(merged);
@@ -203,20 +204,29 @@ void ShardedRanker::keepShards() {
 
 std::vector<ShardedRanker::Candidate> ShardedRanker::rankKept(
     const SparseVector& vector, const std::vector<const TermRecord*>& terms, int32_t depth,
-    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch) const {
+    bool bm25, Bm25Parameters parameters, DocumentRanker::Scratch& scratch, size_t* matches) const {
   std::vector<Candidate> best;
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
   scratch.setBm25Parameters(parameters);
+  if (matches != nullptr) *matches = 0;
   for (size_t shard = 0; shard < kept_.size(); ++shard) {
     const DocumentRanker& ranker = *kept_[shard]->ranker;
+    // Once the shards before hold `depth` documents, a document of this one
+    // must reach the last of them to count.
+    const double floor = keep > 0 && best.size() == keep ? best.back().score
+                                                         : -std::numeric_limits<double>::infinity();
     const std::vector<DocumentRanker::RankedDocument> ranked =
-        bm25 ? ranker.rankByBm25(terms, depth, scratch)
+        bm25 ? ranker.rankByBm25(terms, depth, scratch, floor)
              : ranker.rankByDotProduct(vector, depth, scratch);
+    if (matches != nullptr) {
+      *matches += scratch.matchedRows() != DocumentRanker::Scratch::kUnknownMatches
+                      ? scratch.matchedRows()
+                      : ranker.countBm25Matches(terms, scratch);
+    }
     std::vector<Candidate> found;
     found.reserve(ranked.size());
     for (const DocumentRanker::RankedDocument& document : ranked) {
-      found.push_back(
-          {document.score, std::string(ranker.docnoOf(document.row)), shard, document.row});
+      found.push_back({document.score, ranker.docnoOf(document.row), shard, document.row});
     }
     // Merged shard by shard, as runLines merges them.
     mergeInto(best, found, keep);
@@ -233,10 +243,42 @@ std::string ShardedRanker::keptPath(size_t shard, int32_t row) const {
 }
 
 std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters) {
+  const int digits = bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+  std::string lines;
+  auto append = [&](size_t q, const std::vector<Candidate>& best) {
+    int32_t rank = 0;
+    for (const Candidate& candidate : best) {
+      appendRunLine(lines, queries_[q].id, candidate.docno, ++rank, candidate.score, digits);
+    }
+  };
+  const bool mapped = std::all_of(postings_.begin(), postings_.end(),
+                                  [](const auto& postings) { return postings != nullptr; });
+  if (mapped) {
+    // Query by query across the kept shards; the run lines are written in
+    // query order as each query's ranking is done.
+    if (kept_.empty()) keepShards();
+    std::vector<std::vector<Candidate>> best(queries_.size());
+    runOrderedJobs(
+        queries_.size(), jobs_, 2 * static_cast<size_t>(jobs_),
+        [&](size_t q) {
+          DocumentRanker::Scratch scratch;
+          best[q] =
+              rankKept(queries_[q].vector, queries_[q].terms, depth, bm25, parameters, scratch);
+        },
+        [&](size_t q) {
+          append(q, best[q]);
+          best[q] = std::vector<Candidate>();
+        });
+    return lines;
+  }
   const size_t keep = static_cast<size_t>(std::max(depth, 0));
   std::vector<std::vector<Candidate>> best(queries_.size());
   // Per shard and query, the shard's best documents until merged.
   std::vector<std::vector<std::vector<Candidate>>> found(manifest_.shards.size());
+  // The docnos of the found documents of shards ranked from their text
+  // files, whose rankers go when their rankings are done (a deque keeps
+  // the views of its strings valid as it grows).
+  std::vector<std::deque<std::string>> docnos(manifest_.shards.size());
   runOrderedJobs(
       manifest_.shards.size(), jobs_, static_cast<size_t>(jobs_),
       [&](size_t shard) {
@@ -249,8 +291,9 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
               bm25 ? ranker.rankByBm25(queries_[q].terms, depth)
                    : ranker.rankByDotProduct(queries_[q].vector, depth);
           for (const DocumentRanker::RankedDocument& document : ranked) {
-            results[q].push_back(
-                {document.score, std::string(ranker.docnoOf(document.row)), shard, document.row});
+            std::string_view docno = ranker.docnoOf(document.row);
+            if (postings_[shard] == nullptr) docno = docnos[shard].emplace_back(docno);
+            results[q].push_back({document.score, docno, shard, document.row});
           }
         }
       },
@@ -261,14 +304,7 @@ std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters par
         found[shard].clear();
         found[shard].shrink_to_fit();
       });
-  const int digits = bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
-  std::string lines;
-  for (size_t q = 0; q < queries_.size(); ++q) {
-    int32_t rank = 0;
-    for (const Candidate& candidate : best[q]) {
-      appendRunLine(lines, queries_[q].id, candidate.docno, ++rank, candidate.score, digits);
-    }
-  }
+  for (size_t q = 0; q < queries_.size(); ++q) append(q, best[q]);
   return lines;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -60,13 +61,18 @@ class ShardedRanker {
   // The run lines (trec_run_line.h) of every kept query, in the order they
   // were added, with its at most `depth` best documents by the dot product
   // or, with `bm25`, by BM25 with `parameters`. Loads every shard's docindex, long-path file
-  // and model; fatal conditions those of their readers.
+  // and model; fatal conditions those of their readers. When every shard
+  // has its postings file, the shards are kept (keepShards) and each query
+  // is ranked across them on its own thread, so that a shard's ranking
+  // leaves out what cannot pass the shards before it; else the shards are
+  // loaded one at a time, each ranked for every query.
   std::string runLines(int32_t depth, bool bm25, Bm25Parameters parameters);
 
-  // One document of a ranking over the shards.
+  // One document of a ranking over the shards. Its docno is a view of the
+  // shard's postings (or of a copy the ranker keeps while it needs it).
   struct Candidate {
     double score;
-    std::string docno;
+    std::string_view docno;
     size_t shard;
     int32_t row;
   };
@@ -83,11 +89,13 @@ class ShardedRanker {
   // the dot product or with `bm25` by BM25 with `parameters`; the same
   // documents, scores and order as runLines gives for the query.
   // The accumulators are those of `scratch`, so rankings with different
-  // scratch objects may run at the same time.
+  // scratch objects may run at the same time. With `matches` (not null),
+  // also the number of documents of all shards that score above 0.
   std::vector<Candidate> rankKept(const SparseVector& vector,
                                   const std::vector<const TermRecord*>& terms, int32_t depth,
                                   bool bm25, Bm25Parameters parameters,
-                                  DocumentRanker::Scratch& scratch) const;
+                                  DocumentRanker::Scratch& scratch,
+                                  size_t* matches = nullptr) const;
 
   // After keepShards: the full path of document `row` of shard `shard`, ""
   // when there is none.
@@ -118,8 +126,9 @@ class ShardedRanker {
   };
   static bool better(const Candidate& a, const Candidate& b);
   // Replaces `best` by the first `keep` of `best` and `found` together, both
-  // in ranking order; `found` is left moved from.
-  static void mergeInto(std::vector<Candidate>& best, std::vector<Candidate>& found, size_t keep);
+  // in ranking order; `found` stays as it is.
+  static void mergeInto(std::vector<Candidate>& best, const std::vector<Candidate>& found,
+                        size_t keep);
   std::string docsOf(size_t shard) const;
   // Loads shard `shard` for ranking with `parameters`.
   std::unique_ptr<LoadedShard> loadShard(size_t shard, Bm25Parameters parameters) const;

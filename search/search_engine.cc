@@ -108,34 +108,39 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
       index_.rows() != nullptr && options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
   if (feedback) expansion.emplace(*index_.rows(), *ranker, index_.vocabulary(), options.feedback);
-  // The best offset + k documents; a filter, or an index of shards (whose
-  // ranking does not count its matches), needs every matching document
-  // ranked instead, so that the hits can be counted and paged. The best k of
-  // them are those a ranking to depth k gives.
-  bool counted = filter == nullptr && index_.sharded() == nullptr;
+  // The best offset + k documents; a filter needs every matching document
+  // ranked instead, so that what it keeps can be counted and paged. The best
+  // k of them are those a ranking to depth k gives.
+  const bool everyMatch = filter != nullptr;
   const int32_t allDocuments = std::max(options.k, index_.documentCount());
-  int32_t depth = counted ? std::max(options.offset, 0) + options.k : allDocuments;
+  const int32_t depth = everyMatch ? allDocuments : std::max(options.offset, 0) + options.k;
+  // The count of all matching documents, when asked for and the ranking did
+  // not give it.
+  const bool count = !everyMatch && options.countMatches;
+  std::optional<size_t> matches;
   QueryRanking ranking;
   if (index_.sharded() != nullptr) {
+    size_t shardMatches = 0;
     // Shard and row in one document number.
-    for (const ShardedRanker::Candidate& candidate :
-         index_.sharded()->rankKept(vector.vector, vector.singleTerms, depth, options.bm25,
-                                    options.bm25Parameters, scratch)) {
+    for (const ShardedRanker::Candidate& candidate : index_.sharded()->rankKept(
+             vector.vector, vector.singleTerms, depth, options.bm25, options.bm25Parameters,
+             scratch, count ? &shardMatches : nullptr)) {
       ranking.documents.push_back(DocumentRanker::RankedDocument{
           static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
           candidate.score});
     }
+    if (count) matches = shardMatches;
     ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   } else {
     ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
                                  expansion.has_value() ? &*expansion : nullptr, options.feedback);
-    if (counted && scratch.matchedRows() == DocumentRanker::Scratch::kUnknownMatches) {
-      // The ranking skipped what could not reach the best: rank them all to
-      // count them.
-      counted = false;
-      depth = allDocuments;
-      ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
-                                   expansion.has_value() ? &*expansion : nullptr, options.feedback);
+    if (count) {
+      // A ranking that skipped what could not reach the best is the BM25
+      // ranking of the query's single terms: their matches are counted
+      // apart.
+      matches = scratch.matchedRows() != DocumentRanker::Scratch::kUnknownMatches
+                    ? scratch.matchedRows()
+                    : ranker->countBm25Matches(vector.singleTerms, scratch);
     }
   }
 
@@ -147,8 +152,9 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
                                   }),
                    matching.end());
   }
-  response.total =
-      counted ? static_cast<int32_t>(scratch.matchedRows()) : static_cast<int32_t>(matching.size());
+  // Uncounted, the ranking holds every match when it holds fewer than it
+  // was asked for.
+  response.total = static_cast<int32_t>(matches.has_value() ? *matches : matching.size());
   response.documents.reserve(matching.size());
   for (const DocumentRanker::RankedDocument& document : matching)
     response.documents.push_back(document.row);
@@ -182,8 +188,11 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
       return;
     }
     const std::string path = openablePath(hit.path);
-    hit.snippet = snippets.find(path);
-    hit.title = findTitle(path);
+    // The title comes from the start the snippet's reading gives.
+    static_assert(kTitleReadBytes <= SnippetFinder::kReadBlockBytes);
+    std::string start;
+    hit.snippet = snippets.find(path, start, kTitleReadBytes);
+    hit.title = titleOf(start);
   });
   return response;
 }

@@ -29,7 +29,11 @@ void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 void answer(SearchEngine& engine, const std::string& query, const SearchOptions& options,
             bool count, bool json) {
   if (const std::string note = asciiWordsNote(query); !note.empty()) printDetailLine(note);
-  const SearchResponse response = runSearchQuery(engine, query, options);
+  // The hits alone need no count of every match: the total is then shown
+  // only when the hits run out, where the ranking holds every match.
+  SearchOptions answerOptions = options;
+  answerOptions.countMatches = count || json;
+  const SearchResponse response = runSearchQuery(engine, query, answerOptions);
   if (json) {
     // The same reasons on standard error; the answer always goes out.
     if (response.noTerms) {

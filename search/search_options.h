@@ -21,6 +21,10 @@ struct SearchOptions {
   int32_t weightMethod = 1;   // 1, 2 or 3
   FeedbackSettings feedback;  // method kNone: rank once
   Bm25Parameters bm25Parameters;
+  // The total of a response counts every matching document; without it the
+  // total is the number of documents ranked (at most offset + k), which is
+  // the count whenever fewer match.
+  bool countMatches = true;
 };
 
 }  // namespace toolchain

@@ -834,33 +834,51 @@ TEST(SearchTest, ADocumentOfOneHugeLineCostsABoundedRead) {
   EXPECT_LT(std::stol(out.back()), 256 * 1024) << "kilobytes";
 }
 
+// The same counts and pages from one index and from shards, which rank only
+// the best offset + k and count the matches apart.
 TEST(SearchTest, HitsAreCountedAndPaged) {
-  const SearchIndex& index = SearchIndex::get();
-  const std::string query = readFile(kSample + "/queries/q1");
-  const std::vector<Hit> all =
-      parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
-  ASSERT_GT(all.size(), 4u);
-  const RunResult second =
-      index.run("search", {"-k", "2", "--offset", "2", "--count", "../index", query});
-  EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(lines(second.out).front(), "3-4 of " + std::to_string(all.size()) + " documents");
-  EXPECT_EQ(parseSearch(second.out), std::vector<Hit>(all.begin() + 2, all.begin() + 4));
-  // Without --count the output is as it was.
-  const RunResult plain = index.run("search", {"-k", "2", "../index", query});
-  EXPECT_EQ(parseSearch(plain.out), std::vector<Hit>(all.begin(), all.begin() + 2));
-  EXPECT_EQ(lines(plain.out).size(), 4u);
-  // Every score counts its matches, also one whose ranking skips documents.
-  for (const char* score : {"bm25", "lm", "dfr"}) {
-    const std::vector<Hit> scored =
-        parseSearch(index.run("search", {"--score", score, "-k", "1000", "../index", query}).out);
-    const RunResult counted =
-        index.run("search", {"--score", score, "-k", "2", "--count", "../index", query});
-    EXPECT_EQ(lines(counted.out).front(), "1-2 of " + std::to_string(scored.size()) + " documents")
-        << score;
+  struct Case {
+    const SearchIndex* index;
+    std::vector<const char*> scores;
+  };
+  const std::vector<Case> cases = {{&SearchIndex::get(), {"bm25", "lm", "dfr"}},
+                                   {&SearchIndex::sharded(), {"bm25"}}};
+  for (const Case& testCase : cases) {
+    const SearchIndex& index = *testCase.index;
+    SCOPED_TRACE(index.path("index"));
+    const std::string query = readFile(kSample + "/queries/q1");
+    const std::vector<Hit> all =
+        parseSearch(index.run("search", {"-k", "1000", "../index", query}).out);
+    ASSERT_GT(all.size(), 4u);
+    const RunResult second =
+        index.run("search", {"-k", "2", "--offset", "2", "--count", "../index", query});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(lines(second.out).front(), "3-4 of " + std::to_string(all.size()) + " documents");
+    EXPECT_EQ(parseSearch(second.out), std::vector<Hit>(all.begin() + 2, all.begin() + 4));
+    // Without --count the output is as it was.
+    const RunResult plain = index.run("search", {"-k", "2", "../index", query});
+    EXPECT_EQ(parseSearch(plain.out), std::vector<Hit>(all.begin(), all.begin() + 2));
+    EXPECT_EQ(lines(plain.out).size(), 4u);
+    // Every score counts its matches, also one whose ranking skips documents.
+    for (const char* score : testCase.scores) {
+      const std::vector<Hit> scored =
+          parseSearch(index.run("search", {"--score", score, "-k", "1000", "../index", query}).out);
+      const RunResult counted =
+          index.run("search", {"--score", score, "-k", "2", "--count", "../index", query});
+      EXPECT_EQ(lines(counted.out).front(),
+                "1-2 of " + std::to_string(scored.size()) + " documents")
+          << score;
+      EXPECT_EQ(parseSearch(counted.out), std::vector<Hit>(scored.begin(), scored.begin() + 2))
+          << score;
+      const RunResult json = index.run("search", {"--score", score, "--json", "../index", query});
+      EXPECT_NE(json.out.find("\"total\":" + std::to_string(scored.size()) + ","),
+                std::string::npos)
+          << score << json.out;
+    }
+    const RunResult beyond = index.run("search", {"--offset", "1000", "../index", query});
+    EXPECT_EQ(beyond.out, "");
+    EXPECT_NE(beyond.err.find(std::to_string(all.size()) + " documents match"), std::string::npos);
   }
-  const RunResult beyond = index.run("search", {"--offset", "1000", "../index", query});
-  EXPECT_EQ(beyond.out, "");
-  EXPECT_NE(beyond.err.find(std::to_string(all.size()) + " documents match"), std::string::npos);
 }
 
 TEST(SearchServerTest, PagesFollowEachOtherWithCountLines) {

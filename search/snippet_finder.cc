@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "base/file.h"
 #include "base/line_reader.h"
@@ -213,9 +214,16 @@ size_t SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
 }
 
 Snippet SnippetFinder::find(const std::string& path) {
+  std::string start;
+  return find(path, start, 0);
+}
+
+Snippet SnippetFinder::find(const std::string& path, std::string& start, size_t startBytes) {
+  start.clear();
   File file = File::openForReading(path);
   if (!file.isOpen()) return Snippet{};
-  return scan([&](char* into, size_t size) { return std::fread(into, 1, size, file.get()); });
+  return scan([&](char* into, size_t size) { return std::fread(into, 1, size, file.get()); },
+              &start, startBytes);
 }
 
 Snippet SnippetFinder::findInText(std::string_view text) {
@@ -228,8 +236,12 @@ Snippet SnippetFinder::findInText(std::string_view text) {
   });
 }
 
-Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
-  std::string block(kReadBlockBytes, '\0');
+Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read, std::string* start,
+                            size_t startBytes) {
+  // Only what each read fills is looked at, so the buffer starts unset
+  // (most documents are far shorter than it).
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
+  const std::string_view block(buffer.get(), kReadBlockBytes);
   std::string segment;  // the line being gathered, at most kMaxSegmentBytes
   std::string firstLine;
   bool haveFirstLine = false;
@@ -258,18 +270,21 @@ Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
   uint64_t limit = kScanBudgetBytes;
   while (scanned < limit) {
     if (bestCount > 0) limit = std::min(limit, scanned + kLookAheadBytes);
-    const size_t got = read(block.data(), block.size());
+    const size_t got = read(buffer.get(), kReadBlockBytes);
+    if (start != nullptr && start->size() < startBytes) {
+      start->append(block.substr(0, std::min(got, startBytes - start->size())));
+    }
     if (got == 0) break;
     scanned += got;
     size_t at = 0;
     while (at < got) {
-      const size_t newline = std::string_view(block.data() + at, got - at).find('\n');
+      const size_t newline = block.substr(at, got - at).find('\n');
       const size_t end = newline == std::string_view::npos ? got : at + newline;
       const size_t room = kMaxSegmentBytes - segment.size();
       if (end - at > room) {
         // A long line is looked at in pieces; a piece ends after its last
         // blank when there is one near its end, so that words stay whole.
-        segment.append(block, at, room);
+        segment.append(block.substr(at, room));
         at += room;
         size_t keep = segment.size();
         const size_t blank = segment.find_last_of(" \t", keep - 1);
@@ -278,7 +293,7 @@ Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
         segment.erase(0, keep);
         continue;
       }
-      segment.append(block, at, end - at);
+      segment.append(block.substr(at, end - at));
       at = end;
       if (newline == std::string_view::npos) break;
       ++at;

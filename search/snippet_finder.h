@@ -47,6 +47,10 @@ class SnippetFinder {
   // non-blank line, cut the same way, without marks. A document that cannot
   // be read gives an empty snippet.
   Snippet find(const std::string& path);
+  // The same, also giving in `start` the document's first `startBytes`
+  // bytes, at most kReadBlockBytes (all of it when shorter; nothing when it
+  // cannot be read), so that what else needs its start reads no more.
+  Snippet find(const std::string& path, std::string& start, size_t startBytes);
 
   // The same for a document's text in memory (a record's).
   Snippet findInText(std::string_view text);
@@ -68,7 +72,9 @@ class SnippetFinder {
  private:
   // The snippet of the document whose bytes `read` gives, a block at a
   // time (the count read; 0 at the end).
-  Snippet scan(const std::function<size_t(char*, size_t)>& read);
+  // The same, also giving in `start` the first `startBytes` bytes read.
+  Snippet scan(const std::function<size_t(char*, size_t)>& read, std::string* start = nullptr,
+               size_t startBytes = 0);
 
   // The term `word` matches, or null.
   const std::string* match(std::string_view word);
