@@ -1,6 +1,7 @@
 #include "index-store/lexicon_file.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -163,9 +164,13 @@ std::string_view LexiconFile::textOf(const Entry& entry) const {
   return {reinterpret_cast<const char*>(texts_.data()) + entry.textOffset, entry.textBytes};
 }
 
-int LexiconFile::slotAt(uint32_t entry, uint32_t depth) const {
-  const std::string_view text = textOf(entryAt(entry));
-  return depth < text.size() ? slotOf(text[depth]) : -1;
+std::string_view LexiconFile::keyOf(uint32_t entry) const {
+  checkGroupOf(entry);
+  // Only the text's place is read, not the whole entry.
+  const size_t at = size_t{entry} * sizeof(Entry);
+  const auto offset = readAt<uint64_t>(entries_, at + offsetof(Entry, textOffset));
+  const auto bytes = readAt<uint32_t>(entries_, at + offsetof(Entry, textBytes));
+  return {reinterpret_cast<const char*>(texts_.data()) + offset, bytes};
 }
 
 uint32_t LexiconFile::find(std::string_view text) const {
@@ -175,7 +180,7 @@ uint32_t LexiconFile::find(std::string_view text) const {
   uint32_t high = entryCount();
   while (low < high) {
     const uint32_t middle = low + (high - low) / 2;
-    const std::string_view key = textOf(entryAt(middle));
+    const std::string_view key = keyOf(middle);
     const size_t common = std::min(key.size(), text.size());
     int order = 0;
     for (size_t i = 0; i < common && order == 0; ++i) order = slotOf(key[i]) - slotOf(text[i]);
@@ -187,7 +192,7 @@ uint32_t LexiconFile::find(std::string_view text) const {
     }
   }
   if (low == entryCount()) return kNone;
-  const std::string_view key = textOf(entryAt(low));
+  const std::string_view key = keyOf(low);
   if (key.size() != text.size()) return kNone;
   for (size_t i = 0; i < key.size(); ++i) {
     if (slotOf(key[i]) != slotOf(text[i])) return kNone;
@@ -196,41 +201,48 @@ uint32_t LexiconFile::find(std::string_view text) const {
 }
 
 LexiconFile::Range LexiconFile::narrow(Range range, std::string_view piece) const {
-  for (char byte : piece) {
-    if (range.low >= range.high) return range;
-    const int slot = slotOf(byte);
-    const uint32_t depth = range.depth;
-    // In the range every key has the same first `depth` slots; the one that
-    // ends there comes first, the others follow by their slot at `depth`.
-    auto before = [&](uint32_t entry, int wanted) { return slotAt(entry, depth) < wanted; };
-    uint32_t low = range.low;
-    uint32_t high = range.high;
-    while (low < high) {
-      const uint32_t middle = low + (high - low) / 2;
-      if (before(middle, slot)) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
+  if (piece.empty() || range.low >= range.high) return range;
+  // In the range every key has the same first `depth` slots, so the keys
+  // are in the order of what follows. Compared with `piece`: below 0 when
+  // the key's next slots come before it (or the key ends first), 0 when the
+  // key continues with it, above 0 when they come after it.
+  const size_t depth = range.depth;
+  auto compare = [&](uint32_t entry) {
+    const std::string_view key = keyOf(entry);
+    for (size_t i = 0; i < piece.size(); ++i) {
+      if (depth + i >= key.size()) return -1;
+      const int order = slotOf(key[depth + i]) - slotOf(piece[i]);
+      if (order != 0) return order;
     }
-    const uint32_t first = low;
-    high = range.high;
-    while (low < high) {
-      const uint32_t middle = low + (high - low) / 2;
-      if (before(middle, slot + 1)) {
-        low = middle + 1;
-      } else {
-        high = middle;
-      }
+    return 0;
+  };
+  // The first entry not before the piece, then the first after it.
+  uint32_t low = range.low;
+  uint32_t high = range.high;
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    if (compare(middle) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
     }
-    range = Range{first, low, depth + 1};
   }
-  return range;
+  const uint32_t first = low;
+  high = range.high;
+  while (low < high) {
+    const uint32_t middle = low + (high - low) / 2;
+    if (compare(middle) <= 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return Range{first, low, static_cast<uint32_t>(depth + piece.size())};
 }
 
 uint32_t LexiconFile::exact(Range range) const {
   if (range.low >= range.high) return kNone;
-  return textOf(entryAt(range.low)).size() == range.depth ? range.low : kNone;
+  return keyOf(range.low).size() == range.depth ? range.low : kNone;
 }
 
 uint32_t LexiconFile::entryOfNumber(int32_t termId) const {

@@ -86,8 +86,8 @@ class LexiconFile {
   void checkGroup(uint32_t group) const;
   lexicon_layout::Entry entryAt(uint32_t entry) const;
   std::string_view textOf(const lexicon_layout::Entry& entry) const;
-  // The folded byte at `depth` of entry `entry`'s key, or -1 past its end.
-  int slotAt(uint32_t entry, uint32_t depth) const;
+  // Entry `entry`'s key (its text), its group checked.
+  std::string_view keyOf(uint32_t entry) const;
 
   std::string path_;
   MappedFile mapped_;
