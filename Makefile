@@ -7,8 +7,10 @@
 
 # What building the programs needs (search speaks HTTP itself); tarnix reads
 # gzip and Zstandard files through zlib and libzstd and JSON-lines records
-# through simdjson.
-DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev libzstd-dev libsimdjson-dev
+# through simdjson; the binary index files are packed with libstreamvbyte and
+# checked with libdeflate's CRC-32.
+DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev libzstd-dev libsimdjson-dev \
+  libdeflate-dev
 # What the test suite, the sanitizer build, the fuzzers, the format and tidy
 # checks and the micro-benchmarks need besides (GNU parallel runs a shard
 # plan in a test; the search server's tests talk to it with cpp-httplib's

@@ -1,23 +1,14 @@
 #include "index-store/byte_checksum.h"
 
-#include <zlib.h>
-
-#include <algorithm>
+#include <libdeflate.h>
 
 namespace toolchain {
 
 uint32_t byteChecksum(std::span<const std::byte> bytes, uint32_t crc) {
-  uLong value = crc;
-  const auto* data = reinterpret_cast<const Bytef*>(bytes.data());
-  size_t length = bytes.size();
-  // zlib takes at most a uInt of bytes a call.
-  while (length > 0) {
-    const uInt piece = static_cast<uInt>(std::min<size_t>(length, size_t{1} << 30));
-    value = crc32(value, data, piece);
-    data += piece;
-    length -= piece;
-  }
-  return static_cast<uint32_t>(value);
+  // libdeflate's CRC-32 is zlib's (the same polynomial, start and final
+  // XOR), several times faster: the first read of each part of a mapped
+  // index file is checked on the query's path.
+  return libdeflate_crc32(crc, bytes.data(), bytes.size());
 }
 
 uint32_t headerChecksum(std::span<const std::byte> file, size_t headerBytes, size_t tableOffset,

@@ -1,4 +1,5 @@
-// The CRC-32 (zlib's polynomial) the binary index files use to tell a torn
+// The CRC-32 (zlib's: polynomial 0xEDB88320, initial and final XOR
+// 0xFFFFFFFF) the binary index files use to tell a torn
 // or flipped file from a sound one: of one run of bytes, and of a file
 // header's fixed fields followed by its section table.
 #ifndef INDEX_STORE_BYTE_CHECKSUM_H_
