@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "index-store/byte_checksum.h"
+#include "index-store/checked_file.h"
 #include "index-store/term_trie.h"
 
 namespace toolchain {
@@ -17,6 +18,9 @@ namespace {
 
 constexpr char kRewriteHint[] =
     "tarnix --postings-only DIR writes the lexicon file again from the index's text files";
+
+const CheckedFile::Kind kKind{"lexicon", std::string_view(kMagic, sizeof(kMagic)), kMajorVersion,
+                              kSectionCount, kRewriteHint};
 
 template <typename T>
 T readAt(std::span<const std::byte> bytes, size_t offset) {
@@ -29,34 +33,24 @@ int slotOf(char byte) { return TermTrie::childIndex(static_cast<unsigned char>(b
 
 }  // namespace
 
-LexiconFile::LexiconFile(std::string path, MappedFile mapped, std::string image)
-    : path_(std::move(path)), mapped_(std::move(mapped)), image_(std::move(image)) {
-  bytes_ = mapped_.isOpen() ? mapped_.bytes()
-                            : std::span<const std::byte>(
-                                  reinterpret_cast<const std::byte*>(image_.data()), image_.size());
-}
+LexiconFile::LexiconFile(CheckedFile file) : file_(std::move(file)), bytes_(file_.bytes()) {}
 
 std::unique_ptr<LexiconFile> LexiconFile::map(const std::string& path, int& errorCode) {
-  MappedFile mapped = MappedFile::open(path);
-  if (!mapped.isOpen()) {
-    errorCode = mapped.errorCode();
-    return nullptr;
-  }
-  std::unique_ptr<LexiconFile> file(new LexiconFile(path, std::move(mapped), std::string()));
+  std::optional<CheckedFile> mapped = CheckedFile::map(path, errorCode);
+  if (!mapped.has_value()) return nullptr;
+  std::unique_ptr<LexiconFile> file(new LexiconFile(std::move(*mapped)));
   file->open();
   return file;
 }
 
 std::unique_ptr<LexiconFile> LexiconFile::fromImage(std::string image, std::string name) {
   std::unique_ptr<LexiconFile> file(
-      new LexiconFile(std::move(name), MappedFile(), std::move(image)));
+      new LexiconFile(CheckedFile::fromImage(std::move(image), std::move(name))));
   file->open();
   return file;
 }
 
-void LexiconFile::fail(const std::string& what) const {
-  failOnStderr("Error: damaged lexicon file " + path_ + ": " + what + "\n", 1, kRewriteHint);
-}
+void LexiconFile::fail(const std::string& what) const { file_.fail(kKind, what); }
 
 std::span<const std::byte> LexiconFile::sectionBytes(SectionKind kind) const {
   const Section section =
@@ -65,33 +59,8 @@ std::span<const std::byte> LexiconFile::sectionBytes(SectionKind kind) const {
 }
 
 void LexiconFile::open() {
-  if (bytes_.size() < sizeof(Header)) fail("shorter than its header");
+  file_.checkHeader(kKind);
   header_ = readAt<Header>(bytes_, 0);
-  if (std::memcmp(header_.magic, kMagic, sizeof(kMagic)) != 0) fail("not a lexicon file");
-  if (header_.byteOrder != kByteOrderMark) {
-    fail(header_.byteOrder == __builtin_bswap32(kByteOrderMark)
-             ? "written on a machine of the other byte order"
-             : "bad byte-order mark");
-  }
-  if (header_.major != kMajorVersion) {
-    failOnStderr("Error: lexicon file " + path_ + " has format version " +
-                     std::to_string(header_.major) + "." + std::to_string(header_.minor) +
-                     "; this program reads version " + std::to_string(kMajorVersion) + "\n",
-                 1, kRewriteHint);
-  }
-  if (header_.sectionCount < kSectionCount ||
-      header_.sectionCount > (bytes_.size() - sizeof(Header)) / sizeof(Section)) {
-    fail("bad section count");
-  }
-  const size_t tableBytes = size_t{header_.sectionCount} * sizeof(Section);
-  if (headerChecksum(bytes_, offsetof(Header, headerChecksum), sizeof(Header), tableBytes) !=
-      header_.headerChecksum) {
-    fail("header checksum mismatch");
-  }
-  if (header_.fileBytes != bytes_.size()) {
-    fail("size " + std::to_string(bytes_.size()) + " bytes, the header says " +
-         std::to_string(header_.fileBytes) + " (a torn write?)");
-  }
   // The sections this version reads come first, in kind order; a newer
   // minor version's sections follow and are skipped.
   for (uint32_t s = 0; s < header_.sectionCount; ++s) {

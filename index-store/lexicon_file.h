@@ -26,9 +26,9 @@
 #include <string>
 #include <string_view>
 
+#include "index-store/checked_file.h"
 #include "index-store/lexicon_layout.h"
 #include "index-store/term_record.h"
-#include "platform/mapped_file.h"
 
 namespace toolchain {
 
@@ -54,7 +54,7 @@ class LexiconFile {
   LexiconFile(const LexiconFile&) = delete;
   LexiconFile& operator=(const LexiconFile&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
   const lexicon_layout::Header& header() const { return header_; }
   // Entries (distinct keys).
   uint32_t entryCount() const { return header_.entryCount; }
@@ -77,7 +77,7 @@ class LexiconFile {
   TermRecord record(uint32_t entry) const;
 
  private:
-  LexiconFile(std::string path, MappedFile mapped, std::string image);
+  explicit LexiconFile(CheckedFile file);
   void open();
   [[noreturn]] void fail(const std::string& what) const;
   std::span<const std::byte> sectionBytes(lexicon_layout::SectionKind kind) const;
@@ -89,9 +89,7 @@ class LexiconFile {
   // Entry `entry`'s key (its text), its group checked.
   std::string_view keyOf(uint32_t entry) const;
 
-  std::string path_;
-  MappedFile mapped_;
-  std::string image_;
+  CheckedFile file_;
   std::span<const std::byte> bytes_;
   lexicon_layout::Header header_{};
   std::span<const std::byte> groups_;

@@ -10,6 +10,7 @@
 
 #include "base/fatal_error.h"
 #include "index-store/byte_checksum.h"
+#include "index-store/checked_file.h"
 #include "index-store/doc_term_matrix.h"
 
 namespace toolchain {
@@ -20,6 +21,9 @@ namespace {
 
 constexpr char kRewriteHint[] =
     "tarnix --postings-only DIR writes the postings file again from the index's text files";
+
+const CheckedFile::Kind kKind{"postings", std::string_view(kMagic, sizeof(kMagic)), kMajorVersion,
+                              kSectionCount, kRewriteHint};
 
 uint32_t checksumOf(std::span<const std::byte> bytes) { return byteChecksum(bytes); }
 
@@ -53,34 +57,24 @@ size_t packedLength(const std::byte* data, uint32_t count, size_t available) {
 
 }  // namespace
 
-PostingsFile::PostingsFile(std::string path, MappedFile mapped, std::string image)
-    : path_(std::move(path)), mapped_(std::move(mapped)), image_(std::move(image)) {
-  bytes_ = mapped_.isOpen() ? mapped_.bytes()
-                            : std::span<const std::byte>(
-                                  reinterpret_cast<const std::byte*>(image_.data()), image_.size());
-}
+PostingsFile::PostingsFile(CheckedFile file) : file_(std::move(file)), bytes_(file_.bytes()) {}
 
 std::unique_ptr<PostingsFile> PostingsFile::map(const std::string& path, int& errorCode) {
-  MappedFile mapped = MappedFile::open(path);
-  if (!mapped.isOpen()) {
-    errorCode = mapped.errorCode();
-    return nullptr;
-  }
-  std::unique_ptr<PostingsFile> file(new PostingsFile(path, std::move(mapped), std::string()));
+  std::optional<CheckedFile> mapped = CheckedFile::map(path, errorCode);
+  if (!mapped.has_value()) return nullptr;
+  std::unique_ptr<PostingsFile> file(new PostingsFile(std::move(*mapped)));
   file->open();
   return file;
 }
 
 std::unique_ptr<PostingsFile> PostingsFile::fromImage(std::string image, std::string name) {
   std::unique_ptr<PostingsFile> file(
-      new PostingsFile(std::move(name), MappedFile(), std::move(image)));
+      new PostingsFile(CheckedFile::fromImage(std::move(image), std::move(name))));
   file->open();
   return file;
 }
 
-void PostingsFile::fail(const std::string& what) const {
-  failOnStderr("Error: damaged postings file " + path_ + ": " + what + "\n", 1, kRewriteHint);
-}
+void PostingsFile::fail(const std::string& what) const { file_.fail(kKind, what); }
 
 std::span<const std::byte> PostingsFile::sectionBytes(SectionKind kind) const {
   const Section& section = sections_[static_cast<uint32_t>(kind) - 1];
@@ -88,33 +82,8 @@ std::span<const std::byte> PostingsFile::sectionBytes(SectionKind kind) const {
 }
 
 void PostingsFile::open() {
-  if (bytes_.size() < sizeof(Header)) fail("shorter than its header");
+  file_.checkHeader(kKind);
   header_ = readAt<Header>(bytes_, 0);
-  if (std::memcmp(header_.magic, kMagic, sizeof(kMagic)) != 0) fail("not a postings file");
-  if (header_.byteOrder != kByteOrderMark) {
-    fail(header_.byteOrder == __builtin_bswap32(kByteOrderMark)
-             ? "written on a machine of the other byte order"
-             : "bad byte-order mark");
-  }
-  if (header_.major != kMajorVersion) {
-    failOnStderr("Error: postings file " + path_ + " has format version " +
-                     std::to_string(header_.major) + "." + std::to_string(header_.minor) +
-                     "; this program reads version " + std::to_string(kMajorVersion) + "\n",
-                 1, kRewriteHint);
-  }
-  if (header_.sectionCount < kSectionCount ||
-      header_.sectionCount > (bytes_.size() - sizeof(Header)) / sizeof(Section)) {
-    fail("bad section count");
-  }
-  const size_t tableBytes = size_t{header_.sectionCount} * sizeof(Section);
-  if (headerChecksum(bytes_, offsetof(Header, headerChecksum), sizeof(Header), tableBytes) !=
-      header_.headerChecksum) {
-    fail("header checksum mismatch");
-  }
-  if (header_.fileBytes != bytes_.size()) {
-    fail("size " + std::to_string(bytes_.size()) + " bytes, the header says " +
-         std::to_string(header_.fileBytes) + " (a torn write?)");
-  }
   bool seen[kSectionCount] = {};
   for (uint32_t s = 0; s < header_.sectionCount; ++s) {
     const Section section = readAt<Section>(bytes_, sizeof(Header) + s * sizeof(Section));

@@ -25,8 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "index-store/checked_file.h"
 #include "index-store/postings_layout.h"
-#include "platform/mapped_file.h"
 
 namespace toolchain {
 
@@ -56,7 +56,7 @@ class PostingsFile {
   PostingsFile(const PostingsFile&) = delete;
   PostingsFile& operator=(const PostingsFile&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
   const postings_layout::Header& header() const { return header_; }
   const postings_layout::Summary& summary() const { return summary_; }
 
@@ -88,7 +88,7 @@ class PostingsFile {
   Statistics statistics(const Term& term) const;
 
  private:
-  PostingsFile(std::string path, MappedFile mapped, std::string image);
+  explicit PostingsFile(CheckedFile file);
   // Checks the header and the sections.
   void open();
   [[noreturn]] void fail(const std::string& what) const;
@@ -99,9 +99,7 @@ class PostingsFile {
   // Checks the chunk of the term at `index` once.
   void checkChunk(size_t index, const postings_layout::TermEntry& entry) const;
 
-  std::string path_;
-  MappedFile mapped_;
-  std::string image_;
+  CheckedFile file_;
   std::span<const std::byte> bytes_;
   postings_layout::Header header_{};
   postings_layout::Summary summary_{};

@@ -1,0 +1,87 @@
+#include "index-store/checked_file.h"
+
+#include <cstring>
+#include <utility>
+
+#include "base/fatal_error.h"
+#include "index-store/byte_checksum.h"
+
+namespace toolchain {
+
+namespace {
+
+constexpr size_t kHeaderBytes = 64;
+constexpr size_t kSectionBytes = 24;
+constexpr uint32_t kByteOrderMark = 0x01020304;
+
+template <typename T>
+T readAt(std::span<const std::byte> bytes, size_t offset) {
+  T value;
+  std::memcpy(&value, bytes.data() + offset, sizeof(T));
+  return value;
+}
+
+}  // namespace
+
+CheckedFile::CheckedFile(std::string path, MappedFile mapped, std::string image)
+    : path_(std::move(path)), mapped_(std::move(mapped)), image_(std::move(image)) {}
+
+std::optional<CheckedFile> CheckedFile::map(const std::string& path, int& errorCode) {
+  MappedFile mapped = MappedFile::open(path);
+  if (!mapped.isOpen()) {
+    errorCode = mapped.errorCode();
+    return std::nullopt;
+  }
+  return CheckedFile(path, std::move(mapped), std::string());
+}
+
+CheckedFile CheckedFile::fromImage(std::string image, std::string name) {
+  return CheckedFile(std::move(name), MappedFile(), std::move(image));
+}
+
+std::span<const std::byte> CheckedFile::bytes() const {
+  if (mapped_.isOpen()) return mapped_.bytes();
+  return {reinterpret_cast<const std::byte*>(image_.data()), image_.size()};
+}
+
+void CheckedFile::fail(const Kind& kind, const std::string& what) const {
+  failOnStderr("Error: damaged " + std::string(kind.name) + " file " + path_ + ": " + what + "\n",
+               1, kind.rewriteHint);
+}
+
+void CheckedFile::checkHeader(const Kind& kind) const {
+  const std::span<const std::byte> file = bytes();
+  if (file.size() < kHeaderBytes) fail(kind, "shorter than its header");
+  if (std::memcmp(file.data(), kind.magic.data(), kind.magic.size()) != 0) {
+    fail(kind, std::string("not a ") + kind.name + " file");
+  }
+  const auto byteOrder = readAt<uint32_t>(file, 12);
+  if (byteOrder != kByteOrderMark) {
+    fail(kind, byteOrder == __builtin_bswap32(kByteOrderMark)
+                   ? "written on a machine of the other byte order"
+                   : "bad byte-order mark");
+  }
+  const auto major = readAt<uint16_t>(file, 8);
+  if (major != kind.majorVersion) {
+    failOnStderr("Error: " + std::string(kind.name) + " file " + path_ + " has format version " +
+                     std::to_string(major) + "." + std::to_string(readAt<uint16_t>(file, 10)) +
+                     "; this program reads version " + std::to_string(kind.majorVersion) + "\n",
+                 1, kind.rewriteHint);
+  }
+  const auto sectionCount = readAt<uint32_t>(file, 48);
+  if (sectionCount < kind.sectionCount ||
+      sectionCount > (file.size() - kHeaderBytes) / kSectionBytes) {
+    fail(kind, "bad section count");
+  }
+  if (headerChecksum(file, 60, kHeaderBytes, size_t{sectionCount} * kSectionBytes) !=
+      readAt<uint32_t>(file, 60)) {
+    fail(kind, "header checksum mismatch");
+  }
+  const auto fileBytes = readAt<uint64_t>(file, 16);
+  if (fileBytes != file.size()) {
+    fail(kind, "size " + std::to_string(file.size()) + " bytes, the header says " +
+                   std::to_string(fileBytes) + " (a torn write?)");
+  }
+}
+
+}  // namespace toolchain
