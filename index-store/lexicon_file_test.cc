@@ -178,7 +178,8 @@ TEST(LexiconFileTest, RecordsLiveWithTheViewThatMadeThem) {
   const TermRecord* wing = first.findTerm("wing");
   ASSERT_NE(wing, nullptr);
   {
-    const VocabularyView copy = first;
+    // The copy is what is tested.
+    const VocabularyView copy = first;  // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(copy.recordById(wing->termId), wing);
   }
   EXPECT_EQ(wing->text, "wing");

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace toolchain {
 
 QueryWeighting::QueryWeighting(VocabularyView vocabulary, const Thesaurus& thesaurus,
                                int32_t documentCount, float logDocumentCount, int32_t irMethod,
                                int32_t weightMethod)
-    : vocabulary_(vocabulary),
+    : vocabulary_(std::move(vocabulary)),
       thesaurus_(thesaurus),
       document_count_(documentCount),
       log_document_count_(logDocumentCount),

@@ -6,12 +6,13 @@
 #include <map>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 namespace toolchain {
 
 RelevanceFeedback::RelevanceFeedback(const DocumentRows& rows, const DocumentRanker& ranker,
                                      VocabularyView vocabulary, FeedbackSettings settings)
-    : rows_(rows), ranker_(ranker), vocabulary_(vocabulary), settings_(settings) {}
+    : rows_(rows), ranker_(ranker), vocabulary_(std::move(vocabulary)), settings_(settings) {}
 
 namespace {
 

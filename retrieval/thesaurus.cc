@@ -1,6 +1,7 @@
 #include "retrieval/thesaurus.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "base/detail_line.h"
 #include "base/file.h"
@@ -10,7 +11,7 @@
 namespace toolchain {
 
 Thesaurus::Thesaurus(VocabularyView vocabulary)
-    : vocabulary_(vocabulary), slots_(static_cast<size_t>(kThesaurusSlots)) {}
+    : vocabulary_(std::move(vocabulary)), slots_(static_cast<size_t>(kThesaurusSlots)) {}
 
 void Thesaurus::loadThesaurus(const std::string& path) {
   File file = File::openRegularForReading(path);
