@@ -4,15 +4,14 @@
 #include <utility>
 
 #include "base/fatal_error.h"
+#include "index-store/binary_file_layout.h"
 #include "index-store/byte_checksum.h"
 
 namespace toolchain {
 
 namespace {
 
-constexpr size_t kHeaderBytes = 64;
-constexpr size_t kSectionBytes = 24;
-constexpr uint32_t kByteOrderMark = 0x01020304;
+using namespace binary_file_layout;
 
 template <typename T>
 T readAt(std::span<const std::byte> bytes, size_t offset) {
@@ -55,29 +54,31 @@ void CheckedFile::checkHeader(const Kind& kind) const {
   if (std::memcmp(file.data(), kind.magic.data(), kind.magic.size()) != 0) {
     fail(kind, std::string("not a ") + kind.name + " file");
   }
-  const auto byteOrder = readAt<uint32_t>(file, 12);
+  const auto byteOrder = readAt<uint32_t>(file, kByteOrderOffset);
   if (byteOrder != kByteOrderMark) {
     fail(kind, byteOrder == __builtin_bswap32(kByteOrderMark)
                    ? "written on a machine of the other byte order"
                    : "bad byte-order mark");
   }
-  const auto major = readAt<uint16_t>(file, 8);
+  const auto major = readAt<uint16_t>(file, kMajorOffset);
   if (major != kind.majorVersion) {
     failOnStderr("Error: " + std::string(kind.name) + " file " + path_ + " has format version " +
-                     std::to_string(major) + "." + std::to_string(readAt<uint16_t>(file, 10)) +
+                     std::to_string(major) + "." +
+                     std::to_string(readAt<uint16_t>(file, kMinorOffset)) +
                      "; this program reads version " + std::to_string(kind.majorVersion) + "\n",
                  1, kind.rewriteHint);
   }
-  const auto sectionCount = readAt<uint32_t>(file, 48);
+  const auto sectionCount = readAt<uint32_t>(file, kSectionCountOffset);
   if (sectionCount < kind.sectionCount ||
-      sectionCount > (file.size() - kHeaderBytes) / kSectionBytes) {
+      sectionCount > (file.size() - kHeaderBytes) / sizeof(Section)) {
     fail(kind, "bad section count");
   }
-  if (headerChecksum(file, 60, kHeaderBytes, size_t{sectionCount} * kSectionBytes) !=
-      readAt<uint32_t>(file, 60)) {
+  if (headerChecksum(file, kHeaderChecksumOffset, kHeaderBytes,
+                     size_t{sectionCount} * sizeof(Section)) !=
+      readAt<uint32_t>(file, kHeaderChecksumOffset)) {
     fail(kind, "header checksum mismatch");
   }
-  const auto fileBytes = readAt<uint64_t>(file, 16);
+  const auto fileBytes = readAt<uint64_t>(file, kFileBytesOffset);
   if (fileBytes != file.size()) {
     fail(kind, "size " + std::to_string(file.size()) + " bytes, the header says " +
                    std::to_string(fileBytes) + " (a torn write?)");

@@ -1,11 +1,9 @@
 // CheckedFile holds the bytes of one of the binary index files (the
 // postings file, the lexicon file): a read-only mapping of the file, or an
 // image held in memory, with the name its messages use. It checks what
-// every such file opens with: a 64-byte header of magic (bytes 0-7), major
-// and minor version (u16 at 8 and 10), byte-order mark 0x01020304 (u32 at
-// 12), file size (u64 at 16), section count (u32 at 48) and the CRC-32 of
-// bytes 0-59 and the section table (u32 at 60), the table of 24-byte
-// sections right after it.
+// every such file opens with (binary_file_layout.h): the 64-byte header's
+// magic, major version, byte-order mark, section count, checksum and file
+// size, and that the section table fits.
 #ifndef INDEX_STORE_CHECKED_FILE_H_
 #define INDEX_STORE_CHECKED_FILE_H_
 

@@ -1,22 +1,12 @@
 #include "index-store/document_origin_file.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/record_file.h"
-#include "index-store/document_index.h"
-#include "index-store/document_origin_table.h"
 
 namespace toolchain {
-
-namespace {
-
-constexpr int64_t kFileRecord = 0;
-constexpr int64_t kDocumentRecord = 1;
-
-}  // namespace
 
 void DocumentOrigins::add(int32_t slot, const std::string& file, uint64_t offset, uint64_t length) {
   auto [found, added] = file_numbers_.try_emplace(file, static_cast<uint32_t>(files_.size()));
@@ -33,21 +23,14 @@ void DocumentOrigins::write(const std::string& path) const {
   for (const Document& document : documents) {
     if (!written[document.file]) {
       written[document.file] = true;
-      appendRecord(text, {kFileRecord, document.file, 0, 0, 0}, files_[document.file]);
+      appendRecord(text, {kOriginFileRecord, document.file, 0, 0, 0}, files_[document.file]);
     }
     appendRecord(text,
-                 {kDocumentRecord, document.slot, document.file,
+                 {kOriginDocumentRecord, document.slot, document.file,
                   static_cast<int64_t>(document.offset), static_cast<int64_t>(document.length)},
                  "");
   }
   if (!writeFileAtomically(path, text)) failOnStdout("Error opening file: " + path + "\n", -1);
-}
-
-std::unordered_map<int32_t, DocumentOrigin> readDocumentOriginFile(const std::string& path) {
-  std::unordered_map<int32_t, DocumentOrigin> origins;
-  DocumentOriginTable::read(path).forEach(
-      [&](int32_t slot, DocumentOrigin origin) { origins.emplace(slot, std::move(origin)); });
-  return origins;
 }
 
 }  // namespace toolchain

@@ -17,6 +17,11 @@
 
 namespace toolchain {
 
+// The first number of an origin file's records: a file record, a document
+// record.
+inline constexpr int64_t kOriginFileRecord = 0;
+inline constexpr int64_t kOriginDocumentRecord = 1;
+
 // Where one document's bytes are.
 struct DocumentOrigin {
   std::string file;
@@ -48,11 +53,6 @@ class DocumentOrigins {
   std::unordered_map<std::string, uint32_t> file_numbers_;
   std::vector<Document> documents_;
 };
-
-// The origins of the origin file at `path` by slot; empty when there is no
-// such file. A file not of this form fails with "Error: bad document origin
-// file '<path>'\n" on standard error, status 1.
-std::unordered_map<int32_t, DocumentOrigin> readDocumentOriginFile(const std::string& path);
 
 }  // namespace toolchain
 

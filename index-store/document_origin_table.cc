@@ -12,8 +12,6 @@ namespace toolchain {
 
 namespace {
 
-constexpr int64_t kFileRecord = 0;
-constexpr int64_t kDocumentRecord = 1;
 constexpr size_t kNumbers = 5;
 
 }  // namespace
@@ -30,14 +28,14 @@ DocumentOriginTable DocumentOriginTable::read(const std::string& path) {
   std::string_view text;
   bool good = true;
   while (good && reader.next(kNumbers, numbers, text)) {
-    if (numbers[0] == kFileRecord) {
+    if (numbers[0] == kOriginFileRecord) {
       table.file_bytes_ += text;
       files[numbers[1]] = static_cast<uint32_t>(table.file_starts_.size() - 1);
       table.file_starts_.push_back(table.file_bytes_.size());
       continue;
     }
     auto file = files.find(numbers[2]);
-    good = numbers[0] == kDocumentRecord && numbers[1] >= 0 &&
+    good = numbers[0] == kOriginDocumentRecord && numbers[1] >= 0 &&
            numbers[1] < DocumentIndex::kDocumentSlots && file != files.end() && numbers[3] >= 0 &&
            numbers[4] >= 0;
     if (good) {

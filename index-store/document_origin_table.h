@@ -19,10 +19,11 @@ class DocumentOriginTable {
   // An empty table.
   DocumentOriginTable() = default;
 
-  // The origins of the origin file at `path`, read as readDocumentOriginFile
-  // reads them (a slot given twice keeps its later record; a document
-  // record names the file its number had when it was read); empty when there
-  // is no such file. Fatal conditions those of readDocumentOriginFile.
+  // The origins of the origin file at `path`, read in file order (a slot
+  // given twice keeps its later record; a document record names the file
+  // its number had when it was read); empty when there is no such file. A
+  // file not of this form fails with "Error: bad document origin file
+  // '<path>'\n" on standard error, status 1.
   static DocumentOriginTable read(const std::string& path);
 
   // The origin of the document in `slot`, or none.

@@ -142,32 +142,7 @@ std::string_view LexiconFile::keyOf(uint32_t entry) const {
   return {reinterpret_cast<const char*>(texts_.data()) + offset, bytes};
 }
 
-uint32_t LexiconFile::find(std::string_view text) const {
-  // The first entry whose key is not before text's, compared slot by slot
-  // (a key before every longer key it begins).
-  uint32_t low = 0;
-  uint32_t high = entryCount();
-  while (low < high) {
-    const uint32_t middle = low + (high - low) / 2;
-    const std::string_view key = keyOf(middle);
-    const size_t common = std::min(key.size(), text.size());
-    int order = 0;
-    for (size_t i = 0; i < common && order == 0; ++i) order = slotOf(key[i]) - slotOf(text[i]);
-    if (order == 0) order = key.size() < text.size() ? -1 : (key.size() > text.size() ? 1 : 0);
-    if (order < 0) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  if (low == entryCount()) return kNone;
-  const std::string_view key = keyOf(low);
-  if (key.size() != text.size()) return kNone;
-  for (size_t i = 0; i < key.size(); ++i) {
-    if (slotOf(key[i]) != slotOf(text[i])) return kNone;
-  }
-  return low;
-}
+uint32_t LexiconFile::find(std::string_view text) const { return exact(narrow(all(), text)); }
 
 LexiconFile::Range LexiconFile::narrow(Range range, std::string_view piece) const {
   if (piece.empty() || range.low >= range.high) return range;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "index-store/binary_file_layout.h"
+
 namespace lexicon_layout {
 
 inline constexpr char kMagic[8] = {'T', 'N', 'X', 'L', 'E', 'X', 'C', 'N'};
@@ -19,7 +21,7 @@ inline constexpr char kMagic[8] = {'T', 'N', 'X', 'L', 'E', 'X', 'C', 'N'};
 // only adds sections older readers skip.
 inline constexpr uint16_t kMajorVersion = 1;
 inline constexpr uint16_t kMinorVersion = 0;
-inline constexpr uint32_t kByteOrderMark = 0x01020304;
+using binary_file_layout::kByteOrderMark;
 // Entries per group: each group has checksums of its entries, of the
 // term-number table's slots of the same range and of its entries' texts.
 inline constexpr uint32_t kGroupEntries = 256;
@@ -44,7 +46,7 @@ struct Header {
   // CRC-32 of the header's first 60 bytes and the section table.
   uint32_t headerChecksum;
 };
-static_assert(sizeof(Header) == 64);
+static_assert(binary_file_layout::sharesTheHeaderLayout<Header>());
 
 enum class SectionKind : uint32_t {
   kGroups = 1,
@@ -54,15 +56,9 @@ enum class SectionKind : uint32_t {
 };
 inline constexpr uint32_t kSectionCount = 4;
 
-struct Section {
-  uint32_t kind;
-  // CRC-32 of the section's bytes for the group table; 0 for the others,
-  // which are checked a group at a time.
-  uint32_t checksum;
-  uint64_t offset;
-  uint64_t bytes;
-};
-static_assert(sizeof(Section) == 24);
+// Sections: the table holds a CRC-32 for the group table; the others are
+// checked a group at a time.
+using binary_file_layout::Section;
 
 struct Group {
   uint32_t entriesChecksum;

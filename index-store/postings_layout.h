@@ -12,6 +12,8 @@
 #include <cstring>
 #include <span>
 
+#include "index-store/binary_file_layout.h"
+
 namespace postings_layout {
 
 inline constexpr char kMagic[8] = {'T', 'N', 'X', 'P', 'O', 'S', 'T', 'S'};
@@ -19,7 +21,7 @@ inline constexpr char kMagic[8] = {'T', 'N', 'X', 'P', 'O', 'S', 'T', 'S'};
 // only adds what older readers may ignore.
 inline constexpr uint16_t kMajorVersion = 1;
 inline constexpr uint16_t kMinorVersion = 0;
-inline constexpr uint32_t kByteOrderMark = 0x01020304;
+using binary_file_layout::kByteOrderMark;
 // Postings per block; the last block of a term may hold fewer.
 inline constexpr uint32_t kBlockPostings = 128;
 // Term entries per group of the term table (each group has its checksum).
@@ -43,7 +45,7 @@ struct Header {
   // CRC-32 of the header's first 60 bytes and the section table.
   uint32_t headerChecksum;
 };
-static_assert(sizeof(Header) == 64);
+static_assert(binary_file_layout::sharesTheHeaderLayout<Header>());
 
 enum class SectionKind : uint32_t {
   kSummary = 1,
@@ -57,15 +59,9 @@ enum class SectionKind : uint32_t {
 };
 inline constexpr uint32_t kSectionCount = 8;
 
-struct Section {
-  uint32_t kind;
-  // CRC-32 of the section's bytes; 0 for the term table and the postings,
-  // which are checked group by group and term by term instead.
-  uint32_t checksum;
-  uint64_t offset;
-  uint64_t bytes;
-};
-static_assert(sizeof(Section) == 24);
+// Sections: the table holds a CRC-32 for each but the term table and the
+// postings, which are checked group by group and term by term instead.
+using binary_file_layout::Section;
 
 struct Summary {
   int64_t modelLines;
