@@ -309,7 +309,8 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
       files.push_back(docs + "/" + name);
     }
   }
-  BuildIdentity::measure(settings.indexDirectory(), files, settings.analysis.splitHyphens, true)
+  BuildIdentity::measure(settings.indexDirectory(), files, settings.analysis.splitHyphens, true,
+                         settings.jobs)
       .write(Join::join(docs, BuildIdentity::kFileName));
 }
 

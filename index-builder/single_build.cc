@@ -65,39 +65,63 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     // The terms are in their files now; their memory goes back before the
     // lexicon and the postings file are made.
     state.vocabulary = TermTrie();
-    // The binary vocabulary marlet and search map, read back from the
-    // vocabulary file so that it holds exactly what its text gives, on a
-    // thread of its own while the other files are written. Failures are
-    // reported in the order of one thread: the lexicon's first.
+    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
+    // Three lanes: the binary vocabulary marlet and search map (read back
+    // from the vocabulary file, so that it holds exactly what its text
+    // gives), the binary postings (read back from the scratch model file,
+    // the bytes docs/model gets, so that they hold exactly the weights its
+    // text gives) and, on this thread, the other files. Each lane measures
+    // its files for the build record when they are done, while the others
+    // still work. Failures are reported in the order of one thread: the
+    // lexicon's, then the model's and the origins', the postings', the rest.
     std::exception_ptr lexiconFailure;
-    std::exception_ptr otherFailure;
+    std::exception_ptr postingsFailure;
+    std::exception_ptr filesFailure;
+    std::exception_ptr laterFailure;
     {
       const std::jthread lexicon([&] {
         try {
           writeLexiconFile(docs, state.jobs);
+          staged.fileWritten(kLexiconFile);
+          staged.fileWritten(kVocabularyFile);
         } catch (...) {
           lexiconFailure = std::current_exception();
         }
       });
+      const std::jthread postings([&] {
+        try {
+          writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs,
+                            kModelScratchFile);
+          staged.fileWritten(kPostingsFile);
+        } catch (...) {
+          postingsFailure = std::current_exception();
+        }
+      });
       try {
-        state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
         copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
         writeDocumentOrigins(state.origins, docs);
-        // The binary postings marlet and search map, read back from the
-        // model file so they hold exactly the weights its text gives.
-        writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs);
-        writeStopwordTable(state.skipStopwords, docs);
-        IndexOrigin::write(traceDirectory, root);
       } catch (...) {
-        otherFailure = std::current_exception();
+        filesFailure = std::current_exception();
+      }
+      if (!filesFailure) {
+        try {
+          writeStopwordTable(state.skipStopwords, docs);
+          IndexOrigin::write(traceDirectory, root);
+          staged.fileWritten(kModelFile);
+          staged.fileWritten(kDocumentIndexFile);
+        } catch (...) {
+          laterFailure = std::current_exception();
+        }
       }
     }
-    if (lexiconFailure) std::rethrow_exception(lexiconFailure);
-    if (otherFailure) std::rethrow_exception(otherFailure);
+    for (const std::exception_ptr& failure :
+         {lexiconFailure, filesFailure, postingsFailure, laterFailure}) {
+      if (failure) std::rethrow_exception(failure);
+    }
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }
-  staged.commit(analysis.splitHyphens);
+  staged.commit(analysis.splitHyphens, state.jobs);
 }
 
 // "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on

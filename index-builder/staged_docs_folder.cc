@@ -1,6 +1,7 @@
 #include "index-builder/staged_docs_folder.h"
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,10 +59,21 @@ void StagedDocsFolder::rethrowForDocs(const FatalError& error) const {
                    spelled(error.detail()));
 }
 
-void StagedDocsFolder::commit(bool splitHyphens) {
+void StagedDocsFolder::fileWritten(const std::string& name) {
+  std::optional<BuildIdentity::Entry> entry =
+      BuildIdentity::measureFile(staging_, std::string(kDocsFolder) + "/" + name);
+  if (!entry.has_value()) return;
+  const std::lock_guard<std::mutex> lock(measured_mutex_);
+  measured_.push_back(std::move(*entry));
+}
+
+void StagedDocsFolder::commit(bool splitHyphens, int jobs) {
   const std::string staged = Join::join(staging_, kDocsFolder);
-  BuildIdentity::measure(staging_, docsFiles(), splitHyphens, false)
-      .write(Join::join(staged, BuildIdentity::kFileName));
+  {
+    const std::lock_guard<std::mutex> lock(measured_mutex_);
+    BuildIdentity::measure(staging_, docsFiles(), splitHyphens, false, jobs, measured_)
+        .write(Join::join(staged, BuildIdentity::kFileName));
+  }
   const std::string docs = Join::join(index_directory_, kDocsFolder);
   // The old folder comes to stand at the staged folder's name.
   bool swapped = pathExists(docs) ? exchangePaths(staged, docs) : renameFile(staged, docs);

@@ -10,9 +10,12 @@
 #ifndef INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 #define INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/fatal_error.h"
+#include "index-store/build_identity.h"
 
 namespace toolchain {
 
@@ -33,15 +36,25 @@ class StagedDocsFolder {
   // paths it names spelled as DIR/docs/..., the file the user knows.
   [[noreturn]] void rethrowForDocs(const FatalError& error) const;
 
+  // Takes the size and hash of the staged file docs/`name` now, on the
+  // calling thread, for the build identity: a writer that is done with a
+  // file before the others measures it while they work, and commit() does
+  // not read it again. The file must not change afterwards. Safe to call
+  // from several threads at once.
+  void fileWritten(const std::string& name);
+
   // Records the build identity of the staged files (with the analysis
-  // setting `splitHyphens`) and makes them DIR/docs. Failure: "Error: unable
-  // to replace '<DIR/docs>'\n" on standard error, status 1, with the reason.
-  void commit(bool splitHyphens);
+  // setting `splitHyphens`; the files not measured yet are read on up to
+  // `jobs` threads) and makes them DIR/docs. Failure: "Error: unable to
+  // replace '<DIR/docs>'\n" on standard error, status 1, with the reason.
+  void commit(bool splitHyphens, int jobs = 1);
 
  private:
   std::string index_directory_;
   std::string staging_;
   bool committed_ = false;
+  std::mutex measured_mutex_;
+  std::vector<BuildIdentity::Entry> measured_;  // guarded by measured_mutex_
 };
 
 }  // namespace toolchain

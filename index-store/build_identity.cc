@@ -1,10 +1,12 @@
 #include "index-store/build_identity.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
 
 #include "base/atomic_file.h"
+#include "base/parallel_for.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
@@ -73,9 +75,28 @@ bool parseSize(std::string_view text, int64_t& size) {
 
 }  // namespace
 
+std::optional<BuildIdentity::Entry> BuildIdentity::measureFile(const std::string& directory,
+                                                               const std::string& path) {
+  Entry entry;
+  entry.path = path;
+  uint64_t hash = 0;
+  if (!hashFile(join(directory, path), entry.size, hash)) return std::nullopt;
+  entry.hash = hexOf(hash);
+  return entry;
+}
+
 BuildIdentity BuildIdentity::measure(const std::string& directory,
                                      const std::vector<std::string>& paths, bool splitHyphens,
-                                     bool sharded) {
+                                     bool sharded, int jobs, const std::vector<Entry>& known) {
+  // Each file's entry in its place of `paths`: the files are hashed apart
+  // (the largest alone takes as long as the rest together), then joined in
+  // order.
+  std::vector<std::optional<Entry>> entries(paths.size());
+  parallelFor(jobs, paths.size(), [&](size_t i) {
+    auto given = std::find_if(known.begin(), known.end(),
+                              [&](const Entry& entry) { return entry.path == paths[i]; });
+    entries[i] = given != known.end() ? *given : measureFile(directory, paths[i]);
+  });
   BuildIdentity identity;
   identity.splitHyphens = splitHyphens;
   identity.sharded = sharded;
@@ -84,12 +105,10 @@ BuildIdentity BuildIdentity::measure(const std::string& directory,
   // bytes on every machine), any other two almost surely not.
   uint64_t hash = addBytes(kHashStart, sharded ? "shards" : "single");
   hash = addBytes(hash, splitHyphens ? "split-hyphens" : "default");
-  for (const std::string& path : paths) {
-    int64_t size = 0;
-    uint64_t fileHash = 0;
-    if (!hashFile(join(directory, path), size, fileHash)) continue;
-    identity.files.push_back({path, size, hexOf(fileHash)});
-    hash = addBytes(hash, path + " " + identity.files.back().hash);
+  for (std::optional<Entry>& entry : entries) {
+    if (!entry.has_value()) continue;
+    hash = addBytes(hash, entry->path + " " + entry->hash);
+    identity.files.push_back(std::move(*entry));
   }
   identity.id = hexOf(hash);
   return identity;

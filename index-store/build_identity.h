@@ -40,12 +40,19 @@ struct BuildIdentity {
   // The name of the file in DIR/docs.
   static constexpr const char* kFileName = "build";
 
+  // The entry of the file `path` (relative to `directory`) as it is now: its
+  // size and the hash of its bytes; none when it cannot be read.
+  static std::optional<Entry> measureFile(const std::string& directory, const std::string& path);
+
   // The identity of the files `paths` (relative to `directory`) as they are
   // now: their sizes, and an id hashed from the settings and the files'
-  // names and bytes (each file is read once). Files that do not exist are
-  // left out.
+  // names and bytes. Each file is read once, up to `jobs` files at a time;
+  // a file with an entry in `known` (measured by measureFile since it was
+  // last written) is taken from there and not read again. Files that do
+  // not exist are left out. The identity is the same for any `jobs`.
   static BuildIdentity measure(const std::string& directory, const std::vector<std::string>& paths,
-                               bool splitHyphens, bool sharded);
+                               bool splitHyphens, bool sharded, int jobs = 1,
+                               const std::vector<Entry>& known = {});
 
   // Writes the identity to `path` through a temporary. Failure: "Error
   // opening file: <path>\n" on standard output, status -1, with the detail.

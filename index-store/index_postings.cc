@@ -25,9 +25,10 @@ namespace {
 
 std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
 
-// The model file's sample (file_sample.h); false when it cannot be read.
-bool modelIdentity(const std::string& docsDirectory, PostingsIdentity& identity) {
-  const std::optional<FileSample> model = FileSample::of(inFolder(docsDirectory, kModelFile));
+// The sample (file_sample.h) of the model file at `path`; false when it
+// cannot be read.
+bool modelIdentity(const std::string& path, PostingsIdentity& identity) {
+  const std::optional<FileSample> model = FileSample::of(path);
   if (!model.has_value()) return false;
   identity.modelBytes = model->bytes;
   identity.modelSample = model->sample;
@@ -43,10 +44,11 @@ uint64_t indexBuildIdentity(const std::string& indexRoot) {
 }
 
 void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
-                       int jobs) {
+                       int jobs, const std::string& modelPath) {
+  const std::string model = modelPath.empty() ? inFolder(docsDirectory, kModelFile) : modelPath;
   PostingsIdentity identity;
   identity.buildIdentity = buildIdentity;
-  modelIdentity(docsDirectory, identity);
+  modelIdentity(model, identity);
   DocumentIndex documents;
   documents.loadDocumentIndex(inFolder(docsDirectory, kDocumentIndexFile));
   std::unordered_map<int32_t, std::string> longPaths;
@@ -60,9 +62,9 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
     docnos.push_back(name.empty() ? std::to_string(row) : std::move(name));
   }
   const std::string image = [&] {
-    DocTermMatrix model;
-    const int32_t lines = model.readMatrix(inFolder(docsDirectory, kModelFile), jobs);
-    return buildPostingsImage(model, lines, docnos, identity, jobs);
+    DocTermMatrix rows;
+    const int32_t lines = rows.readMatrix(model, jobs);
+    return buildPostingsImage(rows, lines, docnos, identity, jobs);
   }();
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;
@@ -99,7 +101,7 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
   PostingsIdentity model;
   if (file->header().buildIdentity != buildIdentity) {
     whyNot = "the postings file " + path + " belongs to another build of the index";
-  } else if (!modelIdentity(docsDirectory, model) ||
+  } else if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
              model.modelBytes != file->header().modelBytes ||
              model.modelSample != file->header().modelSample) {
     whyNot = "the postings file " + path + " was made from another model file";
