@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -64,7 +65,7 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
   const std::string image = [&] {
     DocTermMatrix rows;
     const int32_t lines = rows.readMatrix(model, jobs);
-    return buildPostingsImage(rows, lines, docnos, identity, jobs);
+    return buildPostingsImage(std::move(rows), lines, docnos, identity, jobs);
   }();
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;

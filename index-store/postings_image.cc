@@ -100,11 +100,11 @@ void appendChunk(std::string& out, std::span<const Posting> postings,
   entry.chunkChecksum = checksumOf(out, start, entry.chunkBytes);
 }
 
-}  // namespace
-
-std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
-                               const std::vector<std::string>& docnos,
-                               const PostingsIdentity& identity, int jobs) {
+// The image of `model`; with `owned` (the same matrix) each row is emptied
+// once its postings are in place.
+std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t modelLines,
+                       const std::vector<std::string>& docnos, const PostingsIdentity& identity,
+                       int jobs) {
   const int32_t rows = DocTermMatrix::kMatrixRows;
   Summary summary{};
   summary.modelLines = modelLines;
@@ -177,6 +177,7 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
     model.row(r).visitEntries([&](const VectorEntry& entry) {
       all[cursor[slotOf(entry.termId)]++] = Posting{r, entry.count, entry.weight};
     });
+    if (owned != nullptr) owned->row(r).clear();
   }
   summary.termCount = static_cast<int64_t>(lists.size());
 
@@ -200,14 +201,16 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
     }
   });
   std::vector<Posting>().swap(all);
-  std::string postings;
+  // The postings section is the pieces one after the other, then the tail
+  // padding; they are copied into the image in place of the section's
+  // contents.
+  size_t postingsBytes = 0;
   for (size_t piece = 0; piece < pieceCount; ++piece) {
     const size_t last = std::min(lists.size(), (piece + 1) * kTermsPerPiece);
-    for (size_t t = piece * kTermsPerPiece; t < last; ++t) terms[t].chunkOffset += postings.size();
-    postings += pieces[piece];
-    std::string().swap(pieces[piece]);
+    for (size_t t = piece * kTermsPerPiece; t < last; ++t) terms[t].chunkOffset += postingsBytes;
+    postingsBytes += pieces[piece].size();
   }
-  postings.append(kTailPadding, '\0');
+  postingsBytes += kTailPadding;
 
   std::string termBytes;
   std::string groupBytes;
@@ -238,21 +241,33 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
   std::string entryBytes(reinterpret_cast<const char*>(entries.data()),
                          entries.size() * sizeof(uint32_t));
 
-  const std::string* contents[kSectionCount] = {&summaryBytes, &lengthBytes, &entryBytes,
-                                                &docnoOffsets, &docnoBytes,  &groupBytes,
-                                                &termBytes,    &postings};
+  const std::string* contents[kSectionCount - 1] = {&summaryBytes, &lengthBytes, &entryBytes,
+                                                    &docnoOffsets, &docnoBytes,  &groupBytes,
+                                                    &termBytes};
+  static_assert(static_cast<uint32_t>(SectionKind::kPostings) == kSectionCount);
+  auto aligned = [](size_t size) { return (size + 7) / 8 * 8; };
+  size_t imageBytes = aligned(sizeof(Header) + kSectionCount * sizeof(Section));
+  for (const std::string* content : contents) imageBytes += aligned(content->size());
+  imageBytes += aligned(postingsBytes);
   std::string out(sizeof(Header) + kSectionCount * sizeof(Section), '\0');
+  out.reserve(imageBytes);
   alignTo8(out);
   Section sections[kSectionCount];
-  for (uint32_t s = 0; s < kSectionCount; ++s) {
+  for (uint32_t s = 0; s + 1 < kSectionCount; ++s) {
     const std::string& content = *contents[s];
-    const SectionKind kind = static_cast<SectionKind>(s + 1);
-    const bool checkedInParts = kind == SectionKind::kTerms || kind == SectionKind::kPostings;
+    const bool checkedInParts = static_cast<SectionKind>(s + 1) == SectionKind::kTerms;
     sections[s] = Section{s + 1, checkedInParts ? 0u : checksumOf(content, 0, content.size()),
                           out.size(), content.size()};
     out += content;
     alignTo8(out);
   }
+  sections[kSectionCount - 1] = Section{kSectionCount, 0u, out.size(), postingsBytes};
+  for (std::string& piece : pieces) {
+    out += piece;
+    std::string().swap(piece);
+  }
+  out.append(kTailPadding, '\0');
+  alignTo8(out);
   Header header{};
   std::memcpy(header.magic, kMagic, sizeof(kMagic));
   header.major = kMajorVersion;
@@ -272,6 +287,20 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
       offsetof(Header, headerChecksum), sizeof(Header), kSectionCount * sizeof(Section));
   writeAt(out, 0, header);
   return out;
+}
+
+}  // namespace
+
+std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
+                               const std::vector<std::string>& docnos,
+                               const PostingsIdentity& identity, int jobs) {
+  return buildImage(model, nullptr, modelLines, docnos, identity, jobs);
+}
+
+std::string buildPostingsImage(DocTermMatrix&& model, int64_t modelLines,
+                               const std::vector<std::string>& docnos,
+                               const PostingsIdentity& identity, int jobs) {
+  return buildImage(model, &model, modelLines, docnos, identity, jobs);
 }
 
 }  // namespace toolchain

@@ -34,6 +34,12 @@ std::string buildPostingsImage(const DocTermMatrix& model, int64_t modelLines,
                                const std::vector<std::string>& docnos,
                                const PostingsIdentity& identity, int jobs = 1);
 
+// The same bytes; the model's rows are emptied as their postings are
+// gathered, so that their memory goes back before the postings are packed.
+std::string buildPostingsImage(DocTermMatrix&& model, int64_t modelLines,
+                               const std::vector<std::string>& docnos,
+                               const PostingsIdentity& identity, int jobs = 1);
+
 }  // namespace toolchain
 
 #endif  // INDEX_STORE_POSTINGS_IMAGE_H_
