@@ -83,7 +83,6 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
         try {
           writeLexiconFile(docs, state.jobs);
           staged.fileWritten(kLexiconFile);
-          staged.fileWritten(kVocabularyFile);
         } catch (...) {
           lexiconFailure = std::current_exception();
         }
@@ -108,6 +107,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
           writeStopwordTable(state.skipStopwords, docs);
           IndexOrigin::write(traceDirectory, root);
           staged.fileWritten(kModelFile);
+          staged.fileWritten(kVocabularyFile);
           staged.fileWritten(kDocumentIndexFile);
         } catch (...) {
           laterFailure = std::current_exception();
