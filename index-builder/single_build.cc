@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -50,11 +51,28 @@ bool isCapacityError(const FatalError& error) {
          message.starts_with("Error: document path longer than 100 bytes");
 }
 
+// The postings file's bytes, made from the rows in memory on a thread of
+// its own while the term weights and the other index files are written.
+struct PostingsImageLane {
+  std::string image;
+  std::exception_ptr failure;
+  std::jthread thread;  // last: joined before the others go
+
+  // Waits for the image and hands it over; rethrows what making it threw.
+  std::string take() {
+    if (thread.joinable()) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    return std::move(image);
+  }
+};
+
 // The index files go to a folder beside DIR/docs that replaces it in one
-// rename once all are written. The state's vocabulary is left empty once
-// its files are written.
+// rename once all are written; the postings file's bytes come from
+// `postings`. The state's vocabulary is left empty once its files are
+// written.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected, const IndexAnalysis& analysis) {
+                const std::vector<int32_t>& selected, const IndexAnalysis& analysis,
+                PostingsImageLane& postings) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
@@ -68,12 +86,11 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
     // Three lanes: the binary vocabulary marlet and search map (read back
     // from the vocabulary file, so that it holds exactly what its text
-    // gives), the binary postings (read back from the scratch model file,
-    // the bytes docs/model gets, so that they hold exactly the weights its
-    // text gives) and, on this thread, the other files. Each lane measures
-    // its files for the build record when they are done, while the others
-    // still work. Failures are reported in the order of one thread: the
-    // lexicon's, then the model's and the origins', the postings', the rest.
+    // gives), the binary postings once their bytes are made, and, on this
+    // thread, the other files. Each lane measures its files for the build
+    // record when they are done, while the others still work. Failures are
+    // reported in the order of one thread: the lexicon's, then the model's
+    // and the origins', the postings', the rest.
     std::exception_ptr lexiconFailure;
     std::exception_ptr postingsFailure;
     std::exception_ptr filesFailure;
@@ -87,10 +104,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
           lexiconFailure = std::current_exception();
         }
       });
-      const std::jthread postings([&] {
+      const std::jthread postingsWriter([&] {
         try {
-          writePostingsFile(docs, false, indexBuildIdentity(traceDirectory), state.jobs,
-                            kModelScratchFile);
+          writePostingsImage(docs, postings.take());
           staged.fileWritten(kPostingsFile);
         } catch (...) {
           postingsFailure = std::current_exception();
@@ -195,7 +211,15 @@ void buildSingleIndex(const BuildSettings& settings) {
   meter.finishPass();
   // On a terminal the counter line of pass 2 ends with its own newline.
   if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
-  state->matrix.writeMatrix(kModelScratchFile, state->jobs);
+  // With an index to write, the rows keep the weights the scratch model
+  // file gives back: the postings file is made from them.
+  const bool trace = settings.traceDirectory.has_value();
+  int32_t modelLines = 0;
+  if (trace) {
+    modelLines = state->matrix.writeMatrixAsRead(kModelScratchFile, state->jobs);
+  } else {
+    state->matrix.writeMatrix(kModelScratchFile, state->jobs);
+  }
 
   // The model pass forms its sums from the rows in memory, as each shard of
   // a shard build does; the scratch file holds the same rows.
@@ -204,14 +228,28 @@ void buildSingleIndex(const BuildSettings& settings) {
   sums.addRows(state->matrix);
   sums.applyTo(state->vocabulary);
   meter.finishPass();
-  // The rows in memory have given all they are needed for: the index files
-  // are made from the scratch model file, so their memory goes back before
-  // the postings file is made from it.
-  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state->matrix.row(r).clear();
+  // The rows in memory have given the sums all they need: the postings
+  // file's bytes are made from them beside the files below (emptying the
+  // rows as it goes); without an index their memory goes back now.
+  PostingsImageLane postings;
+  if (trace) {
+    postings.thread = std::jthread([&] {
+      try {
+        postings.image = postingsImageOfRows(std::move(state->matrix), modelLines,
+                                             state->documents, kModelScratchFile,
+                                             indexBuildIdentity(*settings.traceDirectory),
+                                             state->jobs);
+      } catch (...) {
+        postings.failure = std::current_exception();
+      }
+    });
+  } else {
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state->matrix.row(r).clear();
+  }
   VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
   const int32_t termCount = state->vocabulary.termCount();
-  if (settings.traceDirectory.has_value()) {
-    writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis);
+  if (trace) {
+    writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis, postings);
     // The manifest of an earlier shard build would hide this index.
     removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
   }

@@ -45,26 +45,64 @@ bool DocTermMatrix::setWeight(int r, float weight) {
 
 int32_t DocTermMatrix::maxCount(int r) { return inRange(r) ? rows_[r].maxCount() : -1; }
 
-void DocTermMatrix::writeMatrix(const std::string& path, int jobs) const {
+namespace {
+
+// The weight the entry text written from `at` of `out` gives back: its third
+// token, parsed as SparseVector::addEntryTokens parses it.
+float writtenWeight(std::string_view out, size_t at) {
+  BlankSplitter splitter(out.substr(at));
+  std::string_view token;
+  for (int i = 0; i < 3; ++i) splitter.next(token);
+  return parseLeadingFloat(token);
+}
+
+// Writes every non-empty row of `rows` to `path` (see writeMatrix); with
+// `readBack`, each entry then holds the weight its text gives. Returns the
+// number of lines written.
+template <bool readBack, typename Rows>
+int32_t writeRows(Rows& rows, const std::string& path, int jobs) {
   AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) failOnStdout("Error creating file: " + path + "\n", -1, file.errorDetail());
   ChunkWriter writer(file);
-  // Rows are formatted kRowsPerPiece at a time.
+  // Rows are formatted kRowsPerPiece at a time, each piece's rows on one
+  // thread.
   constexpr int kRowsPerPiece = 64;
-  const size_t pieces = (kMatrixRows + kRowsPerPiece - 1) / kRowsPerPiece;
+  const int rowCount = static_cast<int>(rows.size());
+  const size_t pieces = (rowCount + kRowsPerPiece - 1) / kRowsPerPiece;
   writer.appendPieces(jobs, pieces, [&](size_t piece, std::string& out) {
     const int first = static_cast<int>(piece) * kRowsPerPiece;
-    const int last = std::min(kMatrixRows, first + kRowsPerPiece);
+    const int last = std::min(rowCount, first + kRowsPerPiece);
     for (int r = first; r < last; ++r) {
-      const SparseVector& row = rows_[r];
+      auto& row = rows[static_cast<size_t>(r)];
       if (row.empty()) continue;
       appendInteger(out, r);
       out.push_back(' ');
-      row.visitEntries([&](const VectorEntry& entry) { appendVectorEntry(out, entry, " "); });
+      if constexpr (readBack) {
+        row.updateEntries([&](VectorEntry& entry) {
+          const size_t at = out.size();
+          appendVectorEntry(out, entry, " ");
+          entry.weight = writtenWeight(out, at);
+        });
+      } else {
+        row.visitEntries([&](const VectorEntry& entry) { appendVectorEntry(out, entry, " "); });
+      }
       out.push_back('\n');
     }
   });
   if (!writer.finish()) failOnStdout("Error creating file: " + path + "\n", -1, file.errorDetail());
+  int32_t lines = 0;
+  for (const auto& row : rows) lines += row.empty() ? 0 : 1;
+  return lines;
+}
+
+}  // namespace
+
+void DocTermMatrix::writeMatrix(const std::string& path, int jobs) const {
+  writeRows<false>(rows_, path, jobs);
+}
+
+int32_t DocTermMatrix::writeMatrixAsRead(const std::string& path, int jobs) {
+  return writeRows<true>(rows_, path, jobs);
 }
 
 namespace {

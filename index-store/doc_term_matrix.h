@@ -54,6 +54,12 @@ class DocTermMatrix {
   // The rows are formatted on `jobs` threads and written in row order.
   void writeMatrix(const std::string& path, int jobs = 1) const;
 
+  // Writes the rows as writeMatrix does, then holds in each entry the
+  // weight that reading the file back gives (its written digits parsed as
+  // readMatrix parses them), so that what is made from the rows from then
+  // on is what the file gives. Returns the number of lines written.
+  int32_t writeMatrixAsRead(const std::string& path, int jobs = 1);
+
   // Reads the model file at `path` into the rows and returns the number of
   // lines read, whatever they hold. Each line's first token is its row
   // number; a line whose row number is not in 0..30010 counts but adds

@@ -74,16 +74,19 @@ void DocumentIndex::loadDocumentIndex(const std::string& filePath) {
   std::vector<char> image(kImageBytes);
   size_t got = std::fread(image.data(), 1, image.size(), file.get());
   file.close();
+  readImage(image.data(), got);
+}
+
+void DocumentIndex::readImage(const char* bytes, size_t size) {
   for (int slot = 0; slot < kDocumentSlots; ++slot) {
     size_t begin = static_cast<size_t>(slot) * kSlotBytes;
     size_t length = 0;
-    if (begin < got) {
-      size_t available = std::min<size_t>(kSlotBytes, got - begin);
-      const void* zero = std::memchr(image.data() + begin, 0, available);
-      length =
-          zero == nullptr ? available : static_cast<const char*>(zero) - (image.data() + begin);
+    if (begin < size) {
+      size_t available = std::min<size_t>(kSlotBytes, size - begin);
+      const void* zero = std::memchr(bytes + begin, 0, available);
+      length = zero == nullptr ? available : static_cast<const char*>(zero) - (bytes + begin);
     }
-    slots_[slot].assign(image.data() + begin, length);
+    slots_[slot].assign(begin < size ? bytes + begin : bytes, length);
   }
 }
 
@@ -96,7 +99,7 @@ void DocumentIndex::writeDocumentIndex(const std::string& filePath) const {
   writeCutDocumentIndex(filePath);
 }
 
-void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
+std::string DocumentIndex::image() const {
   constexpr size_t kLongestPath = kSlotBytes - 1;
   std::string image(kImageBytes, '\0');
   for (int slot = 0; slot < kDocumentSlots; ++slot) {
@@ -104,6 +107,18 @@ void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
     path.copy(image.data() + static_cast<size_t>(slot) * kSlotBytes,
               std::min(path.size(), kLongestPath));
   }
+  return image;
+}
+
+DocumentIndex DocumentIndex::asWritten() const {
+  const std::string bytes = image();
+  DocumentIndex written;
+  written.readImage(bytes.data(), bytes.size());
+  return written;
+}
+
+void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
+  const std::string image = this->image();
   AtomicFile file = AtomicFile::create(filePath);
   if (!file.write(image) || !file.commit()) {
     failOnStdout("Error opening file: " + filePath + "\n", -1, file.errorDetail());

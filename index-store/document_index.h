@@ -80,7 +80,17 @@ class DocumentIndex {
   // as for writeDocumentIndex.
   void writeCutDocumentIndex(const std::string& filePath) const;
 
+  // The table as its file gives it back: the image writeCutDocumentIndex
+  // writes, read as loadDocumentIndex reads it.
+  DocumentIndex asWritten() const;
+
  private:
+  // The image writeCutDocumentIndex writes.
+  std::string image() const;
+  // Replaces the table by the `size` bytes of an image at `bytes`, as
+  // loadDocumentIndex reads a file of them.
+  void readImage(const char* bytes, size_t size);
+
   std::vector<std::string> slots_;
 };
 

@@ -44,16 +44,12 @@ uint64_t indexBuildIdentity(const std::string& indexRoot) {
   return 0;
 }
 
-void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
-                       int jobs, const std::string& modelPath) {
-  const std::string model = modelPath.empty() ? inFolder(docsDirectory, kModelFile) : modelPath;
-  PostingsIdentity identity;
-  identity.buildIdentity = buildIdentity;
-  modelIdentity(model, identity);
-  DocumentIndex documents;
-  documents.loadDocumentIndex(inFolder(docsDirectory, kDocumentIndexFile));
-  std::unordered_map<int32_t, std::string> longPaths;
-  if (withLongPaths) longPaths = readLongPathFile(inFolder(docsDirectory, kLongPathFileName));
+namespace {
+
+// The docnos of the rows of `documents`, a row's long path in `longPaths`
+// taking the place of its slot.
+std::vector<std::string> docnosOf(const DocumentIndex& documents,
+                                  const std::unordered_map<int32_t, std::string>& longPaths) {
   std::vector<std::string> docnos;
   docnos.reserve(DocTermMatrix::kMatrixRows);
   for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
@@ -62,17 +58,49 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
                                                             : documents.slotPath(row));
     docnos.push_back(name.empty() ? std::to_string(row) : std::move(name));
   }
-  const std::string image = [&] {
-    DocTermMatrix rows;
-    const int32_t lines = rows.readMatrix(model, jobs);
-    return buildPostingsImage(std::move(rows), lines, docnos, identity, jobs);
-  }();
+  return docnos;
+}
+
+PostingsIdentity identityOf(const std::string& modelPath, uint64_t buildIdentity) {
+  PostingsIdentity identity;
+  identity.buildIdentity = buildIdentity;
+  modelIdentity(modelPath, identity);
+  return identity;
+}
+
+}  // namespace
+
+std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const std::string& modelPath,
+                                uint64_t buildIdentity, int jobs) {
+  return buildPostingsImage(std::move(rows), modelLines, docnosOf(documents.asWritten(), {}),
+                            identityOf(modelPath, buildIdentity), jobs);
+}
+
+void writePostingsImage(const std::string& docsDirectory, const std::string& image) {
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
     failOnStdout("Error creating file: " + path + "\n", -1,
                  failureDetail("cannot write", path, errorCode));
   }
+}
+
+void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
+                       int jobs) {
+  const std::string model = inFolder(docsDirectory, kModelFile);
+  const PostingsIdentity identity = identityOf(model, buildIdentity);
+  DocumentIndex documents;
+  documents.loadDocumentIndex(inFolder(docsDirectory, kDocumentIndexFile));
+  std::unordered_map<int32_t, std::string> longPaths;
+  if (withLongPaths) longPaths = readLongPathFile(inFolder(docsDirectory, kLongPathFileName));
+  const std::vector<std::string> docnos = docnosOf(documents, longPaths);
+  const std::string image = [&] {
+    DocTermMatrix rows;
+    const int32_t lines = rows.readMatrix(model, jobs);
+    return buildPostingsImage(std::move(rows), lines, docnos, identity, jobs);
+  }();
+  writePostingsImage(docsDirectory, image);
 }
 
 void writeIndexPostings(const std::string& indexRoot, int jobs) {

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
 #include "index-store/index_directory.h"
 #include "index-store/postings_file.h"
 
@@ -26,15 +28,25 @@ uint64_t indexBuildIdentity(const std::string& indexRoot);
 
 // Writes `docsDirectory`/postings from the model, the docindex and, with
 // `withLongPaths` (a shard's folder), the long-path file beside it, in one
-// step (a failed write leaves no file). The model is read from `modelPath`
-// when one is given: a file of the same bytes as the folder's model (a
-// build's own copy, so that the postings need not wait for the model file
-// to be copied into place). Docnos are the base names of the documents'
-// paths, or the row number for a row without one. Fatal conditions: those
-// of the model, docindex and long-path readers, and "Error creating file:
-// <path>\n" on standard output, status -1, when the file cannot be written.
+// step (a failed write leaves no file). Docnos are the base names of the
+// documents' paths, or the row number for a row without one. Fatal
+// conditions: those of the model, docindex and long-path readers, and
+// "Error creating file: <path>\n" on standard output, status -1, when the
+// file cannot be written.
 void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
-                       int jobs = 1, const std::string& modelPath = "");
+                       int jobs = 1);
+
+// The bytes writePostingsFile writes for a single index's docs folder whose
+// model file, at `modelPath`, gives back `rows` (`modelLines` lines; see
+// DocTermMatrix::writeMatrixAsRead) and whose document index is the image
+// of `documents`. The rows are emptied as their postings are gathered.
+std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const std::string& modelPath,
+                                uint64_t buildIdentity, int jobs = 1);
+
+// Writes `image` as `docsDirectory`/postings in one step; failure as for
+// writePostingsFile.
+void writePostingsImage(const std::string& docsDirectory, const std::string& image);
 
 // Writes the postings file of every docs folder of the index directory
 // `indexRoot` that has a model (DIR/docs, or each shard's), then the lexicon

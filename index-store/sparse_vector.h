@@ -130,6 +130,15 @@ class SparseVector {
     }
   }
 
+  // Calls update(VectorEntry&) for every entry in ascending order, leaving
+  // the cursor alone; update may change everything but the termId.
+  template <typename Update>
+  void updateEntries(Update update) {
+    for (std::vector<VectorEntry>& block : blocks_) {
+      for (VectorEntry& entry : block) update(entry);
+    }
+  }
+
  private:
   struct Position {
     size_t block;

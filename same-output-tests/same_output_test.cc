@@ -307,6 +307,22 @@ TEST_P(SameOutputTest, PostingsFileGivesTheTextFilesBytes) {
     EXPECT_TRUE(fileExists(root.path() + "/run2" + name + "-mapped/trace/" +
                            (options.empty() ? "docs" : "shard-0000/docs") + "/postings"));
     EXPECT_TRUE(fileExists(root.path() + "/run2" + name + "-mapped/trace/docs/lexicon"));
+    // tarnix --trace makes the binary files from what it holds in memory,
+    // --postings-only from the text files: the same bytes.
+    const std::string run = root.path() + "/run2" + name + "-mapped";
+    std::filesystem::copy(run + "/trace", run + "/again", std::filesystem::copy_options::recursive);
+    const RunResult again =
+        runIn(run + "/work", programPath("tarnix"), {"--postings-only", "../again"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run + "/trace")) {
+      const std::string file = entry.path().filename();
+      if (file != "postings" && file != "lexicon") continue;
+      const std::string relative = entry.path().string().substr(run.size() + 6);
+      EXPECT_EQ(readFile(run + "/again" + relative), readFile(entry.path())) << relative;
+      ++compared;
+    }
+    EXPECT_GE(compared, 2);
   }
 }
 
