@@ -6,8 +6,8 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -235,10 +235,9 @@ void buildSingleIndex(const BuildSettings& settings) {
   if (trace) {
     postings.thread = std::jthread([&] {
       try {
-        postings.image = postingsImageOfRows(std::move(state->matrix), modelLines,
-                                             state->documents, kModelScratchFile,
-                                             indexBuildIdentity(*settings.traceDirectory),
-                                             state->jobs);
+        postings.image = postingsImageOfRows(
+            std::move(state->matrix), modelLines, state->documents, kModelScratchFile,
+            indexBuildIdentity(*settings.traceDirectory), state->jobs);
       } catch (...) {
         postings.failure = std::current_exception();
       }

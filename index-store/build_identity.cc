@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "base/atomic_file.h"
-#include "base/parallel_for.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
+#include "base/parallel_for.h"
 #include "index-store/index_directory.h"
 #include "platform/file_system.h"
 

@@ -319,7 +319,9 @@ TEST_P(SameOutputTest, PostingsFileGivesTheTextFilesBytes) {
       const std::string file = entry.path().filename();
       if (file != "postings" && file != "lexicon") continue;
       const std::string relative = entry.path().string().substr(run.size() + 6);
-      EXPECT_EQ(readFile(run + "/again" + relative), readFile(entry.path())) << relative;
+      std::string copy = run + "/again";
+      copy += relative;
+      EXPECT_EQ(readFile(copy), readFile(entry.path())) << relative;
       ++compared;
     }
     EXPECT_GE(compared, 2);
