@@ -262,6 +262,12 @@ TEST_P(SameOutputTest, EveryThreadCountGivesTheOneThreadBytes) {
       ASSERT_NE(found, many.end()) << name;
       EXPECT_TRUE(found->second == bytes) << label << " differs in " << name;
     }
+    // The build record names every index file with its size and hash, the
+    // postings and lexicon files among them.
+    const std::string build = "/trace/docs/build";
+    EXPECT_EQ(readFile(root.path() + "/run" + std::to_string(run.jobs) + variant.name + build),
+              readFile(root.path() + "/run1" + build))
+        << label;
   }
   // The runs did what the collection is there for.
   if (collection.name == "failing") {
