@@ -36,16 +36,6 @@ bool modelIdentity(const std::string& path, PostingsIdentity& identity) {
   return true;
 }
 
-}  // namespace
-
-uint64_t indexBuildIdentity(const std::string& indexRoot) {
-  // Indexes carry no build identity yet: every postings file records 0.
-  (void)indexRoot;
-  return 0;
-}
-
-namespace {
-
 // The docnos of the rows of `documents`, a row's long path in `longPaths`
 // taking the place of its slot.
 std::vector<std::string> docnosOf(const DocumentIndex& documents,
@@ -69,6 +59,12 @@ PostingsIdentity identityOf(const std::string& modelPath, uint64_t buildIdentity
 }
 
 }  // namespace
+
+uint64_t indexBuildIdentity(const std::string& indexRoot) {
+  // Indexes carry no build identity yet: every postings file records 0.
+  (void)indexRoot;
+  return 0;
+}
 
 std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
                                 const DocumentIndex& documents, const std::string& modelPath,

@@ -324,10 +324,10 @@ TEST_P(SameOutputTest, PostingsFileGivesTheTextFilesBytes) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(run + "/trace")) {
       const std::string file = entry.path().filename();
       if (file != "postings" && file != "lexicon") continue;
-      const std::string relative = entry.path().string().substr(run.size() + 6);
-      std::string copy = run + "/again";
-      copy += relative;
-      EXPECT_EQ(readFile(copy), readFile(entry.path())) << relative;
+      const std::filesystem::path relative =
+          std::filesystem::relative(entry.path(), run + "/trace");
+      EXPECT_EQ(readFile(std::filesystem::path(run + "/again") / relative), readFile(entry.path()))
+          << relative;
       ++compared;
     }
     EXPECT_GE(compared, 2);
