@@ -96,6 +96,7 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
     ++i;
   }
   ranking.checkCombination();
+  command.ranking = ranking;
   ranking.applyFeedbackDefault();
   command.options.scoring = ranking.scoring;
   command.options.bm25 = ranking.scoring.kind == ScoringModel::Kind::kBm25;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/program_help.h"
+#include "retrieval/ranking_options.h"
 #include "search/search_options.h"
 
 namespace toolchain {
@@ -27,6 +28,11 @@ struct SearchCommandLine {
   std::string indexDirectory;
   std::vector<std::string> words;  // the query; empty: queries come from stdin
   SearchOptions options;
+  // The ranking options as given, before "--feedback default" filled in
+  // its figures: what the page of --serve starts from when a request
+  // chooses another score or feedback method (options holds the filled-in
+  // result).
+  RankingOptions ranking;
   int32_t jobs = 1;
   bool serve = false;
   bool count = false;    // --count: a count line before the hits

@@ -211,6 +211,30 @@ std::string SearchEngine::documentPath(int32_t document) const {
   return std::string(index_.documentIndex().slotPath(document));
 }
 
+std::string SearchEngine::documentName(int32_t document) const {
+  const std::string path = documentPath(document);
+  return path.empty() ? std::string() : runName(path);
+}
+
+std::optional<int32_t> SearchEngine::documentNamed(std::string_view docno) const {
+  std::call_once(names_once_, [this] {
+    const int32_t shards =
+        index_.sharded() != nullptr ? static_cast<int32_t>(index_.sharded()->shardCount()) : 1;
+    for (int32_t shard = 0; shard < shards; ++shard) {
+      for (int32_t row = 0; row < DocTermMatrix::kMatrixRows; ++row) {
+        const int32_t document = shard * DocTermMatrix::kMatrixRows + row;
+        const std::string name = documentName(document);
+        if (name.empty()) continue;
+        const auto [at, added] = names_.emplace(name, document);
+        if (!added) at->second = -1;
+      }
+    }
+  });
+  const auto found = names_.find(std::string(docno));
+  if (found == names_.end() || found->second < 0) return std::nullopt;
+  return found->second;
+}
+
 std::optional<DocumentOrigin> SearchEngine::documentOrigin(int32_t document) const {
   if (document < 0) return std::nullopt;
   const size_t folder = static_cast<size_t>(document / DocTermMatrix::kMatrixRows);

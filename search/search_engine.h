@@ -102,6 +102,16 @@ class SearchEngine {
   // when the index holds no document of that number.
   std::string documentPath(int32_t document) const;
 
+  // The docno of document `document`: the name run lines give it (the base
+  // name of its path, or a record's id), "" when the index holds no such
+  // document.
+  std::string documentName(int32_t document) const;
+
+  // The number of the one document whose docno is `docno`; none when no
+  // document, or more than one, has that name. The names are gathered the
+  // first time it is asked (every document of the index, once).
+  std::optional<int32_t> documentNamed(std::string_view docno) const;
+
   // Where the bytes of document `document` are when it is a record or a
   // compressed file (the index's "records" file, read when first needed),
   // or nothing: its path is then the file to show.
@@ -132,6 +142,10 @@ class SearchEngine {
   // the origins read from each so far (filled when first needed, under the
   // mutex, so that concurrent searches share them).
   std::vector<std::string> docs_folders_;
+  // Every docno with its document's number, -1 for a name several
+  // documents share; filled once, when first needed.
+  mutable std::once_flag names_once_;
+  mutable std::unordered_map<std::string, int32_t> names_;
   mutable std::mutex origins_mutex_;
   mutable std::vector<std::optional<DocumentOriginTable>> origins_;
 };

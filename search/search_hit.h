@@ -17,6 +17,9 @@ struct SearchHit {
   int scoreDigits = 9;   // significant digits marlet writes this score with
   std::string path;      // the document's path as the index holds it
   std::string title;     // title_finder.h
+  // The address of the document's page on the search server
+  // ("/doc/<docno>"); set by the server, empty elsewhere.
+  std::string link;
   Snippet snippet;
 };
 

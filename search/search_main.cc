@@ -96,7 +96,7 @@ int searchMain(int argc, char** argv) {
     printDetailLine(warning);
   }
   if (command.serve) {
-    SearchServer server(engine, command.indexDirectory, command.options);
+    SearchServer server(engine, command.indexDirectory, command.options, command.ranking);
     const int port = server.bind(command.listenAddress, command.port);
     const bool ipv6 = command.listenAddress.find(':') != std::string::npos;
     print("search: serving " + command.indexDirectory + " at http://" +

@@ -1,5 +1,8 @@
 #include "search/search_page.h"
 
+#include <charconv>
+#include <system_error>
+
 #include "base/markup_text.h"
 #include "base/number_format.h"
 #include "search/http_request.h"
@@ -136,6 +139,22 @@ std::string formatHitScore(const SearchHit& hit) {
   return text;
 }
 
+std::string formatPageScore(const SearchHit& hit) {
+  std::string text(32, '\0');
+  for (;;) {
+    const std::to_chars_result written = std::to_chars(text.data(), text.data() + text.size(),
+                                                       hit.score, std::chars_format::fixed, 4);
+    if (written.ec == std::errc()) {
+      text.resize(static_cast<size_t>(written.ptr - text.data()));
+      break;
+    }
+    text.resize(text.size() * 2);
+  }
+  // A score that rounds to zero shows no sign.
+  if (text == "-0.0000") text.erase(0, 1);
+  return text;
+}
+
 std::string renderSearchPage(const SearchPageContent& content) {
   std::string out = pageStart(content.searched ? content.query + " - search" : "search");
   out += "<h1>search <small>";
@@ -164,6 +183,7 @@ std::string renderSearchPage(const SearchPageContent& content) {
     out += "\">\n";
     for (const SearchHit& hit : content.hits) {
       const std::string score = formatHitScore(hit);
+      const std::string link = hit.link.empty() ? "/doc/" + std::to_string(hit.document) : hit.link;
       const std::string document = std::to_string(hit.document);
       out += "<li data-rank=\"";
       out += std::to_string(hit.rank);
@@ -178,9 +198,9 @@ std::string renderSearchPage(const SearchPageContent& content) {
         out += "</div>";
       }
       out += "<span class=\"score\">";
-      out += score;
-      out += "</span><a href=\"/doc/";
-      out += document;
+      out += formatPageScore(hit);
+      out += "</span><a href=\"";
+      out += escapeMarkup(link);
       out += "?";
       out += escapeMarkup(searchPageParameters(content, content.page));
       out += "\">";

@@ -38,8 +38,10 @@ inline constexpr int32_t kPageHitChoices[] = {10, 20, 50, 100};
 
 // The search page. A count line ("11–20 of 216 documents") heads the hits,
 // Previous and Next links (rel="prev", rel="next") page through them. Each
-// hit is a list item carrying data-rank, data-score and data-document
-// attributes, with a link to "/doc/<document>".
+// hit is a list item carrying data-rank, data-score (every digit of the
+// score) and data-document (its number) attributes, shows its score to four
+// decimals and links to its link (or, when that is empty, to
+// "/doc/<document>") with the search's parameters.
 std::string renderSearchPage(const SearchPageContent& content);
 
 // What the page of one document shows.
@@ -68,9 +70,12 @@ std::string searchPageParameters(const SearchPageContent& content, int32_t page)
 // Appends `text` to `out` as markup, each of `marks` in <mark>.
 void appendMarked(std::string& out, std::string_view text, const std::vector<Snippet::Mark>& marks);
 
-// The score of `hit` as the hits show it: the digits marlet writes in its
-// run lines.
+// The score of `hit` as the console and the JSON show it: the digits marlet
+// writes in its run lines.
 std::string formatHitScore(const SearchHit& hit);
+
+// The score of `hit` as the page shows it: four decimals ("12.0437").
+std::string formatPageScore(const SearchHit& hit);
 
 }  // namespace toolchain
 

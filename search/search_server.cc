@@ -11,6 +11,7 @@
 #include "base/file.h"
 #include "base/option_number.h"
 #include "retrieval/ranking_options.h"
+#include "retrieval/trec_run_line.h"
 #include "search/ascii_words_note.h"
 #include "search/query_runner.h"
 #include "search/record_text.h"
@@ -69,11 +70,67 @@ bool isLoopbackAddress(const std::string& address) {
   return address == "localhost" || address == "::1" || address.rfind("127.", 0) == 0;
 }
 
-// A page parameter read as a whole number from 0 on (option_number.h), or
-// -1 when it is not one.
-int32_t pageNumber(const std::string& text) {
-  return static_cast<int32_t>(
-      readWholeNumber(text, {0, std::numeric_limits<int32_t>::max()}).value_or(-1));
+// The parameters a search request may carry.
+constexpr std::string_view kParameters[] = {"q", "score", "weight", "feedback", "k", "page"};
+constexpr const char kParameterList[] = "q, score, weight, feedback, k and page";
+
+// The first parameter name of the query string `query` that is none of
+// kParameters, decoded; "" when there is none. Empty pieces ("a=1&&b=2", a
+// trailing '&') name nothing.
+std::string unknownParameter(std::string_view query) {
+  size_t start = 0;
+  while (start < query.size()) {
+    size_t amp = query.find('&', start);
+    if (amp == std::string_view::npos) amp = query.size();
+    const std::string_view pair = query.substr(start, amp - start);
+    start = amp + 1;
+    if (pair.empty()) continue;
+    const std::string name = decodeQueryComponent(pair.substr(0, pair.find('=')));
+    if (std::find(std::begin(kParameters), std::end(kParameters), name) == std::end(kParameters)) {
+      return name.empty() ? "=" : name;
+    }
+  }
+  return "";
+}
+
+// The score the parameter value `name` chooses; none for a name of no score.
+std::optional<ScoringModel::Kind> scoreKind(std::string_view name) {
+  for (const ScoringModel::Kind kind : {ScoringModel::Kind::kDotProduct, ScoringModel::Kind::kBm25,
+                                        ScoringModel::Kind::kDirichlet, ScoringModel::Kind::kDfr}) {
+    if (scoreName(kind) == name) return kind;
+  }
+  return std::nullopt;
+}
+
+// A piece of a request's path with %XX as the byte XX; '+' stays '+' (it
+// stands for a blank only in a query string).
+std::string decodePathPiece(std::string_view text) {
+  std::string plus;
+  for (char c : text) {
+    if (c == '+') {
+      plus += "%2B";
+    } else {
+      plus += c;
+    }
+  }
+  return decodeQueryComponent(plus);
+}
+
+// What a refusal says on the page: its first letter capitalised, a full stop
+// at its end.
+std::string sentence(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 32);
+  return text + ".";
+}
+
+// The reason of a refusal of the index's files, for an answer: the message
+// without "Error: " and its newline, and what to do about it.
+std::string damageReason(const FatalError& error) {
+  std::string reason = error.message();
+  if (reason.rfind("Error: ", 0) == 0) reason.erase(0, 7);
+  while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+  if (!error.detail().empty()) reason += " (" + error.detail() + ")";
+  return reason;
 }
 
 // True for "127.a.b.c" written as a dotted IPv4 address (each part 0 to
@@ -100,8 +157,8 @@ bool isLoopbackIpv4(std::string_view name) {
 }  // namespace
 
 SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
-                           SearchOptions defaults)
-    : engine_(engine), index_name_(std::move(indexName)), defaults_(defaults) {
+                           SearchOptions defaults, RankingOptions ranking)
+    : engine_(engine), index_name_(std::move(indexName)), defaults_(defaults), ranking_(ranking) {
   ConnectionServer::Protocol protocol;
   protocol.frame = [](std::string_view received) {
     const HttpHeadParse parse = parseHttpRequestHead(received);
@@ -180,14 +237,23 @@ HttpAnswer SearchServer::answer(const HttpRequest& request) {
   } else if (request.method != "GET" && request.method != "HEAD") {
     reply = messageAnswer(405, "Method not allowed", "This server answers GET and HEAD only.");
     reply.headers.emplace_back("Allow", "GET, HEAD");
-  } else if (request.path == "/") {
-    reply = answerSearch(request);
-  } else if (request.path == "/api/search") {
-    reply = answerApiSearch(request);
-  } else if (request.path.rfind("/doc/", 0) == 0) {
-    reply = answerDocument(std::string_view(request.path).substr(5), request);
   } else {
-    reply = messageAnswer(404, "Not found", "There is no such page or document.");
+    try {
+      if (request.path == "/") {
+        reply = answerSearch(request);
+      } else if (request.path == "/api/search") {
+        reply = answerApiSearch(request);
+      } else if (request.path.rfind("/doc/", 0) == 0) {
+        reply = answerDocument(std::string_view(request.path).substr(5), request);
+      } else {
+        reply = messageAnswer(404, "Not found", "There is no such page or document.");
+      }
+    } catch (const FatalError& error) {
+      // A file of the index that fails its check where this request reads
+      // it (the searches say so in their own answers).
+      reply = messageAnswer(500, "Internal server error",
+                            "This request cannot be answered: " + sentence(damageReason(error)));
+    }
   }
   // A body is not read, so the connection cannot go on after it.
   reply.close = reply.close || !request.keepAlive || request.hasBody;
@@ -195,49 +261,82 @@ HttpAnswer SearchServer::answer(const HttpRequest& request) {
   return reply;
 }
 
-SearchPageContent SearchServer::readSearchRequest(const HttpRequest& request) const {
-  SearchPageContent content;
+std::string SearchServer::readSearchRequest(const HttpRequest& request,
+                                            SearchPageContent& content) const {
   content.indexName = index_name_;
   content.query = request.parameter("q");
-  content.options = defaults_;
+  content.searched = request.hasParameter("q");
   content.offersFeedback = engine_.offersFeedback();
-  const std::string score = request.parameter("score");
-  content.options.scoring.kind =
-      score == "bm25"                            ? ScoringModel::Kind::kBm25
-      : score == "lm" && content.offersFeedback  ? ScoringModel::Kind::kDirichlet
-      : score == "dfr" && content.offersFeedback ? ScoringModel::Kind::kDfr
-                                                 : ScoringModel::Kind::kDotProduct;
-  content.options.bm25 = content.options.scoring.kind == ScoringModel::Kind::kBm25;
+  content.options = defaults_;
+  if (const std::string unknown = unknownParameter(request.query); !unknown.empty()) {
+    return "there is no parameter '" + unknown + "' (the parameters are " + kParameterList + ")";
+  }
+  // The command line's ranking, with the request's score and feedback
+  // method in place of its own.
+  RankingOptions ranking = ranking_;
+  if (request.hasParameter("score")) {
+    const std::string score = request.parameter("score");
+    const std::optional<ScoringModel::Kind> kind = scoreKind(score);
+    if (!kind.has_value()) {
+      return "the parameter score takes dot, bm25, lm or dfr, not '" + score + "'";
+    }
+    if (!content.offersFeedback &&
+        (*kind == ScoringModel::Kind::kDirichlet || *kind == ScoringModel::Kind::kDfr)) {
+      return "score=" + score + " needs an index of one document index, not of shards";
+    }
+    ranking.scoring.kind = *kind;
+    ranking.scoreGiven = true;
+  }
   if (request.hasParameter("feedback")) {
     const std::string feedback = request.parameter("feedback");
-    if (feedback == "default") {
-      // The tuned setting, as "--feedback default" gives it.
-      RankingOptions ranking;
-      ranking.scoring = content.options.scoring;
-      ranking.scoreGiven = content.options.scoring.kind != ScoringModel::Kind::kDotProduct;
-      ranking.feedbackDefault = true;
-      ranking.feedback.method = defaultFeedback().feedback.method;
-      ranking.applyFeedbackDefault();
-      content.options.scoring = ranking.scoring;
-      content.options.bm25 = ranking.scoring.kind == ScoringModel::Kind::kBm25;
-      content.options.feedback = ranking.feedback;
-      content.options.bm25Parameters = ranking.bm25;
-      content.defaultFeedback = true;
+    if (feedback == "none") {
+      ranking.feedback.method = FeedbackSettings::Method::kNone;
+      ranking.feedbackDefault = false;
+    } else if (feedback == "rm3" || feedback == "bo1" || feedback == "default") {
+      if (!content.offersFeedback) {
+        return "feedback=" + feedback + " needs an index of one document index, not of shards";
+      }
+      ranking.feedbackDefault = feedback == "default";
+      ranking.feedback.method =
+          feedback == "bo1" ? FeedbackSettings::Method::kBo1 : FeedbackSettings::Method::kRm3;
     } else {
-      content.options.feedback.method = feedback == "rm3"   ? FeedbackSettings::Method::kRm3
-                                        : feedback == "bo1" ? FeedbackSettings::Method::kBo1
-                                                            : FeedbackSettings::Method::kNone;
+      return "the parameter feedback takes none, default, rm3 or bo1, not '" + feedback + "'";
     }
   }
-  const int32_t weight = pageNumber(request.parameter("weight"));
-  content.options.weightMethod = weight >= 1 && weight <= 3 ? weight : 1;
-  const int32_t k = pageNumber(request.parameter("k"));
-  content.options.k = k >= 1 ? std::min(k, kMaxPageHits) : kPageHitChoices[0];
-  content.searched = request.hasParameter("q");
-  const int32_t page = pageNumber(request.parameter("page"));
-  content.page = page >= 1 ? std::min(page, kMaxPage) : 1;
+  ranking.applyFeedbackDefault();
+  content.options.scoring = ranking.scoring;
+  content.options.bm25 = ranking.scoring.kind == ScoringModel::Kind::kBm25;
+  content.options.feedback = ranking.feedback;
+  content.options.bm25Parameters = ranking.bm25;
+  content.defaultFeedback = ranking.feedbackDefault && ranking.feedbackOn();
+  content.options.k = std::min(content.options.k, kMaxPageHits);
+  content.page = 1;
+  std::string refusal;
+  auto number = [&](const char* name, WholeRange range, int32_t& value) {
+    if (!refusal.empty() || !request.hasParameter(name)) return;
+    const std::string text = request.parameter(name);
+    const std::optional<int64_t> read = readWholeNumber(text, range);
+    if (read.has_value()) {
+      value = static_cast<int32_t>(*read);
+    } else {
+      refusal = wholeRangeDetail("the parameter " + std::string(name), range, text.c_str());
+    }
+  };
+  number("weight", WholeRange{1, 3}, content.options.weightMethod);
+  number("k", WholeRange{1, kMaxPageHits}, content.options.k);
+  number("page", WholeRange{1, kMaxPage}, content.page);
   content.options.offset = (content.page - 1) * content.options.k;
-  return content;
+  return refusal;
+}
+
+std::string SearchServer::documentLink(int32_t document, const std::string& docno) const {
+  if (!docno.empty() && engine_.documentNamed(docno) == document) {
+    return "/doc/" + encodeQueryComponent(docno);
+  }
+  // By its number; leading zeros keep it apart from a docno of those digits.
+  std::string number = std::to_string(document);
+  while (engine_.documentNamed(number).has_value()) number.insert(0, 1, '0');
+  return "/doc/" + number;
 }
 
 SearchResponse SearchServer::runSearch(const SearchPageContent& content) const {
@@ -247,8 +346,12 @@ SearchResponse SearchServer::runSearch(const SearchPageContent& content) const {
 
 HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
   HttpAnswer reply;
-  SearchPageContent content = readSearchRequest(request);
-  if (content.query.size() > kMaxQueryBytes) {
+  SearchPageContent content;
+  const std::string refusal = readSearchRequest(request, content);
+  if (!refusal.empty()) {
+    content.message = sentence(refusal);
+    reply.status = 400;
+  } else if (content.query.size() > kMaxQueryBytes) {
     content.query.resize(kMaxQueryBytes);
     content.message = "The query is longer than " + std::to_string(kMaxQueryBytes) +
                       " bytes; shorten it and search again.";
@@ -256,11 +359,20 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
   } else if (content.searched) {
     content.notice = asciiWordsNote(content.query);
     if (!content.notice.empty()) content.notice[0] = 'W';
-    SearchResponse found = runSearch(content);
-    content.hits = std::move(found.hits);
-    content.total = found.total;
-    if (found.noTerms)
-      content.message = "The query has no terms after stopword removal and stemming.";
+    try {
+      SearchResponse found = runSearch(content);
+      for (SearchHit& hit : found.hits) {
+        hit.link = documentLink(hit.document, engine_.documentName(hit.document));
+      }
+      content.hits = std::move(found.hits);
+      content.total = found.total;
+      if (found.noTerms)
+        content.message = "The query has no terms after stopword removal and stemming.";
+    } catch (const FatalError& error) {
+      // The index's files are damaged where this search reads them.
+      content.message = "This search cannot be answered: " + sentence(damageReason(error));
+      reply.status = 500;
+    }
   }
   reply.body = renderSearchPage(content);
   return reply;
@@ -269,8 +381,12 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
 HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
   HttpAnswer reply;
   reply.contentType = "application/json; charset=utf-8";
-  const SearchPageContent content = readSearchRequest(request);
-  if (!content.searched) {
+  SearchPageContent content;
+  const std::string refusal = readSearchRequest(request, content);
+  if (!refusal.empty()) {
+    reply.status = 400;
+    reply.body = renderJsonError(refusal);
+  } else if (!content.searched) {
     reply.status = 400;
     reply.body = renderJsonError("the parameter q (the query) is missing");
   } else if (content.query.size() > kMaxQueryBytes) {
@@ -278,16 +394,31 @@ HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
     reply.body =
         renderJsonError("the query is longer than " + std::to_string(kMaxQueryBytes) + " bytes");
   } else {
-    reply.body = renderSearchJson(content.query, runSearch(content), content.options.offset);
+    try {
+      reply.body = renderSearchJson(content.query, runSearch(content), content.options.offset);
+    } catch (const FatalError& error) {
+      reply.status = 500;
+      reply.body = renderJsonError(damageReason(error));
+    }
   }
   return reply;
 }
 
-HttpAnswer SearchServer::answerDocument(std::string_view number, const HttpRequest& request) {
-  const bool digits = !number.empty() && std::all_of(number.begin(), number.end(),
-                                                     [](char c) { return c >= '0' && c <= '9'; });
-  const int32_t document = digits ? pageNumber(std::string(number)) : -1;
-  const SearchPageContent content = readSearchRequest(request);
+HttpAnswer SearchServer::answerDocument(std::string_view name, const HttpRequest& request) {
+  SearchPageContent content;
+  if (const std::string refusal = readSearchRequest(request, content); !refusal.empty()) {
+    HttpAnswer reply = messageAnswer(400, "Bad request", sentence(refusal));
+    return reply;
+  }
+  // By docno; a name of digits that is no document's docno is a number in
+  // the index.
+  const std::string docno = decodePathPiece(name);
+  int32_t document = engine_.documentNamed(docno).value_or(-1);
+  if (document < 0 && !docno.empty() &&
+      std::all_of(docno.begin(), docno.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    document = static_cast<int32_t>(
+        readWholeNumber(docno, {0, std::numeric_limits<int32_t>::max()}).value_or(-1));
+  }
   const bool marked = content.searched && content.query.size() <= kMaxQueryBytes;
   std::string path;
   std::vector<std::string> terms;

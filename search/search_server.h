@@ -9,24 +9,40 @@
 //                                                    feedback on an index of one document
 //                                                    index)
 //   GET /api/search?q=QUERY&...                      the same search as JSON (search_json.h)
-//   GET /doc/N[?q=QUERY&...]                         document N of the index, as text; with
+//   GET /doc/DOCNO[?q=QUERY&...]                     the document whose docno (the name run
+//                                                    lines give it) is DOCNO, as text; with
 //                                                    the query, every term marked and a link
 //                                                    back to the results
 //
+// A parameter left out takes the server's default: the command line's
+// score, weighting, k and feedback, so that the page and the API rank as
+// the console does with the same options. A parameter the server does not
+// know, or a value out of its range (k above kMaxPageHits, a score or
+// feedback method the index does not offer), gets 400 with the reason: on
+// the page, or as {"error": ...} from the API.
+//
+// A document's page is found by its docno, which stays the same when the
+// index is built again; a docno several documents share names none of them,
+// and those documents are linked by their numbers in the index instead
+// (/doc/N, which also reaches a document whose docno is no other's). Never
+// by a path from the request: what names no document of the index gets 404.
+//
 // HEAD is answered as GET without the body; other methods get 405 (Allow:
-// GET, HEAD). A document is fetched by its number in the index, never by a
-// path from the request: a number the index holds no document for, and
-// every other path, get 404. Requests are bounded: a query of at most
-// kMaxQueryBytes bytes (longer ones get 400), at most kMaxPageHits hits,
-// the first kMaxDocumentBytes bytes of a document, the head limits of
-// HttpRequest, 5 seconds for a request to arrive whole and for an answer to
-// be taken. Every answer, errors of the request's form included, carries the
-// same safety headers (a Content-Security-Policy that loads and runs
-// nothing, nosniff, no referrer, no caching), and an error of the request's
-// form closes the connection. When it listens on a loopback address, it
-// answers only requests whose Host is localhost, a 127.x.y.z address, [::1]
-// (each with an optional port) or the listening address itself, so a web
-// page elsewhere cannot reach it through a rebound DNS name.
+// GET, HEAD). Requests are bounded: a query of at most kMaxQueryBytes bytes
+// (longer ones get 400), at most kMaxPageHits hits, the first
+// kMaxDocumentBytes bytes of a document, the head limits of HttpRequest, 5
+// seconds for a request to arrive whole and for an answer to be taken.
+// Every answer, errors of the request's form included, carries the same
+// safety headers (a Content-Security-Policy that loads and runs nothing,
+// nosniff, no referrer, no caching), and an error of the request's form
+// closes the connection. When it listens on a loopback address, it answers
+// only requests whose Host is localhost, a 127.x.y.z address, [::1] (each
+// with an optional port) or the listening address itself, so a web page
+// elsewhere cannot reach it through a rebound DNS name.
+//
+// The index's binary files are checked as queries read them: a search that
+// reaches a damaged part gets 500 with the check's reason (on the page, or
+// as {"error": ...}), and the server goes on answering every other one.
 //
 // The connections are served by a few worker threads, and their searches
 // run at the same time (each search keeps its own working state).
@@ -42,6 +58,7 @@
 #include <utility>
 
 #include "platform/connection_server.h"
+#include "retrieval/ranking_options.h"
 #include "search/http_answer.h"
 #include "search/http_request.h"
 #include "search/search_engine.h"
@@ -58,11 +75,15 @@ class SearchServer {
   static constexpr size_t kMaxDocumentBytes = 1 << 20;
 
   // `engine` must outlive the server; `indexName` is shown on the page.
-  // `defaults` hold what the page does not offer (the BM25 parameters, the
-  // feedback settings) and the feedback method a request without one gets;
-  // the page chooses the score, the weighting, k and, when the engine keeps
-  // the rows, the feedback method.
-  SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults = {});
+  // `defaults` give the weighting and k (at most kMaxPageHits) of a request
+  // without them; `ranking` (the command line's ranking options as given,
+  // RankingOptions::take) the score, the feedback method and every figure
+  // the page does not offer (the BM25, query likelihood, InL2 and feedback
+  // parameters). A request's score and feedback method replace those of
+  // `ranking` before "--feedback default" fills in its figures, so a page
+  // ranks as the command line with that --score and --feedback would.
+  SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults = {},
+               RankingOptions ranking = {});
   SearchServer(const SearchServer&) = delete;
   SearchServer& operator=(const SearchServer&) = delete;
   ~SearchServer();
@@ -89,15 +110,20 @@ class SearchServer {
   bool hostAllowed(std::string_view host) const;
 
  private:
-  SearchPageContent readSearchRequest(const HttpRequest& request) const;
+  // Fills `content` from the request's parameters; returns why they cannot
+  // be answered ("" when they can).
+  std::string readSearchRequest(const HttpRequest& request, SearchPageContent& content) const;
   SearchResponse runSearch(const SearchPageContent& content) const;
+  // The address of the page of document `document` whose docno is `docno`.
+  std::string documentLink(int32_t document, const std::string& docno) const;
   HttpAnswer answerSearch(const HttpRequest& request);
   HttpAnswer answerApiSearch(const HttpRequest& request);
-  HttpAnswer answerDocument(std::string_view number, const HttpRequest& request);
+  HttpAnswer answerDocument(std::string_view name, const HttpRequest& request);
 
   const SearchEngine& engine_;
   std::string index_name_;
   SearchOptions defaults_;
+  RankingOptions ranking_;
   std::unique_ptr<ConnectionServer> server_;
   std::function<void()> search_hook_;
   std::string listen_address_ = "127.0.0.1";

@@ -202,10 +202,14 @@ std::vector<Hit> parsePage(const std::string& html, std::map<std::string, std::s
     const std::string path = item.substr(item.find('>', anchor) + 1);
     hits.push_back(
         Hit{attribute(item, "data-rank"), attribute(item, "data-score"), baseName(path), ""});
-    // The document's link carries the search, for the way back.
-    const std::string href = attribute(item.substr(anchor), "href");
-    EXPECT_EQ(href.substr(0, href.find('?')), "/doc/" + attribute(item, "data-document"));
-    if (links != nullptr) (*links)[baseName(path)] = attribute(item.substr(anchor), "href");
+    // The document's link names it by its docno (the base name of its path
+    // here) and carries the search, for the way back; read as a browser
+    // reads it, "&amp;" as "&".
+    std::string href = attribute(item.substr(anchor), "href");
+    for (size_t amp = href.find("&amp;"); amp != std::string::npos; amp = href.find("&amp;", amp))
+      href.erase(amp + 1, 4);
+    EXPECT_EQ(href.substr(0, href.find('?')), "/doc/" + baseName(path));
+    if (links != nullptr) (*links)[baseName(path)] = href;
   }
   return hits;
 }
