@@ -8,10 +8,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/markup_text.h"
+#include "index-store/binary_file_layout.h"
+#include "index-store/postings_file.h"
+#include "index-store/postings_layout.h"
+#include "retrieval/loaded_index.h"
+#include "search/http_request.h"
 #include "search/search_engine.h"
 #include "search/search_server.h"
 #include "test-support/background_program.h"
@@ -1220,6 +1228,329 @@ TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
         << compressed->body;
     server.stop();
   }
+}
+
+// A server of `index` (its path from ROOT/work) started with `options`, and
+// a client of it.
+class ServerProgram {
+ public:
+  ServerProgram(const std::vector<std::string>& options, const std::string& index = "../index")
+      : program_(SearchIndex::get().path("work"), programPath("search"),
+                 arguments(options, index)) {
+    const std::string banner = program_.readLine(20000);
+    const std::string prefix = "search: serving " + index + " at http://127.0.0.1:";
+    EXPECT_EQ(banner.substr(0, prefix.size()), prefix) << banner;
+    if (banner.size() > prefix.size()) port_ = std::stoi(banner.substr(prefix.size()));
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client_->set_read_timeout(20, 0);
+  }
+  int port() const { return port_; }
+  httplib::Client& client() { return *client_; }
+
+ private:
+  static std::vector<std::string> arguments(const std::vector<std::string>& options,
+                                            const std::string& index) {
+    std::vector<std::string> all = {"--serve", "--port", "0"};
+    all.insert(all.end(), options.begin(), options.end());
+    all.push_back(index);
+    return all;
+  }
+  BackgroundProgram program_;
+  int port_ = 0;
+  std::unique_ptr<httplib::Client> client_;
+};
+
+// Every ranking option of the command line is the page's and the API's
+// default: a request without parameters gets the console's hits and
+// scores, and the page preselects the command line's choices.
+TEST(SearchServerTest, ThePageAndTheApiRankByTheCommandLinesOptions) {
+  const SearchIndex& index = SearchIndex::get();
+  const std::string query = "rocket engines launch telescope";
+  struct Case {
+    std::vector<std::string> options;
+    const char* score;     // the score the page preselects
+    const char* feedback;  // the feedback method it preselects
+  };
+  const Case cases[] = {
+      {{}, "dot", "none"},
+      {{"--score", "bm25"}, "bm25", "none"},
+      {{"--score", "lm"}, "lm", "none"},
+      {{"--score", "dfr"}, "dfr", "none"},
+      {{"--weight", "2"}, "dot", "none"},
+      {{"--weight", "3", "--score", "bm25"}, "bm25", "none"},
+      {{"-k", "3"}, "dot", "none"},
+      {{"--feedback"}, "bm25", "default"},
+      {{"--feedback", "default", "--fb-docs", "2", "--k1", "0.9"}, "bm25", "default"},
+      {{"--feedback", "rm3"}, "dot", "rm3"},
+      {{"--score", "bm25", "--feedback", "bo1", "--fb-terms", "5", "--fb-weight", "0.5"},
+       "bm25",
+       "bo1"},
+      {{"--score", "bm25", "--feedback", "rm3", "--fb-coverage", "0.5"}, "bm25", "rm3"},
+      {{"--score", "bm25", "--k1", "2", "--b", "0.3"}, "bm25", "none"},
+      {{"--score", "lm", "--mu", "1000"}, "lm", "none"},
+      {{"--score", "dfr", "--c", "2"}, "dfr", "none"},
+  };
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& option : c.options) label += option + " ";
+    SCOPED_TRACE(label);
+    ServerProgram server(c.options);
+    ASSERT_NE(server.port(), 0);
+    std::vector<std::string> console = c.options;
+    console.insert(console.end(), {"--json", "../index", query});
+    const RunResult json = index.run("search", console);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const std::string q = httplib::detail::encode_query_param(query);
+    const auto api = server.client().Get(("/api/search?q=" + q).c_str());
+    ASSERT_TRUE(api);
+    EXPECT_EQ(api->status, 200);
+    EXPECT_EQ(api->body, json.out);
+
+    console.erase(console.end() - 3);  // --json
+    const std::vector<Hit> expected = parseSearch(index.run("search", console).out);
+    ASSERT_FALSE(expected.empty());
+    const auto page = server.client().Get(("/?q=" + q).c_str());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(parsePage(page->body, nullptr), expected);
+    EXPECT_NE(page->body.find("<option value=\"" + std::string(c.score) + "\" selected>"),
+              std::string::npos);
+    EXPECT_NE(page->body.find("<option value=\"" + std::string(c.feedback) + "\" selected>"),
+              std::string::npos);
+    // The form sends what it preselects: the same hits again.
+    const size_t form = page->body.find("<form");
+    const std::string weight =
+        c.options.size() >= 2 && c.options[0] == "--weight" ? c.options[1] : "1";
+    const std::string k = c.options.size() >= 2 && c.options[0] == "-k" ? c.options[1] : "10";
+    const std::string sent = "/?q=" + q + "&score=" + c.score + "&weight=" + weight +
+                             "&feedback=" + c.feedback + "&k=" + k;
+    ASSERT_NE(form, std::string::npos);
+    const auto again = server.client().Get(sent.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(parsePage(again->body, nullptr), expected) << sent;
+  }
+}
+
+// The page shows each score to four decimals; its data-score keeps every
+// digit, as the console and the JSON do.
+TEST(SearchServerTest, ThePageShowsScoresToFourDecimals) {
+  ServerProgram server({"--score", "bm25"});
+  const auto page = server.client().Get("/?q=rocket+telescope");
+  ASSERT_TRUE(page);
+  size_t shown = 0;
+  for (size_t at = page->body.find("<li data-rank="); at != std::string::npos;
+       at = page->body.find("<li data-rank=", at + 1)) {
+    const std::string item = page->body.substr(at, page->body.find("</li>", at) - at);
+    const std::string full = attribute(item, "data-score");
+    const size_t span = item.find("<span class=\"score\">") + 20;
+    const std::string text = item.substr(span, item.find("</span>", span) - span);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.4f", std::stod(full));
+    EXPECT_EQ(text, expected) << full;
+    EXPECT_GT(full.size(), text.size());
+    ++shown;
+  }
+  EXPECT_GT(shown, 1u);
+}
+
+// A request for parameters the server does not know, or values out of
+// their range, gets 400 and the reason, on the page and from the API.
+TEST(SearchServerTest, ParametersOutOfRangeOrUnknownGet400WithTheReason) {
+  const SearchEngine single(SearchIndex::get().path("index"), 1, true);
+  const SearchEngine sharded(SearchIndex::sharded().path("index"), 1);
+  struct Case {
+    const SearchEngine* engine;
+    std::string parameters;  // after "q=rocket"
+    int status;
+    std::string reason;  // in the answer's body ("" for 200)
+  };
+  const std::string one = "needs an index of one document index, not of shards";
+  const Case cases[] = {
+      {&single, "&score=bm25&weight=3&k=100&feedback=bo1&page=2", 200, ""},
+      {&single, "&score=lm&feedback=default", 200, ""},
+      {&sharded, "&score=bm25&feedback=none", 200, ""},
+      {&single, "&score=foo", 400, "the parameter score takes dot, bm25, lm or dfr, not 'foo'"},
+      {&single, "&score=", 400, "the parameter score takes dot, bm25, lm or dfr, not ''"},
+      {&single, "&k=500", 400, "the parameter k takes a whole number from 1 to 100, not '500'"},
+      {&single, "&k=0", 400, "the parameter k takes a whole number from 1 to 100, not '0'"},
+      {&single, "&k=ten", 400, "the parameter k takes a whole number from 1 to 100, not 'ten'"},
+      {&single, "&weight=4", 400, "the parameter weight takes a whole number from 1 to 3, not '4'"},
+      {&single, "&page=0", 400, "the parameter page takes a whole number from 1 to 100000"},
+      {&single, "&page=100001", 400, "the parameter page takes a whole number from 1 to 100000"},
+      {&single, "&feedback=rm2", 400,
+       "the parameter feedback takes none, default, rm3 or bo1, not 'rm2'"},
+      {&single, "&sc0re=bm25", 400,
+       "there is no parameter 'sc0re' (the parameters are q, score, weight, feedback, k and page)"},
+      {&sharded, "&score=lm", 400, "score=lm " + one},
+      {&sharded, "&score=dfr", 400, "score=dfr " + one},
+      {&sharded, "&feedback=rm3", 400, "feedback=rm3 " + one},
+  };
+  for (const Case& c : cases) {
+    SearchServer server(*c.engine, "index");
+    for (const char* path : {"/", "/api/search"}) {
+      const std::string target = std::string(path) + "?q=rocket" + c.parameters;
+      const HttpHeadParse parse =
+          parseHttpRequestHead("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+      ASSERT_EQ(parse.outcome, HttpHeadParse::Outcome::kComplete);
+      const HttpAnswer answer = server.answer(parse.request);
+      EXPECT_EQ(answer.status, c.status) << target << "\n" << answer.body;
+      if (c.reason.empty()) continue;
+      // The page says it as a sentence.
+      std::string said = c.reason;
+      if (std::string(path) == "/") {
+        said[0] = static_cast<char>(said[0] - 'a' + 'A');
+        for (size_t at = said.find('\''); at != std::string::npos; at = said.find('\'', at))
+          said.replace(at, 1, "&#39;");
+      }
+      EXPECT_NE(answer.body.find(said), std::string::npos) << target << "\n" << answer.body;
+    }
+  }
+}
+
+// A document's page is reached by its docno, the name run lines give it;
+// documents that share a docno are linked by their numbers instead, and a
+// number still reaches a document whose docno is no other's.
+TEST(SearchServerTest, DocumentsAreLinkedByTheirDocno) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"docs/a/readme.txt", "comet tails of ice\n"},
+      {"docs/b/readme.txt", "comet dust and rock\n"},
+      {"docs/c/42", "comet forty two\n"},
+      {"docs/d/a+b c%.txt", "comet with a strange name\n"},
+  };
+  for (const auto& [path, text] : files) writeFile(dir.file(path), text);
+  writeFile(dir.file("stop.txt"), "of\n");
+  const RunResult built =
+      runIn(dir.file("work"), programPath("tarnix"),
+            {"--trace", "../index", dir.file("docs"), "none", "../stop.txt", "../weights.txt"});
+  ASSERT_EQ(built.status, 0) << built.err;
+  const SearchEngine engine(dir.file("index"), 1);
+  SearchServer server(engine, "index");
+  auto get = [&](const std::string& target) {
+    const HttpHeadParse parse =
+        parseHttpRequestHead("GET " + target + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_EQ(parse.outcome, HttpHeadParse::Outcome::kComplete) << target;
+    return server.answer(parse.request);
+  };
+  const HttpAnswer page = get("/?q=comet");
+  ASSERT_EQ(page.status, 200);
+  std::map<std::string, std::string> links;  // by path
+  for (size_t at = page.body.find("<li data-rank="); at != std::string::npos;
+       at = page.body.find("<li data-rank=", at + 1)) {
+    const std::string item = page.body.substr(at, page.body.find("</a>", at) - at);
+    const size_t anchor = item.find("<a href=");
+    const std::string href = attribute(item.substr(anchor), "href");
+    links[item.substr(item.find('>', anchor) + 1)] = href.substr(0, href.find('?'));
+  }
+  ASSERT_EQ(links.size(), files.size()) << page.body;
+  const int32_t fortyTwo = *engine.documentNamed("42");
+  EXPECT_EQ(links[dir.file("docs/c/42")], "/doc/42");
+  EXPECT_EQ(links[dir.file("docs/d/a+b c%.txt")], "/doc/a%2Bb_c%25.txt");
+  for (const char* shared : {"docs/a/readme.txt", "docs/b/readme.txt"}) {
+    const std::string link = links[dir.file(shared)];
+    ASSERT_EQ(link.rfind("/doc/", 0), 0u);
+    EXPECT_TRUE(std::all_of(link.begin() + 5, link.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    })) << link;
+    EXPECT_NE(link, "/doc/42");
+  }
+  // Each link leads to its own document.
+  for (const auto& [path, link] : links) {
+    const HttpAnswer document = get(link);
+    EXPECT_EQ(document.status, 200) << link;
+    EXPECT_NE(document.body.find("<span class=\"path\">" + escapeMarkup(path) + "</span>"),
+              std::string::npos)
+        << link << "\n"
+        << document.body;
+  }
+  // The number of a document whose docno is no other's still reaches it,
+  // unless it is a docno itself; a shared docno names none of them.
+  if (std::to_string(fortyTwo) != "42") {
+    EXPECT_NE(get("/doc/" + std::to_string(fortyTwo)).body.find(dir.file("docs/c/42")),
+              std::string::npos);
+  }
+  EXPECT_EQ(get("/doc/readme.txt").status, 404);
+  EXPECT_EQ(get("/doc/a+b_c%25.txt").status, 200);
+  EXPECT_EQ(get("/doc/nothing.txt").status, 404);
+}
+
+// The section of kind `kind` of a postings file's bytes.
+binary_file_layout::Section postingsSection(const std::string& bytes,
+                                            postings_layout::SectionKind kind) {
+  for (uint32_t s = 0; s < postings_layout::kSectionCount; ++s) {
+    binary_file_layout::Section section;
+    std::memcpy(&section, bytes.data() + sizeof(postings_layout::Header) + s * sizeof(section),
+                sizeof(section));
+    if (section.kind == static_cast<uint32_t>(kind)) return section;
+  }
+  return {};
+}
+
+// One term's damaged postings refuse the searches that read them, with the
+// reason, and no other: the server starts, answers every other search and
+// goes on answering after the refusals.
+TEST(SearchServerTest, ADamagedTermRefusesOnlyTheSearchesThatReachIt) {
+  const SearchIndex& index = SearchIndex::get();
+  // A copy of the index without its build record, so that its postings
+  // file can be changed on its own.
+  ScratchDir dir;
+  const std::string copy = dir.file("index");
+  ASSERT_EQ(std::system(("cp -r " + index.path("index") + " " + copy).c_str()), 0);
+  std::remove((copy + "/docs/build").c_str());
+  int32_t termId = -1;
+  {
+    const LoadedIndex loaded(copy, LoadedIndex::Options());
+    const TermRecord* record = loaded.vocabulary().findTerm("rocket");
+    ASSERT_NE(record, nullptr);
+    termId = record->termId;
+  }
+  std::string bytes = readFile(copy + "/docs/postings");
+  {
+    const std::unique_ptr<PostingsFile> file = PostingsFile::fromImage(bytes, "p");
+    const std::optional<PostingsFile::Term> term = file->findTerm(termId);
+    ASSERT_TRUE(term.has_value());
+    const binary_file_layout::Section postings =
+        postingsSection(bytes, postings_layout::SectionKind::kPostings);
+    bytes[postings.offset + term->entry.chunkOffset + term->entry.chunkBytes / 2] ^= 0x10;
+  }
+  writeFile(copy + "/docs/postings", bytes);
+
+  ServerProgram server({}, copy);
+  ASSERT_NE(server.port(), 0);
+  const std::string reason = "damaged postings file " + copy + "/docs/postings: checksum mismatch";
+  struct Step {
+    std::string target;
+    int status;
+  };
+  const Step steps[] = {
+      {"/api/search?q=telescope", 200},
+      {"/api/search?q=rocket", 500},
+      {"/?q=rocket", 500},
+      {"/api/search?q=rocket+telescope&score=bm25", 500},
+      {"/?q=telescope&score=bm25", 200},
+      {"/api/search?q=galaxies&feedback=rm3", 200},
+      {"/api/search?q=rocket&feedback=rm3", 500},
+      {"/api/search?q=telescope", 200},
+  };
+  for (const Step& step : steps) {
+    const auto answer = server.client().Get(step.target.c_str());
+    ASSERT_TRUE(answer) << step.target;
+    EXPECT_EQ(answer->status, step.status) << step.target << "\n" << answer->body;
+    if (step.status == 500) {
+      EXPECT_NE(answer->body.find(step.target[1] == 'a' ? reason : "Damaged postings file"),
+                std::string::npos)
+          << answer->body;
+      if (step.target[1] == 'a') {
+        EXPECT_TRUE(isValidJson(answer->body)) << answer->body;
+      }
+    }
+  }
+  // The console refuses the same search and answers the others.
+  const RunResult damaged = runIn(dir.path(), programPath("search"), {copy, "rocket"});
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.err.find("Error: " + reason), std::string::npos) << damaged.err;
+  EXPECT_EQ(runIn(dir.path(), programPath("search"), {"--feedback", copy, "telescope"}).status, 0);
 }
 
 }  // namespace
