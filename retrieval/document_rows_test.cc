@@ -29,6 +29,7 @@ std::string image() {
   matrix.row(2).addEntryTokens("4 3 0.5 1 0  7 5 0.5 1 0  ", false);
   matrix.row(3).addEntryTokens("9 6 1 1 0  ", false);
   std::vector<std::string> docnos;
+  docnos.reserve(DocTermMatrix::kMatrixRows);
   for (int r = 0; r < DocTermMatrix::kMatrixRows; ++r) docnos.push_back("d" + std::to_string(r));
   return buildPostingsImage(matrix, 4, docnos, PostingsIdentity{1, 2, 3});
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@
 
 #include "base/markup_text.h"
 #include "index-store/binary_file_layout.h"
+#include "index-store/lexicon_file.h"
+#include "index-store/lexicon_layout.h"
 #include "index-store/postings_file.h"
 #include "index-store/postings_layout.h"
 #include "retrieval/loaded_index.h"
@@ -1322,8 +1325,11 @@ TEST(SearchServerTest, ThePageAndTheApiRankByTheCommandLinesOptions) {
     const std::string weight =
         c.options.size() >= 2 && c.options[0] == "--weight" ? c.options[1] : "1";
     const std::string k = c.options.size() >= 2 && c.options[0] == "-k" ? c.options[1] : "10";
-    const std::string sent = "/?q=" + q + "&score=" + c.score + "&weight=" + weight +
-                             "&feedback=" + c.feedback + "&k=" + k;
+    std::string sent = "/?q=" + q;
+    sent += std::string("&score=") + c.score;
+    sent += "&weight=" + weight;
+    sent += std::string("&feedback=") + c.feedback;
+    sent += "&k=" + k;
     ASSERT_NE(form, std::string::npos);
     const auto again = server.client().Get(sent.c_str());
     ASSERT_TRUE(again);
@@ -1344,9 +1350,9 @@ TEST(SearchServerTest, ThePageShowsScoresToFourDecimals) {
     const std::string full = attribute(item, "data-score");
     const size_t span = item.find("<span class=\"score\">") + 20;
     const std::string text = item.substr(span, item.find("</span>", span) - span);
-    char expected[64];
-    std::snprintf(expected, sizeof expected, "%.4f", std::stod(full));
-    EXPECT_EQ(text, expected) << full;
+    std::ostringstream expected;
+    expected << std::fixed << std::setprecision(4) << std::stod(full);
+    EXPECT_EQ(text, expected.str()) << full;
     EXPECT_GT(full.size(), text.size());
     ++shown;
   }
@@ -1487,17 +1493,21 @@ binary_file_layout::Section postingsSection(const std::string& bytes,
   return {};
 }
 
+// A copy of the index directory `from` at `to` without its build record, so
+// that one of its files can be changed on its own.
+void copyWithoutBuildRecord(const std::string& from, const std::string& to) {
+  ASSERT_EQ(std::system(("cp -r " + from + " " + to).c_str()), 0);
+  ASSERT_EQ(std::remove((to + "/docs/build").c_str()), 0);
+}
+
 // One term's damaged postings refuse the searches that read them, with the
 // reason, and no other: the server starts, answers every other search and
 // goes on answering after the refusals.
 TEST(SearchServerTest, ADamagedTermRefusesOnlyTheSearchesThatReachIt) {
   const SearchIndex& index = SearchIndex::get();
-  // A copy of the index without its build record, so that its postings
-  // file can be changed on its own.
   ScratchDir dir;
   const std::string copy = dir.file("index");
-  ASSERT_EQ(std::system(("cp -r " + index.path("index") + " " + copy).c_str()), 0);
-  std::remove((copy + "/docs/build").c_str());
+  copyWithoutBuildRecord(index.path("index"), copy);
   int32_t termId = -1;
   {
     const LoadedIndex loaded(copy, LoadedIndex::Options());
@@ -1551,6 +1561,65 @@ TEST(SearchServerTest, ADamagedTermRefusesOnlyTheSearchesThatReachIt) {
   EXPECT_EQ(damaged.status, 1);
   EXPECT_NE(damaged.err.find("Error: " + reason), std::string::npos) << damaged.err;
   EXPECT_EQ(runIn(dir.path(), programPath("search"), {"--feedback", copy, "telescope"}).status, 0);
+}
+
+// A damaged group of the lexicon file refuses the searches whose terms are
+// looked up in it, and no other.
+TEST(SearchServerTest, ADamagedLexiconGroupRefusesOnlyTheSearchesThatReachIt) {
+  const SearchIndex& index = SearchIndex::get();
+  ScratchDir dir;
+  const std::string copy = dir.file("index");
+  copyWithoutBuildRecord(index.path("index"), copy);
+  std::string bytes = readFile(copy + "/docs/lexicon");
+  auto section = [&](lexicon_layout::SectionKind kind) {
+    binary_file_layout::Section found;
+    std::memcpy(&found,
+                bytes.data() + sizeof(lexicon_layout::Header) +
+                    (static_cast<size_t>(kind) - 1) * sizeof(found),
+                sizeof(found));
+    return found;
+  };
+  // A term of the first group and one of the last, each a query of itself.
+  const SearchEngine engine(index.path("index"), 1);
+  const std::unique_ptr<LexiconFile> lexicon = LexiconFile::fromImage(bytes, "l");
+  const uint32_t entries = lexicon->entryCount();
+  const uint32_t lastGroup = (entries - 1) / lexicon_layout::kGroupEntries;
+  ASSERT_GE(lastGroup, 1u);
+  auto queryOf = [&](uint32_t from, uint32_t to) -> std::pair<std::string, uint32_t> {
+    for (uint32_t e = from; e < to; ++e) {
+      const std::string text = lexicon->record(e).text;
+      if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+          engine.queryTerms(text) == std::vector<std::string>{text}) {
+        return {text, e};
+      }
+    }
+    return {"", 0};
+  };
+  const auto [first, firstEntry] = queryOf(0, lexicon_layout::kGroupEntries);
+  const auto [last, lastEntry] = queryOf(lastGroup * lexicon_layout::kGroupEntries, entries);
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(last.empty());
+  lexicon_layout::Entry entry;
+  std::memcpy(&entry,
+              bytes.data() + section(lexicon_layout::SectionKind::kEntries).offset +
+                  size_t{lastEntry} * sizeof(entry),
+              sizeof(entry));
+  bytes[section(lexicon_layout::SectionKind::kTexts).offset + entry.textOffset] ^= 0x01;
+  writeFile(copy + "/docs/lexicon", bytes);
+
+  ServerProgram server({}, copy);
+  ASSERT_NE(server.port(), 0);
+  const std::string reason = "damaged lexicon file " + copy + "/docs/lexicon: checksum mismatch";
+  for (const auto& [query, status] : std::vector<std::pair<std::string, int>>{
+           {first, 200}, {last, 500}, {first + " " + last, 500}, {first, 200}}) {
+    const auto answer = server.client().Get(
+        ("/api/search?q=" + httplib::detail::encode_query_param(query)).c_str());
+    ASSERT_TRUE(answer) << query;
+    EXPECT_EQ(answer->status, status) << query << "\n" << answer->body;
+    if (status == 500) {
+      EXPECT_NE(answer->body.find(reason), std::string::npos) << answer->body;
+    }
+  }
 }
 
 }  // namespace
