@@ -29,6 +29,7 @@
 #include "index-store/lexicon_layout.h"
 #include "index-store/postings_file.h"
 #include "index-store/postings_layout.h"
+#include "index-store/vocabulary_view.h"
 #include "retrieval/loaded_index.h"
 #include "search/http_request.h"
 #include "search/search_engine.h"
@@ -1511,7 +1512,9 @@ TEST(SearchServerTest, ADamagedTermRefusesOnlyTheSearchesThatReachIt) {
   int32_t termId = -1;
   {
     const LoadedIndex loaded(copy, LoadedIndex::Options());
-    const TermRecord* record = loaded.vocabulary().findTerm("rocket");
+    // The view owns the records it made.
+    const VocabularyView vocabulary = loaded.vocabulary();
+    const TermRecord* record = vocabulary.findTerm("rocket");
     ASSERT_NE(record, nullptr);
     termId = record->termId;
   }
@@ -1609,9 +1612,11 @@ TEST(SearchServerTest, ADamagedLexiconGroupRefusesOnlyTheSearchesThatReachIt) {
 
   ServerProgram server({}, copy);
   ASSERT_NE(server.port(), 0);
+  std::string both = first;
+  both += " " + last;
   const std::string reason = "damaged lexicon file " + copy + "/docs/lexicon: checksum mismatch";
   for (const auto& [query, status] : std::vector<std::pair<std::string, int>>{
-           {first, 200}, {last, 500}, {first + " " + last, 500}, {first, 200}}) {
+           {first, 200}, {last, 500}, {both, 500}, {first, 200}}) {
     const auto answer = server.client().Get(
         ("/api/search?q=" + httplib::detail::encode_query_param(query)).c_str());
     ASSERT_TRUE(answer) << query;
