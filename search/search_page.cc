@@ -107,20 +107,11 @@ void appendMarked(std::string& out, std::string_view text,
 std::string searchPageParameters(const SearchPageContent& content, int32_t page) {
   const SearchOptions& options = content.options;
   std::string parameters = "q=" + encodeQueryComponent(content.query);
-  switch (options.scoring.kind) {
-    case ScoringModel::Kind::kBm25:
-      parameters += "&score=bm25";
-      break;
-    case ScoringModel::Kind::kDirichlet:
-      parameters += "&score=lm";
-      break;
-    case ScoringModel::Kind::kDfr:
-      parameters += "&score=dfr";
-      break;
-    default:
-      break;
-  }
-  if (options.weightMethod != 1) parameters += "&weight=" + std::to_string(options.weightMethod);
+  // Every choice is written out: one left out would be the server's default,
+  // which need not be this page's.
+  parameters += "&score=";
+  parameters += scoreName(options.scoring.kind);
+  parameters += "&weight=" + std::to_string(options.weightMethod);
   if (content.offersFeedback) {
     const FeedbackSettings::Method method = options.feedback.method;
     parameters += content.defaultFeedback                    ? "&feedback=default"

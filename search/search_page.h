@@ -64,7 +64,8 @@ std::string renderDocumentPage(const DocumentPageContent& content);
 std::string renderMessagePage(std::string_view title, std::string_view message);
 
 // The query string of the page of `content` numbered `page`: the query and
-// every option, so that a link keeps them.
+// every option (score, weight, feedback where offered, k), so that a link
+// keeps them whatever the server's defaults are.
 std::string searchPageParameters(const SearchPageContent& content, int32_t page);
 
 // Appends `text` to `out` as markup, each of `marks` in <mark>.

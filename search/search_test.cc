@@ -998,7 +998,9 @@ TEST(SearchServerTest, JsonTitlesAndDocumentPagesWithEveryTermMarked) {
       std::string::npos)
       << document->body;
   EXPECT_NE(
-      document->body.find("<a rel=\"up\" href=\"/?q=rocket+engines&amp;feedback=none&amp;k=10\">"),
+      document->body.find(
+          "<a rel=\"up\" "
+          "href=\"/?q=rocket+engines&amp;score=dot&amp;weight=1&amp;feedback=none&amp;k=10\">"),
       std::string::npos)
       << document->body;
   EXPECT_NE(document->body.find("<h1>Nothing to see.</h1>"), std::string::npos);
@@ -1159,7 +1161,8 @@ TEST(SearchServerTest, ABrowserPagesThroughHitsAndBack) {
   const std::string second = chromiumDom(base + next);
   EXPECT_NE(second.find("<p class=\"note count\">3\u20134 of 5 documents</p>"), std::string::npos)
       << second;
-  EXPECT_EQ(relLink(second, "prev"), "/?q=telescopes+galaxies&feedback=none&k=2");
+  EXPECT_EQ(relLink(second, "prev"),
+            "/?q=telescopes+galaxies&score=dot&weight=1&feedback=none&k=2");
   const size_t hit = second.find("<a href=\"/doc/");
   ASSERT_NE(hit, std::string::npos);
   std::string link = second.substr(hit + 9, second.find('"', hit + 9) - hit - 9);
@@ -1336,6 +1339,28 @@ TEST(SearchServerTest, ThePageAndTheApiRankByTheCommandLinesOptions) {
     ASSERT_TRUE(again);
     EXPECT_EQ(parsePage(again->body, nullptr), expected) << sent;
   }
+}
+
+// The links of a page (the next page, each document's way back) keep its
+// choices where they differ from the server's defaults.
+TEST(SearchServerTest, LinksKeepThePagesChoicesWhateverTheDefaults) {
+  const SearchIndex& index = SearchIndex::get();
+  ServerProgram server({"--score", "bm25", "--weight", "3", "--feedback", "rm3"});
+  const std::string query = "rocket engines launch telescope";
+  const auto page = server.client().Get(("/?q=" + httplib::detail::encode_query_param(query) +
+                                         "&score=dot&weight=1&feedback=none&k=2")
+                                            .c_str());
+  ASSERT_TRUE(page);
+  const size_t next = page->body.find("<a rel=\"next\" href=\"");
+  ASSERT_NE(next, std::string::npos) << page->body;
+  std::string target = page->body.substr(next + 20, page->body.find('"', next + 20) - next - 20);
+  for (size_t at = target.find("&amp;"); at != std::string::npos; at = target.find("&amp;", at))
+    target.erase(at + 1, 4);
+  const auto second = server.client().Get(target.c_str());
+  ASSERT_TRUE(second);
+  EXPECT_EQ(parsePage(second->body, nullptr),
+            parseSearch(index.run("search", {"-k", "2", "--offset", "2", "../index", query}).out))
+      << target;
 }
 
 // The page shows each score to four decimals; its data-score keeps every
