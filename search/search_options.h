@@ -1,7 +1,8 @@
-// SearchOptions are the choices a search offers, the same on the command
-// line and on the page: how many documents, which score, which query
-// weighting (as marlet's weightMethod); and, from the command line only,
-// pseudo-relevance feedback and the BM25 parameters, as marlet takes them.
+// SearchOptions are the choices of one search, the same on the command line
+// and on the page: how many documents, which score, which query weighting
+// (as marlet's weightMethod) and which pseudo-relevance feedback; and, from
+// the command line only, the parameters of the scores and of feedback, as
+// marlet takes them.
 #ifndef SEARCH_SEARCH_OPTIONS_H_
 #define SEARCH_SEARCH_OPTIONS_H_
 

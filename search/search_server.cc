@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <limits>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -11,7 +13,6 @@
 #include "base/file.h"
 #include "base/option_number.h"
 #include "retrieval/ranking_options.h"
-#include "retrieval/trec_run_line.h"
 #include "search/ascii_words_note.h"
 #include "search/query_runner.h"
 #include "search/record_text.h"
@@ -407,8 +408,7 @@ HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
 HttpAnswer SearchServer::answerDocument(std::string_view name, const HttpRequest& request) {
   SearchPageContent content;
   if (const std::string refusal = readSearchRequest(request, content); !refusal.empty()) {
-    HttpAnswer reply = messageAnswer(400, "Bad request", sentence(refusal));
-    return reply;
+    return messageAnswer(400, "Bad request", sentence(refusal));
   }
   // By docno; a name of digits that is no document's docno is a number in
   // the index.
