@@ -598,6 +598,15 @@ TEST(SearchServerTest, HostileRequestsGetTheirStatusTheSafetyHeadersAndAClose) {
       {get("attacker.example"), 403, false},
       {"GET / HTTP/1.1\r\nHost: localhost\r\nHost: attacker.example\r\n\r\n", 400, true},
       {"GET / HTTP/1.1\r\n\r\n", 400, true},
+      // Heads whose end or whose body's end is in doubt.
+      {"GET / HTTP/1.1\nHost: localhost\n\n", 400, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\nContent-Length: 9\r\n\r\n", 400,
+       true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 12345678901234567890123\r\n\r\n", 400,
+       true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\nContent-Length: "
+       "3\r\n\r\n0\r\n\r\n",
+       400, true},
       // Request lines the server cannot read.
       {"HELLO\r\n\r\n", 400, true},
       {"GET /\r\n\r\n", 400, true},
