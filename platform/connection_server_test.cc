@@ -169,8 +169,8 @@ ConnectionServer::Limits patientLimits() {
 TEST(ConnectionServerTest, ManySlowConnectionsFromOneAddressLeaveRoomForANormalRequest) {
   // Both ends of every connection are in this process.
   constexpr int kSlow = 400;
-  const DescriptorLimit limit(std::max<rlim_t>(DescriptorLimit::current(), 4 * kSlow));
-  if (DescriptorLimit::current() < 2 * kSlow + 200) GTEST_SKIP() << "too few descriptors";
+  const DescriptorLimit limit(std::max<rlim_t>(DescriptorLimit::current(), rlim_t{4} * kSlow));
+  if (DescriptorLimit::current() < rlim_t{2} * kSlow + 200) GTEST_SKIP() << "too few descriptors";
   RunningServer server(patientLimits());
   // Half of them send part of a request, half nothing; all from 127.0.0.1.
   std::vector<std::unique_ptr<Client>> slow;

@@ -709,8 +709,8 @@ TEST(SearchServerTest, SlowLocalConnectionsNeverLockOutANormalRequest) {
   // from 127.0.0.1, half with part of a request sent, half silent, beside
   // the user's request. This process holds its end of each.
   constexpr int kSlow = 400;
-  const DescriptorLimit room(std::max<rlim_t>(DescriptorLimit::current(), 2 * kSlow + 200));
-  if (DescriptorLimit::current() < kSlow + 200) GTEST_SKIP() << "too few descriptors";
+  const DescriptorLimit room(std::max<rlim_t>(DescriptorLimit::current(), rlim_t{2} * kSlow + 200));
+  if (DescriptorLimit::current() < rlim_t{kSlow} + 200) GTEST_SKIP() << "too few descriptors";
   // With its descriptors as they are the server holds all of them; with 300
   // it holds fewer, and those that waited longest make room.
   for (const rlim_t serverDescriptors : {rlim_t{0}, rlim_t{300}}) {
