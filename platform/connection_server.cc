@@ -229,9 +229,11 @@ int ConnectionServer::listen(const std::string& address, int port, std::string& 
 
 void ConnectionServer::serve() {
   if (listen_fd_ < 0) return;
-  // Stay below the process's descriptor limit, so that accepting never
-  // fails for want of one (the listening socket would stay readable and
-  // the loop would spin).
+  // Stay below the process's descriptor limit, so that the connections
+  // leave descriptors for the rest of the process (the files the answers
+  // read) and a full server sheds or refuses connections by its own count;
+  // accepting that fails for want of a descriptor all the same is met in
+  // acceptAll.
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
     const rlim_t room = files.rlim_cur > 2 * kSpareDescriptors ? files.rlim_cur - kSpareDescriptors
