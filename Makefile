@@ -112,9 +112,9 @@ tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test search_test \
-	  query_builder_test retrieval_test
+	  query_builder_test retrieval_test platform_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
-	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ShardedIndexTest|ModelSumsTest)'
+	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ConnectionServerTest|ShardedIndexTest|ModelSumsTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,

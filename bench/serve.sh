@@ -67,8 +67,8 @@ measure() {
   printf '%s | %s | %s | %s\n' "$rate" "$p50" "$p99" "${errors:-none}"
 }
 
-# 50 slow clients from 127.0.0.2 (the server caps connections per client
-# address): the first 25 send a header line a second, the others nothing.
+# 50 slow clients from 127.0.0.2: the first 25 send a header line a second,
+# the others nothing.
 cat > ../slow.py << 'EOF'
 import socket, sys, time
 port = int(sys.argv[1])

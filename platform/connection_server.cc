@@ -1,8 +1,10 @@
 #include "platform/connection_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
@@ -33,10 +36,17 @@ constexpr auto kSweepInterval = std::chrono::milliseconds(100);
 // How long, and how much, a connection closed after an answer is drained.
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr size_t kDrainBytes = 1 << 16;
-// Bytes a connection may hold unframed: the protocol rejects long requests
-// well before this; it guards against a protocol that never does.
+// Bytes a connection may hold unframed: the protocol, which looks at every
+// read, rejects long requests well before this; it guards against a
+// protocol that never does.
 constexpr size_t kMaxBufferedBytes = 1 << 20;
 constexpr size_t kReadChunk = 1 << 14;
+// Connections taken from the listening socket before the loop looks at the
+// others again.
+constexpr int kAcceptsPerWake = 64;
+// Descriptors kept free of connections for everything else the process
+// opens (the spare descriptor among them).
+constexpr rlim_t kSpareDescriptors = 64;
 constexpr uint64_t kListenId = 0;
 constexpr uint64_t kWakeId = 1;
 
@@ -71,26 +81,41 @@ enum class State { kReading, kWorking, kWriting, kDraining };
 
 struct Connection {
   Descriptor socket;
-  std::string client;  // the peer's address, for the per-client count
-  std::string in;      // received, not yet framed
-  std::string out;     // the answer being sent
+  std::string in;   // received, not yet framed
+  std::string out;  // the answer being sent
   size_t sent = 0;
   size_t drained = 0;
   State state = State::kReading;
   Clock::time_point deadline;
   bool closeAfter = false;
+  // The connection's place in the list of idle ones while it waits for a
+  // request or drains (`listed`).
+  std::list<uint64_t>::iterator idleEntry;
+  bool listed = false;
 };
 
-std::string peerAddress(const sockaddr_storage& address) {
-  char text[INET6_ADDRSTRLEN] = {};
-  if (address.ss_family == AF_INET) {
-    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in&>(address).sin_addr, text, sizeof text);
-  } else if (address.ss_family == AF_INET6) {
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, text,
-              sizeof text);
+// True for the errors of accept() that concern only the connection being
+// taken (Linux reports a new connection's pending network error there).
+bool isConnectionError(int error) {
+  switch (error) {
+    case EINTR:
+    case ECONNABORTED:
+    case EPERM:
+    case EPROTO:
+    case ENOPROTOOPT:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENONET:
+    case EOPNOTSUPP:
+      return true;
+    default:
+      return false;
   }
-  return text;
 }
+
+Descriptor openSpare() { return Descriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)); }
 
 void wake(int fd) {
   const uint64_t one = 1;
@@ -108,6 +133,13 @@ struct ConnectionServer::Loop {
   void stopWorkers();
   void work();
   void acceptAll();
+  bool connectionWaiting() const;
+  void refuse(const Descriptor& socket);
+  bool refuseWithSpare();
+  void pauseAccepting();
+  void resumeAccepting();
+  void setState(uint64_t id, Connection& connection, State state);
+  bool shedOldestIdle();
   void handle(uint64_t id, uint32_t events);
   void processInput(uint64_t id);
   void startWrite(uint64_t id, std::string bytes, bool close);
@@ -124,7 +156,14 @@ struct ConnectionServer::Loop {
   ConnectionServer& server;
   Descriptor epoll;
   std::unordered_map<uint64_t, Connection> connections;
-  std::unordered_map<std::string, int> perClient;
+  // The connections waiting for a request (whole or part-sent) or draining,
+  // in the order their waits began: the front is shed first.
+  std::list<uint64_t> idle;
+  // Closed to make room for accepting a connection to refuse when the
+  // process is out of descriptors.
+  Descriptor spare = openSpare();
+  bool acceptPaused = false;
+  std::vector<char> chunk = std::vector<char>(kReadChunk);
   uint64_t nextId = 2;
   Clock::time_point nextSweep;
 
@@ -190,12 +229,13 @@ int ConnectionServer::listen(const std::string& address, int port, std::string& 
 
 void ConnectionServer::serve() {
   if (listen_fd_ < 0) return;
-  // Stay below the process's descriptor limit, so that accepting never
-  // fails for want of one (the listening socket would stay readable and
-  // the loop would spin).
+  // Stay below the process's descriptor limit, so that the connections
+  // leave descriptors for the rest of the process (the files the answers
+  // read) and a full server sheds or refuses connections by its own count;
+  // accepting that fails for want of a descriptor all the same is met in
+  // acceptAll.
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
-    constexpr rlim_t kSpareDescriptors = 64;
     const rlim_t room = files.rlim_cur > 2 * kSpareDescriptors ? files.rlim_cur - kSpareDescriptors
                                                                : kSpareDescriptors;
     limits_.totalConnections =
@@ -288,35 +328,110 @@ void ConnectionServer::Loop::work() {
 
 void ConnectionServer::Loop::acceptAll() {
   const Limits& limits = server.limits_;
-  for (;;) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    Descriptor socket(accept4(server.listen_fd_, reinterpret_cast<sockaddr*>(&address), &length,
-                              SOCK_NONBLOCK | SOCK_CLOEXEC));
-    if (socket.get() < 0) return;  // none waiting, or out of descriptors for now
-    const int on = 1;
-    setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    std::string client = peerAddress(address);
-    int& count = perClient[client];
-    if (static_cast<int>(connections.size()) >= limits.totalConnections ||
-        count >= limits.perClientConnections) {
-      const std::string& busy = server.protocol_.busyAnswer;
-      [[maybe_unused]] const ssize_t sent =
-          send(socket.get(), busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (count == 0) perClient.erase(client);
+  for (int taken = 0; taken < kAcceptsPerWake; ++taken) {
+    Descriptor socket(accept4(server.listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (socket.get() < 0) {
+      const int error = errno;
+      if (error == EAGAIN || error == EWOULDBLOCK) return;
+      if (isConnectionError(error)) continue;
+      if (error == EMFILE || error == ENFILE) {
+        // accept() wants a descriptor before it looks for a connection, so
+        // this says nothing of one waiting: only one that waits is worth a
+        // descriptor. An idle connection gives up its own, else the newcomer
+        // is told the server is busy.
+        if (!connectionWaiting()) return;
+        if (shedOldestIdle() || refuseWithSpare()) continue;
+      }
+      // Failing that, or on any other error, the listening socket rests
+      // until the next sweep rather than waking the loop again at once.
+      pauseAccepting();
+      return;
+    }
+    if (static_cast<int>(connections.size()) >= limits.totalConnections && !shedOldestIdle()) {
+      refuse(socket);
       continue;
     }
-    ++count;
+    const int on = 1;
+    setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     const uint64_t id = nextId++;
     Connection& connection = connections[id];
     connection.socket = std::move(socket);
-    connection.client = std::move(client);
     connection.deadline = Clock::now() + std::chrono::seconds(limits.requestSeconds);
+    setState(id, connection, State::kReading);
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.u64 = id;
     epoll_ctl(epoll.get(), EPOLL_CTL_ADD, connection.socket.get(), &event);
   }
+}
+
+bool ConnectionServer::Loop::connectionWaiting() const {
+  pollfd listening{server.listen_fd_, POLLIN, 0};
+  return poll(&listening, 1, 0) == 1 && (listening.revents & POLLIN) != 0;
+}
+
+void ConnectionServer::Loop::refuse(const Descriptor& socket) {
+  const std::string& busy = server.protocol_.busyAnswer;
+  [[maybe_unused]] const ssize_t sent =
+      send(socket.get(), busy.data(), busy.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+bool ConnectionServer::Loop::refuseWithSpare() {
+  if (spare.get() < 0) return false;
+  spare.reset();
+  bool refused = false;
+  {
+    const Descriptor socket(
+        accept4(server.listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (socket.get() >= 0) {
+      refuse(socket);
+      refused = true;
+    }
+  }
+  spare = openSpare();
+  return refused;
+}
+
+void ConnectionServer::Loop::pauseAccepting() {
+  if (acceptPaused) return;
+  epoll_event event{};
+  event.data.u64 = kListenId;
+  epoll_ctl(epoll.get(), EPOLL_CTL_MOD, server.listen_fd_, &event);
+  acceptPaused = true;
+}
+
+void ConnectionServer::Loop::resumeAccepting() {
+  if (spare.get() < 0) spare = openSpare();
+  if (!acceptPaused) return;
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.u64 = kListenId;
+  epoll_ctl(epoll.get(), EPOLL_CTL_MOD, server.listen_fd_, &event);
+  acceptPaused = false;
+}
+
+void ConnectionServer::Loop::setState(uint64_t id, Connection& connection, State state) {
+  if (connection.listed) {
+    idle.erase(connection.idleEntry);
+    connection.listed = false;
+  }
+  if (state == State::kReading || state == State::kDraining) {
+    connection.idleEntry = idle.insert(idle.end(), id);
+    connection.listed = true;
+  }
+  connection.state = state;
+}
+
+bool ConnectionServer::Loop::shedOldestIdle() {
+  if (idle.empty()) return false;
+  const uint64_t id = idle.front();
+  const Connection* connection = find(id);
+  // A client whose request had begun to come learns why it goes unanswered.
+  if (connection != nullptr && connection->state == State::kReading && !connection->in.empty()) {
+    refuse(connection->socket);
+  }
+  close(id);
+  return true;
 }
 
 void ConnectionServer::Loop::watch(uint64_t id, uint32_t events) {
@@ -332,8 +447,7 @@ void ConnectionServer::Loop::close(uint64_t id) {
   auto found = connections.find(id);
   if (found == connections.end()) return;
   epoll_ctl(epoll.get(), EPOLL_CTL_DEL, found->second.socket.get(), nullptr);
-  auto client = perClient.find(found->second.client);
-  if (client != perClient.end() && --client->second <= 0) perClient.erase(client);
+  if (found->second.listed) idle.erase(found->second.idleEntry);
   connections.erase(found);
 }
 
@@ -346,7 +460,6 @@ void ConnectionServer::Loop::handle(uint64_t id, uint32_t events) {
   }
   if ((connection->state == State::kReading || connection->state == State::kDraining) &&
       (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0) {
-    std::string chunk(kReadChunk, '\0');
     for (;;) {
       const ssize_t got = recv(connection->socket.get(), chunk.data(), chunk.size(), 0);
       if (got > 0) {
@@ -357,11 +470,15 @@ void ConnectionServer::Loop::handle(uint64_t id, uint32_t events) {
             return;
           }
         } else {
-          connection->in.append(chunk, 0, static_cast<size_t>(got));
+          connection->in.append(chunk.data(), static_cast<size_t>(got));
           if (connection->in.size() > kMaxBufferedBytes) {
             close(id);
             return;
           }
+          // The protocol looks at every read, so a connection holds no more
+          // than a request may grow to, plus one read; the rest waits in the
+          // socket (epoll reports it again).
+          break;
         }
         continue;
       }
@@ -398,7 +515,7 @@ void ConnectionServer::Loop::processInput(uint64_t id) {
     case Framing::Kind::kRequest: {
       std::string request = connection->in.substr(0, framing.length);
       connection->in.erase(0, framing.length);
-      connection->state = State::kWorking;
+      setState(id, *connection, State::kWorking);
       watch(id, 0);
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -416,7 +533,7 @@ void ConnectionServer::Loop::startWrite(uint64_t id, std::string bytes, bool clo
   connection->out = std::move(bytes);
   connection->sent = 0;
   connection->closeAfter = connection->closeAfter || close;
-  connection->state = State::kWriting;
+  setState(id, *connection, State::kWriting);
   connection->deadline = Clock::now() + std::chrono::seconds(server.limits_.writeSeconds);
   flush(id);
 }
@@ -452,12 +569,12 @@ void ConnectionServer::Loop::flush(uint64_t id) {
     // could discard the answer before the client reads it.
     shutdown(connection->socket.get(), SHUT_WR);
     connection->in.clear();
-    connection->state = State::kDraining;
+    setState(id, *connection, State::kDraining);
     connection->deadline = Clock::now() + kDrainTime;
     watch(id, EPOLLIN | EPOLLRDHUP);
     return;
   }
-  connection->state = State::kReading;
+  setState(id, *connection, State::kReading);
   connection->deadline = Clock::now() + std::chrono::seconds(server.limits_.requestSeconds);
   watch(id, EPOLLIN | EPOLLRDHUP);
   processInput(id);  // a request sent behind the last one
@@ -481,6 +598,7 @@ void ConnectionServer::Loop::takeAnswers() {
 }
 
 void ConnectionServer::Loop::sweep() {
+  resumeAccepting();
   const Clock::time_point now = Clock::now();
   std::vector<uint64_t> late;
   for (const auto& [id, connection] : connections) {

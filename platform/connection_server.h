@@ -1,25 +1,37 @@
 // ConnectionServer is a TCP server for a request-answer protocol, such as
 // HTTP/1.1 with keep-alive, that stays answerable whatever its clients do.
 // One thread waits on every connection at once (epoll): it reads what
-// clients send, asks the protocol whether a whole request has come, and
-// hands whole requests to a few worker threads, which compute the answers.
-// A client that sends slowly or not at all therefore holds a connection but
-// never a worker. Every connection has a deadline:
+// clients send, asks the protocol after every piece whether a whole request
+// has come, and hands whole requests to a few worker threads, which compute
+// the answers. A client that sends slowly or not at all therefore holds a
+// connection but never a worker, and what a connection may hold is bounded:
 //
 //   - a request must arrive whole within `requestSeconds` of the connection
 //     being accepted (or of the previous answer being sent, for the next
 //     request on a kept-alive connection); a connection that has sent part
 //     of a request by then gets the protocol's timeout answer and is
 //     closed, an idle one is closed;
-//   - an answer must be taken by the client within `writeSeconds`.
+//   - an answer must be taken by the client within `writeSeconds`;
+//   - a connection holds at most what the protocol lets a request grow to
+//     plus one read (16 KiB) of bytes not yet framed, and never more than
+//     1 MiB whatever the protocol says; nothing is read from it while its
+//     request is being answered.
 //
-// A client address holds at most `perClientConnections` connections and
-// the server at most `totalConnections` (less when the process may open
-// fewer descriptors); a connection beyond either gets
-// the protocol's busy answer and is closed. Answers go out in one write
-// where the socket takes them, with Nagle's delay off, and a connection
-// that is closed after an answer is shut down for writing and drained
-// briefly, so that the client reads the answer before the close.
+// The server holds at most `totalConnections` connections (fewer when the
+// process may open fewer descriptors: 64 are kept for everything else).
+// No count is kept per client address: every local client shares one, so
+// such a count would let one local program lock the user out. Instead a
+// newcomer is always taken while some connection is idle (waiting for a
+// request, whole or part-sent, or closing): when the server is full, or
+// accepting fails for want of descriptors, the connection that has waited
+// longest is shed (closed; one that had sent part of a request gets the
+// busy answer first). A connection whose request is being answered or whose
+// answer is being sent is never shed; when every connection is such, the
+// newcomer gets the protocol's busy answer and is closed (a spare
+// descriptor is kept to accept it with). Answers go out in one write where
+// the socket takes them, with Nagle's delay off, and a connection that is
+// closed after an answer is shut down for writing and drained briefly, so
+// that the client reads the answer before the close.
 #ifndef PLATFORM_CONNECTION_SERVER_H_
 #define PLATFORM_CONNECTION_SERVER_H_
 
@@ -56,7 +68,8 @@ class ConnectionServer {
     std::function<Reply(std::string_view request)> answer;
     // Sent to a client whose request did not come whole in time.
     std::string timeoutAnswer;
-    // Sent to a connection beyond the limits.
+    // Sent to a newcomer when the server is full of connections being
+    // answered, and to a part-sent request that is shed for a newcomer.
     std::string busyAnswer;
   };
 
@@ -64,7 +77,6 @@ class ConnectionServer {
     int workers = 4;
     int requestSeconds = 5;
     int writeSeconds = 5;
-    int perClientConnections = 256;
     int totalConnections = 1024;
     int backlog = 1024;
   };

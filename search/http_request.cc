@@ -1,6 +1,8 @@
 #include "search/http_request.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 
 #include "search/text_bytes.h"
 
@@ -29,17 +31,46 @@ std::string_view trimBlanks(std::string_view text) {
   return text;
 }
 
-// True when the comma-separated list `value` holds `token` (any case).
-bool listHolds(std::string_view value, std::string_view token) {
-  const std::string lower = asciiLowerCase(value);
+// Calls `element` with every element of the comma-separated list `value`,
+// without surrounding blanks (empty ones included).
+template <typename Element>
+void forEachListElement(std::string_view value, Element element) {
   size_t start = 0;
-  while (start <= lower.size()) {
-    size_t comma = lower.find(',', start);
-    if (comma == std::string::npos) comma = lower.size();
-    if (trimBlanks(std::string_view(lower).substr(start, comma - start)) == token) return true;
+  while (start <= value.size()) {
+    size_t comma = value.find(',', start);
+    if (comma == std::string_view::npos) comma = value.size();
+    element(trimBlanks(value.substr(start, comma - start)));
     start = comma + 1;
   }
-  return false;
+}
+
+// Reads the Content-Length value `value` into `length`: a number of 1 to 18
+// digits, or a list of such numbers that are all the same, as some clients
+// send; when an earlier Content-Length has set `length`, the same number
+// again. False for anything else (a longer number would overflow a reader
+// somewhere, and is no length this server could take anyway).
+bool readContentLength(std::string_view value, std::optional<uint64_t>& length) {
+  bool sound = true;
+  forEachListElement(value, [&](std::string_view element) {
+    if (element.empty() || element.size() > 18 ||
+        !std::all_of(element.begin(), element.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      sound = false;
+      return;
+    }
+    uint64_t number = 0;
+    for (char c : element) number = number * 10 + static_cast<uint64_t>(c - '0');
+    if (length.has_value() && *length != number) sound = false;
+    length = number;
+  });
+  return sound;
+}
+
+// True when the comma-separated list `value` holds `token` (any case).
+bool listHolds(std::string_view value, std::string_view token) {
+  bool holds = false;
+  forEachListElement(
+      value, [&](std::string_view element) { holds = holds || asciiLowerCase(element) == token; });
+  return holds;
 }
 
 int hexValue(char c) {
@@ -163,25 +194,29 @@ bool HttpRequest::hasParameter(std::string_view name) const {
 }
 
 HttpHeadParse parseHttpRequestHead(std::string_view bytes) {
-  // Blank lines before a request are skipped, as clients may send a stray
+  // Empty lines before a request are skipped, as clients may send a stray
   // CRLF after a previous one.
   size_t skipped = 0;
-  while (skipped < bytes.size() && (bytes[skipped] == '\r' || bytes[skipped] == '\n')) ++skipped;
+  while (skipped + 1 < bytes.size() && bytes[skipped] == '\r' && bytes[skipped + 1] == '\n') {
+    skipped += 2;
+  }
   if (skipped > 64) return failed(400);
   const std::string_view rest = bytes.substr(skipped);
-  // The head ends at the first empty line (CRLF CRLF, or bare LFs).
+  // Every line of the head ends with CRLF, and the head ends at the first
+  // empty line. A bare LF or CR is refused as soon as it comes: where one
+  // program splits lines at a bare LF and another does not, the two read
+  // different requests from the same bytes.
   size_t end = std::string_view::npos;
-  size_t endLength = 0;
-  for (size_t at = rest.find('\n'); at != std::string_view::npos; at = rest.find('\n', at + 1)) {
-    if (at + 1 < rest.size() && rest[at + 1] == '\n') {
-      end = at + 1;
-      endLength = 1;
-      break;
-    }
-    if (at + 2 < rest.size() && rest[at + 1] == '\r' && rest[at + 2] == '\n') {
-      end = at + 1;
-      endLength = 2;
-      break;
+  constexpr size_t endLength = 2;
+  for (size_t at = 0; at < rest.size(); ++at) {
+    if (rest[at] == '\n') {
+      if (at == 0 || rest[at - 1] != '\r') return failed(400);
+      if (at >= 3 && rest[at - 2] == '\n' && rest[at - 3] == '\r') {
+        end = at - 1;
+        break;
+      }
+    } else if (rest[at] == '\r' && at + 1 < rest.size() && rest[at + 1] != '\n') {
+      return failed(400);
     }
   }
   if (end == std::string_view::npos) {
@@ -227,14 +262,26 @@ HttpHeadParse parseHttpRequestHead(std::string_view bytes) {
   const std::string connection = request.header("connection");
   request.keepAlive = request.minorVersion >= 1 ? !listHolds(connection, "close")
                                                 : listHolds(connection, "keep-alive");
-  const std::string length = request.header("content-length");
-  if (!length.empty()) {
-    if (!std::all_of(length.begin(), length.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return failed(400);
+  // Where the body ends must be beyond doubt: a program in front of this
+  // one that read it another way would take the bytes after it for another
+  // request.
+  std::optional<uint64_t> length;
+  bool transferCoded = false;
+  std::string lastCoding;
+  for (const auto& [name, value] : request.headers) {
+    if (name == "content-length") {
+      if (!readContentLength(value, length)) return failed(400);
+    } else if (name == "transfer-encoding") {
+      transferCoded = true;
+      forEachListElement(value, [&](std::string_view coding) { lastCoding = coding; });
     }
-    request.hasBody = length.find_first_not_of('0') != std::string::npos;
   }
-  if (!request.header("transfer-encoding").empty()) request.hasBody = true;
+  // A transfer coding decides the length only with "chunked" last, and
+  // never beside a Content-Length.
+  if (transferCoded && (length.has_value() || asciiLowerCase(lastCoding) != "chunked")) {
+    return failed(400);
+  }
+  request.hasBody = transferCoded || length.value_or(0) > 0;
   parse.outcome = HttpHeadParse::Outcome::kComplete;
   parse.length = skipped + end + endLength;
   return parse;

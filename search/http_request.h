@@ -1,10 +1,13 @@
 // HttpRequest is the head of one HTTP/1.x request as the search server
 // reads it, and parseHttpRequestHead reads it from the bytes a connection
 // has sent. The reading is strict and bounded: a request line of at most
-// kMaxTargetBytes of target, a head of at most kMaxHeadBytes, header names
-// of token characters, no folded lines, one Host (required by HTTP/1.1).
-// Bodies are not read: a request that announces one is answered and its
-// connection closed.
+// kMaxTargetBytes of target, a head of at most kMaxHeadBytes, every line
+// ended by CRLF (a bare LF or CR is refused), header names of token
+// characters, no folded lines, one Host (required by HTTP/1.1). The body's
+// length must be beyond doubt: every Content-Length the same number of at
+// most 18 digits, and a Transfer-Encoding only alone and with "chunked"
+// last. Bodies are not read: a request that announces one is answered and
+// its connection closed.
 #ifndef SEARCH_HTTP_REQUEST_H_
 #define SEARCH_HTTP_REQUEST_H_
 
@@ -27,7 +30,7 @@ struct HttpRequest {
   // Names lower-cased, values without surrounding blanks, in order.
   std::vector<std::pair<std::string, std::string>> headers;
   bool keepAlive = true;  // the client keeps the connection open after the answer
-  bool hasBody = false;   // Content-Length above 0 or a Transfer-Encoding
+  bool hasBody = false;   // a Content-Length above 0 or a Transfer-Encoding
 
   // The value of the first header named `name` (lower case), or "".
   std::string header(std::string_view name) const;

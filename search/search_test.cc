@@ -35,6 +35,7 @@
 #include "search/search_engine.h"
 #include "search/search_server.h"
 #include "test-support/background_program.h"
+#include "test-support/descriptor_limit.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -551,6 +552,11 @@ class RawConnection {
     return got;
   }
   bool closed() const { return closed_; }
+  // True when nothing has come and the connection is open.
+  bool quiet() const {
+    pollfd wait{fd_, POLLIN, 0};
+    return poll(&wait, 1, 0) == 0;
+  }
 
  private:
   int fd_ = -1;
@@ -614,6 +620,15 @@ TEST(SearchServerTest, HostileRequestsGetTheirStatusTheSafetyHeadersAndAClose) {
       {get("attacker.example"), 403, false},
       {"GET / HTTP/1.1\r\nHost: localhost\r\nHost: attacker.example\r\n\r\n", 400, true},
       {"GET / HTTP/1.1\r\n\r\n", 400, true},
+      // Heads whose end or whose body's end is in doubt.
+      {"GET / HTTP/1.1\nHost: localhost\n\n", 400, true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\nContent-Length: 9\r\n\r\n", 400,
+       true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 12345678901234567890123\r\n\r\n", 400,
+       true},
+      {"GET / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\nContent-Length: "
+       "3\r\n\r\n0\r\n\r\n",
+       400, true},
       // Request lines the server cannot read.
       {"HELLO\r\n\r\n", 400, true},
       {"GET /\r\n\r\n", 400, true},
@@ -704,26 +719,59 @@ TEST(SearchServerTest, SlowClientsDoNotKeepOthersWaiting) {
   EXPECT_TRUE(slow[1]->closed());
 }
 
-TEST(SearchServerTest, OneClientAddressHoldsABoundedNumberOfConnections) {
-  ServedIndex server;
-  ASSERT_NE(server.port(), 0);
-  // 256 idle connections from one address are held; the next one is told
-  // the server is busy, while another address is still answered.
-  std::vector<std::unique_ptr<RawConnection>> held;
-  for (int i = 0; i < 256; ++i) {
-    held.push_back(std::make_unique<RawConnection>(server.port(), "127.0.0.3"));
-    ASSERT_TRUE(held.back()->connected());
+TEST(SearchServerTest, SlowLocalConnectionsNeverLockOutANormalRequest) {
+  // Every local program connects from one address: 400 slow connections
+  // from 127.0.0.1, half with part of a request sent, half silent, beside
+  // the user's request. This process holds its end of each.
+  constexpr int kSlow = 400;
+  const DescriptorLimit room(std::max<rlim_t>(DescriptorLimit::current(), rlim_t{2} * kSlow + 200));
+  if (DescriptorLimit::current() < rlim_t{kSlow} + 200) GTEST_SKIP() << "too few descriptors";
+  // With its descriptors as they are the server holds all of them; with 300
+  // it holds fewer, and those that waited longest make room.
+  for (const rlim_t serverDescriptors : {rlim_t{0}, rlim_t{300}}) {
+    const std::string label = "server descriptors " + std::to_string(serverDescriptors);
+    std::unique_ptr<ServedIndex> server;
+    {
+      // The server inherits the limit in force when it starts.
+      std::unique_ptr<DescriptorLimit> lowered;
+      if (serverDescriptors > 0) lowered = std::make_unique<DescriptorLimit>(serverDescriptors);
+      server = std::make_unique<ServedIndex>();
+    }
+    ASSERT_NE(server->port(), 0) << label;
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < kSlow; ++i) {
+      slow.push_back(std::make_unique<RawConnection>(server->port()));
+      ASSERT_TRUE(slow.back()->connected()) << label << " " << i;
+      if (i % 2 == 0) slow.back()->send("GET / HTTP/1.1\r\nHost: localhost\r\n");
+    }
+    RawConnection normal(server->port());
+    normal.send("GET /?q=rocket HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_EQ(statusOf(normal.receiveAnswer(20)), 200) << label;
+    // The server's 5 seconds for a request are far from over: a connection
+    // with anything to read was shed to make room. The shed ones are the
+    // first ones, and those with part of a request were told why.
+    int shed = 0;
+    while (shed < kSlow && !slow[static_cast<size_t>(shed)]->quiet()) ++shed;
+    for (int i = 0; i < kSlow; ++i) {
+      RawConnection& connection = *slow[static_cast<size_t>(i)];
+      if (i >= shed) {
+        EXPECT_TRUE(connection.quiet()) << label << " " << i;
+        continue;
+      }
+      const std::string got = connection.receive(20);
+      EXPECT_TRUE(connection.closed()) << label << " " << i;
+      if (i % 2 == 0) {
+        EXPECT_EQ(statusOf(got), 503) << label << " " << i;
+        EXPECT_TRUE(hasSafetyHeaders(got)) << label << " " << i;
+      }
+    }
+    if (serverDescriptors == 0) {
+      EXPECT_EQ(shed, 0) << label;
+    } else {
+      EXPECT_GT(shed, kSlow - static_cast<int>(serverDescriptors)) << label;
+      EXPECT_LT(shed, kSlow) << label;
+    }
   }
-  // The server has taken them all once one of them is answered.
-  held.back()->send("GET /nothing HTTP/1.1\r\nHost: localhost\r\n\r\n");
-  EXPECT_EQ(statusOf(held.back()->receiveAnswer(20)), 404);
-  RawConnection extra(server.port(), "127.0.0.3");
-  const std::string busy = extra.receive(20);
-  EXPECT_EQ(statusOf(busy), 503);
-  EXPECT_TRUE(hasSafetyHeaders(busy));
-  RawConnection other(server.port());
-  other.send("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
-  EXPECT_EQ(statusOf(other.receiveAnswer(20)), 200);
 }
 
 TEST(SearchServerTest, ASecondServerOnTheSamePortIsRefused) {
