@@ -12,6 +12,7 @@
 
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
+#include "test-support/output_checks.h"
 
 namespace toolchain {
 
@@ -74,7 +75,7 @@ TEST(FifoInputTest, AFifoInputIsRefusedAndNeverWaitedFor) {
     const RunResult run = sandbox.run(c.program, c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(withoutBuildSummary(run.err), c.err);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "base/program_help.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
+#include "test-support/output_checks.h"
 
 namespace toolchain {
 
@@ -228,7 +229,7 @@ TEST(UserMistakeTest, EachMistakeSaysWhatAndWhere) {
     RunResult run = sandbox.run(c.program, c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(withoutBuildSummary(run.err), c.err);
     if (c.check) c.check(sandbox);
   }
 }

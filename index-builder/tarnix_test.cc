@@ -18,6 +18,7 @@
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
+#include "test-support/output_checks.h"
 
 namespace toolchain {
 
@@ -88,7 +89,9 @@ TEST_F(TarnixTest, WritesTheTermWeightsDerivedByHand) {
   RunResult run = tarnix(work(), {docs(), "none", stopwords(), weights()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  // Off a terminal the summary holds no time, so a log of it is the same
+  // every run.
+  EXPECT_EQ(run.err, "tarnix: 3 documents, 0.0 MB, 6 terms; term weights in " + weights() + "\n");
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
   EXPECT_TRUE(scratchFilesGone());
   // "None" differs from the keyword: it is a (missing) directory.
@@ -96,7 +99,8 @@ TEST_F(TarnixTest, WritesTheTermWeightsDerivedByHand) {
   EXPECT_EQ(named.status, 0);
   // It is reported once, at the start, and left out of both passes.
   EXPECT_EQ(named.out, "Invalid File Handle. GetLastError reports 2\n");
-  EXPECT_EQ(named.err, "tarnix: cannot read directory 'None': No such file or directory\n");
+  EXPECT_EQ(withoutBuildSummary(named.err),
+            "tarnix: cannot read directory 'None': No such file or directory\n");
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
 }
 
@@ -398,7 +402,7 @@ TEST_F(TarnixTest, RecordOptionsAndRepeatedIds) {
                      {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
     RunResult run = tarnix(work(), arguments);
     EXPECT_EQ(run.status, c.status) << c.options[0] << run.err;
-    EXPECT_EQ(run.err, c.err) << c.options[0];
+    EXPECT_EQ(withoutBuildSummary(run.err), c.err) << c.options[0];
     if (c.status == 0) {
       // The first record of each id is the one indexed.
       EXPECT_EQ(readFile(weights()).find("again"), std::string::npos);

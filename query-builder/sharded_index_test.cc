@@ -24,6 +24,7 @@
 #include "index-store/long_path_file.h"
 #include "index-store/shard_manifest.h"
 #include "test-support/test_support.h"
+#include "test-support/output_checks.h"
 
 namespace toolchain {
 
@@ -518,7 +519,7 @@ TEST(RecordCollectionTest, EachFormatGivesTheIndexOfTheFilesCollection) {
                                dir.file("stop.txt"), dir.file("queries")};
       Build built(records, {"--format", format, "--shard-size", shardSize});
       ASSERT_EQ(built.built().status, 0) << built.built().err;
-      EXPECT_EQ(built.built().err, "");
+      EXPECT_EQ(withoutBuildSummary(built.built().err), "");
       EXPECT_EQ(readFile(built.file("weights.txt")), readFile(expected.file("weights.txt")));
       EXPECT_EQ(readFile(built.file("index/docs/vocabulary")),
                 readFile(expected.file("index/docs/vocabulary")));

@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/fatal_error.h"
@@ -64,7 +65,12 @@ void DocumentRecordReader::malformed(int64_t line, const std::string& what) cons
 
 bool DocumentRecordReader::nextLine(std::string_view& line) {
   for (;;) {
-    const size_t newline = buffer_.find('\n', begin_);
+    // The bytes before searched_ were searched already: each byte is looked
+    // at once, however many reads a long line takes.
+    const size_t from = std::max(begin_, searched_);
+    const size_t newline = buffer_.find('\n', from);
+    examined_ += (newline == std::string::npos ? buffer_.size() : newline + 1) - from;
+    searched_ = newline == std::string::npos ? buffer_.size() : newline + 1;
     if (newline != std::string::npos || (eof_ && begin_ < buffer_.size())) {
       const size_t end = newline == std::string::npos ? buffer_.size() : newline;
       line = std::string_view(buffer_).substr(begin_, end - begin_);
@@ -79,6 +85,7 @@ bool DocumentRecordReader::nextLine(std::string_view& line) {
     if (eof_) return false;
     // Keep the unread bytes and read more behind them.
     buffer_.erase(0, begin_);
+    searched_ -= begin_;
     begin_ = 0;
     const size_t used = buffer_.size();
     buffer_.resize(used + kReadBytes);

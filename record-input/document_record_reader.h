@@ -74,6 +74,10 @@ class DocumentRecordReader {
   // and those of CompressedInput::read.
   bool next(SourceRecord& record);
 
+  // Bytes the line search has looked at so far: each byte of the file once,
+  // however long its lines are.
+  uint64_t bytesExamined() const { return examined_; }
+
  private:
   bool nextLine(std::string_view& line);
   // The next line that is not blank, as the whole of one record: its line,
@@ -91,7 +95,9 @@ class DocumentRecordReader {
   CompressedInput input_;
   std::unique_ptr<Json> json_;
   std::string buffer_;
-  size_t begin_ = 0;  // start of the unread bytes in buffer_
+  size_t begin_ = 0;     // start of the unread bytes in buffer_
+  size_t searched_ = 0;  // buffer_ holds no newline from begin_ up to here
+  uint64_t examined_ = 0;
   bool eof_ = false;
   // Line number and offset of the next line nextLine gives.
   int64_t line_ = 1;

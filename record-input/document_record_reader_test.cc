@@ -170,6 +170,30 @@ TEST(DocumentRecordReaderTest, ReadsCompressedFilesAndRefusesCorruptOnes) {
   }
 }
 
+// A line many reads long is searched for its end once, not again from its
+// start after every read: the search looks at each byte of the file once.
+TEST(DocumentRecordReaderTest, SearchesALongLineOnce) {
+  ScratchDir dir;
+  const std::string path = dir.file("long.tsv");
+  const std::string longText(size_t{9} << 20, 'w');
+  const std::string content = "a\t" + longText + "\nb\tshort\n";
+  writeFile(path, content);
+  for (const RecordFormat format : {RecordFormat::kTsv, RecordFormat::kJsonl}) {
+    if (format == RecordFormat::kJsonl) {
+      writeFile(path, "{\"id\": \"a\", \"contents\": \"" + longText +
+                          "\"}\n{\"id\": \"b\", \"contents\": \"short\"}\n");
+    }
+    DocumentRecordReader reader(path, optionsOf(format));
+    SourceRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.text, longText);
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.text, "short");
+    EXPECT_FALSE(reader.next(record));
+    EXPECT_LE(reader.bytesExamined(), readFile(path).size());
+  }
+}
+
 TEST(DocumentRecordReaderTest, StartsAtARecordFoundEarlier) {
   ScratchDir dir;
   const std::string path = dir.file("r.tsv");

@@ -7,6 +7,14 @@
 
 namespace toolchain {
 
+ByteReader openDecompressed(const std::string& path) {
+  auto input = std::make_shared<CompressedInput>(path);
+  if (!input->isOpen()) {
+    failOnStdout("Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
+  }
+  return [input](char* out, size_t capacity) { return input->read(out, capacity); };
+}
+
 RecordSource::RecordSource(std::vector<std::string> directories, const RecordOptions& options,
                            int64_t* skippedDuplicates)
     : directories_(std::move(directories)), options_(options), skipped_(skippedDuplicates) {}
@@ -46,9 +54,8 @@ void RecordSource::fileDocument(DocumentFeed::Document& document) {
   document.origin = {};
   document.origin.file = document.step.path;
   if (CompressedInput::kindOf(document.step.path) == CompressedInput::Kind::kPlain) return;
-  // A file that cannot be opened is left to the scan, which reports it.
-  document.inMemory = readDecompressed(document.step.path, document.text);
-  document.origin.length = document.text.size();
+  // Inflated as the scan reads it; the length is the scan's.
+  document.openStream = openDecompressed;
 }
 
 bool RecordSource::nextRecord(DocumentFeed::Document& document) {

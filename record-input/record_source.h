@@ -3,8 +3,8 @@
 // in order (platform/collection_walker.h) and passes every entry that is no
 // readable file through, for the caller to report. Then per file:
 // - the files format: the file is one document named by its path, scanned
-//   from the file itself; a compressed file (".gz", ".zst") is read
-//   decompressed into memory first;
+//   from the file itself; a compressed file (".gz", ".zst") is scanned from
+//   a stream that inflates it block by block (openDecompressed);
 // - a record format: each record of the file (document_record_reader.h) is one
 //   document, named by its id, its text in memory. An id that came before
 //   is refused ("Error: duplicate record id '<id>' in '<path>' at line
@@ -33,6 +33,13 @@
 #include "text-analysis/document_feed.h"
 
 namespace toolchain {
+
+// The decompressed bytes of `path` as a stream for scanStream, read through
+// CompressedInput's fixed buffers. Fatal (FatalError) when the file cannot
+// be opened: "Error in lexical analysis: Unable to open file '<path>'\n",
+// standard output, status 1, as for a file the scanner cannot open; reading
+// has the fatal conditions of CompressedInput::read.
+ByteReader openDecompressed(const std::string& path);
 
 class RecordSource : public DocumentFeed::Source {
  public:
