@@ -1,0 +1,58 @@
+#include "record-input/record_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test-support/test_support.h"
+#include "text-analysis/token_scanner.h"
+
+namespace toolchain {
+
+namespace {
+
+// The tokens a scan of `document` gives, blank-separated.
+std::string tokensOf(const DocumentFeed::Document& document) {
+  std::string tokens;
+  document.scan(AnalysisSettings(), [&](int32_t, std::string_view text) {
+    tokens += std::string(text) + " ";
+  });
+  return tokens;
+}
+
+// A compressed file of the files format is a stream the scan inflates as it
+// reads, never a text in memory; it scans as the plain file does.
+TEST(RecordSourceTest, ACompressedFileIsScannedFromAStream) {
+  ScratchDir dir;
+  std::string content;
+  for (int i = 0; i < 50000; ++i) content += "word" + std::to_string(i % 97) + " text\n";
+  writeFile(dir.file("docs/a.txt"), content);
+  ASSERT_EQ(std::system(("cd " + dir.file("docs") + " && gzip -k a.txt && zstd -q a.txt").c_str()),
+            0);
+  const std::string plainTokens = [&] {
+    DocumentFeed::Document plain;
+    plain.step.path = dir.file("docs/a.txt");
+    return tokensOf(plain);
+  }();
+  RecordSource source({dir.file("docs")}, RecordOptions());
+  DocumentFeed::Document document;
+  int compressed = 0;
+  while (source.next(document)) {
+    ASSERT_TRUE(document.step.isFile);
+    if (document.step.path.ends_with(".txt")) continue;
+    ++compressed;
+    EXPECT_FALSE(document.inMemory) << document.step.path;
+    EXPECT_TRUE(document.text.empty()) << document.step.path;
+    ASSERT_TRUE(document.hasOrigin()) << document.step.path;
+    EXPECT_EQ(tokensOf(document), plainTokens) << document.step.path;
+    EXPECT_EQ(lastScanBytes(), content.size()) << document.step.path;
+  }
+  EXPECT_EQ(compressed, 2);
+}
+
+}  // namespace
+
+}  // namespace toolchain
