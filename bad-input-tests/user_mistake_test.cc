@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/program_help.h"
+#include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
-#include "test-support/output_checks.h"
 
 namespace toolchain {
 
@@ -106,12 +106,12 @@ const MistakeCase kCases[] = {
     {"TarnixFileForDirectories",
      nullptr,
      "tarnix",
-     {"../stopwords.txt", "../docs/d1", "../stopwords.txt", "../weights.txt"},
+     {"../stopwords.txt/docs", "../docs/d1/", "../stopwords.txt", "../weights.txt"},
      1,
      invalidHandle(20) + invalidHandle(20) +
          "ERROR : Both paths cannot be none/invalid. Exiting.\n",
-     "tarnix: cannot read directory '../stopwords.txt': " + kNotADirectory +
-         "\ntarnix: cannot read directory '../docs/d1': " + kNotADirectory + "\n",
+     "tarnix: cannot read directory '../stopwords.txt/docs': " + kNotADirectory +
+         "\ntarnix: cannot read directory '../docs/d1/': " + kNotADirectory + "\n",
      nothingWritten},
     {"TarnixOneDirectoryMissing",
      nullptr,

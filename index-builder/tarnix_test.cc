@@ -15,10 +15,10 @@
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
 #include "index-store/vocabulary_file.h"
+#include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
-#include "test-support/output_checks.h"
 
 namespace toolchain {
 
@@ -433,6 +433,83 @@ TEST_F(TarnixTest, CompressedFilesAreIndexedDecompressed) {
             std::string::npos);
   EXPECT_NE(readFile(sandbox_.path("trace/docs/records")).find(docs() + "/b.zst"),
             std::string::npos);
+  // The summary counts the inflated bytes and the compressed files' own.
+  EXPECT_NE(run.err.find("3 documents, 0.0 MB (0.0 MB compressed), 6 terms; index in "),
+            std::string::npos)
+      << run.err;
+}
+
+// A collection root that is one regular file is a collection of that file,
+// in every format, in one index and in shards; a missing root is still
+// refused with the walker's line.
+TEST_F(TarnixTest, AFileGivenAsTheCollectionIsIndexed) {
+  writeFile(docs() + "/all.jsonl",
+            "{\"id\": \"a\", \"contents\": \"The cats and/or dogs\"}\n"
+            "{\"id\": \"b\", \"contents\": \"cat and or dog dog\"}\n"
+            "{\"id\": \"c\", \"contents\": \"Bird.\"}\n");
+  ASSERT_EQ(std::system(("gzip -k " + docs() + "/all.jsonl").c_str()), 0);
+  struct Case {
+    std::vector<std::string> options;
+    std::string root;
+  } cases[] = {
+      {{"--format", "jsonl"}, docs() + "/all.jsonl.gz"},
+      {{"--format", "jsonl", "--trace", sandbox_.path("trace")}, docs() + "/all.jsonl"},
+      {{"--format", "jsonl", "--trace", sandbox_.path("shards"), "--shard-size", "2"},
+       docs() + "/all.jsonl.gz"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.root, "none", stopwords(), weights()});
+    RunResult run = tarnix(work(), arguments);
+    EXPECT_EQ(run.status, 0) << c.root << run.out << run.err;
+    EXPECT_EQ(run.out, "") << c.root;
+    EXPECT_EQ(readFile(weights()), kCollectionWeights) << c.root;
+  }
+  // The files format: the file is one document named by its path as given.
+  writeFile(docs() + "/one.txt", "lone bird\n");
+  RunResult single = tarnix(work(), {"--trace", sandbox_.path("single"), docs() + "/one.txt",
+                                     "none", stopwords(), weights()});
+  EXPECT_EQ(single.status, 0) << single.out << single.err;
+  EXPECT_NE(readFile(sandbox_.path("single/docs/docindex")).find(docs() + "/one.txt"),
+            std::string::npos);
+  EXPECT_NE(readFile(weights()).find("bird "), std::string::npos);
+
+  RunResult missing = tarnix(work(), {docs() + "/absent.jsonl", "none", stopwords(), weights()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "Invalid File Handle. GetLastError reports 2\n" + std::string(kBothNone));
+}
+
+// --fields that no record holds is refused instead of indexing empty
+// documents; --id-field that no record holds is refused at the first record.
+TEST_F(TarnixTest, FieldsThatNameNothingAreRefused) {
+  writeFile(docs() + "/a.jsonl", "{\"id\": \"a\", \"contents\": \"cat\"}\n");
+  writeFile(docs() + "/b.jsonl", "{\"id\": \"b\", \"contents\": \"dog\"}\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {{"--format", "jsonl", "--fields", "body,head"},
+       "Error: --fields body,head names nothing the records hold\n"},
+      {{"--format", "jsonl", "--fields", "body", "--trace", sandbox_.path("t"), "--shard-size",
+        "1"},
+       "Error: --fields body names nothing the records hold\n"},
+      {{"--format", "jsonl", "--id-field", "key"},
+       "Error: malformed record in '" + docs() + "/a.jsonl' at line 1: no id \"key\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {docs(), "none", stopwords(), weights()});
+    RunResult run = tarnix(work(), arguments);
+    EXPECT_EQ(run.status, 1) << c.options[2];
+    EXPECT_EQ(run.err, c.err) << c.options[2];
+    EXPECT_FALSE(fileExists(weights())) << c.options[2];
+  }
+  // A field that some record holds is enough.
+  writeFile(docs() + "/c.jsonl", "{\"id\": \"c\", \"body\": \"bird\"}\n");
+  RunResult some = tarnix(
+      work(), {"--format", "jsonl", "--fields", "body", docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(some.status, 0) << some.err;
+  EXPECT_NE(readFile(weights()).find("bird "), std::string::npos);
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ bool DocumentRecordReader::nextTrec(SourceRecord& record) {
       if (end == std::string::npos) end = content.size();
       record.text.append(content, begin, end - begin);
       record.text.push_back('\n');
+      field_found_ = true;
       at = end == content.size() ? end : end + close.size();
       taken = true;
       break;
@@ -267,6 +268,7 @@ bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
     if (anyText) record.text.push_back('\n');
     record.text.append(text);
     anyText = true;
+    if (!options_.fields.empty()) field_found_ = true;
     return true;
   };
   if (!options_.fields.empty()) {
@@ -304,6 +306,7 @@ bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   for (const std::string& field : options_.fields) {
     const size_t column = static_cast<size_t>(std::stoul(field));
     if (column < 1 || column > columns.size()) continue;
+    field_found_ = true;
     if (!first) record.text.push_back('\n');
     record.text.append(columns[column - 1]);
     first = false;

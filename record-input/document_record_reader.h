@@ -74,6 +74,10 @@ class DocumentRecordReader {
   // and those of CompressedInput::read.
   bool next(SourceRecord& record);
 
+  // True once a record read had one of the fields --fields names (an
+  // element, a string member, a column).
+  bool anyFieldFound() const { return field_found_; }
+
   // Bytes the line search has looked at so far: each byte of the file once,
   // however long its lines are.
   uint64_t bytesExamined() const { return examined_; }
@@ -98,6 +102,7 @@ class DocumentRecordReader {
   size_t begin_ = 0;     // start of the unread bytes in buffer_
   size_t searched_ = 0;  // buffer_ holds no newline from begin_ up to here
   uint64_t examined_ = 0;
+  bool field_found_ = false;
   bool eof_ = false;
   // Line number and offset of the next line nextLine gives.
   int64_t line_ = 1;

@@ -76,6 +76,7 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
         if (skipped_ != nullptr) *skipped_ += 1;
         continue;
       }
+      ++records_;
       document.step.isFile = true;
       document.step.path = std::move(record_.id);
       document.step.invalidHandleCode = 0;
@@ -88,10 +89,21 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
       document.origin.line = record_.line;
       return true;
     }
+    if (reader_ != nullptr) fields_found_ = fields_found_ || reader_->anyFieldFound();
     reader_.reset();
     if (shard_ && next_id_ == ids_.size()) return false;
     CollectionWalker::Step step;
-    if (!nextStep(step)) return false;
+    if (!nextStep(step)) {
+      // Fields that no record has would give an index of empty documents.
+      if (!shard_ && !options_.fields.empty() && records_ > 0 && !fields_found_) {
+        std::string names;
+        for (const std::string& field : options_.fields) {
+          names += (names.empty() ? "" : ",") + field;
+        }
+        failOnStderr("Error: --fields " + names + " names nothing the records hold\n", 1);
+      }
+      return false;
+    }
     if (!step.isFile) {
       if (shard_) continue;  // the cut reported it
       document.step = std::move(step);

@@ -10,9 +10,14 @@
 //   is refused ("Error: duplicate record id '<id>' in '<path>' at line
 //   <n>\n", standard error, status 1) or, with skipDuplicates, left out and
 //   counted.
+// With --fields, a collection none of whose records holds any of the fields
+// named is refused at its end ("Error: --fields <names> names nothing the
+// records hold\n", standard error, status 1) rather than indexed as empty
+// documents.
+//
 // A failure (malformed record, corrupt stream, repeated id, a file that
-// cannot be opened) is handed out as a document with sourceFailure set, and
-// the source ends there.
+// cannot be opened, fields that name nothing) is handed out as a document with sourceFailure set,
+// and the source ends there.
 //
 // A shard of a record collection is read from the record where it starts
 // (Start): the walk goes to that file, reading begins at the record's
@@ -93,6 +98,9 @@ class RecordSource : public DocumentFeed::Source {
   int64_t file_ordinal_ = -1;
   SourceRecord record_;
   std::unordered_set<std::string> seen_;
+  // Records handed out, and whether any of them had a field --fields names.
+  int64_t records_ = 0;
+  bool fields_found_ = false;
   int64_t* skipped_ = nullptr;
   // A shard: where it starts and the ids it takes.
   bool shard_ = false;

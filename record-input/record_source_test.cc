@@ -17,9 +17,8 @@ namespace {
 // The tokens a scan of `document` gives, blank-separated.
 std::string tokensOf(const DocumentFeed::Document& document) {
   std::string tokens;
-  document.scan(AnalysisSettings(), [&](int32_t, std::string_view text) {
-    tokens += std::string(text) + " ";
-  });
+  document.scan(AnalysisSettings(),
+                [&](int32_t, std::string_view text) { tokens += std::string(text) + " "; });
   return tokens;
 }
 
