@@ -23,8 +23,8 @@
 #include "index-store/document_index.h"
 #include "index-store/long_path_file.h"
 #include "index-store/shard_manifest.h"
-#include "test-support/test_support.h"
 #include "test-support/output_checks.h"
+#include "test-support/test_support.h"
 
 namespace toolchain {
 
