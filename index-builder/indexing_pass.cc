@@ -62,9 +62,10 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     const StopwordTable* stopwords = item.document.stopwords.get();
     const uint32_t version = item.document.stopwordVersion;
     DocumentRecord* record = store != nullptr ? &records[static_cast<size_t>(worker)] : nullptr;
-    // A streamed document gets no record: pass 2 scans it again, which
-    // keeps a large inflated file's tokens out of the store.
-    if (item.document.openStream) record = nullptr;
+    // A compressed file gets no record: pass 2 scans it again, which gives
+    // the length of its inflated bytes and keeps a large file's tokens out
+    // of the store.
+    if (item.document.origin.lengthFromScan) record = nullptr;
     if (record != nullptr) record->clear();
     item.document.scan(state.analysis, [&](int32_t type, std::string_view text) {
       counter.countToken(text, isRemovableTokenType(type), stopwords, version, item.sequence,
@@ -90,7 +91,10 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     document.throwStopwordFailure();
     // The bytes read: a record's own in its (decompressed) file, the
     // compressed size of each compressed file once.
-    if (document.inMemory) {
+    if (document.origin.lengthFromScan) {
+      state.bytesRead += static_cast<int64_t>(items[slot].bytes);
+      state.compressedBytesRead += std::max<int64_t>(fileSize(path), 0);
+    } else if (document.hasOrigin()) {
       state.bytesRead += static_cast<int64_t>(document.origin.length);
       if (document.origin.fileOrdinal != lastRecordFile) {
         lastRecordFile = document.origin.fileOrdinal;
@@ -100,11 +104,10 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
       }
     } else {
       state.bytesRead += static_cast<int64_t>(items[slot].bytes);
-      if (document.openStream) {
-        state.compressedBytesRead += std::max<int64_t>(fileSize(path), 0);
-      }
     }
-    if (store != nullptr && !document.openStream) store->append(path, items[slot].record);
+    if (store != nullptr && !document.origin.lengthFromScan) {
+      store->append(path, items[slot].record);
+    }
     if (afterDocument) afterDocument(path);
   };
   pipeline.run(jobs, window);

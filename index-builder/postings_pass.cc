@@ -107,10 +107,10 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     PostingsItem& item = items[slot];
     item.row.clear();
     if (!feed.next(item.document)) return false;
-    // Pass 1 keeps no record of a streamed document: scanning it again
-    // gives its tokens and the length of its bytes.
+    // Pass 1 keeps no record of a compressed file: scanning it again gives
+    // its tokens and the length of its inflated bytes.
     item.hasRecord = store != nullptr && item.document.step.isFile &&
-                     !item.document.openStream &&
+                     !item.document.origin.lengthFromScan &&
                      store->takeIfNext(item.document.step.path, item.record);
     return true;
   };
@@ -120,7 +120,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     PostingsScratch& mine = scratch[static_cast<size_t>(worker)];
     analyse(state, item, mine,
             [&](const RowBuilder::Token& token) { mine.rowBuilder.countToken(token); });
-    if (item.document.openStream) item.document.origin.length = lastScanBytes();
+    if (item.document.origin.lengthFromScan) item.document.origin.length = lastScanBytes();
     mine.rowBuilder.finishEmptyRow(state.logDocumentCount, item.row);
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {

@@ -479,6 +479,28 @@ TEST_F(TarnixTest, AFileGivenAsTheCollectionIsIndexed) {
   EXPECT_EQ(missing.out, "Invalid File Handle. GetLastError reports 2\n" + std::string(kBothNone));
 }
 
+// A TSV record longer than the bound tarnix holds in memory is read in
+// pieces and indexes as the same text in a file does, with --jobs too.
+TEST_F(TarnixTest, ALongRecordIndexesLikeAFile) {
+  std::string longText;
+  for (int i = 0; longText.size() < (size_t{17} << 20); ++i) {
+    longText += "cat dog w" + std::to_string(i % 5000) + " ";
+  }
+  writeFile(sandbox_.path("files/a"), "The cats and/or dogs");
+  writeFile(sandbox_.path("files/long"), longText);
+  writeFile(sandbox_.path("files/z"), "Bird.");
+  ASSERT_EQ(tarnix(work(), {sandbox_.path("files"), "none", stopwords(), weights()}).status, 0);
+  const std::string fromFiles = readFile(weights());
+  writeFile(docs() + "/r.tsv", "a\tThe cats and/or dogs\nlong\t" + longText + "\nz\tBird.\n");
+  for (const char* jobs : {"1", "3"}) {
+    RunResult run =
+        tarnix(work(), {"--format", "tsv", "--jobs", jobs, "--trace", sandbox_.path("trace"),
+                        docs(), "none", stopwords(), weights()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(weights()), fromFiles) << jobs;
+  }
+}
+
 // --fields that no record holds is refused instead of indexing empty
 // documents; --id-field that no record holds is refused at the first record.
 TEST_F(TarnixTest, FieldsThatNameNothingAreRefused) {

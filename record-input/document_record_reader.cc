@@ -13,6 +13,10 @@ namespace {
 
 constexpr size_t kReadBytes = 1 << 20;
 
+// A TSV record line longer than this is not held whole (see
+// readLongRecordsInPieces).
+constexpr size_t kLongRecordBytes = size_t{16} << 20;
+
 constexpr std::string_view kDocOpen = "<DOC>";
 constexpr std::string_view kDocClose = "</DOC>";
 constexpr std::string_view kDocnoOpen = "<DOCNO>";
@@ -83,6 +87,21 @@ bool DocumentRecordReader::nextLine(std::string_view& line) {
       return true;
     }
     if (eof_) return false;
+    if (long_record_bytes_ > 0 && buffer_.size() - begin_ >= long_record_bytes_) {
+      // A line past the bound: its start goes to the caller, which reads
+      // the rest in pieces (skipRestOfLine).
+      line = std::string_view(buffer_).substr(begin_);
+      last_line_ = line_;
+      last_offset_ = offset_;
+      line_cut_ = true;
+      return true;
+    }
+    if (long_record_bytes_ > 0 && line_checkpoint_offset_ != offset_) {
+      // The decompressor's state before this line, while it is still kept:
+      // where a long record's text is read again from.
+      line_checkpoint_ = input_.checkpointBefore(offset_);
+      line_checkpoint_offset_ = offset_;
+    }
     // Keep the unread bytes and read more behind them.
     buffer_.erase(0, begin_);
     searched_ -= begin_;
@@ -91,6 +110,40 @@ bool DocumentRecordReader::nextLine(std::string_view& line) {
     buffer_.resize(used + kReadBytes);
     const size_t got = input_.read(buffer_.data() + used, kReadBytes);
     buffer_.resize(used + got);
+    if (got == 0) eof_ = true;
+  }
+}
+
+uint64_t DocumentRecordReader::skipRestOfLine(bool& endsWithReturn) {
+  line_cut_ = false;
+  char lastByte = 0;
+  for (;;) {
+    const size_t from = std::max(begin_, searched_);
+    const size_t newline = buffer_.find('\n', from);
+    examined_ += (newline == std::string::npos ? buffer_.size() : newline + 1) - from;
+    if (newline != std::string::npos) {
+      if (newline > begin_) lastByte = buffer_[newline - 1];
+      const uint64_t end = offset_ + (newline - begin_);
+      offset_ = end + 1;
+      begin_ = newline + 1;
+      searched_ = begin_;
+      line_ += 1;
+      endsWithReturn = lastByte == '\r';
+      return end;
+    }
+    if (buffer_.size() > begin_) lastByte = buffer_.back();
+    offset_ += buffer_.size() - begin_;
+    buffer_.clear();
+    begin_ = 0;
+    searched_ = 0;
+    if (eof_) {
+      line_ += 1;
+      endsWithReturn = lastByte == '\r';
+      return offset_;
+    }
+    buffer_.resize(kReadBytes);
+    const size_t got = input_.read(buffer_.data(), kReadBytes);
+    buffer_.resize(got);
     if (got == 0) eof_ = true;
   }
 }
@@ -212,6 +265,12 @@ bool DocumentRecordReader::nextRecordLine(SourceRecord& record, std::string_view
   return true;
 }
 
+void DocumentRecordReader::readLongRecordsInPieces() {
+  if (options_.format == RecordFormat::kTsv && options_.fields.empty()) {
+    long_record_bytes_ = kLongRecordBytes;
+  }
+}
+
 bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
   std::string_view line;
   if (!nextRecordLine(record, line)) return false;
@@ -283,7 +342,25 @@ bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
 
 bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   std::string_view line;
+  record.streamed = false;
+  record.checkpoint = nullptr;
   if (!nextRecordLine(record, line)) return false;
+  if (line_cut_) {
+    // A record past the bound: its id from the start of its line, its text
+    // read again from the file when it is scanned.
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) malformed(record.line, "no tab after the id");
+    record.id = std::string(line.substr(0, tab));
+    if (record.id.empty()) malformed(record.line, "the record has no id");
+    record.streamed = true;
+    record.checkpoint = line_checkpoint_;
+    record.textOffset = record.offset + tab + 1;
+    bool endsWithReturn = false;
+    const uint64_t end = skipRestOfLine(endsWithReturn);
+    record.textLength = end - record.textOffset - (endsWithReturn ? 1 : 0);
+    record.length = offset_ - record.offset;
+    return true;
+  }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const size_t tab = line.find('\t');
   if (tab == std::string_view::npos) malformed(record.line, "no tab after the id");

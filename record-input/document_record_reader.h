@@ -41,6 +41,14 @@ struct SourceRecord {
   int64_t line = 0;
   uint64_t offset = 0;
   uint64_t length = 0;
+  // A record too long to hold (readLongRecordsInPieces): `text` is empty
+  // and the text is the `textLength` bytes at `textOffset` of the
+  // decompressed file, to be read again from there (from `checkpoint`, a
+  // state of the decompressor before them, when there is one).
+  bool streamed = false;
+  uint64_t textOffset = 0;
+  uint64_t textLength = 0;
+  std::shared_ptr<const CompressedInput::Checkpoint> checkpoint;
 };
 
 class DocumentRecordReader {
@@ -53,6 +61,11 @@ class DocumentRecordReader {
   ~DocumentRecordReader();
 
   bool isOpen() const { return input_.isOpen(); }
+
+  // From now on a TSV record (without --fields) whose line is longer than
+  // 16 MiB is handed out streamed: its id, and where its text lies, never
+  // the text itself. Without this call every record's text is in memory.
+  void readLongRecordsInPieces();
 
   // Starts reading at byte `offset` of the decompressed file, which is line
   // `line`: the start of a record that an earlier reading found, resuming
@@ -84,6 +97,11 @@ class DocumentRecordReader {
 
  private:
   bool nextLine(std::string_view& line);
+  // After nextLine gave the start of a line past the bound (line_cut_):
+  // reads on to its end in blocks, keeping none of it, and returns the
+  // offset of its newline (or of the file's end); `endsWithReturn` tells
+  // whether a carriage return stands before it.
+  uint64_t skipRestOfLine(bool& endsWithReturn);
   // The next line that is not blank, as the whole of one record: its line,
   // offset and length go into `record`. False at the end of the input.
   bool nextRecordLine(SourceRecord& record, std::string_view& line);
@@ -103,6 +121,12 @@ class DocumentRecordReader {
   size_t searched_ = 0;  // buffer_ holds no newline from begin_ up to here
   uint64_t examined_ = 0;
   bool field_found_ = false;
+  // Lines longer than this are cut (0: never): the start of the line goes
+  // to the caller, with the decompressor's state before the line.
+  size_t long_record_bytes_ = 0;
+  bool line_cut_ = false;
+  std::shared_ptr<const CompressedInput::Checkpoint> line_checkpoint_;
+  uint64_t line_checkpoint_offset_ = UINT64_MAX;
   bool eof_ = false;
   // Line number and offset of the next line nextLine gives.
   int64_t line_ = 1;

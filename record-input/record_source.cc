@@ -1,5 +1,7 @@
 #include "record-input/record_source.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "base/fatal_error.h"
@@ -14,6 +16,32 @@ ByteReader openDecompressed(const std::string& path) {
   }
   return [input](char* out, size_t capacity) { return input->read(out, capacity); };
 }
+
+namespace {
+
+// The stream of a long record's text: `record`'s bytes of `path` read again
+// from where they are, through a decompressor of their own.
+std::function<ByteReader(const std::string&)> openRecordText(const std::string& path,
+                                                             const SourceRecord& record) {
+  return [path, offset = record.textOffset, length = record.textLength,
+          checkpoint = record.checkpoint](const std::string&) -> ByteReader {
+    auto input = std::make_shared<CompressedInput>(path);
+    if (!input->isOpen()) {
+      failOnStdout("Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
+    }
+    input->skip(offset, checkpoint);
+    auto left = std::make_shared<uint64_t>(length);
+    return [input, left](char* out, size_t capacity) -> size_t {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, *left));
+      if (want == 0) return 0;
+      const size_t got = input->read(out, want);
+      *left -= got;
+      return got;
+    };
+  };
+}
+
+}  // namespace
 
 RecordSource::RecordSource(std::vector<std::string> directories, const RecordOptions& options,
                            int64_t* skippedDuplicates)
@@ -56,6 +84,7 @@ void RecordSource::fileDocument(DocumentFeed::Document& document) {
   if (CompressedInput::kindOf(document.step.path) == CompressedInput::Kind::kPlain) return;
   // Inflated as the scan reads it; the length is the scan's.
   document.openStream = openDecompressed;
+  document.origin.lengthFromScan = true;
 }
 
 bool RecordSource::nextRecord(DocumentFeed::Document& document) {
@@ -80,13 +109,20 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
       document.step.isFile = true;
       document.step.path = std::move(record_.id);
       document.step.invalidHandleCode = 0;
-      document.inMemory = true;
-      document.text.swap(record_.text);
+      if (record_.streamed) {
+        document.inMemory = false;
+        document.text.clear();
+        document.openStream = openRecordText(file_, record_);
+      } else {
+        document.inMemory = true;
+        document.text.swap(record_.text);
+      }
       document.origin.file = file_;
       document.origin.fileOrdinal = file_ordinal_;
       document.origin.offset = record_.offset;
       document.origin.length = record_.length;
       document.origin.line = record_.line;
+      document.origin.lengthFromScan = false;
       return true;
     }
     if (reader_ != nullptr) fields_found_ = fields_found_ || reader_->anyFieldFound();
@@ -113,6 +149,7 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
     if (shard_ && file_ordinal_ < start_.fileOrdinal) continue;
     file_ = step.path;
     reader_ = std::make_unique<DocumentRecordReader>(file_, options_);
+    reader_->readLongRecordsInPieces();
     if (!reader_->isOpen()) {
       failOnStdout("Error in lexical analysis: Unable to open file '" + file_ + "'\n", 1);
     }

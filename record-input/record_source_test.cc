@@ -52,6 +52,48 @@ TEST(RecordSourceTest, ACompressedFileIsScannedFromAStream) {
   EXPECT_EQ(compressed, 2);
 }
 
+// A TSV record longer than the bound is handed out streamed: its text is
+// read again from the file, in blocks, when it is scanned, and scans as the
+// same text in memory; the records around it are as ever.
+TEST(RecordSourceTest, ALongRecordIsReadInPieces) {
+  ScratchDir dir;
+  std::string longText;
+  while (longText.size() < (size_t{17} << 20)) longText += "alpha beta-gamma 42 ";
+  longText += "omega";
+  const std::string content = "a\tfirst words\nlong\t" + longText + "\r\nz\tlast words\n";
+  writeFile(dir.file("docs/r.tsv"), content);
+  ASSERT_EQ(
+      std::system(
+          ("cd " + dir.file("docs") + " && gzip -k r.tsv && mkdir gz && mv r.tsv.gz gz").c_str()),
+      0);
+  std::string expectedTokens;
+  scanText(longText, AnalysisSettings(),
+           [&](int32_t, std::string_view text) { expectedTokens += std::string(text) + " "; });
+  RecordOptions options;
+  options.format = RecordFormat::kTsv;
+  for (const std::string& file : {dir.file("docs/r.tsv"), dir.file("docs/gz/r.tsv.gz")}) {
+    RecordSource source({file}, options);
+    DocumentFeed::Document document;
+    std::vector<std::string> ids;
+    while (source.next(document)) {
+      ASSERT_FALSE(document.sourceFailure) << file;
+      ids.push_back(document.step.path);
+      if (document.step.path != "long") {
+        EXPECT_TRUE(document.inMemory);
+        continue;
+      }
+      EXPECT_FALSE(document.inMemory);
+      EXPECT_TRUE(document.text.empty());
+      EXPECT_EQ(tokensOf(document), expectedTokens) << file;
+      EXPECT_EQ(lastScanBytes(), longText.size()) << file;
+      EXPECT_EQ(document.origin.line, 2);
+      EXPECT_EQ(document.origin.offset, 14u);
+      EXPECT_EQ(document.origin.length, 5 + longText.size() + 2);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"a", "long", "z"})) << file;
+  }
+}
+
 }  // namespace
 
 }  // namespace toolchain

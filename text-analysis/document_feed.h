@@ -54,6 +54,9 @@ class DocumentFeed {
       uint64_t offset = 0;
       uint64_t length = 0;
       int64_t line = 0;
+      // The length is that of the bytes the scan reads (a compressed file,
+      // its length known once inflated).
+      bool lengthFromScan = false;
     } origin;
     // The stopword table for this file; null without stopword removal or
     // when the check failed.
