@@ -67,7 +67,10 @@ void DocumentRecordReader::malformed(int64_t line, const std::string& what) cons
                1);
 }
 
-bool DocumentRecordReader::nextLine(std::string_view& line) {
+bool DocumentRecordReader::nextLine(std::string_view& line) { return nextLineOrStart(line, false); }
+
+bool DocumentRecordReader::nextLineOrStart(std::string_view& line, bool mayCut) {
+  line_cut_ = false;
   for (;;) {
     // The bytes before searched_ were searched already: each byte is looked
     // at once, however many reads a long line takes.
@@ -87,7 +90,7 @@ bool DocumentRecordReader::nextLine(std::string_view& line) {
       return true;
     }
     if (eof_) return false;
-    if (long_record_bytes_ > 0 && buffer_.size() - begin_ >= long_record_bytes_) {
+    if (mayCut && buffer_.size() - begin_ >= kLongRecordBytes) {
       // A line past the bound: its start goes to the caller, which reads
       // the rest in pieces (skipRestOfLine).
       line = std::string_view(buffer_).substr(begin_);
@@ -96,7 +99,7 @@ bool DocumentRecordReader::nextLine(std::string_view& line) {
       line_cut_ = true;
       return true;
     }
-    if (long_record_bytes_ > 0 && line_checkpoint_offset_ != offset_) {
+    if (streams_long_records_ && line_checkpoint_offset_ != offset_) {
       // The decompressor's state before this line, while it is still kept:
       // where a long record's text is read again from.
       line_checkpoint_ = input_.checkpointBefore(offset_);
@@ -181,7 +184,15 @@ bool DocumentRecordReader::next(SourceRecord& record) {
 bool DocumentRecordReader::nextTrec(SourceRecord& record) {
   std::string_view line;
   for (;;) {
-    if (!nextLine(line)) return false;
+    if (!nextLineOrStart(line, true)) return false;
+    if (line_cut_) {
+      // A long line between records: its start tells whether it may be
+      // one (a <DOC> line, or blank), before the rest is read.
+      if (!blankLine(line) && !leftTrimmed(line).starts_with(kDocOpen)) {
+        malformed(last_line_, "text outside <DOC> ... </DOC>");
+      }
+      nextLine(line);
+    }
     if (leftTrimmed(line).starts_with(kDocOpen)) break;
     if (!blankLine(line)) malformed(last_line_, "text outside <DOC> ... </DOC>");
   }
@@ -256,9 +267,23 @@ bool DocumentRecordReader::nextTrec(SourceRecord& record) {
 }
 
 bool DocumentRecordReader::nextRecordLine(SourceRecord& record, std::string_view& line) {
-  do {
-    if (!nextLine(line)) return false;
-  } while (blankLine(line));
+  for (;;) {
+    if (!nextLineOrStart(line, true)) return false;
+    if (line_cut_) {
+      // A line past the bound: what its start shows is refused before the
+      // rest is read; a TSV record whose text is read in pieces stops here.
+      const std::string_view start = leftTrimmed(line);
+      if (options_.format == RecordFormat::kJsonl && !start.empty() && start.front() != '{') {
+        malformed(last_line_, "the line is not a JSON object");
+      }
+      if (options_.format == RecordFormat::kTsv && line.find('\t') == std::string_view::npos) {
+        malformed(last_line_, "no tab after the id");
+      }
+      if (streams_long_records_) break;
+      nextLine(line);
+    }
+    if (!blankLine(line)) break;
+  }
   record.line = last_line_;
   record.offset = last_offset_;
   record.length = offset_ - last_offset_;
@@ -266,9 +291,7 @@ bool DocumentRecordReader::nextRecordLine(SourceRecord& record, std::string_view
 }
 
 void DocumentRecordReader::readLongRecordsInPieces() {
-  if (options_.format == RecordFormat::kTsv && options_.fields.empty()) {
-    long_record_bytes_ = kLongRecordBytes;
-  }
+  streams_long_records_ = options_.format == RecordFormat::kTsv && options_.fields.empty();
 }
 
 bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
@@ -345,7 +368,7 @@ bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   record.streamed = false;
   record.checkpoint = nullptr;
   if (!nextRecordLine(record, line)) return false;
-  if (line_cut_) {
+  if (line_cut_ && streams_long_records_) {
     // A record past the bound: its id from the start of its line, its text
     // read again from the file when it is scanned.
     const size_t tab = line.find('\t');

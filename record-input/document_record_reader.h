@@ -96,8 +96,14 @@ class DocumentRecordReader {
   uint64_t bytesExamined() const { return examined_; }
 
  private:
+  // The next line, whole; false at the end of the input.
   bool nextLine(std::string_view& line);
-  // After nextLine gave the start of a line past the bound (line_cut_):
+  // As nextLine, but with `mayCut` a line longer than 16 MiB comes as its
+  // first bytes at least that long (line_cut_ set), nothing of it taken: the
+  // caller checks its start and calls nextLine for the whole line, or
+  // skipRestOfLine.
+  bool nextLineOrStart(std::string_view& line, bool mayCut);
+  // After nextLineOrStart gave the start of a line past the bound (line_cut_):
   // reads on to its end in blocks, keeping none of it, and returns the
   // offset of its newline (or of the file's end); `endsWithReturn` tells
   // whether a carriage return stands before it.
@@ -121,9 +127,9 @@ class DocumentRecordReader {
   size_t searched_ = 0;  // buffer_ holds no newline from begin_ up to here
   uint64_t examined_ = 0;
   bool field_found_ = false;
-  // Lines longer than this are cut (0: never): the start of the line goes
-  // to the caller, with the decompressor's state before the line.
-  size_t long_record_bytes_ = 0;
+  // Long TSV records are read in pieces (readLongRecordsInPieces); the
+  // decompressor's state before the line being read, for such a record.
+  bool streams_long_records_ = false;
   bool line_cut_ = false;
   std::shared_ptr<const CompressedInput::Checkpoint> line_checkpoint_;
   uint64_t line_checkpoint_offset_ = UINT64_MAX;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -191,6 +192,28 @@ TEST(DocumentRecordReaderTest, SearchesALongLineOnce) {
     EXPECT_EQ(record.text, "short");
     EXPECT_FALSE(reader.next(record));
     EXPECT_LE(reader.bytesExamined(), readFile(path).size());
+  }
+}
+
+// A line past the bound whose start already shows it is no record is
+// refused there, before the rest of it is read: a stream of zero bytes ends
+// within the first bound, however long it is.
+TEST(DocumentRecordReaderTest, RefusesALongLineByItsStart) {
+  ScratchDir dir;
+  const std::string path = dir.file("zeros");
+  writeFile(path, std::string(size_t{40} << 20, '\0'));
+  for (const auto& [format, what] :
+       {std::pair{RecordFormat::kTrec, "text outside <DOC> ... </DOC>"},
+        std::pair{RecordFormat::kJsonl, "the line is not a JSON object"},
+        std::pair{RecordFormat::kTsv, "no tab after the id"}}) {
+    DocumentRecordReader reader(path, optionsOf(format));
+    expectFatal(
+        [&] {
+          SourceRecord record;
+          reader.next(record);
+        },
+        ConsoleStream::kStderr, malformed(path, 1, what), 1);
+    EXPECT_LT(reader.bytesExamined(), size_t{20} << 20);
   }
 }
 
