@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
-#include "test-support/output_checks.h"
 
 namespace toolchain {
 

@@ -69,7 +69,8 @@ TEST(TerminalOutputTest, CounterLineEndsWithANewlineOnATerminal) {
   const std::string out = onTerminal(
       sandbox, programPath("tarnix") + " ../docs none ../stopwords.txt ../weights.txt 2>../err");
   EXPECT_EQ(out, "\r*** 100 documents done ***\r\n");
-  EXPECT_EQ(sandbox.read("err"), "tarnix: 100 documents, 0.0 MB, 1 terms; term weights in ../weights.txt\n");
+  EXPECT_EQ(sandbox.read("err"),
+            "tarnix: 100 documents, 0.0 MB, 1 terms; term weights in ../weights.txt\n");
 }
 
 }  // namespace

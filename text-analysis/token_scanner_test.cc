@@ -135,9 +135,8 @@ TEST(TokenScannerTest, ScansAStreamAsAFileOfTheSameBytes) {
       return n;
     };
     TokenList list;
-    scanStream(reader, AnalysisSettings(), [&](int32_t type, std::string_view text) {
-      list.append(type, text, 1.0f);
-    });
+    scanStream(reader, AnalysisSettings(),
+               [&](int32_t type, std::string_view text) { list.append(type, text, 1.0f); });
     EXPECT_EQ(describe(list), expected) << "blocks of " << block;
     EXPECT_EQ(lastScanBytes(), content.size());
     EXPECT_GE(reads, content.size() / block) << "blocks of " << block;
