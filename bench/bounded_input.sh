@@ -62,12 +62,22 @@ for kind in zst gz; do
     ../index none 1 1
 done
 
-# One TSV record line of LINE_MB megabytes, and its text as a file.
-mkdir -p "$work/line" "$work/file"
-{ yes 'Retrieval of long documents, stemming words and a-hyphenated compound token.' || true; } |
-  head -c "$((line_mb * 1024 * 1024))" | tr '\n' ' ' > "$work/file/long"
-{ printf 'long\t'; cat "$work/file/long"; printf '\n'; } > "$work/line/long.tsv"
-measure "tarnix files, one ${line_mb} MB file" "$bin/tarnix" ../file none ../stopwords.txt \
-  ../weights.txt
-measure "tarnix --format tsv, one ${line_mb} MB line" "$bin/tarnix" --format tsv ../line none \
-  ../stopwords.txt ../weights.txt
+# One TSV record line of LINE_MB megabytes, and its text as a file: words
+# (memory then grows with the tokens, in both forms alike), and points (no
+# token: what reading itself holds).
+rm -rf "$work/zst" "$work/gz"
+for text in words points; do
+  rm -rf "$work/line" "$work/file"
+  mkdir -p "$work/line" "$work/file"
+  if [ "$text" = words ]; then
+    { yes 'Retrieval of long documents, stemming words and a-hyphenated compound token.' || true; } |
+      head -c "$((line_mb * 1024 * 1024))" | tr '\n' ' ' > "$work/file/long"
+  else
+    head -c "$((line_mb * 1024 * 1024))" /dev/zero | tr '\0' '.' > "$work/file/long"
+  fi
+  { printf 'long\t'; cat "$work/file/long"; printf '\n'; } > "$work/line/long.tsv"
+  measure "tarnix files, one ${line_mb} MB file of $text" "$bin/tarnix" ../file none \
+    ../stopwords.txt ../weights.txt
+  measure "tarnix --format tsv, one ${line_mb} MB line of $text" "$bin/tarnix" --format tsv \
+    ../line none ../stopwords.txt ../weights.txt
+done
