@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
@@ -74,7 +75,7 @@ TEST(FifoInputTest, AFifoInputIsRefusedAndNeverWaitedFor) {
     const RunResult run = sandbox.run(c.program, c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out.substr(0, c.out.size()), c.out);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(withoutBuildSummary(run.err), c.err);
   }
 }
 

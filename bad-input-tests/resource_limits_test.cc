@@ -83,7 +83,7 @@ TEST(ResourceLimitsTest, DocumentOfOneLongLineIndexesLikeItsWordsOnManyLines) {
   ASSERT_EQ(expected.status, 0) << expected.err;
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, expected.out);
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(withoutBuildSummary(run.err), "");
   std::string weights = oneLine.read("weights.txt");
   EXPECT_EQ(weights, manyLines.read("weights.txt"));
   EXPECT_NE(weights.find("\n" + std::string(60, 'x') + " "), std::string::npos);
@@ -99,7 +99,7 @@ TEST(ResourceLimitsTest, ThousandDirectoriesDeepTreeIsWalked) {
   RunResult run = sandbox.runTarnix();
   EXPECT_EQ(run.status, 0) << run.out << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(withoutBuildSummary(run.err), "");
   std::string weights = sandbox.read("weights.txt");
   EXPECT_NE(weights.find("bottommost "), std::string::npos) << weights;
   EXPECT_NE(weights.find("thesauru "), std::string::npos) << weights;

@@ -23,7 +23,7 @@ std::string onTerminal(const PipelineSandbox& sandbox, const std::string& comman
   return run.out;
 }
 
-TEST(TerminalOutputTest, SummaryOnATerminalOnly) {
+TEST(TerminalOutputTest, LiveLinesOnATerminalOnly) {
   if (!fileExists(kScript)) GTEST_SKIP() << "script(1) is not installed";
   PipelineSandbox sandbox;
   sandbox.writeStandardCollection();
@@ -47,11 +47,12 @@ TEST(TerminalOutputTest, SummaryOnATerminalOnly) {
   EXPECT_NE(marlet.find(" s; results in ../tovrin/trel-results.txt\r\n"), std::string::npos)
       << marlet;
 
-  // Without a terminal: none of it.
+  // Without a terminal: no live line, and tarnix's summary without the
+  // time it took.
   RunResult plain = sandbox.run("tarnix", tarnixArguments);
   EXPECT_EQ(plain.status, 0);
   EXPECT_EQ(plain.out, "");
-  EXPECT_EQ(plain.err, "");
+  EXPECT_EQ(plain.err, "tarnix: 3 documents, 0.0 MB, 19 terms; index in ../trace\n");
   RunResult plainMarlet = sandbox.run(
       "marlet", {"--rank", "3", "../queries", "../trace", "../thesaurus.txt", "1", "1"});
   EXPECT_EQ(plainMarlet.status, 0);
@@ -68,7 +69,8 @@ TEST(TerminalOutputTest, CounterLineEndsWithANewlineOnATerminal) {
   const std::string out = onTerminal(
       sandbox, programPath("tarnix") + " ../docs none ../stopwords.txt ../weights.txt 2>../err");
   EXPECT_EQ(out, "\r*** 100 documents done ***\r\n");
-  EXPECT_EQ(sandbox.read("err"), "");
+  EXPECT_EQ(sandbox.read("err"),
+            "tarnix: 100 documents, 0.0 MB, 1 terms; term weights in ../weights.txt\n");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/program_help.h"
+#include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 
@@ -105,12 +106,12 @@ const MistakeCase kCases[] = {
     {"TarnixFileForDirectories",
      nullptr,
      "tarnix",
-     {"../stopwords.txt", "../docs/d1", "../stopwords.txt", "../weights.txt"},
+     {"../stopwords.txt/docs", "../docs/d1/", "../stopwords.txt", "../weights.txt"},
      1,
      invalidHandle(20) + invalidHandle(20) +
          "ERROR : Both paths cannot be none/invalid. Exiting.\n",
-     "tarnix: cannot read directory '../stopwords.txt': " + kNotADirectory +
-         "\ntarnix: cannot read directory '../docs/d1': " + kNotADirectory + "\n",
+     "tarnix: cannot read directory '../stopwords.txt/docs': " + kNotADirectory +
+         "\ntarnix: cannot read directory '../docs/d1/': " + kNotADirectory + "\n",
      nothingWritten},
     {"TarnixOneDirectoryMissing",
      nullptr,
@@ -228,7 +229,7 @@ TEST(UserMistakeTest, EachMistakeSaysWhatAndWhere) {
     RunResult run = sandbox.run(c.program, c.arguments);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(withoutBuildSummary(run.err), c.err);
     if (c.check) c.check(sandbox);
   }
 }

@@ -312,11 +312,12 @@ void runStopwordProgram(const std::string& stopwordFile) {
 
 // A directory argument that is not "none" but cannot be listed gets the
 // walker's line and a detail line, and is left out like "none": both
-// arguments are checked before anything is written.
+// arguments are checked before anything is written. A readable regular
+// file is a collection of that one file.
 void leaveOutUnlistable(std::string& directory) {
   if (directory == kNoDirectory) return;
   const int failure = checkDirectory(directory);
-  if (failure == 0) return;
+  if (failure == 0 || classifyEntry(directory).kind == EntryKind::kReadableFile) return;
   std::printf("Invalid File Handle. GetLastError reports %d\n", failure);
   printDetailLine("cannot read directory '" + directory + "': " + errorText(failure));
   directory = kNoDirectory;

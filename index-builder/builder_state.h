@@ -55,6 +55,10 @@ struct BuilderState {
   bool limitPathLength = false;
   // How the files hold the documents.
   RecordOptions records;
+  // Bytes pass 1 read: of the documents as scanned (compressed files
+  // inflated), and of the compressed files as they lie on disk.
+  int64_t bytesRead = 0;
+  int64_t compressedBytesRead = 0;
   // Records pass 1 left out for a repeated id (--skip-duplicates).
   int64_t skippedDuplicates = 0;
   // How the passes scan the documents.

@@ -1,5 +1,6 @@
 #include "index-builder/indexing_pass.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/fatal_error.h"
@@ -8,8 +9,11 @@
 #include "index-builder/document_record.h"
 #include "index-builder/stem_counter.h"
 #include "index-builder/token_store.h"
+#include "platform/file_system.h"
+#include "record-input/compressed_input.h"
 #include "record-input/record_source.h"
 #include "text-analysis/document_feed.h"
+#include "text-analysis/token_scanner.h"
 
 namespace toolchain {
 
@@ -19,6 +23,7 @@ struct IndexingItem {
   DocumentFeed::Document document;
   uint64_t sequence = 0;  // position in the walk, tells documents apart
   std::string record;     // its tokens for pass 2 (with a token store)
+  uint64_t bytes = 0;     // bytes its scan read
 };
 
 }  // namespace
@@ -40,6 +45,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
   std::vector<DocumentRecord> records(store != nullptr ? static_cast<size_t>(jobs) : 0);
   std::vector<IndexingItem> items(window);
   uint64_t sequence = 0;
+  int64_t lastRecordFile = -1;  // the file of the last record counted
 
   OrderedPipeline pipeline;
   pipeline.produce = [&](size_t slot) {
@@ -56,11 +62,16 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     const StopwordTable* stopwords = item.document.stopwords.get();
     const uint32_t version = item.document.stopwordVersion;
     DocumentRecord* record = store != nullptr ? &records[static_cast<size_t>(worker)] : nullptr;
+    // A compressed file gets no record: pass 2 scans it again, which gives
+    // the length of its inflated bytes and keeps a large file's tokens out
+    // of the store.
+    if (item.document.origin.lengthFromScan) record = nullptr;
     if (record != nullptr) record->clear();
     item.document.scan(state.analysis, [&](int32_t type, std::string_view text) {
       counter.countToken(text, isRemovableTokenType(type), stopwords, version, item.sequence,
                          record);
     });
+    item.bytes = lastScanBytes();
     if (record != nullptr) record->finish(item.record);
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
@@ -78,7 +89,25 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     state.documents.insertDocument(path);
     if (failure) std::rethrow_exception(failure);
     document.throwStopwordFailure();
-    if (store != nullptr) store->append(path, items[slot].record);
+    // The bytes read: a record's own in its (decompressed) file, the
+    // compressed size of each compressed file once.
+    if (document.origin.lengthFromScan) {
+      state.bytesRead += static_cast<int64_t>(items[slot].bytes);
+      state.compressedBytesRead += std::max<int64_t>(fileSize(path), 0);
+    } else if (document.hasOrigin()) {
+      state.bytesRead += static_cast<int64_t>(document.origin.length);
+      if (document.origin.fileOrdinal != lastRecordFile) {
+        lastRecordFile = document.origin.fileOrdinal;
+        if (CompressedInput::kindOf(document.origin.file) != CompressedInput::Kind::kPlain) {
+          state.compressedBytesRead += std::max<int64_t>(fileSize(document.origin.file), 0);
+        }
+      }
+    } else {
+      state.bytesRead += static_cast<int64_t>(items[slot].bytes);
+    }
+    if (store != nullptr && !document.origin.lengthFromScan) {
+      store->append(path, items[slot].record);
+    }
     if (afterDocument) afterDocument(path);
   };
   pipeline.run(jobs, window);

@@ -14,6 +14,7 @@
 #include "record-input/record_source.h"
 #include "text-analysis/document_feed.h"
 #include "text-analysis/stopword_table.h"
+#include "text-analysis/token_scanner.h"
 
 namespace toolchain {
 
@@ -106,7 +107,10 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     PostingsItem& item = items[slot];
     item.row.clear();
     if (!feed.next(item.document)) return false;
+    // Pass 1 keeps no record of a compressed file: scanning it again gives
+    // its tokens and the length of its inflated bytes.
     item.hasRecord = store != nullptr && item.document.step.isFile &&
+                     !item.document.origin.lengthFromScan &&
                      store->takeIfNext(item.document.step.path, item.record);
     return true;
   };
@@ -116,6 +120,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     PostingsScratch& mine = scratch[static_cast<size_t>(worker)];
     analyse(state, item, mine,
             [&](const RowBuilder::Token& token) { mine.rowBuilder.countToken(token); });
+    if (item.document.origin.lengthFromScan) item.document.origin.length = lastScanBytes();
     mine.rowBuilder.finishEmptyRow(state.logDocumentCount, item.row);
   };
   pipeline.consume = [&](size_t slot, const std::exception_ptr& failure) {
@@ -136,7 +141,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     SparseVector& row = state.matrix.row(number);
     if (row.empty()) {
       row = std::move(item.row);
-      if (document.inMemory) {
+      if (document.hasOrigin()) {
         state.origins.add(number, document.origin.file, document.origin.offset,
                           document.origin.length);
       }

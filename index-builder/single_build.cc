@@ -141,14 +141,32 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
 }
 
 // "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
-// standard error.
-void printSummary(const BuilderState& state, int32_t termCount, int64_t bytes, double seconds,
+// standard error after every build: the megabytes the documents' scans
+// read, then "(N MB compressed)" when compressed files were among them (their
+// size on disk). The seconds appear on a terminal only, so that a log of
+// the same build holds the same bytes. When standard output is the same
+// file and pass 2's counter left its line open, the summary starts a line
+// of its own.
+void printSummary(const BuilderState& state, int32_t termCount, double seconds, bool showSeconds,
                   const std::string& where) {
-  char figures[128];
-  std::snprintf(figures, sizeof figures, "%d documents, %.1f MB, %d terms, %.1f s; ",
-                state.documentCount, static_cast<double>(bytes) / 1e6, termCount, seconds);
+  std::string figures = std::to_string(state.documentCount) + " documents, ";
+  char number[64];
+  std::snprintf(number, sizeof number, "%.1f MB", static_cast<double>(state.bytesRead) / 1e6);
+  figures += number;
+  if (state.compressedBytesRead > 0) {
+    std::snprintf(number, sizeof number, " (%.1f MB compressed)",
+                  static_cast<double>(state.compressedBytesRead) / 1e6);
+    figures += number;
+  }
+  figures += ", " + std::to_string(termCount) + " terms";
+  if (showSeconds) {
+    std::snprintf(number, sizeof number, ", %.1f s", seconds);
+    figures += number;
+  }
   std::fflush(stdout);
-  std::fprintf(stderr, "tarnix: %s%s\n", figures, where.c_str());
+  const bool lineOpen = !isTerminal(stdout) && state.showProgress &&
+                        state.documentsDone >= kProgressInterval && sameOpenFile(stdout, stderr);
+  std::fprintf(stderr, "%starnix: %s; %s\n", lineOpen ? "\n" : "", figures.c_str(), where.c_str());
 }
 
 }  // namespace
@@ -165,28 +183,33 @@ void buildSingleIndex(const BuildSettings& settings) {
   TokenStore tokens(tokenMemory, kTokenScratchFile);
   state->tokenStore = &tokens;
 
-  // Live progress and the closing summary, on a terminal only.
+  // Live progress on a terminal only; the closing summary always.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
   state->liveLine = &meter;
   const bool stdoutIsTerminal = isTerminal(stdout);
-  // A record's name is its id, not a file: records count no bytes.
-  const bool records = settings.records.records();
+  // Pass 2 counts a plain file's bytes by its size; a record or an inflated
+  // file has none of its own, and its pass counts items only.
+  bool sizedFiles = !settings.records.records();
   auto sizeOf = [&](const std::string& path) {
-    return meter.active() && !records ? fileSize(path) : 0;
+    return meter.active() && sizedFiles ? fileSize(path) : 0;
   };
 
   const std::vector<std::string> directories = settings.directories();
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
+  int64_t bytesShown = 0;
   try {
-    runIndexingPass(*state, directories,
-                    [&](const std::string& path) { meter.advance(sizeOf(path)); });
+    runIndexingPass(*state, directories, [&](const std::string&) {
+      meter.advance(state->bytesRead - bytesShown);
+      bytesShown = state->bytesRead;
+    });
   } catch (const FatalError& error) {
     if (!isCapacityError(error) || !error.detail().empty()) throw;
     throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
   }
   meter.finishPass();
   reportSkippedDuplicates(state->skippedDuplicates);
-  const int64_t collectionBytes = meter.bytes();
+  sizedFiles = sizedFiles && state->compressedBytesRead == 0;
+  const int64_t collectionBytes = sizedFiles ? meter.bytes() : 0;
   // Pass 1's term weight file (every weight still 0) would only number the
   // terms; a run that died later would leave it in place of the user's file.
   // The terms are numbered and outPutPath is tried for writing, as that
@@ -254,11 +277,9 @@ void buildSingleIndex(const BuildSettings& settings) {
   }
 
   removeFile(kModelScratchFile);
-  if (meter.active()) {
-    printSummary(*state, termCount, collectionBytes, meter.secondsSinceStart(),
-                 settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
-                                                     : "term weights in " + settings.outPutPath);
-  }
+  printSummary(*state, termCount, meter.secondsSinceStart(), meter.active(),
+               settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
+                                                   : "term weights in " + settings.outPutPath);
 }
 
 }  // namespace toolchain

@@ -15,6 +15,7 @@
 #include "index-store/document_index.h"
 #include "index-store/term_trie.h"
 #include "index-store/vocabulary_file.h"
+#include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"
@@ -88,7 +89,9 @@ TEST_F(TarnixTest, WritesTheTermWeightsDerivedByHand) {
   RunResult run = tarnix(work(), {docs(), "none", stopwords(), weights()});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "");
+  // Off a terminal the summary holds no time, so a log of it is the same
+  // every run.
+  EXPECT_EQ(run.err, "tarnix: 3 documents, 0.0 MB, 6 terms; term weights in " + weights() + "\n");
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
   EXPECT_TRUE(scratchFilesGone());
   // "None" differs from the keyword: it is a (missing) directory.
@@ -96,7 +99,8 @@ TEST_F(TarnixTest, WritesTheTermWeightsDerivedByHand) {
   EXPECT_EQ(named.status, 0);
   // It is reported once, at the start, and left out of both passes.
   EXPECT_EQ(named.out, "Invalid File Handle. GetLastError reports 2\n");
-  EXPECT_EQ(named.err, "tarnix: cannot read directory 'None': No such file or directory\n");
+  EXPECT_EQ(withoutBuildSummary(named.err),
+            "tarnix: cannot read directory 'None': No such file or directory\n");
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
 }
 
@@ -398,7 +402,7 @@ TEST_F(TarnixTest, RecordOptionsAndRepeatedIds) {
                      {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
     RunResult run = tarnix(work(), arguments);
     EXPECT_EQ(run.status, c.status) << c.options[0] << run.err;
-    EXPECT_EQ(run.err, c.err) << c.options[0];
+    EXPECT_EQ(withoutBuildSummary(run.err), c.err) << c.options[0];
     if (c.status == 0) {
       // The first record of each id is the one indexed.
       EXPECT_EQ(readFile(weights()).find("again"), std::string::npos);
@@ -429,6 +433,105 @@ TEST_F(TarnixTest, CompressedFilesAreIndexedDecompressed) {
             std::string::npos);
   EXPECT_NE(readFile(sandbox_.path("trace/docs/records")).find(docs() + "/b.zst"),
             std::string::npos);
+  // The summary counts the inflated bytes and the compressed files' own.
+  EXPECT_NE(run.err.find("3 documents, 0.0 MB (0.0 MB compressed), 6 terms; index in "),
+            std::string::npos)
+      << run.err;
+}
+
+// A collection root that is one regular file is a collection of that file,
+// in every format, in one index and in shards; a missing root is still
+// refused with the walker's line.
+TEST_F(TarnixTest, AFileGivenAsTheCollectionIsIndexed) {
+  writeFile(docs() + "/all.jsonl",
+            "{\"id\": \"a\", \"contents\": \"The cats and/or dogs\"}\n"
+            "{\"id\": \"b\", \"contents\": \"cat and or dog dog\"}\n"
+            "{\"id\": \"c\", \"contents\": \"Bird.\"}\n");
+  ASSERT_EQ(std::system(("gzip -k " + docs() + "/all.jsonl").c_str()), 0);
+  struct Case {
+    std::vector<std::string> options;
+    std::string root;
+  } cases[] = {
+      {{"--format", "jsonl"}, docs() + "/all.jsonl.gz"},
+      {{"--format", "jsonl", "--trace", sandbox_.path("trace")}, docs() + "/all.jsonl"},
+      {{"--format", "jsonl", "--trace", sandbox_.path("shards"), "--shard-size", "2"},
+       docs() + "/all.jsonl.gz"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {c.root, "none", stopwords(), weights()});
+    RunResult run = tarnix(work(), arguments);
+    EXPECT_EQ(run.status, 0) << c.root << run.out << run.err;
+    EXPECT_EQ(run.out, "") << c.root;
+    EXPECT_EQ(readFile(weights()), kCollectionWeights) << c.root;
+  }
+  // The files format: the file is one document named by its path as given.
+  writeFile(docs() + "/one.txt", "lone bird\n");
+  RunResult single = tarnix(work(), {"--trace", sandbox_.path("single"), docs() + "/one.txt",
+                                     "none", stopwords(), weights()});
+  EXPECT_EQ(single.status, 0) << single.out << single.err;
+  EXPECT_NE(readFile(sandbox_.path("single/docs/docindex")).find(docs() + "/one.txt"),
+            std::string::npos);
+  EXPECT_NE(readFile(weights()).find("bird "), std::string::npos);
+
+  RunResult missing = tarnix(work(), {docs() + "/absent.jsonl", "none", stopwords(), weights()});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.out, "Invalid File Handle. GetLastError reports 2\n" + std::string(kBothNone));
+}
+
+// A TSV record longer than the bound tarnix holds in memory is read in
+// pieces and indexes as the same text in a file does, with --jobs too.
+TEST_F(TarnixTest, ALongRecordIndexesLikeAFile) {
+  std::string longText;
+  for (int i = 0; longText.size() < (size_t{17} << 20); ++i) {
+    longText += "cat dog w" + std::to_string(i % 5000) + " ";
+  }
+  writeFile(sandbox_.path("files/a"), "The cats and/or dogs");
+  writeFile(sandbox_.path("files/long"), longText);
+  writeFile(sandbox_.path("files/z"), "Bird.");
+  ASSERT_EQ(tarnix(work(), {sandbox_.path("files"), "none", stopwords(), weights()}).status, 0);
+  const std::string fromFiles = readFile(weights());
+  writeFile(docs() + "/r.tsv", "a\tThe cats and/or dogs\nlong\t" + longText + "\nz\tBird.\n");
+  for (const char* jobs : {"1", "3"}) {
+    RunResult run =
+        tarnix(work(), {"--format", "tsv", "--jobs", jobs, "--trace", sandbox_.path("trace"),
+                        docs(), "none", stopwords(), weights()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(weights()), fromFiles) << jobs;
+  }
+}
+
+// --fields that no record holds is refused instead of indexing empty
+// documents; --id-field that no record holds is refused at the first record.
+TEST_F(TarnixTest, FieldsThatNameNothingAreRefused) {
+  writeFile(docs() + "/a.jsonl", "{\"id\": \"a\", \"contents\": \"cat\"}\n");
+  writeFile(docs() + "/b.jsonl", "{\"id\": \"b\", \"contents\": \"dog\"}\n");
+  struct Case {
+    std::vector<std::string> options;
+    std::string err;
+  } cases[] = {
+      {{"--format", "jsonl", "--fields", "body,head"},
+       "Error: --fields body,head names nothing the records hold\n"},
+      {{"--format", "jsonl", "--fields", "body", "--trace", sandbox_.path("t"), "--shard-size",
+        "1"},
+       "Error: --fields body names nothing the records hold\n"},
+      {{"--format", "jsonl", "--id-field", "key"},
+       "Error: malformed record in '" + docs() + "/a.jsonl' at line 1: no id \"key\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {docs(), "none", stopwords(), weights()});
+    RunResult run = tarnix(work(), arguments);
+    EXPECT_EQ(run.status, 1) << c.options[2];
+    EXPECT_EQ(run.err, c.err) << c.options[2];
+    EXPECT_FALSE(fileExists(weights())) << c.options[2];
+  }
+  // A field that some record holds is enough.
+  writeFile(docs() + "/c.jsonl", "{\"id\": \"c\", \"body\": \"bird\"}\n");
+  RunResult some = tarnix(
+      work(), {"--format", "jsonl", "--fields", "body", docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(some.status, 0) << some.err;
+  EXPECT_NE(readFile(weights()).find("bird "), std::string::npos);
 }
 
 }  // namespace

@@ -64,7 +64,15 @@ CollectionWalker::~CollectionWalker() = default;
 bool CollectionWalker::next(Step& step) {
   if (!started_) {
     started_ = true;
-    pending_failure_ = enter(stack_, directory_, classifyEntry(directory_));
+    const EntryInfo root = classifyEntry(directory_);
+    if (root.kind == EntryKind::kReadableFile) {
+      // A collection that is one file: that file, named as given.
+      step.isFile = true;
+      step.path = directory_;
+      step.invalidHandleCode = 0;
+      return true;
+    }
+    pending_failure_ = enter(stack_, directory_, root);
     pending_path_ = directory_;
   }
   for (;;) {

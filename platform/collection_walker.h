@@ -16,6 +16,9 @@
 // "Invalid File Handle. GetLastError reports <code>" on standard output,
 // followed by the detail line "<program>: skipped '<path>': <reason>" on
 // standard error.
+//
+// A walk whose root is itself a readable regular file has one step: that
+// file, its path exactly as given (a collection that comes as one file).
 #ifndef PLATFORM_COLLECTION_WALKER_H_
 #define PLATFORM_COLLECTION_WALKER_H_
 

@@ -63,9 +63,21 @@ TEST(CollectionWalkerTest, ReportsWhatItCannotWalk) {
   WalkResult missing = walk(dir.file("missing"));
   EXPECT_TRUE(missing.paths.empty());
   EXPECT_EQ(missing.printed, "Invalid File Handle. GetLastError reports 2\n");
-  WalkResult notDirectory = walk(dir.file("file"));
+  WalkResult notDirectory = walk(dir.file("file") + "/below");
   EXPECT_TRUE(notDirectory.paths.empty());
   EXPECT_EQ(notDirectory.printed, "Invalid File Handle. GetLastError reports 20\n");
+}
+
+// A root that is a readable file is a walk of that one file, named as given.
+TEST(CollectionWalkerTest, AFileRootIsOneFile) {
+  ScratchDir dir;
+  writeFile(dir.file("collection.jsonl.gz"), "x");
+  for (const std::string& root :
+       {dir.file("collection.jsonl.gz"), dir.path() + "//collection.jsonl.gz"}) {
+    WalkResult one = walk(root);
+    EXPECT_EQ(one.paths, std::vector<std::string>{root});
+    EXPECT_EQ(one.printed, "");
+  }
 }
 
 TEST(CollectionWalkerTest, ReportErasesTheLiveLineFirst) {

@@ -14,6 +14,10 @@ bool isTerminal(std::FILE* stream);
 // The terminal's width in columns; 80 when it cannot be told.
 int terminalWidth(std::FILE* stream);
 
+// True when `one` and `other` write to the same open file (one log taking
+// both streams, `2>&1`).
+bool sameOpenFile(std::FILE* one, std::FILE* other);
+
 // `stream` when it is a terminal, else null: what a ProgressMeter draws on.
 std::FILE* terminalOrNull(std::FILE* stream);
 

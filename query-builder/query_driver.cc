@@ -180,6 +180,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
   const auto consume = [&](QueryItem& item, const std::exception_ptr& failure) {
     if (failure) std::rethrow_exception(failure);
     item.document.throwStopwordFailure();
+    if (command_line_.rankDepth > 0) checkRunId(item.document);
     if (item.tokens == 0) {
       meter.eraseLine();
       std::fputs("Empty\n", stdout);
@@ -240,6 +241,22 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     meter.advance(0);
   };
   walkQueries(work, consume, meter);
+}
+
+void QueryDriver::checkRunId(const DocumentFeed::Document& document) {
+  // Where the query stands: its line in a query file, else its path.
+  const auto where = [](const std::string& name, int64_t line) {
+    return "'" + name + "'" + (line > 0 ? " (line " + std::to_string(line) + ")" : "");
+  };
+  const std::string& name = document.step.path;
+  const int64_t line = document.origin.line;
+  const auto [earlier, added] = run_ids_.try_emplace(runName(name), name, line);
+  if (added) return;
+  const std::string of = document.origin.file.empty() ? "" : " of '" + document.origin.file + "'";
+  failOnStderr("Error: queries " + where(earlier->second.first, earlier->second.second) + " and " +
+                   where(name, line) + of + " have the same run id '" + earlier->first +
+                   "'; rename one\n",
+               1);
 }
 
 void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,

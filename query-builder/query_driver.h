@@ -40,6 +40,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -51,6 +53,7 @@
 #include "retrieval/query_vector.h"
 #include "retrieval/query_weighting.h"
 #include "retrieval/relevance_feedback.h"
+#include "text-analysis/document_feed.h"
 #include "text-analysis/hashed_stopword_file.h"
 #include "text-analysis/stem_cache.h"
 #include "text-analysis/token_list.h"
@@ -111,6 +114,12 @@ class QueryDriver {
   // The run lines of `query` (of the file at `path`), appended to `lines`.
   void rankQuery(const std::string& path, const QueryVector& query,
                  DocumentRanker::Scratch& scratch, std::string& lines) const;
+  // With --rank: refuses a query whose run id (runName of its name) an
+  // earlier query of the walk has, since the run would merge the two:
+  // "Error: queries '<first>' (line <n>) and '<second>' (line <m>) of
+  // '<file>' have the same run id '<id>'; rename one\n" (the lines and file
+  // for the queries of a query file), standard error, status 1.
+  void checkRunId(const DocumentFeed::Document& document);
   void writeResults();
   // Threads that score the shards of a sharded index: the processors this
   // process may use, at most 16 (each holds one shard).
@@ -139,6 +148,9 @@ class QueryDriver {
   // False once the query name file failed to open or to take a write.
   bool name_file_written_ = false;
   std::string run_lines_;  // ranked results, written after the processing walk
+  // With --rank: each run id of the counting walk, with the name and line
+  // of the query that has it.
+  std::unordered_map<std::string, std::pair<std::string, int64_t>> run_ids_;
 };
 
 }  // namespace toolchain

@@ -23,6 +23,7 @@
 #include "index-store/document_index.h"
 #include "index-store/long_path_file.h"
 #include "index-store/shard_manifest.h"
+#include "test-support/output_checks.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -518,7 +519,7 @@ TEST(RecordCollectionTest, EachFormatGivesTheIndexOfTheFilesCollection) {
                                dir.file("stop.txt"), dir.file("queries")};
       Build built(records, {"--format", format, "--shard-size", shardSize});
       ASSERT_EQ(built.built().status, 0) << built.built().err;
-      EXPECT_EQ(built.built().err, "");
+      EXPECT_EQ(withoutBuildSummary(built.built().err), "");
       EXPECT_EQ(readFile(built.file("weights.txt")), readFile(expected.file("weights.txt")));
       EXPECT_EQ(readFile(built.file("index/docs/vocabulary")),
                 readFile(expected.file("index/docs/vocabulary")));
@@ -652,6 +653,38 @@ TEST(RecordCollectionTest, QueryFileMistakes) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_FALSE(fileExists(built.file("index/queryname.txt"))) << c.err;
   }
+
+  // Ids that differ but become one run id (the part after the last "/",
+  // blanks as "_") would merge two rankings in the run: refused when
+  // ranking, naming both queries.
+  writeFile(dir.file("paths.tsv"), "a/q1\tmoon\n2\tdust\nb/q1\trock\n");
+  writeFile(dir.file("blanks.topics"),
+            "<top>\n<num> Number: q 2\n<title> moon\n</top>\n\n"
+            "<top>\n<num> Number: q_2\n<title> dust\n</top>\n");
+  writeFile(dir.file("nested/a/q1"), "moon\n");
+  writeFile(dir.file("nested/b/q1"), "dust\n");
+  const Case collisions[] = {
+      {{"--rank", "3", "--queries", dir.file("paths.tsv"), "../index", "none", "1", "1"},
+       "Error: queries 'a/q1' (line 1) and 'b/q1' (line 3) of '" + dir.file("paths.tsv") +
+           "' have the same run id 'q1'; rename one\n"},
+      {{"--rank", "3", "--topics", dir.file("blanks.topics"), "../index", "none", "1", "1"},
+       "Error: queries 'q 2' (line 1) and 'q_2' (line 6) of '" + dir.file("blanks.topics") +
+           "' have the same run id 'q_2'; rename one\n"},
+      {{"--rank", "3", dir.file("nested"), "../index", "none", "1", "1"},
+       "Error: queries '" + dir.file("nested/a/q1") + "' and '" + dir.file("nested/b/q1") +
+           "' have the same run id 'q1'; rename one\n"},
+  };
+  for (const Case& c : collisions) {
+    RunResult run = runIn(built.work(), programPath("marlet"), c.arguments, "marlet");
+    EXPECT_EQ(run.status, 1) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "") << c.err;
+    EXPECT_FALSE(fileExists(built.file("index/queryname.txt"))) << c.err;
+  }
+  // Without --rank no run is written, and the ids stand as they are.
+  RunResult unranked = runIn(built.work(), programPath("marlet"),
+                             {"--queries", dir.file("paths.tsv"), "../index", "none", "1", "1"});
+  EXPECT_EQ(unranked.status, 0) << unranked.err;
 }
 
 }  // namespace toolchain

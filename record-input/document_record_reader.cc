@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/fatal_error.h"
@@ -11,6 +12,10 @@ namespace toolchain {
 namespace {
 
 constexpr size_t kReadBytes = 1 << 20;
+
+// A TSV record line longer than this is not held whole (see
+// readLongRecordsInPieces).
+constexpr size_t kLongRecordBytes = size_t{16} << 20;
 
 constexpr std::string_view kDocOpen = "<DOC>";
 constexpr std::string_view kDocClose = "</DOC>";
@@ -62,9 +67,17 @@ void DocumentRecordReader::malformed(int64_t line, const std::string& what) cons
                1);
 }
 
-bool DocumentRecordReader::nextLine(std::string_view& line) {
+bool DocumentRecordReader::nextLine(std::string_view& line) { return nextLineOrStart(line, false); }
+
+bool DocumentRecordReader::nextLineOrStart(std::string_view& line, bool mayCut) {
+  line_cut_ = false;
   for (;;) {
-    const size_t newline = buffer_.find('\n', begin_);
+    // The bytes before searched_ were searched already: each byte is looked
+    // at once, however many reads a long line takes.
+    const size_t from = std::max(begin_, searched_);
+    const size_t newline = buffer_.find('\n', from);
+    examined_ += (newline == std::string::npos ? buffer_.size() : newline + 1) - from;
+    searched_ = newline == std::string::npos ? buffer_.size() : newline + 1;
     if (newline != std::string::npos || (eof_ && begin_ < buffer_.size())) {
       const size_t end = newline == std::string::npos ? buffer_.size() : newline;
       line = std::string_view(buffer_).substr(begin_, end - begin_);
@@ -77,13 +90,63 @@ bool DocumentRecordReader::nextLine(std::string_view& line) {
       return true;
     }
     if (eof_) return false;
+    if (mayCut && buffer_.size() - begin_ >= kLongRecordBytes) {
+      // A line past the bound: its start goes to the caller, which reads
+      // the rest in pieces (skipRestOfLine).
+      line = std::string_view(buffer_).substr(begin_);
+      last_line_ = line_;
+      last_offset_ = offset_;
+      line_cut_ = true;
+      return true;
+    }
+    if (streams_long_records_ && line_checkpoint_offset_ != offset_) {
+      // The decompressor's state before this line, while it is still kept:
+      // where a long record's text is read again from.
+      line_checkpoint_ = input_.checkpointBefore(offset_);
+      line_checkpoint_offset_ = offset_;
+    }
     // Keep the unread bytes and read more behind them.
     buffer_.erase(0, begin_);
+    searched_ -= begin_;
     begin_ = 0;
     const size_t used = buffer_.size();
     buffer_.resize(used + kReadBytes);
     const size_t got = input_.read(buffer_.data() + used, kReadBytes);
     buffer_.resize(used + got);
+    if (got == 0) eof_ = true;
+  }
+}
+
+uint64_t DocumentRecordReader::skipRestOfLine(bool& endsWithReturn) {
+  line_cut_ = false;
+  char lastByte = 0;
+  for (;;) {
+    const size_t from = std::max(begin_, searched_);
+    const size_t newline = buffer_.find('\n', from);
+    examined_ += (newline == std::string::npos ? buffer_.size() : newline + 1) - from;
+    if (newline != std::string::npos) {
+      if (newline > begin_) lastByte = buffer_[newline - 1];
+      const uint64_t end = offset_ + (newline - begin_);
+      offset_ = end + 1;
+      begin_ = newline + 1;
+      searched_ = begin_;
+      line_ += 1;
+      endsWithReturn = lastByte == '\r';
+      return end;
+    }
+    if (buffer_.size() > begin_) lastByte = buffer_.back();
+    offset_ += buffer_.size() - begin_;
+    buffer_.clear();
+    begin_ = 0;
+    searched_ = 0;
+    if (eof_) {
+      line_ += 1;
+      endsWithReturn = lastByte == '\r';
+      return offset_;
+    }
+    buffer_.resize(kReadBytes);
+    const size_t got = input_.read(buffer_.data(), kReadBytes);
+    buffer_.resize(got);
     if (got == 0) eof_ = true;
   }
 }
@@ -121,7 +184,15 @@ bool DocumentRecordReader::next(SourceRecord& record) {
 bool DocumentRecordReader::nextTrec(SourceRecord& record) {
   std::string_view line;
   for (;;) {
-    if (!nextLine(line)) return false;
+    if (!nextLineOrStart(line, true)) return false;
+    if (line_cut_) {
+      // A long line between records: its start tells whether it may be
+      // one (a <DOC> line, or blank), before the rest is read.
+      if (!blankLine(line) && !leftTrimmed(line).starts_with(kDocOpen)) {
+        malformed(last_line_, "text outside <DOC> ... </DOC>");
+      }
+      nextLine(line);
+    }
     if (leftTrimmed(line).starts_with(kDocOpen)) break;
     if (!blankLine(line)) malformed(last_line_, "text outside <DOC> ... </DOC>");
   }
@@ -185,6 +256,7 @@ bool DocumentRecordReader::nextTrec(SourceRecord& record) {
       if (end == std::string::npos) end = content.size();
       record.text.append(content, begin, end - begin);
       record.text.push_back('\n');
+      field_found_ = true;
       at = end == content.size() ? end : end + close.size();
       taken = true;
       break;
@@ -195,13 +267,31 @@ bool DocumentRecordReader::nextTrec(SourceRecord& record) {
 }
 
 bool DocumentRecordReader::nextRecordLine(SourceRecord& record, std::string_view& line) {
-  do {
-    if (!nextLine(line)) return false;
-  } while (blankLine(line));
+  for (;;) {
+    if (!nextLineOrStart(line, true)) return false;
+    if (line_cut_) {
+      // A line past the bound: what its start shows is refused before the
+      // rest is read; a TSV record whose text is read in pieces stops here.
+      const std::string_view start = leftTrimmed(line);
+      if (options_.format == RecordFormat::kJsonl && !start.empty() && start.front() != '{') {
+        malformed(last_line_, "the line is not a JSON object");
+      }
+      if (options_.format == RecordFormat::kTsv && line.find('\t') == std::string_view::npos) {
+        malformed(last_line_, "no tab after the id");
+      }
+      if (streams_long_records_) break;
+      nextLine(line);
+    }
+    if (!blankLine(line)) break;
+  }
   record.line = last_line_;
   record.offset = last_offset_;
   record.length = offset_ - last_offset_;
   return true;
+}
+
+void DocumentRecordReader::readLongRecordsInPieces() {
+  streams_long_records_ = options_.format == RecordFormat::kTsv && options_.fields.empty();
 }
 
 bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
@@ -260,6 +350,7 @@ bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
     if (anyText) record.text.push_back('\n');
     record.text.append(text);
     anyText = true;
+    if (!options_.fields.empty()) field_found_ = true;
     return true;
   };
   if (!options_.fields.empty()) {
@@ -274,7 +365,25 @@ bool DocumentRecordReader::nextJsonl(SourceRecord& record) {
 
 bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   std::string_view line;
+  record.streamed = false;
+  record.checkpoint = nullptr;
   if (!nextRecordLine(record, line)) return false;
+  if (line_cut_ && streams_long_records_) {
+    // A record past the bound: its id from the start of its line, its text
+    // read again from the file when it is scanned.
+    const size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) malformed(record.line, "no tab after the id");
+    record.id = std::string(line.substr(0, tab));
+    if (record.id.empty()) malformed(record.line, "the record has no id");
+    record.streamed = true;
+    record.checkpoint = line_checkpoint_;
+    record.textOffset = record.offset + tab + 1;
+    bool endsWithReturn = false;
+    const uint64_t end = skipRestOfLine(endsWithReturn);
+    record.textLength = end - record.textOffset - (endsWithReturn ? 1 : 0);
+    record.length = offset_ - record.offset;
+    return true;
+  }
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   const size_t tab = line.find('\t');
   if (tab == std::string_view::npos) malformed(record.line, "no tab after the id");
@@ -297,6 +406,7 @@ bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   for (const std::string& field : options_.fields) {
     const size_t column = static_cast<size_t>(std::stoul(field));
     if (column < 1 || column > columns.size()) continue;
+    field_found_ = true;
     if (!first) record.text.push_back('\n');
     record.text.append(columns[column - 1]);
     first = false;

@@ -41,6 +41,14 @@ struct SourceRecord {
   int64_t line = 0;
   uint64_t offset = 0;
   uint64_t length = 0;
+  // A record too long to hold (readLongRecordsInPieces): `text` is empty
+  // and the text is the `textLength` bytes at `textOffset` of the
+  // decompressed file, to be read again from there (from `checkpoint`, a
+  // state of the decompressor before them, when there is one).
+  bool streamed = false;
+  uint64_t textOffset = 0;
+  uint64_t textLength = 0;
+  std::shared_ptr<const CompressedInput::Checkpoint> checkpoint;
 };
 
 class DocumentRecordReader {
@@ -53,6 +61,11 @@ class DocumentRecordReader {
   ~DocumentRecordReader();
 
   bool isOpen() const { return input_.isOpen(); }
+
+  // From now on a TSV record (without --fields) whose line is longer than
+  // 16 MiB is handed out streamed: its id, and where its text lies, never
+  // the text itself. Without this call every record's text is in memory.
+  void readLongRecordsInPieces();
 
   // Starts reading at byte `offset` of the decompressed file, which is line
   // `line`: the start of a record that an earlier reading found, resuming
@@ -74,8 +87,27 @@ class DocumentRecordReader {
   // and those of CompressedInput::read.
   bool next(SourceRecord& record);
 
+  // True once a record read had one of the fields --fields names (an
+  // element, a string member, a column).
+  bool anyFieldFound() const { return field_found_; }
+
+  // Bytes the line search has looked at so far: each byte of the file once,
+  // however long its lines are.
+  uint64_t bytesExamined() const { return examined_; }
+
  private:
+  // The next line, whole; false at the end of the input.
   bool nextLine(std::string_view& line);
+  // As nextLine, but with `mayCut` a line longer than 16 MiB comes as its
+  // first bytes at least that long (line_cut_ set), nothing of it taken: the
+  // caller checks its start and calls nextLine for the whole line, or
+  // skipRestOfLine.
+  bool nextLineOrStart(std::string_view& line, bool mayCut);
+  // After nextLineOrStart gave the start of a line past the bound (line_cut_):
+  // reads on to its end in blocks, keeping none of it, and returns the
+  // offset of its newline (or of the file's end); `endsWithReturn` tells
+  // whether a carriage return stands before it.
+  uint64_t skipRestOfLine(bool& endsWithReturn);
   // The next line that is not blank, as the whole of one record: its line,
   // offset and length go into `record`. False at the end of the input.
   bool nextRecordLine(SourceRecord& record, std::string_view& line);
@@ -91,7 +123,16 @@ class DocumentRecordReader {
   CompressedInput input_;
   std::unique_ptr<Json> json_;
   std::string buffer_;
-  size_t begin_ = 0;  // start of the unread bytes in buffer_
+  size_t begin_ = 0;     // start of the unread bytes in buffer_
+  size_t searched_ = 0;  // buffer_ holds no newline from begin_ up to here
+  uint64_t examined_ = 0;
+  bool field_found_ = false;
+  // Long TSV records are read in pieces (readLongRecordsInPieces); the
+  // decompressor's state before the line being read, for such a record.
+  bool streams_long_records_ = false;
+  bool line_cut_ = false;
+  std::shared_ptr<const CompressedInput::Checkpoint> line_checkpoint_;
+  uint64_t line_checkpoint_offset_ = UINT64_MAX;
   bool eof_ = false;
   // Line number and offset of the next line nextLine gives.
   int64_t line_ = 1;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -167,6 +168,52 @@ TEST(DocumentRecordReaderTest, ReadsCompressedFilesAndRefusesCorruptOnes) {
           << error.message();
       EXPECT_EQ(error.status(), 1);
     }
+  }
+}
+
+// A line many reads long is searched for its end once, not again from its
+// start after every read: the search looks at each byte of the file once.
+TEST(DocumentRecordReaderTest, SearchesALongLineOnce) {
+  ScratchDir dir;
+  const std::string path = dir.file("long.tsv");
+  const std::string longText(size_t{9} << 20, 'w');
+  const std::string content = "a\t" + longText + "\nb\tshort\n";
+  writeFile(path, content);
+  for (const RecordFormat format : {RecordFormat::kTsv, RecordFormat::kJsonl}) {
+    if (format == RecordFormat::kJsonl) {
+      writeFile(path, "{\"id\": \"a\", \"contents\": \"" + longText +
+                          "\"}\n{\"id\": \"b\", \"contents\": \"short\"}\n");
+    }
+    DocumentRecordReader reader(path, optionsOf(format));
+    SourceRecord record;
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.text, longText);
+    ASSERT_TRUE(reader.next(record));
+    EXPECT_EQ(record.text, "short");
+    EXPECT_FALSE(reader.next(record));
+    EXPECT_LE(reader.bytesExamined(), readFile(path).size());
+  }
+}
+
+// A line past the bound whose start already shows it is no record is
+// refused there, before the rest of it is read: a stream of zero bytes ends
+// within the first bound, however long it is.
+TEST(DocumentRecordReaderTest, RefusesALongLineByItsStart) {
+  ScratchDir dir;
+  const std::string path = dir.file("zeros");
+  writeFile(path, std::string(size_t{40} << 20, '\0'));
+  for (const auto& [format, what] :
+       {std::pair{RecordFormat::kTrec, "text outside <DOC> ... </DOC>"},
+        std::pair{RecordFormat::kJsonl, "the line is not a JSON object"},
+        std::pair{RecordFormat::kTsv, "no tab after the id"}}) {
+    DocumentRecordReader reader(path, optionsOf(format));
+    expectFatal(
+        [&] {
+          SourceRecord record;
+          reader.next(record);
+        },
+        ConsoleStream::kStderr, malformed(path, 1, what), 1);
+    EXPECT_LT(reader.bytesExamined(), size_t{20} << 20);
   }
 }
 

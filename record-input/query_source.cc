@@ -12,6 +12,11 @@ namespace {
 
 constexpr const char* kTopicFields[] = {"num", "title", "desc", "narr"};
 
+// Bytes of one read of a topics file, and the most one topic's sections (or
+// one tag) may hold: the scanner takes no longer text.
+constexpr size_t kTopicBlockBytes = size_t{1} << 20;
+constexpr size_t kMaxTopicBytes = size_t{1} << 30;
+
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }
@@ -42,86 +47,119 @@ QuerySource::QuerySource(Kind kind, std::string path, std::vector<std::string> f
 
 QuerySource::~QuerySource() = default;
 
-void QuerySource::readTopics() {
-  std::string content;
-  if (!readDecompressed(path_, content)) {
-    failOnStderr("Error: cannot open query file '" + path_ + "'\n", 1);
+// The topics file is read in blocks and parsed byte by byte, one topic at
+// a time: memory holds one block and the topic being read, whatever the
+// file's size.
+struct QuerySource::TopicReader {
+  explicit TopicReader(const std::string& path) : input(path) {}
+  CompressedInput input;
+  std::unique_ptr<char[]> block = std::make_unique<char[]>(kTopicBlockBytes);
+  size_t at = 0;
+  size_t end = 0;
+  bool eof = false;
+  int64_t line = 1;
+  // Inside a tag: its text so far and the line of its "<".
+  bool inTag = false;
+  std::string tag;
+  int64_t tagLine = 0;
+  // The topic being read: its sections' texts, and where it began.
+  bool inTopic = false;
+  int64_t topicLine = 0;
+  std::string sections[4];
+  size_t topicBytes = 0;
+  int section = -1;  // index into kTopicFields, -1 outside a section
+};
+
+bool QuerySource::readTopic(Topic& topic) {
+  if (topics_ == nullptr) {
+    topics_ = std::make_unique<TopicReader>(path_);
+    if (!topics_->input.isOpen()) {
+      failOnStderr("Error: cannot open query file '" + path_ + "'\n", 1);
+    }
   }
+  TopicReader& r = *topics_;
   auto malformed = [&](int64_t line, const std::string& what) {
     failOnStderr("Error: malformed topic in '" + path_ + "' at line " + std::to_string(line) +
                      ": " + what + "\n",
                  1);
   };
-  int64_t line = 1;
-  size_t at = 0;
-  // The topic being read: its sections' texts, and where it began.
-  bool inTopic = false;
-  int64_t topicLine = 0;
-  std::string sections[4];
-  int section = -1;  // index into kTopicFields, -1 outside a section
-  size_t textBegin = 0;
-  auto closeSection = [&](size_t end) {
-    if (section >= 0) sections[section] += content.substr(textBegin, end - textBegin);
-    section = -1;
-  };
-  while (at < content.size()) {
-    const size_t open = content.find('<', at);
-    const size_t end = open == std::string::npos ? content.size() : open;
-    if (!inTopic) {
-      // Text outside a topic: its first byte that is no blank names the line.
-      int64_t strayLine = line;
-      for (size_t i = at; i < end; ++i) {
-        if (!isSpace(content[i])) malformed(strayLine, "text outside <top> ... </top>");
-        strayLine += content[i] == '\n' ? 1 : 0;
+  for (;;) {
+    if (r.at == r.end) {
+      if (r.eof) break;
+      r.at = 0;
+      r.end = r.input.read(r.block.get(), kTopicBlockBytes);
+      if (r.end == 0) {
+        r.eof = true;
+        break;
       }
     }
-    for (size_t i = at; i < end; ++i) line += content[i] == '\n' ? 1 : 0;
-    if (open == std::string::npos) break;
-    const size_t close = content.find('>', open);
-    if (close == std::string::npos) malformed(line, "a tag without '>'");
-    const std::string tag = content.substr(open + 1, close - open - 1);
-    for (size_t i = open; i < close; ++i) line += content[i] == '\n' ? 1 : 0;
-    at = close + 1;
-    if (tag == "top") {
-      if (inTopic)
-        malformed(line,
-                  "<top> before the </top> of the topic at line " + std::to_string(topicLine));
-      inTopic = true;
-      topicLine = line;
-      for (std::string& text : sections) text.clear();
+    const char c = r.block[r.at++];
+    if (!r.inTag) {
+      if (c == '<') {
+        r.inTag = true;
+        r.tag.clear();
+        r.tagLine = r.line;
+        continue;
+      }
+      // Text outside a topic: its first byte that is no blank names the line.
+      if (!r.inTopic && !isSpace(c)) malformed(r.line, "text outside <top> ... </top>");
+      if (r.section >= 0) {
+        if (++r.topicBytes > kMaxTopicBytes) {
+          malformed(r.topicLine, "the topic is longer than 1 GB");
+        }
+        r.sections[r.section].push_back(c);
+      }
+      if (c == '\n') ++r.line;
       continue;
     }
-    if (!inTopic) malformed(line, "<" + tag + "> outside <top> ... </top>");
-    closeSection(open);
+    if (c != '>') {
+      if (r.tag.size() == kMaxTopicBytes) malformed(r.tagLine, "a tag without '>'");
+      r.tag.push_back(c);
+      if (c == '\n') ++r.line;
+      continue;
+    }
+    r.inTag = false;
+    const std::string& tag = r.tag;
+    if (tag == "top") {
+      if (r.inTopic) {
+        malformed(r.line,
+                  "<top> before the </top> of the topic at line " + std::to_string(r.topicLine));
+      }
+      r.inTopic = true;
+      r.topicLine = r.line;
+      r.topicBytes = 0;
+      for (std::string& text : r.sections) text.clear();
+      continue;
+    }
+    if (!r.inTopic) malformed(r.line, "<" + tag + "> outside <top> ... </top>");
+    // Any tag ends the section it stands in; a section's own tag starts it.
+    r.section = -1;
     if (tag == "/top") {
-      inTopic = false;
-      Topic topic;
-      topic.line = topicLine;
-      topic.id = withoutLabel(trimmed(sections[0]), "Number:");
-      if (topic.id.empty()) malformed(topicLine, "the topic has no <num>");
+      r.inTopic = false;
+      topic = Topic();
+      topic.line = r.topicLine;
+      topic.id = withoutLabel(trimmed(r.sections[0]), "Number:");
+      if (topic.id.empty()) malformed(r.topicLine, "the topic has no <num>");
       for (const std::string& field : fields_) {
         for (int k = 1; k < 4; ++k) {
           if (field != kTopicFields[k]) continue;
-          std::string text = trimmed(sections[k]);
+          std::string text = trimmed(r.sections[k]);
           text = withoutLabel(withoutLabel(withoutLabel(text, "Description:"), "Narrative:"),
                               "Topic:");
           if (!topic.text.empty()) topic.text.push_back('\n');
           topic.text += text;
         }
       }
-      topics_.push_back(std::move(topic));
-      continue;
+      for (std::string& text : r.sections) std::string().swap(text);
+      return true;
     }
     for (int k = 0; k < 4; ++k) {
-      if (tag == kTopicFields[k]) {
-        section = k;
-        textBegin = at;
-      }
+      if (tag == kTopicFields[k]) r.section = k;
     }
-    // Any other tag (a closing tag of a section, an unknown element) ends
-    // the section it stands in.
   }
-  if (inTopic) malformed(topicLine, "the topic has no </top>");
+  if (r.inTag) malformed(r.tagLine, "a tag without '>'");
+  if (r.inTopic) malformed(r.topicLine, "the topic has no </top>");
+  return false;
 }
 
 bool QuerySource::nextQuery(Topic& topic) {
@@ -140,13 +178,7 @@ bool QuerySource::nextQuery(Topic& topic) {
     topic.line = record.line;
     return true;
   }
-  if (!started_) {
-    readTopics();
-    started_ = true;
-  }
-  if (next_topic_ == topics_.size()) return false;
-  topic = std::move(topics_[next_topic_++]);
-  return true;
+  return readTopic(topic);
 }
 
 bool QuerySource::next(DocumentFeed::Document& document) {

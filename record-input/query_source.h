@@ -11,12 +11,15 @@
 // without its leading "Description:", "Narrative:" or "Topic:" label and
 // joined by newlines.
 //
+// Either file is read in blocks, one query at a time, so memory holds the
+// query being read and never the whole file; a topic longer than 1 GB is
+// malformed.
+//
 // A failure (the file cannot be opened, a malformed topic or line, a query
-// id given twice) is handed out as a document with sourceFailure set:
-// "Error: cannot open query file '<path>'\n" (standard error, status 1),
-// "Error: malformed topic in '<path>' at line <n>: <what>\n", "Error:
-// malformed record in '<path>' at line <n>: <what>\n" (TSV) or "Error:
-// query id '<id>' given twice in '<path>' at line <n>\n".
+// id given twice) is handed out at its place among the queries as a document with sourceFailure
+// set: "Error: cannot open query file '<path>'\n" (standard error, status 1), "Error: malformed
+// topic in '<path>' at line <n>: <what>\n", "Error: malformed record in '<path>' at line <n>:
+// <what>\n" (TSV) or "Error: query id '<id>' given twice in '<path>' at line <n>\n".
 #ifndef RECORD_INPUT_QUERY_SOURCE_H_
 #define RECORD_INPUT_QUERY_SOURCE_H_
 
@@ -49,7 +52,9 @@ class QuerySource : public DocumentFeed::Source {
     std::string text;
     int64_t line = 0;
   };
-  void readTopics();
+  struct TopicReader;
+  // The next topic of the topics file into `topic`; false at its end.
+  bool readTopic(Topic& topic);
   bool nextQuery(Topic& topic);
 
   Kind kind_;
@@ -57,8 +62,7 @@ class QuerySource : public DocumentFeed::Source {
   std::vector<std::string> fields_;
   bool started_ = false;
   std::unique_ptr<DocumentRecordReader> tsv_;
-  std::vector<Topic> topics_;
-  size_t next_topic_ = 0;
+  std::unique_ptr<TopicReader> topics_;
   std::unordered_set<std::string> seen_;
 };
 

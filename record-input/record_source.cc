@@ -1,11 +1,47 @@
 #include "record-input/record_source.h"
 
+#include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "base/fatal_error.h"
 #include "record-input/compressed_input.h"
 
 namespace toolchain {
+
+ByteReader openDecompressed(const std::string& path) {
+  auto input = std::make_shared<CompressedInput>(path);
+  if (!input->isOpen()) {
+    failOnStdout("Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
+  }
+  return [input](char* out, size_t capacity) { return input->read(out, capacity); };
+}
+
+namespace {
+
+// The stream of a long record's text: `record`'s bytes of `path` read again
+// from where they are, through a decompressor of their own.
+std::function<ByteReader(const std::string&)> openRecordText(const std::string& path,
+                                                             const SourceRecord& record) {
+  return [path, offset = record.textOffset, length = record.textLength,
+          checkpoint = record.checkpoint](const std::string&) -> ByteReader {
+    auto input = std::make_shared<CompressedInput>(path);
+    if (!input->isOpen()) {
+      failOnStdout("Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
+    }
+    input->skip(offset, checkpoint);
+    auto left = std::make_shared<uint64_t>(length);
+    return [input, left](char* out, size_t capacity) -> size_t {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(capacity, *left));
+      if (want == 0) return 0;
+      const size_t got = input->read(out, want);
+      *left -= got;
+      return got;
+    };
+  };
+}
+
+}  // namespace
 
 RecordSource::RecordSource(std::vector<std::string> directories, const RecordOptions& options,
                            int64_t* skippedDuplicates)
@@ -46,9 +82,9 @@ void RecordSource::fileDocument(DocumentFeed::Document& document) {
   document.origin = {};
   document.origin.file = document.step.path;
   if (CompressedInput::kindOf(document.step.path) == CompressedInput::Kind::kPlain) return;
-  // A file that cannot be opened is left to the scan, which reports it.
-  document.inMemory = readDecompressed(document.step.path, document.text);
-  document.origin.length = document.text.size();
+  // Inflated as the scan reads it; the length is the scan's.
+  document.openStream = openDecompressed;
+  document.origin.lengthFromScan = true;
 }
 
 bool RecordSource::nextRecord(DocumentFeed::Document& document) {
@@ -69,22 +105,41 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
         if (skipped_ != nullptr) *skipped_ += 1;
         continue;
       }
+      ++records_;
       document.step.isFile = true;
       document.step.path = std::move(record_.id);
       document.step.invalidHandleCode = 0;
-      document.inMemory = true;
-      document.text.swap(record_.text);
+      if (record_.streamed) {
+        document.inMemory = false;
+        document.text.clear();
+        document.openStream = openRecordText(file_, record_);
+      } else {
+        document.inMemory = true;
+        document.text.swap(record_.text);
+      }
       document.origin.file = file_;
       document.origin.fileOrdinal = file_ordinal_;
       document.origin.offset = record_.offset;
       document.origin.length = record_.length;
       document.origin.line = record_.line;
+      document.origin.lengthFromScan = false;
       return true;
     }
+    if (reader_ != nullptr) fields_found_ = fields_found_ || reader_->anyFieldFound();
     reader_.reset();
     if (shard_ && next_id_ == ids_.size()) return false;
     CollectionWalker::Step step;
-    if (!nextStep(step)) return false;
+    if (!nextStep(step)) {
+      // Fields that no record has would give an index of empty documents.
+      if (!shard_ && !options_.fields.empty() && records_ > 0 && !fields_found_) {
+        std::string names;
+        for (const std::string& field : options_.fields) {
+          names += (names.empty() ? "" : ",") + field;
+        }
+        failOnStderr("Error: --fields " + names + " names nothing the records hold\n", 1);
+      }
+      return false;
+    }
     if (!step.isFile) {
       if (shard_) continue;  // the cut reported it
       document.step = std::move(step);
@@ -94,6 +149,7 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
     if (shard_ && file_ordinal_ < start_.fileOrdinal) continue;
     file_ = step.path;
     reader_ = std::make_unique<DocumentRecordReader>(file_, options_);
+    reader_->readLongRecordsInPieces();
     if (!reader_->isOpen()) {
       failOnStdout("Error in lexical analysis: Unable to open file '" + file_ + "'\n", 1);
     }

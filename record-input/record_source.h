@@ -3,16 +3,21 @@
 // in order (platform/collection_walker.h) and passes every entry that is no
 // readable file through, for the caller to report. Then per file:
 // - the files format: the file is one document named by its path, scanned
-//   from the file itself; a compressed file (".gz", ".zst") is read
-//   decompressed into memory first;
+//   from the file itself; a compressed file (".gz", ".zst") is scanned from
+//   a stream that inflates it block by block (openDecompressed);
 // - a record format: each record of the file (document_record_reader.h) is one
 //   document, named by its id, its text in memory. An id that came before
 //   is refused ("Error: duplicate record id '<id>' in '<path>' at line
 //   <n>\n", standard error, status 1) or, with skipDuplicates, left out and
 //   counted.
+// With --fields, a collection none of whose records holds any of the fields
+// named is refused at its end ("Error: --fields <names> names nothing the
+// records hold\n", standard error, status 1) rather than indexed as empty
+// documents.
+//
 // A failure (malformed record, corrupt stream, repeated id, a file that
-// cannot be opened) is handed out as a document with sourceFailure set, and
-// the source ends there.
+// cannot be opened, fields that name nothing) is handed out as a document with sourceFailure set,
+// and the source ends there.
 //
 // A shard of a record collection is read from the record where it starts
 // (Start): the walk goes to that file, reading begins at the record's
@@ -33,6 +38,13 @@
 #include "text-analysis/document_feed.h"
 
 namespace toolchain {
+
+// The decompressed bytes of `path` as a stream for scanStream, read through
+// CompressedInput's fixed buffers. Fatal (FatalError) when the file cannot
+// be opened: "Error in lexical analysis: Unable to open file '<path>'\n",
+// standard output, status 1, as for a file the scanner cannot open; reading
+// has the fatal conditions of CompressedInput::read.
+ByteReader openDecompressed(const std::string& path);
 
 class RecordSource : public DocumentFeed::Source {
  public:
@@ -86,6 +98,9 @@ class RecordSource : public DocumentFeed::Source {
   int64_t file_ordinal_ = -1;
   SourceRecord record_;
   std::unordered_set<std::string> seen_;
+  // Records handed out, and whether any of them had a field --fields names.
+  int64_t records_ = 0;
+  bool fields_found_ = false;
   int64_t* skipped_ = nullptr;
   // A shard: where it starts and the ids it takes.
   bool shard_ = false;

@@ -106,4 +106,15 @@ void expectSameOutcome(const MarletOutcome& actual, const MarletOutcome& expecte
   EXPECT_EQ(actual.results, expected.results);
 }
 
+std::string withoutBuildSummary(const std::string& err) {
+  if (err.empty() || err.back() != '\n') return err;
+  const size_t lineStart = err.rfind('\n', err.size() - 2);
+  const size_t begin = lineStart == std::string::npos ? 0 : lineStart + 1;
+  const std::string_view line = std::string_view(err).substr(begin);
+  const bool summary = line.starts_with("tarnix: ") &&
+                       line.find(" documents, ") != std::string_view::npos &&
+                       line.find(" terms") != std::string_view::npos;
+  return summary ? err.substr(0, begin) : err;
+}
+
 }  // namespace toolchain

@@ -33,6 +33,11 @@ void expectFiniteNumbers(const std::string& content, int textFields, const std::
 // integer and the score (5th) a finite number.
 void expectRunLines(const std::string& content);
 
+// `err` without tarnix's closing summary line ("tarnix: N documents, ...
+// terms; ..."), which every build writes last on standard error: what a
+// test expects of the lines before it.
+std::string withoutBuildSummary(const std::string& err);
+
 // Expects two marlet runs to agree on status, standard output and every
 // output file (standard error is left to the caller).
 void expectSameOutcome(const MarletOutcome& actual, const MarletOutcome& expected);

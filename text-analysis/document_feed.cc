@@ -16,6 +16,7 @@ DocumentFeed::DocumentFeed(std::unique_ptr<Source> source, bool removeStopwords)
 bool DocumentFeed::next(Document& document) {
   document.inMemory = false;
   document.text.clear();
+  document.openStream = nullptr;
   document.sourceFailure = nullptr;
   if (source_ != nullptr) {
     if (failed_ || !source_->next(document)) return false;

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -34,13 +35,17 @@ class DocumentFeed {
   struct Document {
     CollectionWalker::Step step;
     // The document's bytes when they are not those of the file at
-    // step.path (a record, a decompressed file).
+    // step.path (a record).
     bool inMemory = false;
     std::string text;
+    // Set for a document that is one compressed file: opens its bytes as a
+    // stream, which the scan reads in blocks (never the whole file in
+    // memory). Its origin's length is known once a scan has read it.
+    std::function<ByteReader(const std::string& path)> openStream;
     // What the source failed with at this point of the collection (a
     // malformed record, a corrupt stream); the feed ends after it.
     std::exception_ptr sourceFailure;
-    // Where an in-memory document's bytes are: its file (decompressed),
+    // Where an in-memory or streamed document's bytes are: its file (decompressed),
     // that file's place among the files of the walk (from 0), and the
     // record's byte offset, length and first line there.
     struct Origin {
@@ -49,6 +54,9 @@ class DocumentFeed {
       uint64_t offset = 0;
       uint64_t length = 0;
       int64_t line = 0;
+      // The length is that of the bytes the scan reads (a compressed file,
+      // its length known once inflated).
+      bool lengthFromScan = false;
     } origin;
     // The stopword table for this file; null without stopword removal or
     // when the check failed.
@@ -66,17 +74,24 @@ class DocumentFeed {
       step.isFile = false;
       step.path.clear();
       inMemory = false;
+      openStream = nullptr;
       sourceFailure = std::move(failure);
     }
     // Throws what the source failed with here, if anything.
     void throwSourceFailure() const {
       if (sourceFailure) std::rethrow_exception(sourceFailure);
     }
-    // Scans the document (its text, or else its file) with `settings`, as
-    // scanFile does; same fatal conditions.
+    // True when the document's bytes are not those of the file at
+    // step.path as it lies on disk.
+    bool hasOrigin() const { return inMemory || openStream != nullptr; }
+    // Scans the document (its text, its stream, or else its file) with
+    // `settings`, as scanFile does; same fatal conditions, and those of the
+    // stream. lastScanBytes() then tells the bytes scanned.
     void scan(const AnalysisSettings& settings, const TokenSink& onToken) const {
       if (inMemory) {
         scanText(text, settings, onToken);
+      } else if (openStream) {
+        scanStream(openStream(step.path), settings, onToken);
       } else {
         scanFile(step.path, settings, onToken);
       }

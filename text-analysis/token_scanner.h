@@ -16,6 +16,7 @@
 #ifndef TEXT_ANALYSIS_TOKEN_SCANNER_H_
 #define TEXT_ANALYSIS_TOKEN_SCANNER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,6 +26,10 @@
 #include "text-analysis/token_list.h"
 
 namespace toolchain {
+
+// Reads up to `capacity` bytes of a streamed text into `out` and returns how
+// many; 0 only at the text's end.
+using ByteReader = std::function<size_t(char* out, size_t capacity)>;
 
 // Receives one token: its type and its text, which is valid only during the
 // call.
@@ -45,6 +50,18 @@ void scanFile(const std::string& path, const AnalysisSettings& settings, TokenLi
 // list, in file order. Same fatal conditions; an exception thrown by
 // `onToken` passes through.
 void scanFile(const std::string& path, const AnalysisSettings& settings, const TokenSink& onToken);
+
+// Scans the bytes `reader` hands out, in blocks, as scanFile scans a file of
+// the same bytes (a compressed file inflated as it is read): memory holds
+// the scanner's one buffer, never the whole text. Fatal conditions are the
+// scanner's own, as for scanFile, and whatever `reader` throws, which passes
+// through.
+void scanStream(const ByteReader& reader, const AnalysisSettings& settings,
+                const TokenSink& onToken);
+
+// The bytes the latest scan on this thread read (of a file, a text or a
+// stream), however it ended.
+uint64_t lastScanBytes();
 
 // Scans `text` as scanFile scans a file holding exactly these bytes (a query
 // typed on a command line or a page) and appends its tokens to `list`.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -113,6 +114,41 @@ TEST(TokenScannerTest, ScansATextAsAFileOfTheSameBytes) {
     toolchain::scanText(c.input, AnalysisSettings(), fromText);
     EXPECT_EQ(describe(fromText), c.tokens) << "input: " << c.input;
   }
+}
+
+// A stream handed out in blocks of any size (one byte, a few, large ones)
+// scans as a file of the same bytes, tokens cut by block ends included, and
+// the scan reports the bytes it read.
+TEST(TokenScannerTest, ScansAStreamAsAFileOfTheSameBytes) {
+  std::string content;
+  for (const ScanCase& c : kScanCases) content += std::string(c.input) + "\n";
+  content += std::string(3000, 'q') + " tail-word <tag never closed";
+  const std::string expected = scanText(content);
+  for (const size_t block : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
+    size_t at = 0;
+    size_t reads = 0;
+    const ByteReader reader = [&](char* out, size_t capacity) {
+      const size_t n = std::min({block, capacity, content.size() - at});
+      content.copy(out, n, at);
+      at += n;
+      ++reads;
+      return n;
+    };
+    TokenList list;
+    scanStream(reader, AnalysisSettings(),
+               [&](int32_t type, std::string_view text) { list.append(type, text, 1.0f); });
+    EXPECT_EQ(describe(list), expected) << "blocks of " << block;
+    EXPECT_EQ(lastScanBytes(), content.size());
+    EXPECT_GE(reads, content.size() / block) << "blocks of " << block;
+  }
+  // What the reader throws passes through, and the next scan starts clean.
+  const ByteReader failing = [](char*, size_t) -> size_t {
+    failOnStderr("Error: cannot read 'x': the compressed stream is corrupt\n", 1);
+  };
+  expectFatal([&] { scanStream(failing, AnalysisSettings(), [](int32_t, std::string_view) {}); },
+              ConsoleStream::kStderr, "Error: cannot read 'x': the compressed stream is corrupt\n",
+              1);
+  EXPECT_EQ(scanText("still works"), "2:still 2:works");
 }
 
 TEST(TokenScannerTest, AppendsAfterExistingTokensAndRestartsPerFile) {
