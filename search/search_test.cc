@@ -1189,30 +1189,27 @@ TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
     parsePage(page->body, &links);
     ASSERT_EQ(links.count("p1"), 1u) << page->body;
     ASSERT_EQ(links.count("p3"), 1u) << page->body;
-    // The snippet comes from the record's text, the term marked.
-    EXPECT_NE(page->body.find("<div class=\"snippet\">p1 <mark>comets</mark> &amp; rockets</div>"),
+    // The snippet comes from the record's text (not its id), the term marked.
+    EXPECT_NE(page->body.find("<div class=\"snippet\"><mark>comets</mark> &amp; rockets</div>"),
               std::string::npos)
         << page->body;
     // So does its title, and a compressed file's record has one too.
-    EXPECT_NE(page->body.find("<div class=\"title\">p1 comets &amp; rockets</div>"),
-              std::string::npos)
+    EXPECT_NE(page->body.find("<div class=\"title\">comets &amp; rockets</div>"), std::string::npos)
         << page->body;
-    EXPECT_NE(
-        page->body.find("<div class=\"title\">p3 dust of &lt;b&gt;old&lt;/b&gt; comets</div>"),
-        std::string::npos)
+    EXPECT_NE(page->body.find("<div class=\"title\">dust of &lt;b&gt;old&lt;/b&gt; comets</div>"),
+              std::string::npos)
         << page->body;
     const auto first = client.Get(links["p1"].c_str());
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
     // The page of a hit marks the query's terms in the record's text.
-    EXPECT_NE(first->body.find("<pre>p1\t<mark>comets</mark> &amp; rockets\n</pre>"),
-              std::string::npos)
+    EXPECT_NE(first->body.find("<pre><mark>comets</mark> &amp; rockets</pre>"), std::string::npos)
         << first->body;
     const auto compressed = client.Get(links["p3"].c_str());
     ASSERT_TRUE(compressed);
-    EXPECT_NE(compressed->body.find(
-                  "<pre>p3\tdust of &lt;b&gt;old&lt;/b&gt; <mark>comets</mark>\n</pre>"),
-              std::string::npos)
+    EXPECT_NE(
+        compressed->body.find("<pre>dust of &lt;b&gt;old&lt;/b&gt; <mark>comets</mark></pre>"),
+        std::string::npos)
         << compressed->body;
     server.stop();
   }
