@@ -1,6 +1,7 @@
 #include "search/markup_stripper.h"
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
 
 namespace toolchain {
@@ -32,6 +33,21 @@ void appendUtf8(std::string& out, uint32_t codePoint) {
   }
 }
 
+// The names of the entities of U+00A0 to U+00FF, in code point order.
+constexpr std::string_view kLatin1Names[] = {
+    "nbsp",   "iexcl",  "cent",   "pound",  "curren", "yen",    "brvbar", "sect",   "uml",
+    "copy",   "ordf",   "laquo",  "not",    "shy",    "reg",    "macr",   "deg",    "plusmn",
+    "sup2",   "sup3",   "acute",  "micro",  "para",   "middot", "cedil",  "sup1",   "ordm",
+    "raquo",  "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc",  "Atilde",
+    "Auml",   "Aring",  "AElig",  "Ccedil", "Egrave", "Eacute", "Ecirc",  "Euml",   "Igrave",
+    "Iacute", "Icirc",  "Iuml",   "ETH",    "Ntilde", "Ograve", "Oacute", "Ocirc",  "Otilde",
+    "Ouml",   "times",  "Oslash", "Ugrave", "Uacute", "Ucirc",  "Uuml",   "Yacute", "THORN",
+    "szlig",  "agrave", "aacute", "acirc",  "atilde", "auml",   "aring",  "aelig",  "ccedil",
+    "egrave", "eacute", "ecirc",  "euml",   "igrave", "iacute", "icirc",  "iuml",   "eth",
+    "ntilde", "ograve", "oacute", "ocirc",  "otilde", "ouml",   "divide", "oslash", "ugrave",
+    "uacute", "ucirc",  "uuml",   "yacute", "thorn",  "yuml",
+};
+
 // The text of the entity `entity` ("&...;"), or false when it is none this
 // knows.
 bool decodeEntity(std::string_view entity, std::string& text) {
@@ -41,6 +57,25 @@ bool decodeEntity(std::string_view entity, std::string& text) {
   for (const auto& [name, value] : kNamed) {
     if (entity == name) {
       text = value;
+      return true;
+    }
+  }
+  static constexpr std::pair<std::string_view, uint32_t> kPunctuation[] = {
+      {"ndash", 0x2013}, {"mdash", 0x2014}, {"lsquo", 0x2018}, {"rsquo", 0x2019},
+      {"ldquo", 0x201C}, {"rdquo", 0x201D}, {"bull", 0x2022},  {"hellip", 0x2026},
+      {"euro", 0x20AC},  {"trade", 0x2122}};
+  const std::string_view name = entity.substr(1, entity.size() - 2);
+  for (size_t i = 0; i < std::size(kLatin1Names); ++i) {
+    if (name == kLatin1Names[i]) {
+      text.clear();
+      appendUtf8(text, static_cast<uint32_t>(0xA0 + i));
+      return true;
+    }
+  }
+  for (const auto& [punctuation, codePoint] : kPunctuation) {
+    if (name == punctuation) {
+      text.clear();
+      appendUtf8(text, codePoint);
       return true;
     }
   }

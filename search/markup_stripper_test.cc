@@ -24,8 +24,10 @@ TEST(MarkupStripperTest, TagsBecomeBlanksAndEntitiesText) {
       {"entities", "&amp; &lt;b&gt; &quot;q&quot; &apos;s &#39;t &nbsp;.", "& <b> \"q\" 's 't  ."},
       {"numeric references", "caf&#233; caf&#xE9; &#x1F600;",
        "caf\xC3\xA9 caf\xC3\xA9 \xF0\x9F\x98\x80"},
-      {"unknown or bad entities stay", "&copy; &#xD800; &#0; & x &amp",
-       "&copy; &#xD800; &#0; & x &amp"},
+      {"named ones", "&eacute;t&eacute; &copy; &mdash; &yuml;",
+       "\xC3\xA9t\xC3\xA9 \xC2\xA9 \xE2\x80\x94 \xC3\xBF"},
+      {"unknown or bad entities stay", "&bogus; &#xD800; &#0; & x &amp",
+       "&bogus; &#xD800; &#0; & x &amp"},
       {"decoded markup is text", "&lt;p&gt;", "<p>"},
   };
   for (const Case& c : cases) {

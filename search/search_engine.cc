@@ -9,6 +9,7 @@
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "platform/processor_count.h"
+#include "record-input/index_record_format.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
@@ -37,7 +38,10 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
 }  // namespace
 
 SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows, bool verbose)
-    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)), jobs_(jobs) {
+    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)),
+      jobs_(jobs),
+      records_(
+          IndexRecordFormat::read(IndexDirectory(indexDirectory).docsFile(kRecordFormatFile))) {
   const std::string manifest = ShardManifest::join(indexDirectory, ShardManifest::kFileName);
   if (index_.sharded() != nullptr) {
     for (const ShardManifest::Shard& shard : ShardManifest::read(manifest).shards) {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -1212,6 +1213,184 @@ TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
         std::string::npos)
         << compressed->body;
     server.stop();
+  }
+}
+
+// One small collection in every form tarnix reads: files (plain and
+// gzip), TREC, JSON lines, TSV, and TSV and JSON lines compressed. Each
+// document has an id (a file's name) and a title besides its text.
+struct CollectionForm {
+  const char* name;
+  std::vector<std::string> tarnixOptions;
+};
+
+struct FormDocument {
+  const char* id;
+  const char* title;
+  const char* text;
+};
+
+const FormDocument kFormDocuments[] = {
+    {"d1", "Apple pie", "red apple pie with cinnamon"},
+    {"d2", "Ripe fruit", "the apple was red and ripe"},
+    {"d3", "Flat plates", "boundary layer flow over a flat plate"},
+    {"d4", "Separation", "flow separation near the layer boundary"},
+    {"d5", "Fruit bowl", "a red apple and a green pear"},
+};
+
+std::string jsonLine(const FormDocument& document) {
+  return std::string("{\"id\": \"") + document.id + "\", \"title\": \"" + document.title +
+         "\", \"text\": \"" + document.text + " \\u00e9t\\u00e9\"}\n";
+}
+
+// Writes the collection in `form` below `folder` (ScratchDir-relative
+// names), compressing with `compressor` when given.
+void writeForm(const ScratchDir& dir, const std::string& form) {
+  std::string trec;
+  std::string jsonl;
+  std::string tsv;
+  for (const FormDocument& document : kFormDocuments) {
+    if (form == "files" || form == "files-gz") {
+      writeFile(dir.file(std::string("docs/") + document.id),
+                std::string(document.title) + "\n" + document.text + " \xC3\xA9t\xC3\xA9\n");
+    }
+    trec += std::string("<DOC>\n<DOCNO> ") + document.id + " </DOCNO>\n<HEADLINE>\n" +
+            document.title + "\n</HEADLINE>\n<TEXT>\n<P>" + document.text +
+            " &eacute;t&#233;</P>\n</TEXT>\n</DOC>\n";
+    jsonl += jsonLine(document);
+    tsv += std::string(document.id) + "\t" + document.text + " \xC3\xA9t\xC3\xA9\n";
+  }
+  if (form == "trec") writeFile(dir.file("docs/all.trec"), trec);
+  if (form == "jsonl" || form == "jsonl-zst") writeFile(dir.file("docs/all.jsonl"), jsonl);
+  if (form == "tsv" || form == "tsv-gz") writeFile(dir.file("docs/all.tsv"), tsv);
+  std::string compress;
+  if (form == "files-gz") compress = "gzip " + dir.file("docs") + "/d*";
+  if (form == "tsv-gz") compress = "gzip " + dir.file("docs/all.tsv");
+  if (form == "jsonl-zst") compress = "zstd -q --rm " + dir.file("docs/all.jsonl");
+  if (!compress.empty()) {
+    ASSERT_EQ(std::system(compress.c_str()), 0) << compress;
+  }
+}
+
+const CollectionForm kForms[] = {
+    {"files", {}},
+    {"files-gz", {}},
+    {"trec", {"--format", "trec"}},
+    {"jsonl", {"--format", "jsonl"}},
+    {"tsv", {"--format", "tsv"}},
+    {"tsv-gz", {"--format", "tsv"}},
+    {"jsonl-zst", {"--format", "jsonl"}},
+};
+
+// The collection of `form` indexed into ROOT/index (in shards of two with
+// `sharded`), run from ROOT/work, where files named like the ids hold the
+// words of every phrase asked for: a document's text must never be looked
+// for there.
+class FormIndex {
+ public:
+  FormIndex(const CollectionForm& form, bool sharded) {
+    makeDir(dir_.file("work"));
+    writeForm(dir_, form.name);
+    writeFile(dir_.file("stop.txt"), "the\na\nand\nwas\nwith\nover\nnear\n");
+    for (const FormDocument& document : kFormDocuments) {
+      writeFile(dir_.file(std::string("work/") + document.id), "red apple boundary layer\n");
+    }
+    std::vector<std::string> arguments = form.tarnixOptions;
+    if (sharded) arguments.insert(arguments.end(), {"--shard-size", "2"});
+    arguments.insert(arguments.end(),
+                     {"--trace", "../index", "../docs", "none", "../stop.txt", "../weights.txt"});
+    const RunResult built = runIn(dir_.file("work"), programPath("tarnix"), arguments);
+    EXPECT_EQ(built.status, 0) << built.err;
+  }
+
+  // search's options, the index and the query.
+  RunResult search(const std::string& query, const std::vector<std::string>& options = {}) const {
+    std::vector<std::string> all = options;
+    all.insert(all.end(), {"-k", "100", "../index", query});
+    return runIn(dir_.file("work"), programPath("search"), all);
+  }
+
+ private:
+  ScratchDir dir_;
+};
+
+// The hits' names, a compressed file's ".gz" left out, sorted.
+std::vector<std::string> hitNames(const std::string& out) {
+  std::vector<std::string> names;
+  for (const Hit& hit : parseSearch(out)) {
+    std::string name = hit.name;
+    if (name.ends_with(".gz")) name.resize(name.size() - 3);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SearchFormsTest, TheQueryLanguageFindsTheSameDocumentsInEveryForm) {
+  struct Case {
+    std::string query;
+    std::vector<std::string> hits;
+  };
+  const Case cases[] = {
+      {"\"red apple\"", {"d1", "d5"}}, {"\"layer boundary\"", {"d4"}},
+      {"\"boundary layer\"", {"d3"}},  {"flow -\"boundary layer\"", {"d4"}},
+      {"apple +pie", {"d1"}},          {"apple -pie", {"d2", "d5"}},
+      {"red -\"red apple\"", {"d2"}},
+  };
+  for (const CollectionForm& form : kForms) {
+    for (bool sharded : {false, true}) {
+      SCOPED_TRACE(std::string(form.name) + (sharded ? ", sharded" : ""));
+      const FormIndex index(form, sharded);
+      for (const Case& c : cases) {
+        const RunResult found = index.search(c.query);
+        EXPECT_EQ(found.status, 0) << found.err;
+        EXPECT_EQ(hitNames(found.out), c.hits) << c.query << "\n" << found.out;
+      }
+    }
+  }
+}
+
+// The values of every `"key":"..."` string in a JSON answer, unescaped
+// only as far as these tests need (\" and \\).
+std::vector<std::string> jsonValues(const std::string& json, const std::string& key) {
+  std::vector<std::string> values;
+  const std::string opener = "\"" + key + "\":\"";
+  for (size_t at = json.find(opener); at != std::string::npos; at = json.find(opener, at)) {
+    at += opener.size();
+    std::string value;
+    while (at < json.size() && json[at] != '"') {
+      if (json[at] == '\\' && at + 1 < json.size()) value += json[at++];
+      value += json[at++];
+    }
+    values.push_back(value);
+  }
+  return values;
+}
+
+TEST(SearchFormsTest, TitlesAndSnippetsAreTextInEveryForm) {
+  for (const CollectionForm& form : kForms) {
+    SCOPED_TRACE(form.name);
+    const FormIndex index(form, false);
+    const RunResult found = index.search("pear apple", {"--json"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    const std::vector<std::string> titles = jsonValues(found.out, "title");
+    const std::vector<std::string> snippets = jsonValues(found.out, "snippet");
+    ASSERT_EQ(titles.size(), 3u) << found.out;
+    ASSERT_EQ(snippets.size(), 3u) << found.out;
+    // The best hit, d5: its title field where the form has one, else its
+    // text's first words.
+    const std::string tsvTitle = "a red apple and a green pear \xC3\xA9t\xC3\xA9";
+    const bool tsv = std::string(form.name).starts_with("tsv");
+    EXPECT_EQ(titles[0], tsv ? tsvTitle : "Fruit bowl");
+    EXPECT_EQ(snippets[0], "a red apple and a green pear \xC3\xA9t\xC3\xA9");
+    for (const std::string& shown : titles) {
+      for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
+        EXPECT_EQ(shown.find(envelope), std::string::npos) << envelope << " in " << shown;
+    }
+    for (const std::string& shown : snippets) {
+      for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
+        EXPECT_EQ(shown.find(envelope), std::string::npos) << envelope << " in " << shown;
+    }
   }
 }
 
