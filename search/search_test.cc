@@ -790,6 +790,33 @@ TEST(SearchTest, ControlBytesOfNamesAndSnippetsAreShownEscaped) {
   EXPECT_EQ(found.out, "1 0.5 ../docs/red\\033[31mname.txt\n    [zebrafish]  ]0;title  swim\n");
 }
 
+// A bidi override in a name or a text would show what follows it reversed:
+// names show it escaped, titles and snippets as a blank, on the console and
+// in the JSON answer.
+TEST(SearchTest, BidiControlsAreShownAsControlsAre) {
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  writeFile(dir.file("docs/evil\u202Etxt.exe"),
+            "Zebra\u2067fish\u2069 title\nzebrafish \u202Eswim\n");
+  writeFile(dir.file("docs/other.txt"), "Bread dough rises.\n");
+  const RunResult tarnix = runIn(
+      dir.file("work"), programPath("tarnix"),
+      {"--trace", "../index", "../docs", "none", kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  const RunResult found = runIn(dir.file("work"), programPath("search"), {"../index", "zebrafish"});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.out.substr(found.out.find(' ', 2)),
+            " ../docs/evil\\342\\200\\256txt.exe\n    [zebrafish]  swim\n");
+  const RunResult json =
+      runIn(dir.file("work"), programPath("search"), {"--json", "../index", "zebrafish"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.out.find("\"path\":\"../docs/evil\\u202etxt.exe\",\"title\":\"Zebra fish title\""),
+            std::string::npos)
+      << json.out;
+  EXPECT_EQ(json.out.find("\u202E"), std::string::npos);
+  EXPECT_EQ(json.out.find("\u2067"), std::string::npos);
+}
+
 // A file of `size` bytes that holds `text` at `offset` and zeros (a hole,
 // taking no disk) elsewhere: one line of `size` bytes.
 void writeSparseFile(const std::string& path, uint64_t size, uint64_t offset,

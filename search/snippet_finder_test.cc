@@ -119,6 +119,12 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
   EXPECT_EQ(finder.find(missing).marked(), "");
 }
 
+TEST(SnippetFinderTest, BidiControlsShowAsBlanks) {
+  SnippetFinder finder(stems({"pressure"}));
+  EXPECT_EQ(finder.findInText("the \u202Epressure\u202C rises \u2067x\u2069\u200E\n").marked(),
+            "the  [pressure]  rises  x");
+}
+
 TEST(SnippetFinderTest, CutsNeverSplitACharacter) {
   // 120 two-byte characters, the term in the middle: the window holds 100
   // characters, every sequence whole.
