@@ -126,10 +126,11 @@ void MarkupStripper::feed(std::string_view bytes, std::string& out) {
     const char c = bytes[i];
     if (in_tag_) {
       held_ += c;
-      // "<", an optional "/", then "!" or a letter: else the "<" is text,
-      // and what followed it is read again.
+      // "<", an optional "/", then "!" or a letter (or "<?"): else the "<"
+      // is text, and what followed it is read again.
       const size_t nameAt = held_.size() > 1 && held_[1] == '/' ? 2 : 1;
-      if (held_.size() == nameAt + 1 && c != '!' && !isAsciiLetter(c)) {
+      if (held_.size() == nameAt + 1 && c != '!' && !isAsciiLetter(c) &&
+          (c != '?' || nameAt != 1)) {
         std::string rest = held_.substr(1);
         held_.erase(1);
         releaseHeld(out);

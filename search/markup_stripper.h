@@ -1,7 +1,8 @@
 // MarkupStripper turns the bytes of a marked-up text (HTML, XML, a TREC
 // record) into the text a reader sees, fed in pieces of any size: a tag as
 // the scanner skips one ("<", an optional "/", "!" or a letter, anything up
-// to the next ">") becomes one blank (none after a blank or a line end, or
+// to the next ">"), or an XML processing instruction ("<?xml ...?>"),
+// becomes one blank (none after a blank or a line end, or
 // at the start), and the entities &amp; &lt; &gt; &quot; &apos; &#39; &nbsp;
 // and numeric references (&#233; &#xE9;) are decoded; the rest passes as it
 // is. A "<" whose tag does not close within kMaxTagBytes, or before the end,

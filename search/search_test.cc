@@ -1421,6 +1421,79 @@ TEST(SearchFormsTest, TitlesAndSnippetsAreTextInEveryForm) {
   }
 }
 
+// The title field named at indexing is what search titles a record with,
+// in one index, in shards and in the steps of a shard plan.
+TEST(SearchFormsTest, TitleFieldsNamedAtIndexingGiveTheTitles) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"a.jsonl",
+       "{\"id\": \"j1\", \"headline\": \"Comet \\u00e9clat\", \"title\": \"no\", \"text\": \"comet "
+       "dust\"}\n{\"id\": \"j2\", \"text\": \"moon rock\"}\n",
+       {"--format", "jsonl", "--title-field", "headline"}},
+      {"a.tsv",
+       "j1\tcomet dust\tComet \xC3\xA9"
+       "clat\nj2\tmoon rock\tMoon\n",
+       {"--format", "tsv", "--title-column", "3"}},
+      {"a.trec",
+       "<DOC>\n<DOCNO>j1</DOCNO>\n<TI>Comet &eacute;clat</TI>\n<HEADLINE>no</HEADLINE>\n"
+       "<TEXT>comet dust</TEXT>\n</DOC>\n<DOC>\n<DOCNO>j2</DOCNO>\n<TEXT>moon "
+       "rock</TEXT>\n</DOC>\n",
+       {"--format", "trec", "--title-field", "TI"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* shardSize : {"auto", "1"}) {
+      SCOPED_TRACE(std::string(c.file) + ", --shard-size " + shardSize);
+      ScratchDir dir;
+      makeDir(dir.file("work"));
+      writeFile(dir.file(std::string("docs/") + c.file), c.bytes);
+      writeFile(dir.file("stop.txt"), "the\n");
+      std::vector<std::string> arguments = c.options;
+      arguments.insert(arguments.end(), {"--shard-size", shardSize, "--trace", "../index",
+                                         "../docs", "none", "../stop.txt", "../weights.txt"});
+      const RunResult built = runIn(dir.file("work"), programPath("tarnix"), arguments);
+      ASSERT_EQ(built.status, 0) << built.err;
+      const RunResult found =
+          runIn(dir.file("work"), programPath("search"), {"--json", "../index", "comet"});
+      EXPECT_NE(found.out.find("\"docno\":\"j1\",\"path\":\"j1\",\"title\":\"Comet \xC3\xA9"
+                               "clat\""),
+                std::string::npos)
+          << found.out;
+      if (std::string(shardSize) == "1") {
+        // The plan's steps carry the option to the step that records it.
+        arguments.insert(arguments.begin(), "--shard-plan");
+        const RunResult plan = runIn(dir.file("work"), programPath("tarnix"), arguments);
+        EXPECT_EQ(plan.status, 0) << plan.err;
+        EXPECT_NE(plan.out.find(" " + c.options[2] + " '" + c.options[3] + "'"), std::string::npos)
+            << plan.out;
+      }
+    }
+  }
+}
+
+// An HTML file without a <title> is titled by its first heading, and its
+// snippet and page show its text, not its tags.
+TEST(SearchFormsTest, AnHtmlFileShowsItsTextAndItsFirstHeading) {
+  const SearchIndex& index = SearchIndex::get();
+  const RunResult found = index.run("search", {"--json", "-k", "1", "../index", "fusion helium"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(
+      found.out.find("\"title\":\"How stars shine\",\"snippet\":\"Stars shine because nuclear "
+                     "fusion in their cores"),
+      std::string::npos)
+      << found.out;
+  EXPECT_EQ(found.out.find('<'), std::string::npos) << found.out;
+  const SearchEngine engine(index.path("index"), 1);
+  DocumentText text(
+      engine.documentSource(engine.search("fusion helium", SearchOptions{}).hits[0].document));
+  std::string shown(4096, '\0');
+  shown.resize(text.read(shown.data(), shown.size()));
+  EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
+}
+
 }  // namespace
 
 }  // namespace toolchain
