@@ -97,7 +97,7 @@ ProgramHelp tarnixHelp() {
           {"--fields LIST", "the record's text from these elements, members or columns"},
           {"--id-field NAME", "with jsonl: the member that holds the id"},
           {"--skip-duplicates", "keep a repeated id's first record (else an error)"},
-          {"--title-field NAME", "with trec or jsonl: the element or member of search's titles"},
+          {"--title-field F", "with trec or jsonl: the element or member of search's titles"},
           {"--title-column N", "with tsv: the column of search's titles (the id is 1)"},
       },
       "  mkdir -p work tovrin && cd work\n"

@@ -110,7 +110,7 @@ std::string titleOfMarkup(std::string_view start) {
 }
 
 std::string titleOfWords(std::string_view text) {
-  const std::string all = tidy(text.substr(0, std::min(text.size(), kTitleReadBytes)));
+  std::string all = tidy(text.substr(0, std::min(text.size(), kTitleReadBytes)));
   size_t words = 0;
   for (size_t at = 0; at < all.size(); ++at) {
     if (all[at] != ' ') continue;
