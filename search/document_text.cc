@@ -130,6 +130,8 @@ void DocumentText::openRecord() {
   } else {
     pending_ = std::move(record.text);
   }
+  // The blank lines a record's tags leave before its text are not shown.
+  pending_.erase(0, std::min(pending_.size(), pending_.find_first_not_of(" \t\r\n")));
   input_done_ = true;
 }
 

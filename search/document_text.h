@@ -78,9 +78,6 @@ class DocumentText {
   // or a record's title field.
   std::string title();
 
-  // True for a file that is read as HTML or XML.
-  bool markup() const { return markup_; }
-
  private:
   void openFile();
   void openRecord();

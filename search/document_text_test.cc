@@ -110,9 +110,9 @@ TEST(DocumentTextTest, RecordsGiveTheirTextAndTitleWithoutTheirEnvelope) {
   const std::string tsvRecord = "t1\tone two three\tHeading\n";
   const Case cases[] = {
       {"trec", "a.trec", RecordFormat::kTrec, trec, trecRecord, "",
-       "\n\n\nRails & gauges \n\n\nThe gauge. \n\n", "Rails & gauges"},
+       "Rails & gauges \n\n\nThe gauge. \n\n", "Rails & gauges"},
       {"trec, a title field", "a.trec", RecordFormat::kTrec, trec, trecRecord, "TEXT",
-       "\n\n\nRails & gauges \n\n\nThe gauge. \n\n", "The gauge."},
+       "Rails & gauges \n\n\nThe gauge. \n\n", "The gauge."},
       {"jsonl", "a.jsonl", RecordFormat::kJsonl, jsonl, jsonlRecord, "",
        "Caf\xC3\xA9 \"noir\"\na\tb\nc", "Caf\xC3\xA9 \"noir\""},
       {"jsonl, a missing title field: the first line", "a.jsonl", RecordFormat::kJsonl, jsonl,
@@ -123,7 +123,7 @@ TEST(DocumentTextTest, RecordsGiveTheirTextAndTitleWithoutTheirEnvelope) {
        "one two three\tHeading", "Heading"},
       // An index that did not record its format: told from the bytes.
       {"trec, sniffed", "a.trec", RecordFormat::kFiles, trec, trecRecord, "",
-       "\n\n\nRails & gauges \n\n\nThe gauge. \n\n", "Rails & gauges"},
+       "Rails & gauges \n\n\nThe gauge. \n\n", "Rails & gauges"},
       {"jsonl, sniffed", "a.jsonl", RecordFormat::kFiles, jsonl, jsonlRecord, "",
        "Caf\xC3\xA9 \"noir\"\na\tb\nc", "Caf\xC3\xA9 \"noir\""},
       {"tsv, sniffed", "a.tsv", RecordFormat::kFiles, tsv, tsvRecord, "", "one two three\tHeading",
