@@ -6,6 +6,7 @@
 
 #include "base/parallel_for.h"
 #include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "platform/processor_count.h"
@@ -215,8 +216,12 @@ DocumentText::Source SearchEngine::documentSource(int32_t document) const {
   const std::string path = documentPath(document);
   if (path.empty()) return source;
   const std::optional<DocumentOrigin> origin = documentOrigin(document);
-  // A compressed file of the files format has an origin too: its own path.
-  if (origin.has_value() && (records_.records() || origin->file != path)) {
+  // A compressed file of the files format has an origin too: its own path
+  // (of which a docindex slot may hold only the first bytes).
+  const bool ownFile = origin.has_value() &&
+                       (origin->file == path || (path.size() + 1 >= DocumentIndex::kSlotBytes &&
+                                                 origin->file.starts_with(path)));
+  if (origin.has_value() && (records_.records() || !ownFile)) {
     source.path = openablePath(origin->file);
     source.record = true;
     source.offset = origin->offset;
@@ -224,7 +229,7 @@ DocumentText::Source SearchEngine::documentSource(int32_t document) const {
     source.records = records_;
     return source;
   }
-  source.path = openablePath(path);
+  source.path = openablePath(origin.has_value() ? origin->file : path);
   return source;
 }
 
