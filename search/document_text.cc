@@ -119,10 +119,11 @@ void DocumentText::openRecord() {
   }
   DocumentRecordReader reader(source_.path, source_.records);
   if (!reader.isOpen()) return;
-  checkpoint_ = reader.checkpointBefore(source_.offset);
   reader.startAt(source_.offset, 1);
   SourceRecord record;
+  // A record must start where the index says (the file may have changed).
   if (!reader.next(record) || record.offset != source_.offset) return;
+  // Where a second reading, of the title field, may resume.
   checkpoint_ = reader.checkpointBefore(source_.offset);
   open_ = true;
   if (source_.records.format == RecordFormat::kTrec) {
