@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "index-store/document_index.h"
+#include "search/document_text.h"
 #include "search/search_engine.h"
 #include "search/search_server.h"
 #include "test-support/background_program.h"
@@ -1330,6 +1332,8 @@ class FormIndex {
     EXPECT_EQ(built.status, 0) << built.err;
   }
 
+  std::string indexPath() const { return dir_.file("index"); }
+
   // search's options, the index and the query.
   RunResult search(const std::string& query, const std::vector<std::string>& options = {}) const {
     std::vector<std::string> all = options;
@@ -1418,6 +1422,22 @@ TEST(SearchFormsTest, TitlesAndSnippetsAreTextInEveryForm) {
       for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
         EXPECT_EQ(shown.find(envelope), std::string::npos) << envelope << " in " << shown;
     }
+    // The whole text of every document, as the document page shows it.
+    SearchEngine engine(index.indexPath(), 1);
+    EXPECT_EQ(engine.locateDocuments(index.indexPath()), "");
+    size_t documents = 0;
+    for (int32_t document = 0; document < DocumentIndex::kDocumentSlots; ++document) {
+      if (engine.documentPath(document).empty()) continue;
+      ++documents;
+      DocumentText text(engine.documentSource(document));
+      ASSERT_TRUE(text.isOpen()) << document;
+      std::string all(4096, '\0');
+      all.resize(text.read(all.data(), all.size()));
+      EXPECT_NE(all.find(" \xC3\xA9t\xC3\xA9"), std::string::npos) << all;
+      for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
+        EXPECT_EQ(all.find(envelope), std::string::npos) << envelope << " in " << all;
+    }
+    EXPECT_EQ(documents, std::size(kFormDocuments));
   }
 }
 
