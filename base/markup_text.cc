@@ -36,6 +36,17 @@ size_t utf8SequenceLength(std::string_view text, size_t at) {
   return length;
 }
 
+// True when the sequence `character` is a bidi control: U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069.
+bool isBidiControl(std::string_view character) {
+  if (character == "\xD8\x9C") return true;
+  if (character.size() != 3 || character[0] != '\xE2') return false;
+  const auto second = static_cast<unsigned char>(character[1]);
+  const auto third = static_cast<unsigned char>(character[2]);
+  if (second == 0x80) return third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE);
+  return second == 0x81 && third >= 0xA6 && third <= 0xA9;
+}
+
 }  // namespace
 
 std::string escapeMarkup(std::string_view text) {
@@ -70,7 +81,7 @@ std::string escapeMarkup(std::string_view text) {
     } else if (byte == 0x7F) {
       continue;
     } else if (const size_t length = utf8SequenceLength(text, i); length > 0) {
-      out.append(text.substr(i, length));
+      if (!isBidiControl(text.substr(i, length))) out.append(text.substr(i, length));
       i += length - 1;
     } else {
       out += kReplacement;

@@ -30,6 +30,12 @@ TEST(MarkupTextTest, EscapesMarkupControlBytesAndBrokenUtf8) {
       {"\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
       {"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},
       {"\xE2\x82", kReplacement + kReplacement},
+      // The bidi controls go as the control bytes do; their neighbours stay.
+      {"a\xE2\x80\xAE"
+       "b\xE2\x81\xA6"
+       "c\xE2\x81\xA9"
+       "d\xE2\x80\x8F\xD8\x9C\xE2\x80\x90",
+       "abcd\xE2\x80\x90"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(escapeMarkup(c.input), c.escaped) << c.input;

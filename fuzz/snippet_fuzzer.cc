@@ -3,8 +3,9 @@
 // the query words (split at blanks and stemmed, as the query analysis leaves
 // them); the rest is the document. Properties: a snippet holds at most 100
 // characters, never splits a UTF-8 sequence that the line held whole, and
-// has a term exactly when a line matched; the finder on the file gives the
-// snippet of its first matching line; escaped text holds no markup
+// has a term exactly when a line of the document's text (document_text.h)
+// matched; the finder on the file gives the snippet of its first matching
+// line; escaped text holds no markup
 // character, no control byte but tab, newline and carriage return, and is
 // well-formed UTF-8 (no stray continuation byte, no cut sequence).
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include "base/markup_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
+#include "search/document_text.h"
 #include "search/snippet_finder.h"
 #include "text-analysis/porter_stemmer.h"
 
@@ -60,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const size_t newline = bytes.find('\n');
   const std::string_view queryLine = bytes.substr(0, newline);
-  const std::string_view text =
+  std::string_view text =
       newline == std::string_view::npos ? std::string_view() : bytes.substr(newline + 1);
 
   std::vector<std::string> terms;
@@ -77,6 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   SnippetFinder finder(terms);
+  // The lines looked at are those of the text the finder reads: the file's
+  // bytes, or its text with markup removed when it starts as HTML does.
+  const std::string path = document.write(text);
+  DocumentText reading(DocumentText::fileSource(path));
+  std::string shownText;
+  std::string piece(4096, '\0');
+  for (size_t got; (got = reading.read(piece.data(), piece.size())) > 0;) {
+    shownText.append(piece, 0, got);
+  }
+  text = shownText;
   bool matched = false;
   size_t lineStart = 0;
   while (lineStart <= text.size()) {
@@ -98,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkEscaped(line);
     lineStart = lineEnd + 1;
   }
-  const Snippet fromFile = finder.find(document.write(text));
+  const Snippet fromFile = finder.find(path);
   fuzzCheck(countCharacters(fromFile.text) <= kSnippetCharacters,
             "a snippet holds at most 100 characters");
   fuzzCheck(fromFile.marks.empty() != matched, "a document with a match has a marked snippet");

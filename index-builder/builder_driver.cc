@@ -50,6 +50,8 @@ constexpr char kFormatOption[] = "--format";
 constexpr char kFieldsOption[] = "--fields";
 constexpr char kIdFieldOption[] = "--id-field";
 constexpr char kSkipDuplicatesOption[] = "--skip-duplicates";
+constexpr char kTitleFieldOption[] = "--title-field";
+constexpr char kTitleColumnOption[] = "--title-column";
 constexpr char kAutoShardSize[] = "auto";
 constexpr char kEndOfOptions[] = "--";
 constexpr char kStopwordProgram[] = "stopword";
@@ -95,6 +97,8 @@ ProgramHelp tarnixHelp() {
           {"--fields LIST", "the record's text from these elements, members or columns"},
           {"--id-field NAME", "with jsonl: the member that holds the id"},
           {"--skip-duplicates", "keep a repeated id's first record (else an error)"},
+          {"--title-field F", "with trec or jsonl: the element or member of search's titles"},
+          {"--title-column N", "with tsv: the column of search's titles (the id is 1)"},
       },
       "  mkdir -p work tovrin && cd work\n"
       "  tarnix --trace ../index ~/notes none ../stopwords.txt ../weights.txt\n"
@@ -133,9 +137,11 @@ const char* wordAfter(const std::vector<std::string>& words, size_t index) {
   return index + 1 < words.size() ? words[index + 1].c_str() : nullptr;
 }
 
-// The record options that only a record format takes, and the column
-// numbers of --fields with tsv.
-void checkRecordOptions(const RecordOptions& records) {
+// The record options that only a record format takes, the column numbers
+// of --fields and --title-column with tsv, and the format each title
+// option needs.
+void checkRecordOptions(const RecordOptions& records, const std::string& titleField,
+                        const std::string& titleColumn) {
   const bool recordOnly =
       !records.fields.empty() || !records.idField.empty() || records.skipDuplicates;
   if (recordOnly && !records.records()) {
@@ -144,6 +150,18 @@ void checkRecordOptions(const RecordOptions& records) {
   }
   if (!records.idField.empty() && records.format != RecordFormat::kJsonl) {
     failOnStderr("Error: --id-field needs --format jsonl\n", 1);
+  }
+  if (!titleField.empty() && records.format != RecordFormat::kTrec &&
+      records.format != RecordFormat::kJsonl) {
+    failOnStderr("Error: --title-field needs --format trec or jsonl (--title-column for tsv)\n", 1);
+  }
+  if (!titleColumn.empty()) {
+    if (records.format != RecordFormat::kTsv) {
+      failOnStderr("Error: --title-column needs --format tsv (--title-field for trec, jsonl)\n", 1);
+    }
+    if (!readWholeNumber(titleColumn, WholeRange{2, 1000000}).has_value()) {
+      failOnStderr("Error: --title-column needs a column number from 2 (the id is 1)\n", 1);
+    }
   }
   if (records.format == RecordFormat::kTsv) {
     for (const std::string& field : records.fields) {
@@ -165,6 +183,9 @@ void checkRecordOptions(const RecordOptions& records) {
 // usage error; --help and --version among the options answer at once.
 Arguments parseArguments(const std::string& invocationName, const std::vector<std::string>& words) {
   Arguments parsed;
+  // --title-field and --title-column, one value in the record options.
+  std::string titleField;
+  std::string titleColumn;
   size_t next = 0;
   while (next < words.size()) {
     const std::string& word = words[next];
@@ -214,6 +235,14 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
         parsed.records.idField = words[next + 1];
       }
       next += 2;
+    } else if (word == kTitleFieldOption || word == kTitleColumnOption) {
+      if (next + 1 >= words.size() || words[next + 1].empty()) {
+        failOnStderr("Error: " + word + " needs a " +
+                         (word == kTitleFieldOption ? "name" : "column number") + "\n",
+                     1);
+      }
+      (word == kTitleFieldOption ? titleField : titleColumn) = words[next + 1];
+      next += 2;
     } else if (word == kSkipDuplicatesOption) {
       parsed.records.skipDuplicates = true;
       next += 1;
@@ -260,7 +289,8 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
   if (sharded && !parsed.traceDirectory.has_value()) {
     failOnStderr("Error: --shard-size needs --trace DIR\n", 1);
   }
-  checkRecordOptions(parsed.records);
+  checkRecordOptions(parsed.records, titleField, titleColumn);
+  parsed.records.titleField = titleColumn.empty() ? titleField : titleColumn;
   return parsed;
 }
 

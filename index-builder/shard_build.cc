@@ -24,6 +24,7 @@
 #include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
+#include "record-input/index_record_format.h"
 #include "text-analysis/document_feed.h"
 
 namespace toolchain {
@@ -282,6 +283,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   writeLexiconFile(docs, settings.jobs);
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
+  IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), settings.records);
   IndexOrigin::write(settings.indexDirectory());
   if (manifest.shards.size() != 1) {
     // The files of a single index that an earlier build left here.
@@ -296,7 +298,8 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   // build before (if any) no longer matches the files, and readers refuse
   // the index rather than rank a mix.
   std::vector<std::string> files;
-  for (const char* name : {kVocabularyFile, kLexiconFile, kAnalysisFile, kHashedStopwordFile}) {
+  for (const char* name :
+       {kVocabularyFile, kLexiconFile, kAnalysisFile, kRecordFormatFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
   files.emplace_back(ShardManifest::kFileName);

@@ -57,6 +57,11 @@ std::string recordOptionWords(const RecordOptions& records) {
   }
   if (!records.idField.empty()) words += " --id-field " + quoted(records.idField);
   if (records.skipDuplicates) words += " --skip-duplicates";
+  if (!records.titleField.empty()) {
+    words +=
+        std::string(records.format == RecordFormat::kTsv ? " --title-column " : " --title-field ") +
+        quoted(records.titleField);
+  }
   return words;
 }
 

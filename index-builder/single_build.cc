@@ -29,6 +29,7 @@
 #include "index-store/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
+#include "record-input/index_record_format.h"
 
 namespace toolchain {
 
@@ -121,6 +122,7 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
       if (!filesFailure) {
         try {
           writeStopwordTable(state.skipStopwords, docs);
+          IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
           IndexOrigin::write(traceDirectory, root);
           staged.fileWritten(kModelFile);
           staged.fileWritten(kVocabularyFile);

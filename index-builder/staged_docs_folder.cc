@@ -23,9 +23,9 @@ using Join = ShardManifest;
 // The files of one document index's docs folder, relative to DIR.
 std::vector<std::string> docsFiles() {
   std::vector<std::string> files;
-  for (const char* name :
-       {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile, kPostingsFile,
-        kLongPathFileName, kDocumentOriginFile, kAnalysisFile, kHashedStopwordFile}) {
+  for (const char* name : {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile,
+                           kPostingsFile, kLongPathFileName, kDocumentOriginFile, kAnalysisFile,
+                           kRecordFormatFile, kHashedStopwordFile}) {
     files.push_back(std::string(kDocsFolder) + "/" + name);
   }
   return files;

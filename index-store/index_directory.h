@@ -10,6 +10,7 @@
 //   DIR/docs/model           the document-term matrix
 //   DIR/docs/longpaths       paths longer than a docindex slot (when any)
 //   DIR/docs/analysis        the analysis settings (when not the defaults)
+//   DIR/docs/recordformat    how records were read (a record format only)
 //   DIR/docs/origin          the folder tarnix ran in (index_origin.h)
 //   DIR/docs/hashed.dat      the stopword table the collection was indexed with
 //   DIR/queryvectors/        marlet's query vectors: vector.001 and
@@ -42,6 +43,8 @@ inline constexpr char kLongPathFileName[] = "longpaths";
 // Where records and decompressed documents are (document_origin_file.h).
 inline constexpr char kDocumentOriginFile[] = "records";
 inline constexpr char kAnalysisFile[] = "analysis";
+// How the records of a record collection were read (in DIR/docs only).
+inline constexpr char kRecordFormatFile[] = "recordformat";
 inline constexpr char kOriginFile[] = "origin";
 // The binary inverted file marlet and search map (index_postings.h).
 inline constexpr char kPostingsFile[] = "postings";

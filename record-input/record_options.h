@@ -29,6 +29,10 @@ struct RecordOptions {
   // --skip-duplicates: a record whose id came before is left out (and
   // counted) instead of refused.
   bool skipDuplicates = false;
+  // --title-field (a trec element, a jsonl member) or --title-column (a
+  // tsv column number): where a record's title is. The record reader does
+  // not use it; the index records it for search (index_record_format.h).
+  std::string titleField;
 
   bool records() const { return format != RecordFormat::kFiles; }
 };

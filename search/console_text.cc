@@ -30,7 +30,9 @@ std::string escapeControlBytes(std::string_view text) {
     }
     uint32_t codePoint = 0;
     size_t length = byte >= 0x80 ? utf8SequenceLength(text.substr(at), codePoint) : 0;
-    if (codePoint < 0xA0) length = 0;  // the C1 controls
+    // The C1 controls and the bidi controls, which would reorder what the
+    // terminal shows after them.
+    if (codePoint < 0xA0 || isBidiControl(codePoint)) length = 0;
     if (length > 0) {
       out.append(text, at, length);
       at += length;

@@ -10,9 +10,9 @@
 namespace toolchain {
 
 // `text` with control bytes (below 0x20 and 0x7F), the C1 controls U+0080
-// to U+009F and bytes that are no part of a well-formed UTF-8 sequence
-// written as a backslash and three octal digits ("\033"), as `ls -b`
-// writes them; the rest as it is.
+// to U+009F, the bidi controls (text_bytes.h; byte by byte) and bytes that
+// are no part of a well-formed UTF-8 sequence written as a backslash and
+// three octal digits ("\033"), as `ls -b` writes them; the rest as it is.
 std::string escapeControlBytes(std::string_view text);
 
 }  // namespace toolchain

@@ -24,6 +24,12 @@ TEST(ConsoleTextTest, EscapesWhatATerminalWouldActOn) {
       {"stray \x9B and \xC3", "stray \\233 and \\303"},
       {"overlong \xC0\xAF", "overlong \\300\\257"},
       {"surrogate \xED\xA0\x80", "surrogate \\355\\240\\200"},
+      // The bidi controls: an override, an isolate, the marks.
+      {"evil\xE2\x80\xAEtxt.exe", "evil\\342\\200\\256txt.exe"},
+      {"\xE2\x81\xA6x\xE2\x81\xA9", "\\342\\201\\246x\\342\\201\\251"},
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "\\342\\200\\216\\342\\200\\217\\330\\234"},
+      // Neighbours that are no controls stay.
+      {"\xE2\x80\x90\xE2\x81\xA5", "\xE2\x80\x90\xE2\x81\xA5"},
   };
   for (const Case& c : cases) EXPECT_EQ(escapeControlBytes(c.text), c.shown) << c.shown;
 }

@@ -20,6 +20,12 @@ void appendJsonString(std::string& out, std::string_view text) {
       if (length == 0) {
         out += "\xEF\xBF\xBD";
         ++at;
+      } else if (isBidiControl(codePoint)) {
+        // Escaped as the control bytes are, so that the answer shows as
+        // it reads.
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(codePoint >> shift) & 15];
+        at += length;
       } else {
         out.append(text, at, length);
         at += length;

@@ -20,6 +20,7 @@ TEST(JsonTextTest, EveryTextBecomesAValidString) {
       {std::string("nul\0esc\x1b", 8), "\"nul\\u0000esc\\u001b\""},
       {"</script>", "\"</script>\""},
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "\"caf\xC3\xA9 \xF0\x9F\x98\x80\""},
+      {"rtl \xE2\x80\xAE \xE2\x81\xA9 \xD8\x9C", "\"rtl \\u202e \\u2069 \\u061c\""},
       {"bad \xC3 and \xFF and \xC0\xAF",
        "\"bad \xEF\xBF\xBD and \xEF\xBF\xBD and \xEF\xBF\xBD\xEF\xBF\xBD\""},
   };

@@ -1,12 +1,11 @@
 #include "search/query_runner.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
-#include "base/file.h"
+#include "search/document_text.h"
 #include "search/search_query.h"
 #include "search/snippet_finder.h"
 
@@ -61,10 +60,10 @@ bool holdsIn(const std::vector<SnippetFinder::Match>& words, const Phrase& phras
   return false;
 }
 
-bool documentHolds(const std::string& path, const Phrase& phrase) {
+bool documentHolds(const SearchEngine& engine, int32_t document, const Phrase& phrase) {
   if (phrase.terms.empty()) return true;
-  File file = File::openForReading(path);
-  if (!file.isOpen()) return false;
+  DocumentText text(engine.documentSource(document));
+  if (!text.isOpen()) return false;
   SnippetFinder finder(phrase.terms);
   // Blocks with the end of the previous one before them, so that a phrase
   // across two blocks is seen.
@@ -73,7 +72,7 @@ bool documentHolds(const std::string& path, const Phrase& phrase) {
   std::string chunk(SnippetFinder::kReadBlockBytes, '\0');
   uint64_t scanned = 0;
   while (scanned < SnippetFinder::kScanBudgetBytes) {
-    const size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    const size_t got = text.read(chunk.data(), chunk.size());
     if (got == 0) break;
     scanned += got;
     block.erase(0, block.size() > kOverlapBytes ? block.size() - kOverlapBytes : 0);
@@ -118,19 +117,16 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
     for (const auto& holding : required) {
       if (holding.count(document) == 0) return false;
     }
-    std::string path;
     for (size_t i = 0; i < excluded.size(); ++i) {
       if (excluded[i].count(document) == 0) continue;
       // A word (or every word of a phrase) is held: a phrase is excluded only
       // where its words stand side by side.
       if (excludedPhrases[i].terms.size() <= 1) return false;
-      if (path.empty()) path = engine.openablePath(engine.documentPath(document));
-      if (documentHolds(path, excludedPhrases[i])) return false;
+      if (documentHolds(engine, document, excludedPhrases[i])) return false;
     }
     for (const Phrase& phrase : phrases) {
       if (phrase.terms.size() <= 1) continue;
-      if (path.empty()) path = engine.openablePath(engine.documentPath(document));
-      if (!documentHolds(path, phrase)) return false;
+      if (!documentHolds(engine, document, phrase)) return false;
     }
     return true;
   };

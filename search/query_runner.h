@@ -5,8 +5,9 @@
 //
 // A document holds a word when a ranking of that word alone finds it (so a
 // word of every document, whose weight is 0, is held by none). A phrase's
-// words stand side by side when the document's text, read as snippets read
-// it (at most SnippetFinder::kScanBudgetBytes of it), holds the phrase's
+// words stand side by side when the document's text (document_text.h: a
+// file's, or a record's read back from its collection file), read as
+// snippets read it (at most SnippetFinder::kScanBudgetBytes of it), holds the phrase's
 // processed terms in order, with no more words between two of them than the
 // phrase had stopwords there. Paging and the count apply to the documents
 // kept. Required or excluded words that analysis drops (stopwords) ask for

@@ -6,24 +6,21 @@
 
 #include "base/parallel_for.h"
 #include "index-store/doc_term_matrix.h"
+#include "index-store/document_index.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "platform/processor_count.h"
+#include "record-input/index_record_format.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_tokens.h"
 #include "retrieval/relevance_feedback.h"
 #include "retrieval/trec_run_line.h"
-#include "search/record_text.h"
 #include "search/snippet_finder.h"
-#include "search/title_finder.h"
 #include "text-analysis/token_scanner.h"
 
 namespace toolchain {
 
 namespace {
-
-// At most this much of a record's text is read for its snippet and title.
-constexpr uint64_t kRecordReadBytes = 1 << 20;
 
 LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
   LoadedIndex::Options options;
@@ -42,7 +39,10 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
 }  // namespace
 
 SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows, bool verbose)
-    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)), jobs_(jobs) {
+    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)),
+      jobs_(jobs),
+      records_(
+          IndexRecordFormat::read(IndexDirectory(indexDirectory).docsFile(kRecordFormatFile))) {
   const std::string manifest = ShardManifest::join(indexDirectory, ShardManifest::kFileName);
   if (index_.sharded() != nullptr) {
     for (const ShardManifest::Shard& shard : ShardManifest::read(manifest).shards) {
@@ -176,23 +176,11 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   parallelFor(jobs_, response.hits.size(), [&](size_t i) {
     SnippetFinder snippets(terms);
     SearchHit& hit = response.hits[i];
-    // A record's snippet and title come from its text, read from where the
-    // index says it is.
-    if (const std::optional<DocumentOrigin> origin = documentOrigin(hit.document)) {
-      std::string text;
-      const size_t shown =
-          static_cast<size_t>(std::min<uint64_t>(origin->length, kRecordReadBytes));
-      if (!readRecordText(openablePath(origin->file), origin->offset, shown, text)) return;
-      hit.snippet = snippets.findInText(text);
-      hit.title = titleOf(std::string_view(text).substr(0, std::min(text.size(), kTitleReadBytes)));
-      return;
-    }
-    const std::string path = openablePath(hit.path);
-    // The title comes from the start the snippet's reading gives.
-    static_assert(kTitleReadBytes <= SnippetFinder::kReadBlockBytes);
-    std::string start;
-    hit.snippet = snippets.find(path, start, kTitleReadBytes);
-    hit.title = titleOf(start);
+    // Snippet and title come from the document's text, a record's read from
+    // where the index says it is.
+    DocumentText text(documentSource(hit.document));
+    hit.snippet = snippets.find(text);
+    hit.title = text.title();
   });
   return response;
 }
@@ -245,6 +233,28 @@ std::optional<DocumentOrigin> SearchEngine::documentOrigin(int32_t document) con
         DocumentOriginTable::read(ShardManifest::join(docs_folders_[folder], kDocumentOriginFile));
   }
   return origins_[folder]->find(document % DocTermMatrix::kMatrixRows);
+}
+
+DocumentText::Source SearchEngine::documentSource(int32_t document) const {
+  DocumentText::Source source;
+  const std::string path = documentPath(document);
+  if (path.empty()) return source;
+  const std::optional<DocumentOrigin> origin = documentOrigin(document);
+  // A compressed file of the files format has an origin too: its own path
+  // (of which a docindex slot may hold only the first bytes).
+  const bool ownFile = origin.has_value() &&
+                       (origin->file == path || (path.size() + 1 >= DocumentIndex::kSlotBytes &&
+                                                 origin->file.starts_with(path)));
+  if (origin.has_value() && (records_.records() || !ownFile)) {
+    source.path = openablePath(origin->file);
+    source.record = true;
+    source.offset = origin->offset;
+    source.length = origin->length;
+    source.records = records_;
+    return source;
+  }
+  source.path = openablePath(origin.has_value() ? origin->file : path);
+  return source;
 }
 
 std::string SearchEngine::locateDocuments(const std::string& indexDirectory) {

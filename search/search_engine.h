@@ -32,9 +32,11 @@
 #include "index-store/document_origin_file.h"
 #include "index-store/document_origin_table.h"
 
+#include "record-input/record_options.h"
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_weighting.h"
 #include "search/document_locator.h"
+#include "search/document_text.h"
 #include "search/search_hit.h"
 #include "search/search_options.h"
 #include "text-analysis/stem_cache.h"
@@ -117,6 +119,16 @@ class SearchEngine {
   // or nothing: its path is then the file to show.
   std::optional<DocumentOrigin> documentOrigin(int32_t document) const;
 
+  // What to open as the text of document `document` (document_text.h): its
+  // file, or its record in its collection file, in the record format the
+  // index was built with; paths as openablePath gives them. An empty path
+  // when the index holds no document of that number.
+  DocumentText::Source documentSource(int32_t document) const;
+
+  // How the index's records were read (the index's record format file);
+  // the files format for an index of files, or one that did not record it.
+  const RecordOptions& recordOptions() const { return records_; }
+
   // N: the number of documents (model lines).
   int32_t documentCount() const { return index_.documentCount(); }
 
@@ -137,6 +149,7 @@ class SearchEngine {
   // shard kept for a sharded index.
   LoadedIndex index_;
   int jobs_;
+  RecordOptions records_;
   std::optional<DocumentLocator> locator_;
   // The docs folder of each document index (one, or one per shard), and
   // the origins read from each so far (filled when first needed, under the

@@ -10,17 +10,15 @@
 #include <utility>
 
 #include "base/fatal_error.h"
-#include "base/file.h"
 #include "base/option_number.h"
 #include "retrieval/ranking_options.h"
 #include "search/ascii_words_note.h"
+#include "search/document_text.h"
 #include "search/query_runner.h"
-#include "search/record_text.h"
 #include "search/search_json.h"
 #include "search/search_page.h"
 #include "search/snippet_finder.h"
 #include "search/text_bytes.h"
-#include "search/title_finder.h"
 
 namespace toolchain {
 
@@ -429,26 +427,37 @@ HttpAnswer SearchServer::answerDocument(std::string_view name, const HttpRequest
   DocumentPageContent page;
   page.document = document;
   page.path = path;
-  // A record (or a compressed file) shows its bytes from where the index
-  // says they are.
-  if (const std::optional<DocumentOrigin> origin = engine_.documentOrigin(document)) {
-    const size_t shown = static_cast<size_t>(std::min<uint64_t>(origin->length, kMaxDocumentBytes));
-    const std::string file = engine_.openablePath(origin->file);
-    if (path.empty() || !readRecordText(file, origin->offset, shown, page.text)) {
-      return messageAnswer(404, "Not found", "The index holds no such document.");
-    }
-    page.totalBytes = origin->length;
-  } else {
-    const std::string openable = engine_.openablePath(path);
-    File file = path.empty() ? File() : File::openForReading(openable);
-    if (!file.isOpen()) return messageAnswer(404, "Not found", "The index holds no such document.");
-    page.text.assign(kMaxDocumentBytes, '\0');
-    page.text.resize(std::fread(page.text.data(), 1, page.text.size(), file.get()));
-    std::error_code error;
-    page.totalBytes = std::filesystem::file_size(openable, error);
-    if (error || page.totalBytes < page.text.size()) page.totalBytes = page.text.size();
+  // The document's text (a record's from where the index says it is), up
+  // to kMaxDocumentBytes of it.
+  DocumentText text(engine_.documentSource(document));
+  if (path.empty() || !text.isOpen()) {
+    return messageAnswer(404, "Not found", "The index holds no such document.");
   }
-  page.title = titleOf(std::string_view(page.text).substr(0, kTitleReadBytes));
+  page.text.assign(kMaxDocumentBytes, '\0');
+  size_t filled = 0;
+  while (filled < page.text.size()) {
+    const size_t got = text.read(page.text.data() + filled, page.text.size() - filled);
+    if (got == 0) break;
+    filled += got;
+  }
+  page.text.resize(filled);
+  char more = 0;
+  if (filled < kMaxDocumentBytes || text.read(&more, 1) == 0) {
+    // The whole text is shown.
+    page.totalBytes = page.text.size();
+  } else {
+    // Cut: the whole document's size in bytes, more than is shown.
+    uint64_t bytes = 0;
+    if (const std::optional<DocumentOrigin> origin = engine_.documentOrigin(document)) {
+      bytes = origin->length;
+    } else {
+      std::error_code error;
+      bytes = std::filesystem::file_size(engine_.openablePath(path), error);
+      if (error) bytes = 0;
+    }
+    page.totalBytes = std::max<uint64_t>(bytes, page.text.size() + 1);
+  }
+  page.title = text.title();
   if (marked) {
     // Every occurrence of a query term, and the way back to the results.
     SnippetFinder finder(terms);

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 
-#include "base/file.h"
 #include "base/line_reader.h"
+#include "search/text_bytes.h"
 
 namespace toolchain {
 
@@ -22,11 +21,21 @@ bool isJoiner(char c) { return c == '.' || c == ',' || c == '\'' || c == '-'; }
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-// `line` with tabs and other control bytes as blanks.
+// `line` with tabs and other control bytes as blanks, a bidi control as
+// one blank.
 std::string printable(std::string_view line) {
-  std::string text(line);
-  for (char& c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  std::string text;
+  text.reserve(line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      text += ' ';
+    } else if (const size_t bidi = bidiControlLength(line.substr(i)); bidi > 0) {
+      text += ' ';
+      i += bidi - 1;
+    } else {
+      text += c;
+    }
   }
   return text;
 }
@@ -213,17 +222,14 @@ size_t SnippetFinder::findInLine(std::string_view line, Snippet& snippet) {
   return bestCount;
 }
 
-Snippet SnippetFinder::find(const std::string& path) {
-  std::string start;
-  return find(path, start, 0);
+Snippet SnippetFinder::find(DocumentText& text) {
+  if (!text.isOpen()) return Snippet{};
+  return scan([&](char* into, size_t size) { return text.read(into, size); });
 }
 
-Snippet SnippetFinder::find(const std::string& path, std::string& start, size_t startBytes) {
-  start.clear();
-  File file = File::openForReading(path);
-  if (!file.isOpen()) return Snippet{};
-  return scan([&](char* into, size_t size) { return std::fread(into, 1, size, file.get()); },
-              &start, startBytes);
+Snippet SnippetFinder::find(const std::string& path) {
+  DocumentText text(DocumentText::fileSource(path));
+  return find(text);
 }
 
 Snippet SnippetFinder::findInText(std::string_view text) {
@@ -236,8 +242,7 @@ Snippet SnippetFinder::findInText(std::string_view text) {
   });
 }
 
-Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read, std::string* start,
-                            size_t startBytes) {
+Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read) {
   // Only what each read fills is looked at, so the buffer starts unset
   // (most documents are far shorter than it).
   const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kReadBlockBytes);
@@ -271,9 +276,6 @@ Snippet SnippetFinder::scan(const std::function<size_t(char*, size_t)>& read, st
   while (scanned < limit) {
     if (bestCount > 0) limit = std::min(limit, scanned + kLookAheadBytes);
     const size_t got = read(buffer.get(), kReadBlockBytes);
-    if (start != nullptr && start->size() < startBytes) {
-      start->append(block.substr(0, std::min(got, startBytes - start->size())));
-    }
     if (got == 0) break;
     scanned += got;
     size_t at = 0;

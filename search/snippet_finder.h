@@ -24,6 +24,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "search/document_text.h"
 #include "search/snippet.h"
 #include "text-analysis/stem_cache.h"
 
@@ -40,17 +41,15 @@ class SnippetFinder {
   // removal and stemming).
   explicit SnippetFinder(const std::vector<std::string>& terms);
 
-  // The snippet of the document at `path`: the best window, with control
-  // bytes shown as blanks and cut to at most kSnippetCharacters characters
-  // (UTF-8 sequences are never split, and the cut falls between words where
-  // the window allows); when no line matches, the document's first
-  // non-blank line, cut the same way, without marks. A document that cannot
-  // be read gives an empty snippet.
+  // The snippet of the document `text` (document_text.h): the best window,
+  // with control bytes (the bidi controls included) shown as blanks and cut
+  // to at most kSnippetCharacters characters (UTF-8 sequences are never
+  // split, and the cut falls between words where the window allows); when
+  // no line matches, the document's first non-blank line, cut the same way,
+  // without marks. A document that cannot be read gives an empty snippet.
+  Snippet find(DocumentText& text);
+  // The same for the file at `path`.
   Snippet find(const std::string& path);
-  // The same, also giving in `start` the document's first `startBytes`
-  // bytes, at most kReadBlockBytes (all of it when shorter; nothing when it
-  // cannot be read), so that what else needs its start reads no more.
-  Snippet find(const std::string& path, std::string& start, size_t startBytes);
 
   // The same for a document's text in memory (a record's).
   Snippet findInText(std::string_view text);
@@ -72,9 +71,7 @@ class SnippetFinder {
  private:
   // The snippet of the document whose bytes `read` gives, a block at a
   // time (the count read; 0 at the end).
-  // The same, also giving in `start` the first `startBytes` bytes read.
-  Snippet scan(const std::function<size_t(char*, size_t)>& read, std::string* start = nullptr,
-               size_t startBytes = 0);
+  Snippet scan(const std::function<size_t(char*, size_t)>& read);
 
   // The term `word` matches, or null.
   const std::string* match(std::string_view word);

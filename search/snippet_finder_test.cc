@@ -109,17 +109,20 @@ TEST(SnippetFinderTest, FirstLineHoldingATerm) {
     EXPECT_LE(snippet.text.size(), kSnippetCharacters) << c.name;
     // A record's text in memory gives the snippet its file would.
     EXPECT_EQ(finder.findInText(c.document).marked(), c.marked) << c.name;
-    // The same snippet with the document's start handed back, which a
-    // scan that ends at its first line still gives in full.
-    std::string start = "left over";
-    EXPECT_EQ(finder.find(dir.file("doc"), start, 1000).marked(), c.marked) << c.name;
-    EXPECT_EQ(start, c.document.substr(0, 1000)) << c.name;
+    // The same snippet through the document's text, as the engine reads it.
+    DocumentText text(DocumentText::fileSource(dir.file("doc")));
+    EXPECT_EQ(finder.find(text).marked(), c.marked) << c.name;
   }
   SnippetFinder finder(stems({"any"}));
   EXPECT_EQ(finder.find(dir.file("missing")).marked(), "");
-  std::string start = "left over";
-  EXPECT_EQ(finder.find(dir.file("missing"), start, 1000).marked(), "");
-  EXPECT_EQ(start, "");
+  DocumentText missing(DocumentText::fileSource(dir.file("missing")));
+  EXPECT_EQ(finder.find(missing).marked(), "");
+}
+
+TEST(SnippetFinderTest, BidiControlsShowAsBlanks) {
+  SnippetFinder finder(stems({"pressure"}));
+  EXPECT_EQ(finder.findInText("the \u202Epressure\u202C rises \u2067x\u2069\u200E\n").marked(),
+            "the  [pressure]  rises  x");
 }
 
 TEST(SnippetFinderTest, CutsNeverSplitACharacter) {

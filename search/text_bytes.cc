@@ -39,4 +39,17 @@ size_t utf8SequenceLength(std::string_view text, uint32_t& codePoint) {
   return length;
 }
 
+bool isBidiControl(uint32_t codePoint) {
+  return codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
+         (codePoint >= 0x202A && codePoint <= 0x202E) ||
+         (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
+size_t bidiControlLength(std::string_view text) {
+  if (text.empty() || static_cast<unsigned char>(text[0]) < 0x80) return 0;
+  uint32_t codePoint = 0;
+  const size_t length = utf8SequenceLength(text, codePoint);
+  return length > 0 && isBidiControl(codePoint) ? length : 0;
+}
+
 }  // namespace toolchain

@@ -1,8 +1,6 @@
 #include "search/title_finder.h"
 
-#include <cstdio>
-
-#include "base/file.h"
+#include "search/markup_stripper.h"
 #include "search/text_bytes.h"
 
 namespace toolchain {
@@ -15,11 +13,14 @@ std::string tidy(std::string_view text) {
   std::string out;
   bool blank = true;  // drops leading blanks
   size_t characters = 0;
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) {
+    const size_t bidi = bidiControlLength(text.substr(i));
+    if (byte <= 0x20 || byte == 0x7F || bidi > 0) {
       if (!blank) out += ' ';
       blank = true;
+      if (bidi > 0) i += bidi - 1;
       continue;
     }
     const bool starts = (byte & 0xC0) != 0x80;
@@ -36,58 +37,91 @@ std::string tidy(std::string_view text) {
   return out;
 }
 
-std::string decodeEntities(std::string_view text) {
-  static constexpr std::pair<std::string_view, char> kEntities[] = {
-      {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&#39;", '\''}};
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    bool decoded = false;
-    if (text[i] == '&') {
-      for (const auto& [entity, c] : kEntities) {
-        if (text.substr(i, entity.size()) == entity) {
-          out += c;
-          i += entity.size() - 1;
-          decoded = true;
-          break;
-        }
-      }
+// The content of the first element `name` of `start` (`lower`, its ASCII
+// lower-case form, is searched): from the ">" of its opening tag ("<name>"
+// or "<name " and attributes) to its closing tag; false when there is none.
+bool elementText(std::string_view start, const std::string& lower, std::string_view name,
+                 std::string_view& content) {
+  const std::string open = "<" + std::string(name);
+  for (size_t at = lower.find(open); at != std::string::npos; at = lower.find(open, at + 1)) {
+    const size_t after = at + open.size();
+    if (after >= lower.size() || (lower[after] != '>' && lower[after] != ' ' &&
+                                  lower[after] != '\t' && lower[after] != '\n')) {
+      continue;
     }
-    if (!decoded) out += text[i];
+    const size_t textStart = lower.find('>', after);
+    if (textStart == std::string::npos) return false;
+    const size_t close = lower.find("</" + std::string(name), textStart);
+    if (close == std::string::npos) return false;
+    content = start.substr(textStart + 1, close - textStart - 1);
+    return true;
   }
-  return out;
+  return false;
 }
 
-}  // namespace
-
-std::string titleOf(std::string_view start) {
-  const std::string lower = asciiLowerCase(start);
-  const size_t open = lower.find("<title");
-  if (open != std::string::npos && open + 6 < lower.size() &&
-      (lower[open + 6] == '>' || lower[open + 6] == ' ')) {
-    const size_t textStart = lower.find('>', open);
-    const size_t close = lower.find("</title", textStart);
-    if (textStart != std::string::npos && close != std::string::npos) {
-      std::string title = tidy(decodeEntities(start.substr(textStart + 1, close - textStart - 1)));
-      if (!title.empty()) return title;
-    }
-  }
+// The first non-blank line of `text`, tidied; empty when none.
+std::string firstLine(std::string_view text) {
   size_t at = 0;
-  while (at < start.size()) {
-    size_t end = start.find('\n', at);
-    if (end == std::string_view::npos) end = start.size();
-    std::string line = tidy(start.substr(at, end - at));
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string line = tidy(text.substr(at, end - at));
     if (!line.empty()) return line;
     at = end + 1;
   }
   return "";
 }
 
-std::string findTitle(const std::string& path) {
-  File file = File::openForReading(path);
-  if (!file.isOpen()) return "";
-  std::string start(kTitleReadBytes, '\0');
-  start.resize(std::fread(start.data(), 1, start.size(), file.get()));
-  return titleOf(start);
+}  // namespace
+
+std::string titleOf(std::string_view start) {
+  const std::string lower = asciiLowerCase(start);
+  std::string_view content;
+  if (elementText(start, lower, "title", content)) {
+    std::string title = tidy(MarkupStripper::strip(content));
+    if (!title.empty()) return title;
+  }
+  return firstLine(start);
+}
+
+std::string titleOfMarkup(std::string_view start) {
+  const std::string lower = asciiLowerCase(start);
+  std::string_view content;
+  if (elementText(start, lower, "title", content)) {
+    std::string title = tidy(MarkupStripper::strip(content));
+    if (!title.empty()) return title;
+  }
+  // The first heading of any level.
+  size_t first = std::string::npos;
+  std::string_view heading;
+  for (const char* name : {"h1", "h2", "h3", "h4", "h5", "h6"}) {
+    std::string_view found;
+    if (elementText(start, lower, name, found) &&
+        static_cast<size_t>(found.data() - start.data()) < first) {
+      first = static_cast<size_t>(found.data() - start.data());
+      heading = found;
+    }
+  }
+  if (first != std::string::npos) {
+    std::string title = tidy(MarkupStripper::strip(heading));
+    if (!title.empty()) return title;
+  }
+  return firstLine(MarkupStripper::strip(start));
+}
+
+std::string titleOfWords(std::string_view text) {
+  std::string all = tidy(text.substr(0, std::min(text.size(), kTitleReadBytes)));
+  size_t words = 0;
+  for (size_t at = 0; at < all.size(); ++at) {
+    if (all[at] != ' ') continue;
+    if (++words == kTitleWords) return all.substr(0, at) + "\u2026";
+  }
+  return all;
+}
+
+std::string titleOfField(std::string_view text, bool markup) {
+  const std::string_view start = text.substr(0, std::min(text.size(), kTitleReadBytes));
+  return markup ? tidy(MarkupStripper::strip(start)) : tidy(start);
 }
 
 }  // namespace toolchain
