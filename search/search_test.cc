@@ -1724,276 +1724,276 @@ TEST(SearchServerTest, ADamagedLexiconGroupRefusesOnlyTheSearchesThatReachIt) {
       EXPECT_NE(answer->body.find(reason), std::string::npos) << answer->body;
     }
   }
-  // One small collection in every form tarnix reads: files (plain and
-  // gzip), TREC, JSON lines, TSV, and TSV and JSON lines compressed. Each
-  // document has an id (a file's name) and a title besides its text.
-  struct CollectionForm {
-    const char* name;
-    std::vector<std::string> tarnixOptions;
-  };
+}
 
-  struct FormDocument {
-    const char* id;
-    const char* title;
-    const char* text;
-  };
+// One small collection in every form tarnix reads: files (plain and
+// gzip), TREC, JSON lines, TSV, and TSV and JSON lines compressed. Each
+// document has an id (a file's name) and a title besides its text.
+struct CollectionForm {
+  const char* name;
+  std::vector<std::string> tarnixOptions;
+};
 
-  const FormDocument kFormDocuments[] = {
-      {"d1", "Apple pie", "red apple pie with cinnamon"},
-      {"d2", "Ripe fruit", "the apple was red and ripe"},
-      {"d3", "Flat plates", "boundary layer flow over a flat plate"},
-      {"d4", "Separation", "flow separation near the layer boundary"},
-      {"d5", "Fruit bowl", "a red apple and a green pear"},
-  };
+struct FormDocument {
+  const char* id;
+  const char* title;
+  const char* text;
+};
 
-  std::string jsonLine(const FormDocument& document) {
-    return std::string("{\"id\": \"") + document.id + "\", \"title\": \"" + document.title +
-           "\", \"text\": \"" + document.text + " \\u00e9t\\u00e9\"}\n";
+const FormDocument kFormDocuments[] = {
+    {"d1", "Apple pie", "red apple pie with cinnamon"},
+    {"d2", "Ripe fruit", "the apple was red and ripe"},
+    {"d3", "Flat plates", "boundary layer flow over a flat plate"},
+    {"d4", "Separation", "flow separation near the layer boundary"},
+    {"d5", "Fruit bowl", "a red apple and a green pear"},
+};
+
+std::string jsonLine(const FormDocument& document) {
+  return std::string("{\"id\": \"") + document.id + "\", \"title\": \"" + document.title +
+         "\", \"text\": \"" + document.text + " \\u00e9t\\u00e9\"}\n";
+}
+
+// Writes the collection in `form` below `folder` (ScratchDir-relative
+// names), compressing with `compressor` when given.
+void writeForm(const ScratchDir& dir, const std::string& form) {
+  std::string trec;
+  std::string jsonl;
+  std::string tsv;
+  for (const FormDocument& document : kFormDocuments) {
+    if (form == "files" || form == "files-gz") {
+      writeFile(dir.file(std::string("docs/") + document.id),
+                std::string(document.title) + "\n" + document.text + " \xC3\xA9t\xC3\xA9\n");
+    }
+    trec += std::string("<DOC>\n<DOCNO> ") + document.id + " </DOCNO>\n<HEADLINE>\n" +
+            document.title + "\n</HEADLINE>\n<TEXT>\n<P>" + document.text +
+            " &eacute;t&#233;</P>\n</TEXT>\n</DOC>\n";
+    jsonl += jsonLine(document);
+    tsv += std::string(document.id) + "\t" + document.text + " \xC3\xA9t\xC3\xA9\n";
   }
+  if (form == "trec") writeFile(dir.file("docs/all.trec"), trec);
+  if (form == "jsonl" || form == "jsonl-zst") writeFile(dir.file("docs/all.jsonl"), jsonl);
+  if (form == "tsv" || form == "tsv-gz") writeFile(dir.file("docs/all.tsv"), tsv);
+  std::string compress;
+  if (form == "files-gz") compress = "gzip " + dir.file("docs") + "/d*";
+  if (form == "tsv-gz") compress = "gzip " + dir.file("docs/all.tsv");
+  if (form == "jsonl-zst") compress = "zstd -q --rm " + dir.file("docs/all.jsonl");
+  if (!compress.empty()) {
+    ASSERT_EQ(std::system(compress.c_str()), 0) << compress;
+  }
+}
 
-  // Writes the collection in `form` below `folder` (ScratchDir-relative
-  // names), compressing with `compressor` when given.
-  void writeForm(const ScratchDir& dir, const std::string& form) {
-    std::string trec;
-    std::string jsonl;
-    std::string tsv;
+const CollectionForm kForms[] = {
+    {"files", {}},
+    {"files-gz", {}},
+    {"trec", {"--format", "trec"}},
+    {"jsonl", {"--format", "jsonl"}},
+    {"tsv", {"--format", "tsv"}},
+    {"tsv-gz", {"--format", "tsv"}},
+    {"jsonl-zst", {"--format", "jsonl"}},
+};
+
+// The collection of `form` indexed into ROOT/index (in shards of two with
+// `sharded`), run from ROOT/work, where files named like the ids hold the
+// words of every phrase asked for: a document's text must never be looked
+// for there.
+class FormIndex {
+ public:
+  FormIndex(const CollectionForm& form, bool sharded) {
+    makeDir(dir_.file("work"));
+    writeForm(dir_, form.name);
+    writeFile(dir_.file("stop.txt"), "the\na\nand\nwas\nwith\nover\nnear\n");
     for (const FormDocument& document : kFormDocuments) {
-      if (form == "files" || form == "files-gz") {
-        writeFile(dir.file(std::string("docs/") + document.id),
-                  std::string(document.title) + "\n" + document.text + " \xC3\xA9t\xC3\xA9\n");
-      }
-      trec += std::string("<DOC>\n<DOCNO> ") + document.id + " </DOCNO>\n<HEADLINE>\n" +
-              document.title + "\n</HEADLINE>\n<TEXT>\n<P>" + document.text +
-              " &eacute;t&#233;</P>\n</TEXT>\n</DOC>\n";
-      jsonl += jsonLine(document);
-      tsv += std::string(document.id) + "\t" + document.text + " \xC3\xA9t\xC3\xA9\n";
+      writeFile(dir_.file(std::string("work/") + document.id), "red apple boundary layer\n");
     }
-    if (form == "trec") writeFile(dir.file("docs/all.trec"), trec);
-    if (form == "jsonl" || form == "jsonl-zst") writeFile(dir.file("docs/all.jsonl"), jsonl);
-    if (form == "tsv" || form == "tsv-gz") writeFile(dir.file("docs/all.tsv"), tsv);
-    std::string compress;
-    if (form == "files-gz") compress = "gzip " + dir.file("docs") + "/d*";
-    if (form == "tsv-gz") compress = "gzip " + dir.file("docs/all.tsv");
-    if (form == "jsonl-zst") compress = "zstd -q --rm " + dir.file("docs/all.jsonl");
-    if (!compress.empty()) {
-      ASSERT_EQ(std::system(compress.c_str()), 0) << compress;
-    }
+    std::vector<std::string> arguments = form.tarnixOptions;
+    if (sharded) arguments.insert(arguments.end(), {"--shard-size", "2"});
+    arguments.insert(arguments.end(),
+                     {"--trace", "../index", "../docs", "none", "../stop.txt", "../weights.txt"});
+    const RunResult built = runIn(dir_.file("work"), programPath("tarnix"), arguments);
+    EXPECT_EQ(built.status, 0) << built.err;
   }
 
-  const CollectionForm kForms[] = {
-      {"files", {}},
-      {"files-gz", {}},
-      {"trec", {"--format", "trec"}},
-      {"jsonl", {"--format", "jsonl"}},
-      {"tsv", {"--format", "tsv"}},
-      {"tsv-gz", {"--format", "tsv"}},
-      {"jsonl-zst", {"--format", "jsonl"}},
+  std::string indexPath() const { return dir_.file("index"); }
+
+  // search's options, the index and the query.
+  RunResult search(const std::string& query, const std::vector<std::string>& options = {}) const {
+    std::vector<std::string> all = options;
+    all.insert(all.end(), {"-k", "100", "../index", query});
+    return runIn(dir_.file("work"), programPath("search"), all);
+  }
+
+ private:
+  ScratchDir dir_;
+};
+
+// The hits' names, a compressed file's ".gz" left out, sorted.
+std::vector<std::string> hitNames(const std::string& out) {
+  std::vector<std::string> names;
+  for (const Hit& hit : parseSearch(out)) {
+    std::string name = hit.name;
+    if (name.ends_with(".gz")) name.resize(name.size() - 3);
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(SearchFormsTest, TheQueryLanguageFindsTheSameDocumentsInEveryForm) {
+  struct Case {
+    std::string query;
+    std::vector<std::string> hits;
   };
-
-  // The collection of `form` indexed into ROOT/index (in shards of two with
-  // `sharded`), run from ROOT/work, where files named like the ids hold the
-  // words of every phrase asked for: a document's text must never be looked
-  // for there.
-  class FormIndex {
-   public:
-    FormIndex(const CollectionForm& form, bool sharded) {
-      makeDir(dir_.file("work"));
-      writeForm(dir_, form.name);
-      writeFile(dir_.file("stop.txt"), "the\na\nand\nwas\nwith\nover\nnear\n");
-      for (const FormDocument& document : kFormDocuments) {
-        writeFile(dir_.file(std::string("work/") + document.id), "red apple boundary layer\n");
-      }
-      std::vector<std::string> arguments = form.tarnixOptions;
-      if (sharded) arguments.insert(arguments.end(), {"--shard-size", "2"});
-      arguments.insert(arguments.end(),
-                       {"--trace", "../index", "../docs", "none", "../stop.txt", "../weights.txt"});
-      const RunResult built = runIn(dir_.file("work"), programPath("tarnix"), arguments);
-      EXPECT_EQ(built.status, 0) << built.err;
-    }
-
-    std::string indexPath() const { return dir_.file("index"); }
-
-    // search's options, the index and the query.
-    RunResult search(const std::string& query, const std::vector<std::string>& options = {}) const {
-      std::vector<std::string> all = options;
-      all.insert(all.end(), {"-k", "100", "../index", query});
-      return runIn(dir_.file("work"), programPath("search"), all);
-    }
-
-   private:
-    ScratchDir dir_;
+  const Case cases[] = {
+      {"\"red apple\"", {"d1", "d5"}}, {"\"layer boundary\"", {"d4"}},
+      {"\"boundary layer\"", {"d3"}},  {"flow -\"boundary layer\"", {"d4"}},
+      {"apple +pie", {"d1"}},          {"apple -pie", {"d2", "d5"}},
+      {"red -\"red apple\"", {"d2"}},
   };
-
-  // The hits' names, a compressed file's ".gz" left out, sorted.
-  std::vector<std::string> hitNames(const std::string& out) {
-    std::vector<std::string> names;
-    for (const Hit& hit : parseSearch(out)) {
-      std::string name = hit.name;
-      if (name.ends_with(".gz")) name.resize(name.size() - 3);
-      names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  TEST(SearchFormsTest, TheQueryLanguageFindsTheSameDocumentsInEveryForm) {
-    struct Case {
-      std::string query;
-      std::vector<std::string> hits;
-    };
-    const Case cases[] = {
-        {"\"red apple\"", {"d1", "d5"}}, {"\"layer boundary\"", {"d4"}},
-        {"\"boundary layer\"", {"d3"}},  {"flow -\"boundary layer\"", {"d4"}},
-        {"apple +pie", {"d1"}},          {"apple -pie", {"d2", "d5"}},
-        {"red -\"red apple\"", {"d2"}},
-    };
-    for (const CollectionForm& form : kForms) {
-      for (bool sharded : {false, true}) {
-        SCOPED_TRACE(std::string(form.name) + (sharded ? ", sharded" : ""));
-        const FormIndex index(form, sharded);
-        for (const Case& c : cases) {
-          const RunResult found = index.search(c.query);
-          EXPECT_EQ(found.status, 0) << found.err;
-          EXPECT_EQ(hitNames(found.out), c.hits) << c.query << "\n" << found.out;
-        }
+  for (const CollectionForm& form : kForms) {
+    for (bool sharded : {false, true}) {
+      SCOPED_TRACE(std::string(form.name) + (sharded ? ", sharded" : ""));
+      const FormIndex index(form, sharded);
+      for (const Case& c : cases) {
+        const RunResult found = index.search(c.query);
+        EXPECT_EQ(found.status, 0) << found.err;
+        EXPECT_EQ(hitNames(found.out), c.hits) << c.query << "\n" << found.out;
       }
     }
   }
+}
 
-  // The values of every `"key":"..."` string in a JSON answer, unescaped
-  // only as far as these tests need (\" and \\).
-  std::vector<std::string> jsonValues(const std::string& json, const std::string& key) {
-    std::vector<std::string> values;
-    const std::string opener = "\"" + key + "\":\"";
-    for (size_t at = json.find(opener); at != std::string::npos; at = json.find(opener, at)) {
-      at += opener.size();
-      std::string value;
-      while (at < json.size() && json[at] != '"') {
-        if (json[at] == '\\' && at + 1 < json.size()) value += json[at++];
-        value += json[at++];
-      }
-      values.push_back(value);
+// The values of every `"key":"..."` string in a JSON answer, unescaped
+// only as far as these tests need (\" and \\).
+std::vector<std::string> jsonValues(const std::string& json, const std::string& key) {
+  std::vector<std::string> values;
+  const std::string opener = "\"" + key + "\":\"";
+  for (size_t at = json.find(opener); at != std::string::npos; at = json.find(opener, at)) {
+    at += opener.size();
+    std::string value;
+    while (at < json.size() && json[at] != '"') {
+      if (json[at] == '\\' && at + 1 < json.size()) value += json[at++];
+      value += json[at++];
     }
-    return values;
+    values.push_back(value);
   }
+  return values;
+}
 
-  TEST(SearchFormsTest, TitlesAndSnippetsAreTextInEveryForm) {
-    for (const CollectionForm& form : kForms) {
-      SCOPED_TRACE(form.name);
-      const FormIndex index(form, false);
-      const RunResult found = index.search("pear apple", {"--json"});
-      ASSERT_EQ(found.status, 0) << found.err;
-      const std::vector<std::string> titles = jsonValues(found.out, "title");
-      const std::vector<std::string> snippets = jsonValues(found.out, "snippet");
-      ASSERT_EQ(titles.size(), 3u) << found.out;
-      ASSERT_EQ(snippets.size(), 3u) << found.out;
-      // The best hit, d5: its title field where the form has one, else its
-      // text's first words.
-      const std::string tsvTitle = "a red apple and a green pear \xC3\xA9t\xC3\xA9";
-      const bool tsv = std::string(form.name).starts_with("tsv");
-      EXPECT_EQ(titles[0], tsv ? tsvTitle : "Fruit bowl");
-      EXPECT_EQ(snippets[0], "a red apple and a green pear \xC3\xA9t\xC3\xA9");
-      for (const std::string& shown : titles) {
-        for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
-          EXPECT_EQ(shown.find(envelope), std::string::npos) << envelope << " in " << shown;
-      }
-      for (const std::string& shown : snippets) {
-        for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
-          EXPECT_EQ(shown.find(envelope), std::string::npos) << envelope << " in " << shown;
-      }
-      // The whole text of every document, as the document page shows it.
-      SearchEngine engine(index.indexPath(), 1);
-      EXPECT_EQ(engine.locateDocuments(index.indexPath()), "");
-      size_t documents = 0;
-      for (int32_t document = 0; document < DocumentIndex::kDocumentSlots; ++document) {
-        if (engine.documentPath(document).empty()) continue;
-        ++documents;
-        DocumentText text(engine.documentSource(document));
-        ASSERT_TRUE(text.isOpen()) << document;
-        std::string all(4096, '\0');
-        all.resize(text.read(all.data(), all.size()));
-        EXPECT_NE(all.find(" \xC3\xA9t\xC3\xA9"), std::string::npos) << all;
-        for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
-          EXPECT_EQ(all.find(envelope), std::string::npos) << envelope << " in " << all;
-      }
-      EXPECT_EQ(documents, std::size(kFormDocuments));
-    }
-  }
-
-  // The title field named at indexing is what search titles a record with,
-  // in one index, in shards and in the steps of a shard plan.
-  TEST(SearchFormsTest, TitleFieldsNamedAtIndexingGiveTheTitles) {
-    struct Case {
-      const char* file;
-      std::string bytes;
-      std::vector<std::string> options;
-    };
-    const Case cases[] = {
-        {"a.jsonl",
-         "{\"id\": \"j1\", \"headline\": \"Comet \\u00e9clat\", \"title\": \"no\", \"text\": "
-         "\"comet "
-         "dust\"}\n{\"id\": \"j2\", \"text\": \"moon rock\"}\n",
-         {"--format", "jsonl", "--title-field", "headline"}},
-        {"a.tsv",
-         "j1\tcomet dust\tComet \xC3\xA9"
-         "clat\nj2\tmoon rock\tMoon\n",
-         {"--format", "tsv", "--title-column", "3"}},
-        {"a.trec",
-         "<DOC>\n<DOCNO>j1</DOCNO>\n<TI>Comet &eacute;clat</TI>\n<HEADLINE>no</HEADLINE>\n"
-         "<TEXT>comet dust</TEXT>\n</DOC>\n<DOC>\n<DOCNO>j2</DOCNO>\n<TEXT>moon "
-         "rock</TEXT>\n</DOC>\n",
-         {"--format", "trec", "--title-field", "TI"}},
-    };
-    for (const Case& c : cases) {
-      for (const char* shardSize : {"auto", "1"}) {
-        SCOPED_TRACE(std::string(c.file) + ", --shard-size " + shardSize);
-        ScratchDir dir;
-        makeDir(dir.file("work"));
-        writeFile(dir.file(std::string("docs/") + c.file), c.bytes);
-        writeFile(dir.file("stop.txt"), "the\n");
-        std::vector<std::string> arguments = c.options;
-        arguments.insert(arguments.end(), {"--shard-size", shardSize, "--trace", "../index",
-                                           "../docs", "none", "../stop.txt", "../weights.txt"});
-        const RunResult built = runIn(dir.file("work"), programPath("tarnix"), arguments);
-        ASSERT_EQ(built.status, 0) << built.err;
-        const RunResult found =
-            runIn(dir.file("work"), programPath("search"), {"--json", "../index", "comet"});
-        EXPECT_NE(found.out.find("\"docno\":\"j1\",\"path\":\"j1\",\"title\":\"Comet \xC3\xA9"
-                                 "clat\""),
-                  std::string::npos)
-            << found.out;
-        if (std::string(shardSize) == "1") {
-          // The plan's steps carry the option to the step that records it.
-          arguments.insert(arguments.begin(), "--shard-plan");
-          const RunResult plan = runIn(dir.file("work"), programPath("tarnix"), arguments);
-          EXPECT_EQ(plan.status, 0) << plan.err;
-          EXPECT_NE(plan.out.find(" " + c.options[2] + " '" + c.options[3] + "'"),
-                    std::string::npos)
-              << plan.out;
-        }
-      }
-    }
-  }
-
-  // An HTML file without a <title> is titled by its first heading, and its
-  // snippet and page show its text, not its tags.
-  TEST(SearchFormsTest, AnHtmlFileShowsItsTextAndItsFirstHeading) {
-    const SearchIndex& index = SearchIndex::get();
-    const RunResult found = index.run("search", {"--json", "-k", "1", "../index", "fusion helium"});
+TEST(SearchFormsTest, TitlesAndSnippetsAreTextInEveryForm) {
+  for (const CollectionForm& form : kForms) {
+    SCOPED_TRACE(form.name);
+    const FormIndex index(form, false);
+    const RunResult found = index.search("pear apple", {"--json"});
     ASSERT_EQ(found.status, 0) << found.err;
-    EXPECT_NE(
-        found.out.find("\"title\":\"How stars shine\",\"snippet\":\"Stars shine because nuclear "
-                       "fusion in their cores"),
-        std::string::npos)
-        << found.out;
-    EXPECT_EQ(found.out.find('<'), std::string::npos) << found.out;
-    const SearchEngine engine(index.path("index"), 1);
-    DocumentText text(
-        engine.documentSource(engine.search("fusion helium", SearchOptions{}).hits[0].document));
-    std::string shown(4096, '\0');
-    shown.resize(text.read(shown.data(), shown.size()));
-    EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
+    const std::vector<std::string> titles = jsonValues(found.out, "title");
+    const std::vector<std::string> snippets = jsonValues(found.out, "snippet");
+    ASSERT_EQ(titles.size(), 3u) << found.out;
+    ASSERT_EQ(snippets.size(), 3u) << found.out;
+    // The best hit, d5: its title field where the form has one, else its
+    // text's first words.
+    const std::string tsvTitle = "a red apple and a green pear \xC3\xA9t\xC3\xA9";
+    const bool tsv = std::string(form.name).starts_with("tsv");
+    EXPECT_EQ(titles[0], tsv ? tsvTitle : "Fruit bowl");
+    EXPECT_EQ(snippets[0], "a red apple and a green pear \xC3\xA9t\xC3\xA9");
+    for (const std::string& shown : titles) {
+      for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
+        EXPECT_EQ(shown.find(envelope), std::string::npos) << envelope << " in " << shown;
+    }
+    for (const std::string& shown : snippets) {
+      for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
+        EXPECT_EQ(shown.find(envelope), std::string::npos) << envelope << " in " << shown;
+    }
+    // The whole text of every document, as the document page shows it.
+    SearchEngine engine(index.indexPath(), 1);
+    EXPECT_EQ(engine.locateDocuments(index.indexPath()), "");
+    size_t documents = 0;
+    for (int32_t document = 0; document < DocumentIndex::kDocumentSlots; ++document) {
+      if (engine.documentPath(document).empty()) continue;
+      ++documents;
+      DocumentText text(engine.documentSource(document));
+      ASSERT_TRUE(text.isOpen()) << document;
+      std::string all(4096, '\0');
+      all.resize(text.read(all.data(), all.size()));
+      EXPECT_NE(all.find(" \xC3\xA9t\xC3\xA9"), std::string::npos) << all;
+      for (const char* envelope : {"<", ">", "{", "\"", "\\", "&", "\t", "DOC", "d1", "d2", "d5"})
+        EXPECT_EQ(all.find(envelope), std::string::npos) << envelope << " in " << all;
+    }
+    EXPECT_EQ(documents, std::size(kFormDocuments));
   }
+}
+
+// The title field named at indexing is what search titles a record with,
+// in one index, in shards and in the steps of a shard plan.
+TEST(SearchFormsTest, TitleFieldsNamedAtIndexingGiveTheTitles) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"a.jsonl",
+       "{\"id\": \"j1\", \"headline\": \"Comet \\u00e9clat\", \"title\": \"no\", \"text\": \"comet "
+       "dust\"}\n{\"id\": \"j2\", \"text\": \"moon rock\"}\n",
+       {"--format", "jsonl", "--title-field", "headline"}},
+      {"a.tsv",
+       "j1\tcomet dust\tComet \xC3\xA9"
+       "clat\nj2\tmoon rock\tMoon\n",
+       {"--format", "tsv", "--title-column", "3"}},
+      {"a.trec",
+       "<DOC>\n<DOCNO>j1</DOCNO>\n<TI>Comet &eacute;clat</TI>\n<HEADLINE>no</HEADLINE>\n"
+       "<TEXT>comet dust</TEXT>\n</DOC>\n<DOC>\n<DOCNO>j2</DOCNO>\n<TEXT>moon "
+       "rock</TEXT>\n</DOC>\n",
+       {"--format", "trec", "--title-field", "TI"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* shardSize : {"auto", "1"}) {
+      SCOPED_TRACE(std::string(c.file) + ", --shard-size " + shardSize);
+      ScratchDir dir;
+      makeDir(dir.file("work"));
+      writeFile(dir.file(std::string("docs/") + c.file), c.bytes);
+      writeFile(dir.file("stop.txt"), "the\n");
+      std::vector<std::string> arguments = c.options;
+      arguments.insert(arguments.end(), {"--shard-size", shardSize, "--trace", "../index",
+                                         "../docs", "none", "../stop.txt", "../weights.txt"});
+      const RunResult built = runIn(dir.file("work"), programPath("tarnix"), arguments);
+      ASSERT_EQ(built.status, 0) << built.err;
+      const RunResult found =
+          runIn(dir.file("work"), programPath("search"), {"--json", "../index", "comet"});
+      EXPECT_NE(found.out.find("\"docno\":\"j1\",\"path\":\"j1\",\"title\":\"Comet \xC3\xA9"
+                               "clat\""),
+                std::string::npos)
+          << found.out;
+      if (std::string(shardSize) == "1") {
+        // The plan's steps carry the option to the step that records it.
+        arguments.insert(arguments.begin(), "--shard-plan");
+        const RunResult plan = runIn(dir.file("work"), programPath("tarnix"), arguments);
+        EXPECT_EQ(plan.status, 0) << plan.err;
+        EXPECT_NE(plan.out.find(" " + c.options[2] + " '" + c.options[3] + "'"), std::string::npos)
+            << plan.out;
+      }
+    }
+  }
+}
+
+// An HTML file without a <title> is titled by its first heading, and its
+// snippet and page show its text, not its tags.
+TEST(SearchFormsTest, AnHtmlFileShowsItsTextAndItsFirstHeading) {
+  const SearchIndex& index = SearchIndex::get();
+  const RunResult found = index.run("search", {"--json", "-k", "1", "../index", "fusion helium"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(
+      found.out.find("\"title\":\"How stars shine\",\"snippet\":\"Stars shine because nuclear "
+                     "fusion in their cores"),
+      std::string::npos)
+      << found.out;
+  EXPECT_EQ(found.out.find('<'), std::string::npos) << found.out;
+  const SearchEngine engine(index.path("index"), 1);
+  DocumentText text(
+      engine.documentSource(engine.search("fusion helium", SearchOptions{}).hits[0].document));
+  std::string shown(4096, '\0');
+  shown.resize(text.read(shown.data(), shown.size()));
+  EXPECT_EQ(shown.find('<'), std::string::npos) << shown;
+}
 
 }  // namespace
 
