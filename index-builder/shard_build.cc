@@ -238,11 +238,9 @@ std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard,
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
   writeDocumentOrigins(state->origins, docsDirectory);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
-  // The shard's binary postings, read back from its model file; the index
-  // directory is two folders up (DIR/shard-NNNN/docs).
-  const std::string shardFolder = docsDirectory.substr(0, docsDirectory.rfind('/'));
-  writePostingsFile(docsDirectory, true,
-                    indexBuildIdentity(shardFolder.substr(0, shardFolder.rfind('/'))), jobs);
+  // The shard's binary postings, read back from its model file; the build
+  // identity is set once every shard's text is written (finishShardBuild).
+  writePostingsFile(docsDirectory, true, 0, jobs);
   return state;
 }
 
@@ -279,7 +277,26 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   const std::string docs = Join::join(settings.indexDirectory(), kDocsFolder);
   makeDirectoryOrFail(docs);
   VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
-  writeLexiconFile(docs, settings.jobs);
+  // The text files are all written: their identity goes into the binary
+  // files, the lexicon written with it, each shard's postings file given it.
+  auto docsOfShard = [](const ShardManifest::Shard& shard) {
+    return shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
+                                                          : shard.folder + "/" + kDocsFolder;
+  };
+  std::vector<std::string> content{std::string(kDocsFolder) + "/" + kVocabularyFile};
+  for (const ShardManifest::Shard& shard : manifest.shards) {
+    for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
+      content.push_back(docsOfShard(shard) + "/" + name);
+    }
+  }
+  const BuildIdentity text = BuildIdentity::measure(
+      settings.indexDirectory(), content, settings.analysis.splitHyphens, true, settings.jobs);
+  const uint64_t identity = text.idValue();
+  writeLexiconFile(docs, identity, settings.jobs);
+  for (const ShardManifest::Shard& shard : manifest.shards) {
+    stampPostingsFile(Join::join(settings.indexDirectory(), docsOfShard(shard) + "/" + kPostingsFile),
+                      identity);
+  }
   writeStopwordTable(settings.skipStopwords, docs);
   if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
   IndexOrigin::write(settings.indexDirectory());
@@ -301,16 +318,13 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   }
   files.emplace_back(ShardManifest::kFileName);
   for (const ShardManifest::Shard& shard : manifest.shards) {
-    const std::string docs = shard.folder == ShardManifest::kWholeDirectory
-                                 ? std::string(kDocsFolder)
-                                 : shard.folder + "/" + kDocsFolder;
     for (const char* name :
          {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName, kDocumentOriginFile}) {
-      files.push_back(docs + "/" + name);
+      files.push_back(docsOfShard(shard) + "/" + name);
     }
   }
   BuildIdentity::measure(settings.indexDirectory(), files, settings.analysis.splitHyphens, true,
-                         settings.jobs)
+                         settings.jobs, text.files)
       .write(Join::join(docs, BuildIdentity::kFileName));
 }
 

@@ -1,5 +1,6 @@
 #include "index-builder/staged_docs_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -65,6 +66,24 @@ void StagedDocsFolder::fileWritten(const std::string& name) {
   if (!entry.has_value()) return;
   const std::lock_guard<std::mutex> lock(measured_mutex_);
   measured_.push_back(std::move(*entry));
+}
+
+uint64_t StagedDocsFolder::contentIdentity(bool splitHyphens) {
+  std::vector<BuildIdentity::Entry> entries;
+  const std::lock_guard<std::mutex> lock(measured_mutex_);
+  for (const std::string& path : docsFiles()) {
+    if (!BuildIdentity::isContentFile(path)) continue;
+    auto known = std::find_if(measured_.begin(), measured_.end(),
+                              [&](const BuildIdentity::Entry& entry) { return entry.path == path; });
+    if (known != measured_.end()) {
+      entries.push_back(*known);
+    } else if (std::optional<BuildIdentity::Entry> entry =
+                   BuildIdentity::measureFile(staging_, path)) {
+      measured_.push_back(*entry);
+      entries.push_back(std::move(*entry));
+    }
+  }
+  return BuildIdentity::contentIdOf(entries, splitHyphens);
 }
 
 void StagedDocsFolder::commit(bool splitHyphens, int jobs) {

@@ -10,6 +10,7 @@
 #ifndef INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 #define INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ class StagedDocsFolder {
   // not read it again. The file must not change afterwards. Safe to call
   // from several threads at once.
   void fileWritten(const std::string& name);
+
+  // The build identity's id of the staged text files (BuildIdentity::
+  // contentIdOf with `splitHyphens`), measuring those not measured yet: the
+  // id the binary files carry. Call once the text files are written.
+  uint64_t contentIdentity(bool splitHyphens);
 
   // Records the build identity of the staged files (with the analysis
   // setting `splitHyphens`; the files not measured yet are read on up to

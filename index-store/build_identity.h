@@ -1,13 +1,19 @@
 // BuildIdentity is what one tarnix build of an index directory wrote: a
-// 64-bit id (a hash of everything it wrote), the analysis settings, whether the index is cut into
-// shards, and the size of every file of the index. tarnix writes it last, as
-// DIR/docs/build; marlet and search read it first and check every file
+// 64-bit id, the analysis settings, whether the index is cut into shards,
+// and the size and hash of every file of the index. tarnix writes it last,
+// as DIR/docs/build; marlet and search read it first and check every file
 // against it, so an index that a killed or failed build left half replaced,
 // or one that is replaced while it is read, is refused instead of being
 // ranked as a mix. An index directory without the file (one made before
-// builds recorded it) is read as it always was. A build that rewrites files
-// in place (the shard build) first writes a record of layout "unfinished",
-// which readers refuse until the build has written its own.
+// builds recorded it) is read as it always was.
+//
+// The id is a hash of the analysis setting and of the text files the binary files
+// are made from (the vocabulary, and every docs folder's docindex, model and
+// longpaths): it is known before the binary files are written, every binary
+// file carries it in its header, and a reader compares the two in one step
+// at open, so that a binary file of another build is refused whatever its
+// size. The same text gives the same id, for every thread count and whether
+// the binary files come from a build or from tarnix --postings-only.
 //
 // The file is text, one item per line:
 //   build <16 hex digits>
@@ -44,9 +50,25 @@ struct BuildIdentity {
   // size and the hash of its bytes; none when it cannot be read.
   static std::optional<Entry> measureFile(const std::string& directory, const std::string& path);
 
+  // True when the file `path` (relative to DIR) is one the id covers: a
+  // docs folder's vocabulary, docindex, model or longpaths.
+  static bool isContentFile(const std::string& path);
+
+  // The id of a build with `splitHyphens` whose files are `entries` (in the
+  // order of the index's files: DIR/docs, then each shard's): a hash of the
+  // setting and of the hashes of the entries isContentFile covers, in their
+  // order, named by their base names. The same for the same text, in any
+  // folders.
+  static uint64_t contentIdOf(const std::vector<Entry>& entries, bool splitHyphens);
+
+  // `id` as a number (0 when it is not 16 hex digits).
+  uint64_t idValue() const;
+
+  // True when `other` records the same id, settings and files.
+  bool sameAs(const BuildIdentity& other) const;
+
   // The identity of the files `paths` (relative to `directory`) as they are
-  // now: their sizes, and an id hashed from the settings and the files'
-  // names and bytes. Each file is read once, up to `jobs` files at a time;
+  // now: their sizes and hashes, and the id contentIdOf gives. Each file is read once, up to `jobs` files at a time;
   // a file with an entry in `known` (measured by measureFile since it was
   // last written) is taken from there and not read again. Files that do
   // not exist are left out. The identity is the same for any `jobs`.

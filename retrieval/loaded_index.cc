@@ -108,6 +108,10 @@ void LoadedIndex::checkUnchanged() const {
   build_->check(directory_.root());
 }
 
+uint64_t LoadedIndex::buildIdentity() const {
+  return build_.has_value() ? build_->idValue() : 0;
+}
+
 void LoadedIndex::loadSingle(int jobs, bool verbose) {
   // The vocabulary loads on a thread of its own while the document index
   // and the model are read; failures are reported in the one-thread order
@@ -125,8 +129,7 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
     try {
       document_index_.loadDocumentIndex(directory_.docsFile(kDocumentIndexFile));
       std::string whyNot;
-      postings_ = openIndexPostings(directory_.root() + "/" + kDocsFolder,
-                                    indexBuildIdentity(directory_.root()), whyNot);
+      postings_ = openIndexPostings(directory_.root() + "/" + kDocsFolder, buildIdentity(), whyNot);
       if (postings_ != nullptr) {
         document_count_ = static_cast<int32_t>(std::clamp<int64_t>(
             postings_->summary().modelLines, 0, std::numeric_limits<int32_t>::max()));
@@ -152,7 +155,7 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
 
 void LoadedIndex::loadVocabulary(int jobs, bool verbose) {
   std::string whyNot;
-  lexicon_ = openIndexLexicon(directory_.root() + "/" + kDocsFolder, whyNot);
+  lexicon_ = openIndexLexicon(directory_.root() + "/" + kDocsFolder, buildIdentity(), whyNot);
   if (lexicon_ != nullptr) {
     // The text file's reader would have warned of its short lines.
     if (lexicon_->header().skippedLines > 0) {

@@ -156,6 +156,9 @@ class LoadedIndex {
   // that belongs to it.
   void loadVocabulary(int jobs, bool verbose);
   void loadStopwords();
+  // The id the index's binary files must carry: its build record's, 0
+  // without one.
+  uint64_t buildIdentity() const;
 
   IndexDirectory directory_;
   std::optional<BuildIdentity> build_;
