@@ -2,6 +2,7 @@
 // output file either as it was before the run or complete: outputs are
 // written to temporaries and renamed over the old files when complete.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -179,6 +180,25 @@ TEST(InterruptedRunTest, AKilledRebuildLeavesTheOldIndexTheNewOneOrAClearRefusal
       }
     }
   }
+}
+
+// What a build killed outright leaves (its staging folder DIR/docs-build.PID)
+// is removed by the next build; the staging folder of a build that still
+// runs (here: of this test's process) is left alone.
+TEST(InterruptedRunTest, TheNextBuildRemovesTheStagingFolderOfADeadBuild) {
+  PipelineSandbox sandbox;
+  sandbox.writeStandardCollection();
+  // No process has this id: ids stay below 2^22.
+  const std::string dead = "trace/docs-build.999999999";
+  const std::string running = "trace/docs-build." + std::to_string(::getpid());
+  sandbox.write(dead + "/docs/model", "1 0 0.5\n");
+  sandbox.write(dead + "/docs/vocabulary.tmp.1", "half");
+  sandbox.write(running + "/docs/model", "1 0 0.5\n");
+  const RunResult built = sandbox.run("tarnix", kArguments);
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_FALSE(std::filesystem::exists(sandbox.path(dead)));
+  EXPECT_TRUE(std::filesystem::exists(sandbox.path(running + "/docs/model")));
+  EXPECT_TRUE(std::filesystem::exists(sandbox.path("trace/docs/build")));
 }
 
 }  // namespace

@@ -139,10 +139,11 @@ TEST(MixedIndexTest, AnIndexOfTwoBuildsIsRefusedAndOneWithoutARecordIsReadAsEver
 
 // A collection of `documents` documents of 30 words each, every word in one
 // document only, so that the binary files pass the size up to which the
-// record checks files by their bytes. With `swapped`, the first words of
-// documents 300 and 700 trade places: the text keeps its size and its terms,
-// the model and the postings keep their sizes, and two rows differ.
-void writeWideCollection(const PipelineSandbox& sandbox, int documents, bool swapped) {
+// record checks files by their bytes. With `other`, the first words of
+// documents 300 and 700 trade places and the first word of document 500 ends
+// in another letter: the text keeps its size, the model, the vocabulary and
+// the binary files keep theirs, and two rows and one term differ.
+void writeWideCollection(const PipelineSandbox& sandbox, int documents, bool other) {
   constexpr std::string_view kLetters = "bcdfghjklmnpqrtvwxz";
   auto wordOf = [&](uint64_t number) {
     // A bijection of the numbers below 19^6 spreads the words over it.
@@ -158,7 +159,11 @@ void writeWideCollection(const PipelineSandbox& sandbox, int documents, bool swa
   for (int d = 0; d < documents; ++d) {
     for (int w = 0; w < 30; ++w) words[d].push_back(wordOf(static_cast<uint64_t>(d) * 30 + w));
   }
-  if (swapped) std::swap(words[300][0], words[700][0]);
+  if (other) {
+    std::swap(words[300][0], words[700][0]);
+    char& last = words[500][0].back();
+    last = kLetters[(kLetters.find(last) + 1) % kLetters.size()];
+  }
   sandbox.write("stopwords.txt", "the\n");
   for (int d = 0; d < documents; ++d) {
     std::string text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
 
@@ -32,12 +34,41 @@ std::vector<std::string> docsFiles() {
   return files;
 }
 
+constexpr std::string_view kStagingPrefix = "docs-build.";
+
+// The pid of the staging folder `name`; 0 when `name` is not "docs-build."
+// and a decimal pid.
+int stagingPid(std::string_view name) {
+  if (!name.starts_with(kStagingPrefix)) return 0;
+  const std::string_view digits = name.substr(kStagingPrefix.size());
+  if (digits.empty() || digits.size() > 9) return 0;
+  int pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
 }  // namespace
+
+void StagedDocsFolder::removeLeftovers(const std::string& indexDirectory) {
+  std::vector<std::string> names;
+  if (listDirectory(indexDirectory, names) != 0) return;
+  for (const std::string& name : names) {
+    const int pid = stagingPid(name);
+    if (pid == 0 || pid == currentProcessId() || processIsRunning(pid)) continue;
+    const std::string folder = Join::join(indexDirectory, name);
+    removeFlatFolder(Join::join(folder, kDocsFolder));
+    removeFlatFolder(folder);
+  }
+}
 
 StagedDocsFolder::StagedDocsFolder(std::string indexDirectory)
     : index_directory_(std::move(indexDirectory)),
-      staging_(Join::join(index_directory_, std::string(kDocsFolder) + "-build." +
+      staging_(Join::join(index_directory_, std::string(kStagingPrefix) +
                                                 std::to_string(currentProcessId()))) {
+  removeLeftovers(index_directory_);
   makeDirectoryOrFail(Join::join(staging_, kDocsFolder));
 }
 

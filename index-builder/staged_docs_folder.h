@@ -6,7 +6,8 @@
 // DIR/docs in one rename, and only then removes the old one. A reader opens
 // the old index or the new one, never a mix. A build that fails before
 // commit() leaves DIR/docs as it was and removes its staging folder; only a
-// build killed outright leaves DIR/docs-build.<pid> behind.
+// build killed outright leaves DIR/docs-build.<pid> behind, and the next
+// build removes it (a staging folder whose process no longer runs).
 #ifndef INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 #define INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 
@@ -22,9 +23,14 @@ namespace toolchain {
 
 class StagedDocsFolder {
  public:
-  // Creates the staging folder below `indexDirectory`. Failure: "Error:
+  // Removes the staging folders below `indexDirectory` of builds whose
+  // process no longer runs, then creates this build's. Failure: "Error:
   // unable to create directory '<folder>'\n" on standard error, status 1.
   explicit StagedDocsFolder(std::string indexDirectory);
+
+  // Removes DIR/docs-build.<pid> of every pid that no longer runs, with
+  // what it holds (failures are ignored): what builds killed outright left.
+  static void removeLeftovers(const std::string& indexDirectory);
   StagedDocsFolder(const StagedDocsFolder&) = delete;
   StagedDocsFolder& operator=(const StagedDocsFolder&) = delete;
   // Removes the staging folder when commit() did not happen.

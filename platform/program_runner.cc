@@ -1,5 +1,6 @@
 #include "platform/program_runner.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -90,5 +91,12 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 }
 
 int currentProcessId() { return static_cast<int>(::getpid()); }
+
+bool processIsRunning(int pid) {
+  if (pid <= 0) return false;
+  // Signal 0 checks that the process exists; EPERM: it does, as another
+  // user's.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 }  // namespace toolchain
