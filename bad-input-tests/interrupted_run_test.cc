@@ -119,8 +119,11 @@ TEST(InterruptedRunTest, AKilledRebuildLeavesTheOldIndexTheNewOneOrAClearRefusal
     std::vector<std::string> options;
     const char* folder;  // below the sandbox root: where the kill points look
   };
+  // A rebuild of shards writes the next generation's folders, then stages
+  // DIR/docs.
   const Build kBuilds[] = {{"one document index", {}, "trace"},
-                           {"shards", {"--shard-size", "400"}, "trace/shard-0001/docs"}};
+                           {"shards", {"--shard-size", "400"}, "trace/shard-0001-g1/docs"},
+                           {"shards, DIR/docs staged", {"--shard-size", "400"}, "trace"}};
   struct KillPoint {
     const char* name;
     bool (*now)(const PipelineSandbox&, const char* folder);

@@ -263,8 +263,10 @@ void buildSingleIndex(const BuildSettings& settings) {
   const int32_t termCount = state->vocabulary.termCount();
   if (trace) {
     writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis, postings);
-    // The manifest of an earlier shard build would hide this index.
+    // The manifest of an earlier shard build would hide this index; its
+    // shards go after it.
     removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
+    removeShardFoldersOutside(*settings.traceDirectory, ShardManifest{});
   }
 
   removeFile(kModelScratchFile);

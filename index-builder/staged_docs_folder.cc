@@ -74,6 +74,7 @@ StagedDocsFolder::StagedDocsFolder(std::string indexDirectory)
 
 StagedDocsFolder::~StagedDocsFolder() {
   if (!committed_) removeFlatFolder(Join::join(staging_, kDocsFolder));
+  removeFile(Join::join(staging_, ShardManifest::kFileName));
   removeEmptyDirectory(staging_);
 }
 
@@ -118,12 +119,17 @@ uint64_t StagedDocsFolder::contentIdentity(bool splitHyphens) {
 }
 
 void StagedDocsFolder::commit(bool splitHyphens, int jobs) {
-  const std::string staged = Join::join(staging_, kDocsFolder);
+  BuildIdentity identity;
   {
     const std::lock_guard<std::mutex> lock(measured_mutex_);
-    BuildIdentity::measure(staging_, docsFiles(), splitHyphens, false, jobs, measured_)
-        .write(Join::join(staged, BuildIdentity::kFileName));
+    identity = BuildIdentity::measure(staging_, docsFiles(), splitHyphens, false, jobs, measured_);
   }
+  commitRecorded(identity, false);
+}
+
+void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withManifest) {
+  const std::string staged = Join::join(staging_, kDocsFolder);
+  identity.write(Join::join(staged, BuildIdentity::kFileName));
   const std::string docs = Join::join(index_directory_, kDocsFolder);
   // The old folder comes to stand at the staged folder's name.
   bool swapped = pathExists(docs) ? exchangePaths(staged, docs) : renameFile(staged, docs);
@@ -134,6 +140,15 @@ void StagedDocsFolder::commit(bool splitHyphens, int jobs) {
   }
   committed_ = true;
   removeFlatFolder(staged);
+  if (!withManifest) return;
+  const std::string stagedManifest = Join::join(staging_, ShardManifest::kFileName);
+  const std::string manifest = Join::join(index_directory_, ShardManifest::kFileName);
+  if (!renameFile(stagedManifest, manifest)) {
+    const int failure = errno;
+    removeFile(stagedManifest);
+    failOnStderr("Error: unable to replace '" + manifest + "'\n", 1,
+                 failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure));
+  }
 }
 
 }  // namespace toolchain

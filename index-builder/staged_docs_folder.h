@@ -61,6 +61,14 @@ class StagedDocsFolder {
   // replace '<DIR/docs>'\n" on standard error, status 1, with the reason.
   void commit(bool splitHyphens, int jobs = 1);
 
+  // Writes `identity` as the staged docs/build and makes the staged files
+  // DIR/docs; with `withManifest`, then renames the manifest staged as
+  // stagingRoot()/shards over DIR/shards, the last step, so that readers
+  // meet the new docs folder beside the old manifest for one rename only
+  // (and refuse that index as mixed). Failures as for commit(), or "Error:
+  // unable to replace '<DIR/shards>'\n".
+  void commitRecorded(const BuildIdentity& identity, bool withManifest);
+
  private:
   std::string index_directory_;
   std::string staging_;

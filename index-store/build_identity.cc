@@ -140,6 +140,16 @@ bool BuildIdentity::sameAs(const BuildIdentity& other) const {
   return true;
 }
 
+BuildIdentity BuildIdentity::ofEntries(std::vector<Entry> entries, bool splitHyphens,
+                                       bool sharded) {
+  BuildIdentity identity;
+  identity.splitHyphens = splitHyphens;
+  identity.sharded = sharded;
+  identity.files = std::move(entries);
+  identity.id = hexOf(contentIdOf(identity.files, splitHyphens));
+  return identity;
+}
+
 BuildIdentity BuildIdentity::measure(const std::string& directory,
                                      const std::vector<std::string>& paths, bool splitHyphens,
                                      bool sharded, int jobs, const std::vector<Entry>& known) {
@@ -152,14 +162,11 @@ BuildIdentity BuildIdentity::measure(const std::string& directory,
                               [&](const Entry& entry) { return entry.path == paths[i]; });
     entries[i] = given != known.end() ? *given : measureFile(directory, paths[i]);
   });
-  BuildIdentity identity;
-  identity.splitHyphens = splitHyphens;
-  identity.sharded = sharded;
+  std::vector<Entry> found;
   for (std::optional<Entry>& entry : entries) {
-    if (entry.has_value()) identity.files.push_back(std::move(*entry));
+    if (entry.has_value()) found.push_back(std::move(*entry));
   }
-  identity.id = hexOf(contentIdOf(identity.files, splitHyphens));
-  return identity;
+  return ofEntries(std::move(found), splitHyphens, sharded);
 }
 
 void BuildIdentity::write(const std::string& path) const {
@@ -173,10 +180,6 @@ void BuildIdentity::write(const std::string& path) const {
     text.append(" ").append(entry.hash).append(" ").append(entry.path).push_back('\n');
   }
   writeFileOrFail(path, text);
-}
-
-void BuildIdentity::writeUnfinished(const std::string& path) {
-  writeFileOrFail(path, std::string(kLayout) + "unfinished\n");
 }
 
 std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {

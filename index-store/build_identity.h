@@ -5,7 +5,9 @@
 // against it, so an index that a killed or failed build left half replaced,
 // or one that is replaced while it is read, is refused instead of being
 // ranked as a mix. An index directory without the file (one made before
-// builds recorded it) is read as it always was.
+// builds recorded it) is read as it always was; one of layout "unfinished"
+// (what shard builds that rewrote their files in place wrote first) is
+// refused.
 //
 // The id is a hash of the analysis setting and of the text files the binary files
 // are made from (the vocabulary, and every docs folder's docindex, model and
@@ -46,6 +48,10 @@ struct BuildIdentity {
   // The name of the file in DIR/docs.
   static constexpr const char* kFileName = "build";
 
+  // The identity of the files `entries` (in the order of the record), with
+  // the id contentIdOf gives.
+  static BuildIdentity ofEntries(std::vector<Entry> entries, bool splitHyphens, bool sharded);
+
   // The entry of the file `path` (relative to `directory`) as it is now: its
   // size and the hash of its bytes; none when it cannot be read.
   static std::optional<Entry> measureFile(const std::string& directory, const std::string& path);
@@ -80,9 +86,6 @@ struct BuildIdentity {
   // opening file: <path>\n" on standard output, status -1, with the detail.
   void write(const std::string& path) const;
 
-  // Writes the record of a build in progress to `path`: readers refuse the
-  // index until a build writes a complete one. Failures as for write().
-  static void writeUnfinished(const std::string& path);
 
   // The identity of the index directory `directory`; none when it has no
   // DIR/docs/build. A file that cannot be read or parsed counts as a mixed

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -20,8 +22,69 @@
 
 namespace toolchain {
 
+namespace {
+
+// The bytes of the files that change when a build replaces the index in
+// `directory`: its build record and its manifest ("" for a file that is not
+// there).
+std::string replacementMarks(const std::string& directory) {
+  std::string marks;
+  const IndexDirectory index(directory);
+  for (const std::string& path :
+       {index.docsFile(BuildIdentity::kFileName), index.shardManifest()}) {
+    File file = File::openRegularForReading(path);
+    if (file.isOpen()) {
+      char chunk[4096];
+      size_t got = 0;
+      while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) marks.append(chunk, got);
+    }
+    marks.push_back('\0');
+  }
+  return marks;
+}
+
+}  // namespace
+
 LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     : directory_(directory) {
+  const std::string before = replacementMarks(directory);
+  try {
+    load(options);
+    return;
+  } catch (const FatalError&) {
+    if (options.afterFailedLoad) options.afterFailedLoad();
+    std::string after = replacementMarks(directory);
+    if (after == before) {
+      // A build between its last two renames (the new DIR/docs beside the
+      // old manifest) takes a moment to make the second.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      after = replacementMarks(directory);
+    }
+    if (after == before) throw;
+  }
+  // The load straddled a replacement of the index: once more, on what is
+  // there now.
+  reset();
+  load(options);
+}
+
+void LoadedIndex::reset() {
+  rows_.reset();
+  ranker_.reset();
+  sharded_.reset();
+  thesaurus_.reset();
+  postings_.reset();
+  lexicon_.reset();
+  vocabulary_ = TermTrie();
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+  stopwords_ = StopwordTable();
+  document_count_ = 0;
+  log_document_count_ = 0.0f;
+  build_.reset();
+}
+
+void LoadedIndex::load(const Options& options) {
+  const std::string& directory = directory_.root();
   // The files must be those one build wrote: checked before they are read
   // and again once they are (a build that replaced the index meanwhile
   // changed its identity).
@@ -102,7 +165,9 @@ bool LoadedIndex::isSharded(const std::string& directory) {
 void LoadedIndex::checkUnchanged() const {
   if (!build_.has_value()) return;
   const std::optional<BuildIdentity> now = BuildIdentity::read(directory_.root());
-  if (!now.has_value() || now->id != build_->id) {
+  // The whole record: a build of the same text in other shard folders has
+  // the same id.
+  if (!now.has_value() || !now->sameAs(*build_)) {
     BuildIdentity::refuseMixed(directory_.root(), "tarnix replaced it while it was read");
   }
   build_->check(directory_.root());
