@@ -15,8 +15,8 @@
 #include "index-builder/indexing_pass.h"
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
-#include "index-builder/staged_docs_folder.h"
 #include "index-builder/shard_term_counts.h"
+#include "index-builder/staged_docs_folder.h"
 #include "index-builder/token_store.h"
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
@@ -351,9 +351,9 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
         const std::string name = path.substr(path.rfind('/') + 1);
         const std::string from = Join::join(rows, name);
         if (pathExists(from) && !renameFile(from, Join::join(docs, name))) {
-          failOnStderr("Error: unable to create directory '" + docs + "'\n", 1,
-                       failureDetail("cannot rename '" + from + "' to", Join::join(docs, name),
-                                     errno));
+          failOnStderr(
+              "Error: unable to create directory '" + docs + "'\n", 1,
+              failureDetail("cannot rename '" + from + "' to", Join::join(docs, name), errno));
         }
       }
     }
@@ -374,8 +374,8 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     const uint64_t identity = BuildIdentity::ofEntries(text, split, true).idValue();
     writeLexiconFile(docs, identity, settings.jobs);
     for (const ShardManifest::Shard& shard : manifest.shards) {
-      stampPostingsFile(Join::join(whole ? root : directory, docsOfShard(shard) + "/" + kPostingsFile),
-                        identity);
+      stampPostingsFile(
+          Join::join(whole ? root : directory, docsOfShard(shard) + "/" + kPostingsFile), identity);
     }
     writeStopwordTable(settings.skipStopwords, docs);
     if (!settings.analysis.isDefault()) settings.analysis.write(root);
@@ -414,8 +414,7 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   const ShardPaths shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
   // The shards go to folders of a new generation: readers keep the index in
   // place until finishShardBuild replaces its manifest.
-  const ShardManifest manifest =
-      manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
+  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
   clearShardFolders(settings.indexDirectory(), manifest);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.

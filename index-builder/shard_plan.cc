@@ -164,8 +164,7 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
   }
   // The shards go to folders of a new generation, which readers do not see
   // until the finish step replaces the manifest.
-  const ShardManifest manifest =
-      manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
+  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
   clearShardFolders(settings.indexDirectory(), manifest);
   manifest.write(planFile(settings, kPlanManifestFile));
 }

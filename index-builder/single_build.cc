@@ -249,9 +249,8 @@ void buildSingleIndex(const BuildSettings& settings) {
   if (trace) {
     postings.thread = std::jthread([&] {
       try {
-        postings.image = postingsImageOfRows(
-            std::move(state->matrix), modelLines, state->documents, kModelScratchFile,
-            0, state->jobs);
+        postings.image = postingsImageOfRows(std::move(state->matrix), modelLines, state->documents,
+                                             kModelScratchFile, 0, state->jobs);
       } catch (...) {
         postings.failure = std::current_exception();
       }

@@ -66,8 +66,8 @@ void StagedDocsFolder::removeLeftovers(const std::string& indexDirectory) {
 
 StagedDocsFolder::StagedDocsFolder(std::string indexDirectory)
     : index_directory_(std::move(indexDirectory)),
-      staging_(Join::join(index_directory_, std::string(kStagingPrefix) +
-                                                std::to_string(currentProcessId()))) {
+      staging_(Join::join(index_directory_,
+                          std::string(kStagingPrefix) + std::to_string(currentProcessId()))) {
   removeLeftovers(index_directory_);
   makeDirectoryOrFail(Join::join(staging_, kDocsFolder));
 }
@@ -105,8 +105,9 @@ uint64_t StagedDocsFolder::contentIdentity(bool splitHyphens) {
   const std::lock_guard<std::mutex> lock(measured_mutex_);
   for (const std::string& path : docsFiles()) {
     if (!BuildIdentity::isContentFile(path)) continue;
-    auto known = std::find_if(measured_.begin(), measured_.end(),
-                              [&](const BuildIdentity::Entry& entry) { return entry.path == path; });
+    auto known =
+        std::find_if(measured_.begin(), measured_.end(),
+                     [&](const BuildIdentity::Entry& entry) { return entry.path == path; });
     if (known != measured_.end()) {
       entries.push_back(*known);
     } else if (std::optional<BuildIdentity::Entry> entry =

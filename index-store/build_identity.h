@@ -74,10 +74,10 @@ struct BuildIdentity {
   bool sameAs(const BuildIdentity& other) const;
 
   // The identity of the files `paths` (relative to `directory`) as they are
-  // now: their sizes and hashes, and the id contentIdOf gives. Each file is read once, up to `jobs` files at a time;
-  // a file with an entry in `known` (measured by measureFile since it was
-  // last written) is taken from there and not read again. Files that do
-  // not exist are left out. The identity is the same for any `jobs`.
+  // now: their sizes and hashes, and the id contentIdOf gives. Each file is read once, up to `jobs`
+  // files at a time; a file with an entry in `known` (measured by measureFile since it was last
+  // written) is taken from there and not read again. Files that do not exist are left out. The
+  // identity is the same for any `jobs`.
   static BuildIdentity measure(const std::string& directory, const std::vector<std::string>& paths,
                                bool splitHyphens, bool sharded, int jobs = 1,
                                const std::vector<Entry>& known = {});
@@ -85,7 +85,6 @@ struct BuildIdentity {
   // Writes the identity to `path` through a temporary. Failure: "Error
   // opening file: <path>\n" on standard output, status -1, with the detail.
   void write(const std::string& path) const;
-
 
   // The identity of the index directory `directory`; none when it has no
   // DIR/docs/build. A file that cannot be read or parsed counts as a mixed

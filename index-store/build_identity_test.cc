@@ -29,15 +29,16 @@ TEST(BuildIdentityTest, ThreadsAndEarlierEntriesGiveTheRecordOfOneReading) {
   writeFile(dir.file("docs/vocabulary"), "first file\n");
   writeFile(dir.file("docs/model"), std::string(3 << 20, 'x'));
   writeFile(dir.file("docs/docindex"), "");
-  const std::vector<std::string> paths = {"docs/missing", "docs/vocabulary", "docs/model", "docs/gone",
-                                          "docs/docindex"};
+  const std::vector<std::string> paths = {"docs/missing", "docs/vocabulary", "docs/model",
+                                          "docs/gone", "docs/docindex"};
   const BuildIdentity one = BuildIdentity::measure(dir.path(), paths, false, false);
   ASSERT_EQ(one.files.size(), 3u);
   EXPECT_EQ(one.files[0].path, "docs/vocabulary");
   EXPECT_EQ(one.files[1].size, 3 << 20);
   EXPECT_EQ(one.files[2].size, 0);
 
-  const std::optional<BuildIdentity::Entry> b = BuildIdentity::measureFile(dir.path(), "docs/model");
+  const std::optional<BuildIdentity::Entry> b =
+      BuildIdentity::measureFile(dir.path(), "docs/model");
   ASSERT_TRUE(b.has_value());
   EXPECT_EQ(b->hash, one.files[1].hash);
   EXPECT_FALSE(BuildIdentity::measureFile(dir.path(), "docs/missing").has_value());
@@ -73,16 +74,16 @@ TEST(BuildIdentityTest, TheIdIsThatOfTheTextFilesTheBinaryFilesAreMadeFrom) {
   writeFile(dir.file("shard-0000/docs/model"), "1 0 0.5\n");
   writeFile(dir.file("docs/postings"), "binary");
   writeFile(dir.file("docs/hashed.dat"), "stopwords");
-  const BuildIdentity text = BuildIdentity::measure(dir.path(), {"docs/vocabulary", "docs/model"},
-                                                    false, false);
+  const BuildIdentity text =
+      BuildIdentity::measure(dir.path(), {"docs/vocabulary", "docs/model"}, false, false);
   const BuildIdentity all = BuildIdentity::measure(
       dir.path(), {"docs/vocabulary", "docs/model", "docs/postings", "docs/hashed.dat"}, false,
       false);
   EXPECT_EQ(all.id, text.id);
-  EXPECT_EQ(BuildIdentity::measure(dir.path(), {"docs/vocabulary", "shard-0000/docs/model"}, false,
-                                   false)
-                .id,
-            text.id);
+  EXPECT_EQ(
+      BuildIdentity::measure(dir.path(), {"docs/vocabulary", "shard-0000/docs/model"}, false, false)
+          .id,
+      text.id);
   EXPECT_NE(BuildIdentity::measure(dir.path(), {"docs/vocabulary"}, false, false).id, text.id);
   EXPECT_EQ(text.id.size(), 16u);
   char hex[17];

@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-store/binary_file_layout.h"
 #include "index-store/build_identity.h"
 #include "index-store/checked_file.h"
 #include "index-store/doc_term_matrix.h"
@@ -23,7 +24,6 @@
 #include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_lexicon.h"
-#include "index-store/binary_file_layout.h"
 #include "index-store/long_path_file.h"
 #include "index-store/postings_image.h"
 #include "index-store/shard_manifest.h"
@@ -87,7 +87,8 @@ std::vector<std::string> indexContentFiles(const std::string& indexRoot) {
   };
   const IndexDirectory directory(indexRoot);
   if (pathExists(directory.shardManifest())) {
-    for (const ShardManifest::Shard& shard : ShardManifest::read(directory.shardManifest()).shards) {
+    for (const ShardManifest::Shard& shard :
+         ShardManifest::read(directory.shardManifest()).shards) {
       addDocs(shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
                                                              : shard.folder + "/" + kDocsFolder);
     }
@@ -175,8 +176,9 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
       BuildIdentity::measure(indexRoot, indexContentFiles(indexRoot), splitHyphens, sharded, jobs);
   if (record.has_value()) {
     for (const BuildIdentity::Entry& entry : text.files) {
-      auto listed = std::find_if(record->files.begin(), record->files.end(),
-                                 [&](const BuildIdentity::Entry& e) { return e.path == entry.path; });
+      auto listed =
+          std::find_if(record->files.begin(), record->files.end(),
+                       [&](const BuildIdentity::Entry& e) { return e.path == entry.path; });
       if (listed == record->files.end() || listed->size != entry.size ||
           listed->hash != entry.hash) {
         BuildIdentity::refuseMixed(indexRoot,
@@ -205,15 +207,18 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
     if (name != kPostingsFile && name != kLexiconFile) known.push_back(entry);
   }
   auto addBinary = [&](const std::string& path) {
-    if (std::find(paths.begin(), paths.end(), path) == paths.end() && pathExists(join(indexRoot, path))) {
+    if (std::find(paths.begin(), paths.end(), path) == paths.end() &&
+        pathExists(join(indexRoot, path))) {
       paths.push_back(path);
     }
   };
   addBinary(std::string(kDocsFolder) + "/" + kLexiconFile);
   if (pathExists(directory.shardManifest())) {
-    for (const ShardManifest::Shard& shard : ShardManifest::read(directory.shardManifest()).shards) {
-      addBinary((shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
-                                                                 : shard.folder + "/" + kDocsFolder) +
+    for (const ShardManifest::Shard& shard :
+         ShardManifest::read(directory.shardManifest()).shards) {
+      addBinary((shard.folder == ShardManifest::kWholeDirectory
+                     ? std::string(kDocsFolder)
+                     : shard.folder + "/" + kDocsFolder) +
                 "/" + kPostingsFile);
     }
   } else {
@@ -238,8 +243,8 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
   if (buildIdentity != 0) file->checkBuildIdentity(buildIdentity);
   PostingsIdentity model;
   if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
-             model.modelBytes != file->header().modelBytes ||
-             model.modelSample != file->header().modelSample) {
+      model.modelBytes != file->header().modelBytes ||
+      model.modelSample != file->header().modelSample) {
     whyNot = "the postings file " + path + " was made from another model file";
   } else {
     return file;

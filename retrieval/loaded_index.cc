@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -173,9 +173,7 @@ void LoadedIndex::checkUnchanged() const {
   build_->check(directory_.root());
 }
 
-uint64_t LoadedIndex::buildIdentity() const {
-  return build_.has_value() ? build_->idValue() : 0;
-}
+uint64_t LoadedIndex::buildIdentity() const { return build_.has_value() ? build_->idValue() : 0; }
 
 void LoadedIndex::loadSingle(int jobs, bool verbose) {
   // The vocabulary loads on a thread of its own while the document index

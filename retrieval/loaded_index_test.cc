@@ -215,10 +215,9 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
   fs::copy(kSample + "/collection/baking", dir.file("collection/baking"),
            fs::copy_options::recursive);
   auto build = [&](const std::string& index) {
-    const RunResult tarnix =
-        runIn(dir.file("work"), programPath("tarnix"),
-              {"--trace", index, "--shard-size", "8", "../collection", "none",
-               kSample + "/stopwords.txt", "../weights.txt"});
+    const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                   {"--trace", index, "--shard-size", "8", "../collection", "none",
+                                    kSample + "/stopwords.txt", "../weights.txt"});
     ASSERT_EQ(tarnix.status, 0) << tarnix.err;
   };
   const std::string old = dir.file("old");
@@ -260,8 +259,7 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
     LoadedIndex index(step, {});
     ADD_FAILURE() << "a new docs folder beside the old manifest was read";
   } catch (const FatalError& error) {
-    EXPECT_NE(error.message().find("is incomplete or mixed"), std::string::npos)
-        << error.message();
+    EXPECT_NE(error.message().find("is incomplete or mixed"), std::string::npos) << error.message();
   }
   LoadedIndex::Options renamed;
   int failures = 0;

@@ -14,6 +14,7 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/ordered_jobs.h"
+#include "index-store/build_identity.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/index_directory.h"
@@ -143,7 +144,32 @@ void ShardedRanker::mergeInto(std::vector<Candidate>& best, const std::vector<Ca
 ShardedRanker::LoadedShard::LoadedShard() = default;
 ShardedRanker::LoadedShard::~LoadedShard() = default;
 
+bool ShardedRanker::manifestReplaced() const {
+  try {
+    const ShardManifest now = ShardManifest::read(IndexDirectory(trace_name_).shardManifest());
+    if (now.shards.size() != manifest_.shards.size()) return true;
+    for (size_t i = 0; i < now.shards.size(); ++i) {
+      if (now.shards[i].folder != manifest_.shards[i].folder) return true;
+    }
+    return false;
+  } catch (const FatalError&) {
+    return true;
+  }
+}
+
 std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
+    size_t shard, Bm25Parameters parameters) const {
+  try {
+    return loadShardFiles(shard, parameters);
+  } catch (const FatalError&) {
+    if (manifestReplaced()) {
+      BuildIdentity::refuseMixed(trace_name_, "tarnix replaced it while it was read");
+    }
+    throw;
+  }
+}
+
+std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShardFiles(
     size_t shard, Bm25Parameters parameters) const {
   auto loaded = std::make_unique<LoadedShard>();
   const std::string docs = docsOf(shard);

@@ -131,7 +131,13 @@ class ShardedRanker {
                         size_t keep);
   std::string docsOf(size_t shard) const;
   // Loads shard `shard` for ranking with `parameters`.
+  // Fails as the mixed index (BuildIdentity::refuseMixed) when the shard's
+  // files cannot be read because a rebuild replaced the manifest since the
+  // load (and removed the shards this ranker knows).
   std::unique_ptr<LoadedShard> loadShard(size_t shard, Bm25Parameters parameters) const;
+  std::unique_ptr<LoadedShard> loadShardFiles(size_t shard, Bm25Parameters parameters) const;
+  // True when DIR/shards no longer names the shards of manifest_.
+  bool manifestReplaced() const;
 
   std::string trace_name_;
   ShardManifest manifest_;
