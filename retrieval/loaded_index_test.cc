@@ -241,7 +241,7 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
     for (const auto& entry : fs::directory_iterator(from)) {
       const std::string name = entry.path().filename();
       if (name.starts_with("shard-") && (name.find("-g") != std::string::npos) == newer) {
-        fs::copy(entry.path(), to + "/" + name, fs::copy_options::recursive);
+        fs::copy(entry.path(), fs::path(to) / name, fs::copy_options::recursive);
       }
     }
   };
