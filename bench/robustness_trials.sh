@@ -189,9 +189,9 @@ fi
 # 7. Readers during a rebuild of shards: each rebuild writes the next
 #    generation's shard folders, swaps DIR/docs, renames the manifest last
 #    and removes the old shards; a reader whose load straddles a step tries
-#    once more. marlet reads the shards' document indexes after its load (a
-#    rebuild then is refused as a replaced index); search keeps every shard
-#    from its load. The readers' docs link to the new collection, which holds
+#    once more; shards with postings files are held open from the load on,
+#    so a rebuild during marlet's ranking changes nothing it reads. The
+#    readers' docs link to the new collection, which holds
 #    every document of the old one, so the snippets are the same.
 trial_readers_during_shard_rebuilds() {
   local b="$scratch/generations" reader="$scratch/generations-reader" which=new pid status seen
@@ -223,7 +223,7 @@ trial_readers_during_shard_rebuilds() {
   local generations staging
   generations=$(cd "$b/index" && ls -d shard-* 2>/dev/null | sed -E 's/^shard-[0-9]+//; s/^$/g0/; s/^-//' | sort -u | tr '\n' ' ')
   staging=$(cd "$b/index" && ls -d docs-build.* shard-rows 2>/dev/null | wc -l)
-  row "marlet during rebuilds of shards (${#marletRuns[@]} runs)" "old run or new run byte for byte; refused only when a rebuild lands during its ranking" "$(count "${marletRuns[@]}")"
+  row "marlet during rebuilds of shards (${#marletRuns[@]} runs)" "old run or new run byte for byte, 0 refused" "$(count "${marletRuns[@]}")"
   row "search during rebuilds of shards (${#searchRuns[@]} runs)" "old answer or new answer, 0 refused" "$(count "${searchRuns[@]}")"
   row "shard folders after the rebuilds" "one generation, no staging folder" "generations ${generations}; staging folders $staging"
 }

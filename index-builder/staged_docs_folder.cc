@@ -140,16 +140,19 @@ void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withMa
                  failureDetail("cannot rename '" + staged + "' to", docs, failure));
   }
   committed_ = true;
-  removeFlatFolder(staged);
-  if (!withManifest) return;
-  const std::string stagedManifest = Join::join(staging_, ShardManifest::kFileName);
-  const std::string manifest = Join::join(index_directory_, ShardManifest::kFileName);
-  if (!renameFile(stagedManifest, manifest)) {
-    const int failure = errno;
-    removeFile(stagedManifest);
-    failOnStderr("Error: unable to replace '" + manifest + "'\n", 1,
-                 failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure));
+  if (withManifest) {
+    // Right after the swap: the old folder goes once the manifest is in.
+    const std::string stagedManifest = Join::join(staging_, ShardManifest::kFileName);
+    const std::string manifest = Join::join(index_directory_, ShardManifest::kFileName);
+    if (!renameFile(stagedManifest, manifest)) {
+      const int failure = errno;
+      removeFlatFolder(staged);
+      removeFile(stagedManifest);
+      failOnStderr("Error: unable to replace '" + manifest + "'\n", 1,
+                   failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure));
+    }
   }
+  removeFlatFolder(staged);
 }
 
 }  // namespace toolchain

@@ -61,6 +61,15 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
       after = replacementMarks(directory);
     }
     if (after == before) throw;
+    // The build is replacing the index: once its renames hold still (10 ms,
+    // for at most a fifth of a second), the second attempt meets what it
+    // made.
+    for (int wait = 0; wait < 20; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::string now = replacementMarks(directory);
+      if (now == after) break;
+      after = std::move(now);
+    }
   }
   // The load straddled a replacement of the index: once more, on what is
   // there now.
@@ -81,6 +90,7 @@ void LoadedIndex::reset() {
   document_count_ = 0;
   log_document_count_ = 0.0f;
   build_.reset();
+  loaded_ = false;
 }
 
 void LoadedIndex::load(const Options& options) {
@@ -111,6 +121,7 @@ void LoadedIndex::load(const Options& options) {
   }
   if (options.indexStopwords) loadStopwords();
   checkUnchanged();
+  loaded_ = true;
   // An index without terms or without documents is read as such (every
   // query finds nothing); one line says why, so the empty results are not a
   // mystery.
@@ -164,6 +175,9 @@ bool LoadedIndex::isSharded(const std::string& directory) {
 
 void LoadedIndex::checkUnchanged() const {
   if (!build_.has_value()) return;
+  // Shards whose files the load holds open: what ranking read is what the
+  // load checked, whatever has replaced the index since.
+  if (loaded_ && sharded_.has_value() && sharded_->filesPinned()) return;
   const std::optional<BuildIdentity> now = BuildIdentity::read(directory_.root());
   // The whole record: a build of the same text in other shard folders has
   // the same id.

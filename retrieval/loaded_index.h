@@ -106,8 +106,9 @@ class LoadedIndex {
   // Opens the index directory `directory` (as the user gave it) with
   // `options`. A load that fails while a build replaces the index (its
   // build record or manifest changes during the load, or within a tenth of a
-  // second after it failed) is tried once more, so that a reader gets the
-  // old index or the new one. Fatal conditions as listed above.
+  // second after it failed) is tried once more once the build's renames
+  // hold still, so that a reader gets the old index or the new one. Fatal
+  // conditions as listed above.
   LoadedIndex(const std::string& directory, const Options& options);
   LoadedIndex(const LoadedIndex&) = delete;
   LoadedIndex& operator=(const LoadedIndex&) = delete;
@@ -122,7 +123,9 @@ class LoadedIndex {
   // Ends the run with the mixed-index error (BuildIdentity::refuseMixed)
   // when the index has a build identity and it, or a file it lists, is no
   // longer what the load found: callers that read shard files after the
-  // load (ranking a sharded index) call it once they are done.
+  // load (ranking a sharded index) call it once they are done. Nothing to
+  // check once loaded when the shards' files are pinned
+  // (ShardedRanker::filesPinned).
   void checkUnchanged() const;
 
   const IndexDirectory& directory() const { return directory_; }
@@ -187,6 +190,8 @@ class LoadedIndex {
   std::optional<DocumentRanker> ranker_;
   std::optional<DocumentRows> rows_;
   std::optional<ShardedRanker> sharded_;
+  // True once the load has checked what it read.
+  bool loaded_ = false;
 };
 
 }  // namespace toolchain

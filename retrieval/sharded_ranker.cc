@@ -96,6 +96,17 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbos
         total.lengthSum += measures[i].lengths.lengthSum;
         total.nonEmptyRows += measures[i].lengths.nonEmptyRows;
       });
+  pinned_ = std::all_of(postings_.begin(), postings_.end(),
+                        [](const std::shared_ptr<const PostingsFile>& p) { return p != nullptr; });
+  if (pinned_) {
+    pinned_index_.resize(manifest_.shards.size());
+    pinned_long_paths_.resize(manifest_.shards.size());
+    for (size_t i = 0; i < manifest_.shards.size(); ++i) {
+      pinned_index_[i] = mapDocumentIndex(docsOf(i) + "/" + kDocumentIndexFile);
+      pinned_long_paths_[i] = readLongPathFile(docsOf(i) + "/" + kLongPathFileName);
+      pinned_ = pinned_ && pinned_index_[i].isOpen();
+    }
+  }
   document_count_ =
       static_cast<int32_t>(std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
   if (total.nonEmptyRows > 0) {
@@ -181,14 +192,22 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShardFiles(
   const bool mapped = postings_[shard] != nullptr;
   std::vector<std::string> names(mapped ? 0 : DocTermMatrix::kMatrixRows);
   const std::string indexPath = docs + "/" + kDocumentIndexFile;
-  if (mapped) loaded->documentIndex = mapDocumentIndex(indexPath);
+  // The files the load pinned are taken the first time; later loads read
+  // them again.
+  const bool pinned = pinned_ && pinned_index_[shard].isOpen();
+  if (pinned) {
+    loaded->documentIndex = std::move(pinned_index_[shard]);
+  } else if (mapped) {
+    loaded->documentIndex = mapDocumentIndex(indexPath);
+  }
   std::unique_ptr<DocumentIndex> index;
   if (!loaded->documentIndex.isOpen()) {
     index = std::make_unique<DocumentIndex>();
     index->loadDocumentIndex(indexPath);
   }
   std::unordered_map<int32_t, std::string> longPaths =
-      readLongPathFile(docs + "/" + kLongPathFileName);
+      pinned ? std::move(pinned_long_paths_[shard])
+             : readLongPathFile(docs + "/" + kLongPathFileName);
   if (index == nullptr) {
     for (auto& [row, path] : longPaths) {
       if (row >= 0 && row < DocTermMatrix::kMatrixRows) loaded->paths.emplace(row, std::move(path));

@@ -103,6 +103,12 @@ class ShardedRanker {
 
   size_t shardCount() const { return manifest_.shards.size(); }
 
+  // True when every shard ranks from its postings file: the load then maps
+  // each shard's document index and reads its long-path file too, so that
+  // ranking reads no file by its path and a rebuild that replaces the index
+  // meanwhile (and removes these shards' folders) changes nothing it reads.
+  bool filesPinned() const { return pinned_; }
+
  private:
   struct Query {
     std::string id;
@@ -149,6 +155,12 @@ class ShardedRanker {
   // model.
   std::vector<std::shared_ptr<const PostingsFile>> postings_;
   std::vector<std::unique_ptr<LoadedShard>> kept_;
+  // With filesPinned(): each shard's mapped document index and long paths,
+  // taken by its first load (loadShard of different shards may run at once,
+  // each taking only its own).
+  bool pinned_ = false;
+  mutable std::vector<MappedFile> pinned_index_;
+  mutable std::vector<std::unordered_map<int32_t, std::string>> pinned_long_paths_;
 };
 
 }  // namespace toolchain
