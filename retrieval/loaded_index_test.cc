@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "index-store/sparse_vector.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
@@ -271,6 +272,34 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
   EXPECT_EQ(failures, 1);
   // The manifest renamed, the old shards not yet removed: the new index.
   EXPECT_EQ(LoadedIndex(step, {}).documentCount(), newCount);
+
+  // A reader that loaded the old shards ranks them, all the same, after the
+  // rebuild has put the new index in place and removed the old folders.
+  const std::string reader = dir.file("reader");
+  fs::copy(old, reader, fs::copy_options::recursive);
+  auto rankAll = [](LoadedIndex& index) {
+    SparseVector vector;
+    for (int32_t term = 0; term < 40; ++term) vector.addAndSelect(term, false).weight = 1.0f;
+    index.sharded()->addQuery("q", vector, {});
+    return index.sharded()->runLines(10, false, Bm25Parameters());
+  };
+  std::string expected;
+  {
+    LoadedIndex index(old, {});
+    ASSERT_TRUE(index.sharded()->filesPinned());
+    expected = rankAll(index);
+  }
+  ASSERT_FALSE(expected.empty());
+  LoadedIndex index(reader, {});
+  fs::remove_all(reader + "/docs");
+  fs::copy(rebuilt + "/docs", reader + "/docs", fs::copy_options::recursive);
+  fs::copy_file(rebuilt + "/shards", reader + "/shards", fs::copy_options::overwrite_existing);
+  copyShards(rebuilt, reader, true);
+  for (const char* folder : {"shard-0000", "shard-0001", "shard-0002"}) {
+    fs::remove_all(reader + "/" + folder);
+  }
+  EXPECT_EQ(rankAll(index), expected);
+  index.checkUnchanged();
 }
 
 }  // namespace
