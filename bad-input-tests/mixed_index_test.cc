@@ -137,6 +137,44 @@ TEST(MixedIndexTest, AnIndexOfTwoBuildsIsRefusedAndOneWithoutARecordIsReadAsEver
   }
 }
 
+// An index whose build record names another id than its binary files (the
+// record of a build before the id was the text's, or binary files written
+// again) is refused; tarnix --postings-only writes the binary files and the
+// record again, and the index then ranks as it did; one whose text files are
+// not the record's is refused by it.
+TEST(MixedIndexTest, PostingsOnlyWritesTheBinaryFilesAndTheRecordOfTheText) {
+  PipelineSandbox sandbox;
+  sandbox.writeStandardCollection();
+  sandbox.writeStandardQueries();
+  build(sandbox, {});
+  const MarletOutcome before = sandbox.runMarlet({"--rank", "5"});
+  ASSERT_EQ(before.run.status, 0) << before.run.err;
+  std::string record = sandbox.read("trace/docs/build");
+  ASSERT_TRUE(record.starts_with("build "));
+  record.replace(6, 16, "0123456789abcdef");
+  sandbox.write("trace/docs/build", record);
+  const MarletOutcome refused = sandbox.runMarlet({"--rank", "5"});
+  EXPECT_EQ(refused.run.status, 1);
+  EXPECT_TRUE(refused.run.err.starts_with("Error: ")) << refused.run.err;
+  EXPECT_NE(refused.run.err.find("belongs to another build of the index"), std::string::npos)
+      << refused.run.err;
+
+  const RunResult again = sandbox.run("tarnix", {"--postings-only", "../trace"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_FALSE(sandbox.read("trace/docs/build").starts_with("build 0123456789abcdef"));
+  const MarletOutcome after = sandbox.runMarlet({"--rank", "5"});
+  EXPECT_EQ(after.run.status, 0) << after.run.err;
+  EXPECT_EQ(after.run.err, "");
+  EXPECT_EQ(after.results, before.results);
+
+  sandbox.write("trace/docs/model", sandbox.read("trace/docs/model") + "\n");
+  const RunResult mixed = sandbox.run("tarnix", {"--postings-only", "../trace"});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_TRUE(mixed.err.starts_with(
+      "tarnix: the index in '../trace' is incomplete or mixed (docs/model is not the file build "))
+      << mixed.err;
+}
+
 // A collection of `documents` documents of 30 words each, every word in one
 // document only, so that the binary files pass the size up to which the
 // record checks files by their bytes. With `other`, the first words of
