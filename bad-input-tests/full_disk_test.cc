@@ -161,8 +161,8 @@ TEST(FullDiskTest, AFullFileSystemIsReportedWithTheReason) {
        {"--trace", "../full/trace", "--shard-size", "2", "../docs", "none", "../stopwords.txt",
         "../weights.txt"},
        255,
-       "Error opening file: ../full/trace/docs/build\n",
-       "tarnix: cannot write '../full/trace/docs/build'" + kFull},
+       "Error opening file: ../full/trace/shard-0000/docs/docindex\n",
+       "tarnix: cannot write '../full/trace/shard-0000/docs/docindex'" + kFull},
       {"run file", "tovrin", "marlet", marlet, 1, "",
        "Error: Unable to create text file for query answer.\n"
        "marlet: cannot write '../tovrin/trel-results.txt'" +

@@ -2,6 +2,7 @@
 // output file either as it was before the run or complete: outputs are
 // written to temporaries and renamed over the old files when complete.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -118,8 +119,11 @@ TEST(InterruptedRunTest, AKilledRebuildLeavesTheOldIndexTheNewOneOrAClearRefusal
     std::vector<std::string> options;
     const char* folder;  // below the sandbox root: where the kill points look
   };
+  // A rebuild of shards writes the next generation's folders, then stages
+  // DIR/docs.
   const Build kBuilds[] = {{"one document index", {}, "trace"},
-                           {"shards", {"--shard-size", "400"}, "trace/shard-0001/docs"}};
+                           {"shards", {"--shard-size", "400"}, "trace/shard-0001-g1/docs"},
+                           {"shards, DIR/docs staged", {"--shard-size", "400"}, "trace"}};
   struct KillPoint {
     const char* name;
     bool (*now)(const PipelineSandbox&, const char* folder);
@@ -179,6 +183,25 @@ TEST(InterruptedRunTest, AKilledRebuildLeavesTheOldIndexTheNewOneOrAClearRefusal
       }
     }
   }
+}
+
+// What a build killed outright leaves (its staging folder DIR/docs-build.PID)
+// is removed by the next build; the staging folder of a build that still
+// runs (here: of this test's process) is left alone.
+TEST(InterruptedRunTest, TheNextBuildRemovesTheStagingFolderOfADeadBuild) {
+  PipelineSandbox sandbox;
+  sandbox.writeStandardCollection();
+  // No process has this id: ids stay below 2^22.
+  const std::string dead = "trace/docs-build.999999999";
+  const std::string running = "trace/docs-build." + std::to_string(::getpid());
+  sandbox.write(dead + "/docs/model", "1 0 0.5\n");
+  sandbox.write(dead + "/docs/vocabulary.tmp.1", "half");
+  sandbox.write(running + "/docs/model", "1 0 0.5\n");
+  const RunResult built = sandbox.run("tarnix", kArguments);
+  ASSERT_EQ(built.status, 0) << built.err;
+  EXPECT_FALSE(std::filesystem::exists(sandbox.path(dead)));
+  EXPECT_TRUE(std::filesystem::exists(sandbox.path(running + "/docs/model")));
+  EXPECT_TRUE(std::filesystem::exists(sandbox.path("trace/docs/build")));
 }
 
 }  // namespace

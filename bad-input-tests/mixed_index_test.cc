@@ -3,12 +3,17 @@
 // tarnix records each build in DIR/docs/build, and marlet and search refuse
 // an index whose files do not match it, with one line that says which file.
 // An index without the record (built before tarnix wrote it) is read as
-// ever.
+// ever. A binary file (postings, lexicon) carries the id of its build, which
+// the readers compare at open: a file of another build is refused whatever
+// its size, also where the record checks only sizes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "test-support/pipeline_sandbox.h"
@@ -129,6 +134,136 @@ TEST(MixedIndexTest, AnIndexOfTwoBuildsIsRefusedAndOneWithoutARecordIsReadAsEver
       EXPECT_TRUE(run.err.ends_with("); run tarnix again\n")) << run.err;
     }
     EXPECT_EQ(outcome.results, "");
+  }
+}
+
+// An index whose build record names another id than its binary files (the
+// record of a build before the id was the text's, or binary files written
+// again) is refused; tarnix --postings-only writes the binary files and the
+// record again, and the index then ranks as it did; one whose text files are
+// not the record's is refused by it.
+TEST(MixedIndexTest, PostingsOnlyWritesTheBinaryFilesAndTheRecordOfTheText) {
+  PipelineSandbox sandbox;
+  sandbox.writeStandardCollection();
+  sandbox.writeStandardQueries();
+  build(sandbox, {});
+  const MarletOutcome before = sandbox.runMarlet({"--rank", "5"});
+  ASSERT_EQ(before.run.status, 0) << before.run.err;
+  std::string record = sandbox.read("trace/docs/build");
+  ASSERT_TRUE(record.starts_with("build "));
+  record.replace(6, 16, "0123456789abcdef");
+  sandbox.write("trace/docs/build", record);
+  const MarletOutcome refused = sandbox.runMarlet({"--rank", "5"});
+  EXPECT_EQ(refused.run.status, 1);
+  EXPECT_TRUE(refused.run.err.starts_with("Error: ")) << refused.run.err;
+  EXPECT_NE(refused.run.err.find("belongs to another build of the index"), std::string::npos)
+      << refused.run.err;
+
+  const RunResult again = sandbox.run("tarnix", {"--postings-only", "../trace"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_FALSE(sandbox.read("trace/docs/build").starts_with("build 0123456789abcdef"));
+  const MarletOutcome after = sandbox.runMarlet({"--rank", "5"});
+  EXPECT_EQ(after.run.status, 0) << after.run.err;
+  EXPECT_EQ(after.run.err, "");
+  EXPECT_EQ(after.results, before.results);
+
+  sandbox.write("trace/docs/model", sandbox.read("trace/docs/model") + "\n");
+  const RunResult mixed = sandbox.run("tarnix", {"--postings-only", "../trace"});
+  EXPECT_EQ(mixed.status, 1);
+  EXPECT_TRUE(mixed.err.starts_with(
+      "tarnix: the index in '../trace' is incomplete or mixed (docs/model is not the file build "))
+      << mixed.err;
+}
+
+// A collection of `documents` documents of 30 words each, every word in one
+// document only, so that the binary files pass the size up to which the
+// record checks files by their bytes. With `other`, the first words of
+// documents 300 and 700 trade places and the first word of document 500 ends
+// in another letter: the text keeps its size, the model, the vocabulary and
+// the binary files keep theirs, and two rows and one term differ.
+void writeWideCollection(const PipelineSandbox& sandbox, int documents, bool other) {
+  constexpr std::string_view kLetters = "bcdfghjklmnpqrtvwxz";
+  auto wordOf = [&](uint64_t number) {
+    // A bijection of the numbers below 19^6 spreads the words over it.
+    uint64_t value = (number * 7919 + 13) % 47045881;
+    std::string word;
+    for (int i = 0; i < 6; ++i) {
+      word.push_back(kLetters[value % kLetters.size()]);
+      value /= kLetters.size();
+    }
+    return word;
+  };
+  std::vector<std::vector<std::string>> words(static_cast<size_t>(documents));
+  for (int d = 0; d < documents; ++d) {
+    for (int w = 0; w < 30; ++w) words[d].push_back(wordOf(static_cast<uint64_t>(d) * 30 + w));
+  }
+  if (other) {
+    std::swap(words[300][0], words[700][0]);
+    char& last = words[500][0].back();
+    last = kLetters[(kLetters.find(last) + 1) % kLetters.size()];
+  }
+  sandbox.write("stopwords.txt", "the\n");
+  for (int d = 0; d < documents; ++d) {
+    std::string text;
+    for (const std::string& word : words[d]) text += word + " ";
+    text.back() = '\n';
+    sandbox.write("docs/d" + std::to_string(10000 + d), text);
+  }
+  sandbox.write("queries/q1", words[300][1] + " " + words[700][1] + "\n");
+  sandbox.write("thesaurus.txt", "retriev (0.5) search\n");
+}
+
+// Builds A and B (writeWideCollection without and with the swap) and puts
+// B's `file` in A: marlet and search refuse the file at open, naming it,
+// where they ranked with B's weights before. The files are larger than the
+// record checks by their bytes and of the same size, so that only the
+// identity tells them apart.
+TEST(MixedIndexTest, ABinaryFileOfAnotherBuildIsRefusedAtOpenWhateverItsSize) {
+  struct ForeignCase {
+    const char* name;
+    std::vector<std::string> tarnixOptions;
+    std::string file;  // below ../trace
+    std::string kind;  // as the message names it
+  };
+  const std::vector<std::string> kSingle;
+  const std::vector<std::string> kShards = {"--shard-size", "900"};
+  const ForeignCase kCases[] = {
+      {"postings", kSingle, "docs/postings", "postings"},
+      {"lexicon", kSingle, "docs/lexicon", "lexicon"},
+      {"a shard's postings", kShards, "shard-0000/docs/postings", "postings"},
+      {"the lexicon of shards", kShards, "docs/lexicon", "lexicon"},
+  };
+  for (const ForeignCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    PipelineSandbox a;
+    writeWideCollection(a, 1000, false);
+    build(a, c.tarnixOptions);
+    PipelineSandbox b;
+    writeWideCollection(b, 1000, true);
+    build(b, c.tarnixOptions);
+    const std::string file = "trace/" + c.file;
+    ASSERT_NE(a.read(file), b.read(file));
+    ASSERT_EQ(a.read(file).size(), b.read(file).size());
+    ASSERT_GT(static_cast<int64_t>(a.read(file).size()), int64_t{1} << 20);
+    ASSERT_EQ(a.runMarlet({"--rank", "5"}).run.status, 0);
+    copyFrom(a, b, file);
+
+    const MarletOutcome outcome = a.runMarlet({"--rank", "5"});
+    const bool haveSearch = fileExists(programPath("search"));
+    RunResult search;
+    if (haveSearch) search = a.run("search", {"../trace", "galaxies"});
+    const std::string start = "Error: " + c.kind + " file ../trace/" + c.file +
+                              " belongs to another build of the index (build ";
+    for (const auto& [program, run] : {std::pair{"marlet", outcome.run}, {"search", search}}) {
+      SCOPED_TRACE(program);
+      if (std::string(program) == "search" && !haveSearch) continue;
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
+      EXPECT_NE(run.err.find("tarnix --postings-only DIR writes the " + c.kind + " file again"),
+                std::string::npos)
+          << run.err;
+    }
   }
 }
 

@@ -185,3 +185,86 @@ if [[ -s "$scratch/refusals" ]]; then
   sed -E 's/build [0-9a-f]{16}/build ID/; s/has [0-9]+ bytes/has N bytes/; s/wrote [0-9]+/wrote M/' \
     "$scratch/refusals" | sort | uniq -c
 fi
+
+# 7. Readers during a rebuild of shards: each rebuild writes the next
+#    generation's shard folders, swaps DIR/docs, renames the manifest last
+#    and removes the old shards; a reader whose load straddles a step tries
+#    once more; shards with postings files are held open from the load on,
+#    so a rebuild during marlet's ranking changes nothing it reads. The
+#    readers' docs link to the new collection, which holds
+#    every document of the old one, so the snippets are the same.
+trial_readers_during_shard_rebuilds() {
+  local b="$scratch/generations" reader="$scratch/generations-reader" which=new pid status seen
+  cp -a "$scratch/ref-shards-old" "$b"
+  layout "$reader"; use "$reader" new-docs; cp "$b/work/hashed.dat" "$reader/work/"
+  local q; q=$(head -c 200 "$scratch/queries/$(ls "$scratch/queries" | head -1)" | tr -s '[:space:]' ' ')
+  local searchOld searchNew
+  searchOld=$(cd "$reader/work" && "$bin/search" "$scratch/ref-shards-old/index" "$q" 2>&1)
+  searchNew=$(cd "$reader/work" && "$bin/search" "$scratch/ref-shards-new/index" "$q" 2>&1)
+  local marletRuns=() searchRuns=()
+  while ((${#marletRuns[@]} < runs || ${#searchRuns[@]} < runs)); do
+    use "$b" $which-docs
+    tarnix "$b" --shard-size 300 >/dev/null 2>&1 & pid=$!
+    while kill -0 $pid 2>/dev/null; do
+      marlet "$reader" "$b/index" >/dev/null 2>"$reader/marlet.err"; status=$?
+      kill -0 $pid 2>/dev/null || break
+      marletRuns+=("$(classify "$reader" $status "$reader/marlet.err" shards)")
+      seen=$(cd "$reader/work" && "$bin/search" "$b/index" "$q" 2>&1); status=$?
+      kill -0 $pid 2>/dev/null || break
+      if [[ $status -eq 0 && $seen == "$searchOld" ]]; then searchRuns+=(old)
+      elif [[ $status -eq 0 && $seen == "$searchNew" ]]; then searchRuns+=(new)
+      elif grep -q "is incomplete or mixed" <<<"$seen"; then
+        searchRuns+=(refused); echo "search: $seen" >>"$scratch/refusals"
+      else searchRuns+=(other); fi
+    done
+    wait $pid
+    [[ $which == new ]] && which=old || which=new
+  done
+  local generations staging
+  generations=$(cd "$b/index" && ls -d shard-* 2>/dev/null | sed -E 's/^shard-[0-9]+//; s/^$/g0/; s/^-//' | sort -u | tr '\n' ' ')
+  staging=$(cd "$b/index" && ls -d docs-build.* shard-rows 2>/dev/null | wc -l)
+  row "marlet during rebuilds of shards (${#marletRuns[@]} runs)" "old run or new run byte for byte, 0 refused" "$(count "${marletRuns[@]}")"
+  row "search during rebuilds of shards (${#searchRuns[@]} runs)" "old answer or new answer, 0 refused" "$(count "${searchRuns[@]}")"
+  row "shard folders after the rebuilds" "one generation, no staging folder" "generations ${generations}; staging folders $staging"
+}
+
+# 8. A binary file of another build of the same size: two builds whose
+#    collections differ in two documents (their texts exchanged; the pair is
+#    chosen so that the postings files have the same size), B's postings or
+#    lexicon copied into A. A file over 1 MB is refused by its identity, a
+#    smaller one already by the build record's hash.
+trial_foreign_binary_files() {
+  local a="$scratch/foreign-a" docs="$scratch/foreign-docs" bdocs="$scratch/foreign-docs-b"
+  local b="$scratch/foreign-b" t="$scratch/foreign-t" i j file status outcomes=() sizes=()
+  layout "$a"; cp -r "$scratch/new-docs" "$docs"; use "$a" foreign-docs
+  tarnix "$a" >/dev/null 2>&1; (cd "$a/work" && "$bin/stopword" ../stopwords.txt)
+  local names; mapfile -t names < <(ls "$docs")
+  for ((i = 0; i < runs; i++)); do
+    for ((j = 0; j < 10; j++)); do
+      local first="${names[$(((i * 10 + j) * 37 % 600))]}" second="${names[$(((i * 10 + j) * 53 % 600 + 700))]}"
+      rm -rf "$b" "$bdocs"; layout "$b"; cp -r "$docs" "$bdocs"
+      cp "$docs/$first" "$bdocs/$second"; cp "$docs/$second" "$bdocs/$first"
+      use "$b" foreign-docs-b; tarnix "$b" >/dev/null 2>&1   # the same paths in both builds
+      [[ $(stat -c %s "$b/index/docs/postings") == $(stat -c %s "$a/index/docs/postings") ]] && break
+    done
+    for file in postings lexicon; do
+      rm -rf "$t"; cp -a "$a" "$t"; use "$t" foreign-docs
+      [[ $(stat -c %s "$b/index/docs/$file") == $(stat -c %s "$a/index/docs/$file") ]] && sizes+=("$file-same") || sizes+=("$file-differs")
+      cp "$b/index/docs/$file" "$t/index/docs/$file"
+      marlet "$t" >/dev/null 2>"$t/marlet.err"; status=$?
+      if [[ $status -eq 1 ]] && grep -q "^Error: $file file ../index/docs/$file belongs to another build of the index" "$t/marlet.err"; then
+        outcomes+=("$file-refused-by-identity")
+      elif [[ $status -eq 1 ]] && grep -q "is incomplete or mixed (docs/$file " "$t/marlet.err"; then
+        outcomes+=("$file-refused-by-record")
+      elif [[ $status -eq 0 ]]; then outcomes+=("$file-accepted")
+      else outcomes+=("$file-other"); fi
+    done
+  done
+  row "B's postings or lexicon in A, builds differing in two documents ($((runs * 2)) copies; $(count "${sizes[@]}"); postings $(stat -c %s "$a/index/docs/postings") B, lexicon $(stat -c %s "$a/index/docs/lexicon") B)" "refused at open, status 1: by the identity ('Error: <kind> file ... belongs to another build of the index') over 1 MB, by the record's hash up to 1 MB; never accepted" "$(count "${outcomes[@]}")"
+}
+
+rows=()
+trial_readers_during_shard_rebuilds
+trial_foreign_binary_files
+printf '\n| trial | expected | seen |\n|---|---|---|\n'
+for r in "${rows[@]}"; do IFS='|' read -r a b c <<<"$r"; printf '| %s | %s | %s |\n' "$a" "$b" "$c"; done

@@ -10,6 +10,7 @@
 #include "index-store/document_origin_file.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 
 namespace toolchain {
@@ -46,6 +47,23 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
     copyFileOrFail(kHashedStopwordFile, stopwords);
   } else {
     writeFileOrFail(stopwords, "");
+  }
+}
+
+void removeShardFoldersOutside(const std::string& indexDirectory, const ShardManifest& keep) {
+  std::vector<std::string> names;
+  if (listDirectory(indexDirectory, names) != 0) return;
+  for (const std::string& name : names) {
+    if (name != kShardRowsFolder &&
+        (name == ShardManifest::kWholeDirectory || !ShardManifest::isShardFolderName(name))) {
+      continue;
+    }
+    bool kept = false;
+    for (const ShardManifest::Shard& shard : keep.shards) kept = kept || shard.folder == name;
+    if (kept) continue;
+    const std::string folder = ShardManifest::join(indexDirectory, name);
+    removeFlatFolder(ShardManifest::join(folder, kDocsFolder));
+    removeFlatFolder(folder);
   }
 }
 

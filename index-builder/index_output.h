@@ -33,6 +33,13 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
 class DocumentOrigins;
 void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& docsDirectory);
 
+// Removes every shard folder of `indexDirectory` (DIR/shard-NNNN[-gG] and
+// the scratch folder DIR/shard-rows) that `keep` does not name, with the
+// files of its docs folder: the shards of the index a build replaced, and
+// what killed builds left. Failures are ignored.
+struct ShardManifest;
+void removeShardFoldersOutside(const std::string& indexDirectory, const ShardManifest& keep);
+
 // With --skip-duplicates: "tarnix: <count> records with a repeated id left
 // out (--skip-duplicates)\n" ("record" for one) on standard error when
 // `count` is not 0.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
 #include "index-builder/fingerprint.h"
@@ -14,6 +16,7 @@
 #include "index-builder/model_pass.h"
 #include "index-builder/postings_pass.h"
 #include "index-builder/shard_term_counts.h"
+#include "index-builder/staged_docs_folder.h"
 #include "index-builder/token_store.h"
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
@@ -185,15 +188,48 @@ std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
   return std::make_unique<RecordSource>(rows ? shard.rowFiles() : shard.paths);
 }
 
-ShardManifest manifestOf(const ShardPaths& shards) {
+ShardManifest manifestOf(const ShardPaths& shards, int64_t generation) {
   ShardManifest manifest;
   for (size_t i = 0; i < shards.size(); ++i) {
     manifest.shards.push_back({shards.size() == 1
                                    ? std::string(ShardManifest::kWholeDirectory)
-                                   : ShardManifest::folderName(static_cast<int64_t>(i)),
+                                   : ShardManifest::folderName(static_cast<int64_t>(i), generation),
                                static_cast<int64_t>(shards[i].paths.size())});
   }
   return manifest;
+}
+
+int64_t nextShardGeneration(const std::string& indexDirectory) {
+  const std::string path = Join::join(indexDirectory, ShardManifest::kFileName);
+  if (!pathExists(path)) return 0;
+  int64_t highest = 0;
+  try {
+    for (const ShardManifest::Shard& shard : ShardManifest::read(path).shards) {
+      highest = std::max(highest, ShardManifest::generationOf(shard.folder));
+    }
+  } catch (const FatalError&) {
+    // A manifest tarnix did not write names no folder of the first
+    // generation that this build could take as its own.
+  }
+  // Generations count up to 18 digits; past that they start again at 1.
+  return highest >= 999999999999999999 ? 1 : highest + 1;
+}
+
+std::string shardRowsFolder(const std::string& indexDirectory, const ShardManifest& manifest,
+                            size_t index) {
+  const ShardManifest::Shard& shard = manifest.shards[index];
+  if (shard.folder == ShardManifest::kWholeDirectory) {
+    return Join::join(Join::join(indexDirectory, kShardRowsFolder), kDocsFolder);
+  }
+  return ShardManifest::docsOf(indexDirectory, shard);
+}
+
+void clearShardFolders(const std::string& indexDirectory, const ShardManifest& manifest) {
+  for (size_t i = 0; i < manifest.shards.size(); ++i) {
+    const std::string docs = shardRowsFolder(indexDirectory, manifest, i);
+    removeFlatFolder(docs);
+    removeFlatFolder(docs.substr(0, docs.rfind('/')));
+  }
 }
 
 std::unique_ptr<BuilderState> countShard(std::unique_ptr<DocumentFeed::Source> source,
@@ -239,11 +275,9 @@ std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard,
   if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
   writeDocumentOrigins(state->origins, docsDirectory);
   state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
-  // The shard's binary postings, read back from its model file; the index
-  // directory is two folders up (DIR/shard-NNNN/docs).
-  const std::string shardFolder = docsDirectory.substr(0, docsDirectory.rfind('/'));
-  writePostingsFile(docsDirectory, true,
-                    indexBuildIdentity(shardFolder.substr(0, shardFolder.rfind('/'))), jobs);
+  // The shard's binary postings, read back from its model file; the build
+  // identity is set once every shard's text is written (finishShardBuild).
+  writePostingsFile(docsDirectory, true, 0, jobs);
   return state;
 }
 
@@ -272,60 +306,119 @@ void addRowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sourc
   sums.addRowsConcurrently(state->matrix);
 }
 
+namespace {
+
+// The docs folder of `shard`, relative to the index directory.
+std::string docsOfShard(const ShardManifest::Shard& shard) {
+  return shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
+                                                        : shard.folder + "/" + kDocsFolder;
+}
+
+// The files of one shard's docs folder `docs` (relative), of the text the
+// build identity covers or all of them.
+std::vector<std::string> shardFiles(const std::string& docs, bool contentOnly) {
+  std::vector<std::string> files;
+  for (const char* name :
+       {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName, kDocumentOriginFile}) {
+    const std::string path = docs + "/" + name;
+    if (!contentOnly || BuildIdentity::isContentFile(path)) files.push_back(path);
+  }
+  return files;
+}
+
+}  // namespace
+
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
                       const BuildSettings& settings) {
   sums.applyTo(vocabulary);
   VocabularyFile::writeTermWeights(vocabulary, settings.outPutPath);
   for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
-  const std::string docs = Join::join(settings.indexDirectory(), kDocsFolder);
-  makeDirectoryOrFail(docs);
-  VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
-  writeLexiconFile(docs, settings.jobs);
-  writeStopwordTable(settings.skipStopwords, docs);
-  if (!settings.analysis.isDefault()) settings.analysis.write(settings.indexDirectory());
-  IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), settings.records);
-  IndexOrigin::write(settings.indexDirectory());
-  if (manifest.shards.size() != 1) {
-    // The files of a single index that an earlier build left here.
-    removeFile(Join::join(docs, kDocumentIndexFile));
-    removeFile(Join::join(docs, kModelFile));
-    removeFile(Join::join(docs, kLongPathFileName));
-    removeFile(Join::join(docs, kPostingsFile));
-    removeFile(Join::join(docs, kDocumentOriginFile));
-  }
-  manifest.write(Join::join(settings.indexDirectory(), ShardManifest::kFileName));
-  // Last, the build identity: until it is written, the identity of the
-  // build before (if any) no longer matches the files, and readers refuse
-  // the index rather than rank a mix.
-  std::vector<std::string> files;
-  for (const char* name :
-       {kVocabularyFile, kLexiconFile, kAnalysisFile, kRecordFormatFile, kHashedStopwordFile}) {
-    files.push_back(std::string(kDocsFolder) + "/" + name);
-  }
-  files.emplace_back(ShardManifest::kFileName);
-  for (const ShardManifest::Shard& shard : manifest.shards) {
-    const std::string docs = shard.folder == ShardManifest::kWholeDirectory
-                                 ? std::string(kDocsFolder)
-                                 : shard.folder + "/" + kDocsFolder;
-    for (const char* name :
-         {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName, kDocumentOriginFile}) {
-      files.push_back(docs + "/" + name);
+  const std::string& directory = settings.indexDirectory();
+  const bool split = settings.analysis.splitHyphens;
+  // DIR/docs and the manifest are made in a staging folder; the shard
+  // folders (of a new generation) are in their place already.
+  StagedDocsFolder staged(directory);
+  const std::string& root = staged.stagingRoot();
+  const std::string docs = Join::join(root, kDocsFolder);
+  const bool whole =
+      manifest.shards.size() == 1 && manifest.shards[0].folder == ShardManifest::kWholeDirectory;
+  BuildIdentity record;
+  try {
+    VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
+    if (whole) {
+      // The one shard's files join the new docs folder.
+      const std::string rows = shardRowsFolder(directory, manifest, 0);
+      for (const std::string& path : shardFiles(kDocsFolder, false)) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::string from = Join::join(rows, name);
+        if (pathExists(from) && !renameFile(from, Join::join(docs, name))) {
+          failOnStderr(
+              "Error: unable to create directory '" + docs + "'\n", 1,
+              failureDetail("cannot rename '" + from + "' to", Join::join(docs, name), errno));
+        }
+      }
     }
+    // The text is complete: its identity goes into the binary files.
+    std::vector<std::string> rootText{std::string(kDocsFolder) + "/" + kVocabularyFile};
+    std::vector<std::string> shardText;
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      for (const std::string& path : shardFiles(docsOfShard(shard), true)) {
+        (whole ? rootText : shardText).push_back(path);
+      }
+    }
+    std::vector<BuildIdentity::Entry> text =
+        BuildIdentity::measure(root, rootText, split, true, settings.jobs).files;
+    for (BuildIdentity::Entry& entry :
+         BuildIdentity::measure(directory, shardText, split, true, settings.jobs).files) {
+      text.push_back(std::move(entry));
+    }
+    const uint64_t identity = BuildIdentity::ofEntries(text, split, true).idValue();
+    writeLexiconFile(docs, identity, settings.jobs);
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      stampPostingsFile(
+          Join::join(whole ? root : directory, docsOfShard(shard) + "/" + kPostingsFile), identity);
+    }
+    writeStopwordTable(settings.skipStopwords, docs);
+    if (!settings.analysis.isDefault()) settings.analysis.write(root);
+    IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), settings.records);
+    IndexOrigin::write(directory, root);
+    manifest.write(Join::join(root, ShardManifest::kFileName));
+    // The record: DIR/docs and the manifest from the staging folder, the
+    // shards' files from their folders.
+    std::vector<std::string> rootFiles;
+    for (const char* name :
+         {kVocabularyFile, kLexiconFile, kAnalysisFile, kRecordFormatFile, kHashedStopwordFile}) {
+      rootFiles.push_back(std::string(kDocsFolder) + "/" + name);
+    }
+    rootFiles.emplace_back(ShardManifest::kFileName);
+    std::vector<std::string> shardPaths;
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      for (const std::string& path : shardFiles(docsOfShard(shard), false)) {
+        (whole ? rootFiles : shardPaths).push_back(path);
+      }
+    }
+    std::vector<BuildIdentity::Entry> files =
+        BuildIdentity::measure(root, rootFiles, split, true, settings.jobs, text).files;
+    for (BuildIdentity::Entry& entry :
+         BuildIdentity::measure(directory, shardPaths, split, true, settings.jobs, text).files) {
+      files.push_back(std::move(entry));
+    }
+    record = BuildIdentity::ofEntries(std::move(files), split, true);
+  } catch (const FatalError& error) {
+    staged.rethrowForDocs(error);
   }
-  BuildIdentity::measure(settings.indexDirectory(), files, settings.analysis.splitHyphens, true,
-                         settings.jobs)
-      .write(Join::join(docs, BuildIdentity::kFileName));
-}
-
-void markShardBuildUnfinished(const BuildSettings& settings) {
-  BuildIdentity::writeUnfinished(
-      Join::join(Join::join(settings.indexDirectory(), kDocsFolder), BuildIdentity::kFileName));
+  staged.commitRecorded(record, true);
+  // The shards of the index this one replaced, and the folder of the one
+  // shard's rows.
+  removeShardFoldersOutside(directory, manifest);
 }
 
 void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
   const ShardPaths shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
-  markShardBuildUnfinished(settings);
-  const ShardManifest manifest = manifestOf(shards);
+  // The shards go to folders of a new generation: readers keep the index in
+  // place until finishShardBuild replaces its manifest.
+  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
+  clearShardFolders(settings.indexDirectory(), manifest);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.
   TermTrie vocabulary;
@@ -369,8 +462,8 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
         addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary,
                        static_cast<int32_t>(documentCount), settings.skipStopwords,
                        scanSettingsOf(settings.analysis), passJobs,
-                       ShardManifest::docsOf(settings.indexDirectory(), manifest.shards[i]),
-                       tokens[i].get(), sums);
+                       shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
+                       sums);
         tokens[i].reset();
       },
       [&](size_t i) {

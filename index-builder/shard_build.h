@@ -14,7 +14,8 @@
 // shard FOLDER/docs/docindex, FOLDER/docs/model and, when a path is longer
 // than a docindex slot holds, FOLDER/docs/longpaths (long_path_file.h);
 // DIR/shards, the manifest (shard_manifest.h); DIR/queryvectors. With one
-// shard FOLDER is DIR itself, otherwise DIR/shard-NNNN.
+// shard FOLDER is DIR itself, otherwise DIR/shard-NNNN (DIR/shard-NNNN-gG
+// when the build replaces an index of shards: see nextShardGeneration).
 //
 // The steps are offered one by one (for the shard plan, shard_plan.h) and
 // as one run that spreads the shards over threads; both write the same
@@ -112,8 +113,25 @@ std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
                                                   const BuildSettings& settings, bool rows);
 
 // The manifest of `shards`: one shard "." for a single shard, else
-// shard-0000, shard-0001, ...
-ShardManifest manifestOf(const ShardPaths& shards);
+// shard-0000, shard-0001, ... of `generation` (ShardManifest::folderName).
+ShardManifest manifestOf(const ShardPaths& shards, int64_t generation = 0);
+
+// The generation of shard folders a build of `indexDirectory` writes: 0 for
+// a directory without a manifest, else one above the highest its manifest
+// names, so that the shards of the index in place stay as they are until
+// the new manifest replaces the old.
+int64_t nextShardGeneration(const std::string& indexDirectory);
+
+// Where shard `index` of `manifest` gets its rows (rowsOfShard's
+// docsDirectory): its docs folder, or for the one shard "." the docs folder
+// of DIR/shard-rows, whose files join the new DIR/docs at the end.
+std::string shardRowsFolder(const std::string& indexDirectory, const ShardManifest& manifest,
+                            size_t index);
+
+// Empties the folders the shards of `manifest` are written to (what a
+// killed build of the same generation left). Call before the first shard
+// is written.
+void clearShardFolders(const std::string& indexDirectory, const ShardManifest& manifest);
 
 // Pass 1 over the documents of `source` (one shard) on `jobs` threads: a state whose own vocabulary
 // holds the shard's terms, numbered, and whose document indexes hold the
@@ -146,9 +164,13 @@ void addRowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sourc
                     TokenStore* tokens, ModelSums& sums);
 
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
-// writes the term weight file and DIR/docs/vocabulary, removes what an
-// earlier build of another shape left in DIR/docs, and writes the manifest
-// last.
+// writes the term weight file, then the new DIR/docs (vocabulary, lexicon,
+// stopword table, build record and, for one shard, its files) in a staging
+// folder (StagedDocsFolder), gives every binary file the build identity,
+// swaps the staging folder in, renames the manifest over DIR/shards last
+// and then removes the shard folders of the index it replaced. Readers see
+// the old index or the new one (or, for the one rename between the two
+// steps, a mixed index they refuse and read again).
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
                       const BuildSettings& settings);
 
@@ -158,13 +180,6 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 // 100 documents, as one index does. `cut` is the collection cut already
 // (cutCollection with its entries reported), or nothing to cut it here.
 void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut = std::nullopt);
-
-// Records in the index directory that a shard build has begun to rewrite it
-// (BuildIdentity::writeUnfinished): shard files are replaced one by one, so
-// until finishShardBuild records the new build, readers refuse the index
-// instead of ranking old and new shards together. Called before the first
-// shard file is written.
-void markShardBuildUnfinished(const BuildSettings& settings);
 
 }  // namespace toolchain
 

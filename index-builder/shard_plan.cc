@@ -160,7 +160,6 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
                      " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
                  1);
   }
-  markShardBuildUnfinished(settings);
   const std::string folder = Join::join(settings.indexDirectory(), kShardPlanFolder);
   if (!makeDirectories(folder)) {
     failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);
@@ -168,7 +167,11 @@ void cutStep(const BuildSettings& settings, int64_t plannedShards) {
   for (size_t i = 0; i < shards.size(); ++i) {
     writeShardFiles(shards[i], planFile(settings, numbered("paths-", static_cast<int64_t>(i))));
   }
-  manifestOf(shards).write(planFile(settings, kPlanManifestFile));
+  // The shards go to folders of a new generation, which readers do not see
+  // until the finish step replaces the manifest.
+  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
+  clearShardFolders(settings.indexDirectory(), manifest);
+  manifest.write(planFile(settings, kPlanManifestFile));
 }
 
 void countStep(const BuildSettings& settings, int64_t index) {
@@ -201,8 +204,7 @@ void rowsStep(const BuildSettings& settings, int64_t index) {
       rowsOfShard(shard, shardSource(shard, settings, true), vocabulary,
                   static_cast<int32_t>(documentsOf(manifest)), selectTerms(vocabulary),
                   settings.skipStopwords, scanSettingsOf(settings.analysis), settings.jobs,
-                  ShardManifest::docsOf(settings.indexDirectory(),
-                                        manifest.shards[static_cast<size_t>(index)]));
+                  shardRowsFolder(settings.indexDirectory(), manifest, static_cast<size_t>(index)));
   sums.write(planFile(settings, numbered("sums-", index)));
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "index-builder/postings_pass.h"
 #include "index-builder/staged_docs_folder.h"
 #include "index-builder/token_store.h"
+#include "index-store/checked_file.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_lexicon.h"
 #include "index-store/index_origin.h"
@@ -88,7 +90,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     // Three lanes: the binary vocabulary marlet and search map (read back
     // from the vocabulary file, so that it holds exactly what its text
     // gives), the binary postings once their bytes are made, and, on this
-    // thread, the other files. Each lane measures its files for the build
+    // thread, the other files. The binary files carry the build identity,
+    // which this thread finds once the text files are written; until then
+    // the lanes make their bytes. Each lane measures its files for the build
     // record when they are done, while the others still work. Failures are
     // reported in the order of one thread: the lexicon's, then the model's
     // and the origins', the postings', the rest.
@@ -96,10 +100,14 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     std::exception_ptr postingsFailure;
     std::exception_ptr filesFailure;
     std::exception_ptr laterFailure;
+    std::promise<uint64_t> identityFound;
+    const std::shared_future<uint64_t> identity = identityFound.get_future().share();
     {
       const std::jthread lexicon([&] {
         try {
-          writeLexiconFile(docs, state.jobs);
+          std::string image = lexiconImageOf(docs, 0, state.jobs);
+          CheckedFile::stampBuildIdentity(image, identity.get());
+          writeLexiconImage(docs, image);
           staged.fileWritten(kLexiconFile);
         } catch (...) {
           lexiconFailure = std::current_exception();
@@ -107,7 +115,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
       });
       const std::jthread postingsWriter([&] {
         try {
-          writePostingsImage(docs, postings.take());
+          std::string image = postings.take();
+          CheckedFile::stampBuildIdentity(image, identity.get());
+          writePostingsImage(docs, image);
           staged.fileWritten(kPostingsFile);
         } catch (...) {
           postingsFailure = std::current_exception();
@@ -116,17 +126,21 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
       try {
         copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
         writeDocumentOrigins(state.origins, docs);
+        staged.fileWritten(kModelFile);
+        staged.fileWritten(kVocabularyFile);
+        staged.fileWritten(kDocumentIndexFile);
+        identityFound.set_value(staged.contentIdentity(analysis.splitHyphens));
       } catch (...) {
         filesFailure = std::current_exception();
+        // The lanes still write, so that a failure of theirs is reported as
+        // before; the staged folder is not committed.
+        identityFound.set_value(0);
       }
       if (!filesFailure) {
         try {
           writeStopwordTable(state.skipStopwords, docs);
           IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
           IndexOrigin::write(traceDirectory, root);
-          staged.fileWritten(kModelFile);
-          staged.fileWritten(kVocabularyFile);
-          staged.fileWritten(kDocumentIndexFile);
         } catch (...) {
           laterFailure = std::current_exception();
         }
@@ -260,9 +274,8 @@ void buildSingleIndex(const BuildSettings& settings) {
   if (trace) {
     postings.thread = std::jthread([&] {
       try {
-        postings.image = postingsImageOfRows(
-            std::move(state->matrix), modelLines, state->documents, kModelScratchFile,
-            indexBuildIdentity(*settings.traceDirectory), state->jobs);
+        postings.image = postingsImageOfRows(std::move(state->matrix), modelLines, state->documents,
+                                             kModelScratchFile, 0, state->jobs);
       } catch (...) {
         postings.failure = std::current_exception();
       }
@@ -274,8 +287,10 @@ void buildSingleIndex(const BuildSettings& settings) {
   const int32_t termCount = state->vocabulary.termCount();
   if (trace) {
     writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis, postings);
-    // The manifest of an earlier shard build would hide this index.
+    // The manifest of an earlier shard build would hide this index; its
+    // shards go after it.
     removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
+    removeShardFoldersOutside(*settings.traceDirectory, ShardManifest{});
   }
 
   removeFile(kModelScratchFile);

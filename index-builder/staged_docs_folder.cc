@@ -1,7 +1,9 @@
 #include "index-builder/staged_docs_folder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "index-store/build_identity.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
+#include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "platform/program_runner.h"
 
@@ -31,17 +34,47 @@ std::vector<std::string> docsFiles() {
   return files;
 }
 
+constexpr std::string_view kStagingPrefix = "docs-build.";
+
+// The pid of the staging folder `name`; 0 when `name` is not "docs-build."
+// and a decimal pid.
+int stagingPid(std::string_view name) {
+  if (!name.starts_with(kStagingPrefix)) return 0;
+  const std::string_view digits = name.substr(kStagingPrefix.size());
+  if (digits.empty() || digits.size() > 9) return 0;
+  int pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
 }  // namespace
+
+void StagedDocsFolder::removeLeftovers(const std::string& indexDirectory) {
+  std::vector<std::string> names;
+  if (listDirectory(indexDirectory, names) != 0) return;
+  for (const std::string& name : names) {
+    const int pid = stagingPid(name);
+    if (pid == 0 || pid == currentProcessId() || processIsRunning(pid)) continue;
+    const std::string folder = Join::join(indexDirectory, name);
+    removeFlatFolder(Join::join(folder, kDocsFolder));
+    removeFlatFolder(folder);
+  }
+}
 
 StagedDocsFolder::StagedDocsFolder(std::string indexDirectory)
     : index_directory_(std::move(indexDirectory)),
-      staging_(Join::join(index_directory_, std::string(kDocsFolder) + "-build." +
-                                                std::to_string(currentProcessId()))) {
+      staging_(Join::join(index_directory_,
+                          std::string(kStagingPrefix) + std::to_string(currentProcessId()))) {
+  removeLeftovers(index_directory_);
   makeDirectoryOrFail(Join::join(staging_, kDocsFolder));
 }
 
 StagedDocsFolder::~StagedDocsFolder() {
   if (!committed_) removeFlatFolder(Join::join(staging_, kDocsFolder));
+  removeFile(Join::join(staging_, ShardManifest::kFileName));
   removeEmptyDirectory(staging_);
 }
 
@@ -67,13 +100,37 @@ void StagedDocsFolder::fileWritten(const std::string& name) {
   measured_.push_back(std::move(*entry));
 }
 
+uint64_t StagedDocsFolder::contentIdentity(bool splitHyphens) {
+  std::vector<BuildIdentity::Entry> entries;
+  const std::lock_guard<std::mutex> lock(measured_mutex_);
+  for (const std::string& path : docsFiles()) {
+    if (!BuildIdentity::isContentFile(path)) continue;
+    auto known =
+        std::find_if(measured_.begin(), measured_.end(),
+                     [&](const BuildIdentity::Entry& entry) { return entry.path == path; });
+    if (known != measured_.end()) {
+      entries.push_back(*known);
+    } else if (std::optional<BuildIdentity::Entry> entry =
+                   BuildIdentity::measureFile(staging_, path)) {
+      measured_.push_back(*entry);
+      entries.push_back(std::move(*entry));
+    }
+  }
+  return BuildIdentity::contentIdOf(entries, splitHyphens);
+}
+
 void StagedDocsFolder::commit(bool splitHyphens, int jobs) {
-  const std::string staged = Join::join(staging_, kDocsFolder);
+  BuildIdentity identity;
   {
     const std::lock_guard<std::mutex> lock(measured_mutex_);
-    BuildIdentity::measure(staging_, docsFiles(), splitHyphens, false, jobs, measured_)
-        .write(Join::join(staged, BuildIdentity::kFileName));
+    identity = BuildIdentity::measure(staging_, docsFiles(), splitHyphens, false, jobs, measured_);
   }
+  commitRecorded(identity, false);
+}
+
+void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withManifest) {
+  const std::string staged = Join::join(staging_, kDocsFolder);
+  identity.write(Join::join(staged, BuildIdentity::kFileName));
   const std::string docs = Join::join(index_directory_, kDocsFolder);
   // The old folder comes to stand at the staged folder's name.
   bool swapped = pathExists(docs) ? exchangePaths(staged, docs) : renameFile(staged, docs);
@@ -83,6 +140,18 @@ void StagedDocsFolder::commit(bool splitHyphens, int jobs) {
                  failureDetail("cannot rename '" + staged + "' to", docs, failure));
   }
   committed_ = true;
+  if (withManifest) {
+    // Right after the swap: the old folder goes once the manifest is in.
+    const std::string stagedManifest = Join::join(staging_, ShardManifest::kFileName);
+    const std::string manifest = Join::join(index_directory_, ShardManifest::kFileName);
+    if (!renameFile(stagedManifest, manifest)) {
+      const int failure = errno;
+      removeFlatFolder(staged);
+      removeFile(stagedManifest);
+      failOnStderr("Error: unable to replace '" + manifest + "'\n", 1,
+                   failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure));
+    }
+  }
   removeFlatFolder(staged);
 }
 

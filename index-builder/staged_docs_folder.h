@@ -6,10 +6,12 @@
 // DIR/docs in one rename, and only then removes the old one. A reader opens
 // the old index or the new one, never a mix. A build that fails before
 // commit() leaves DIR/docs as it was and removes its staging folder; only a
-// build killed outright leaves DIR/docs-build.<pid> behind.
+// build killed outright leaves DIR/docs-build.<pid> behind, and the next
+// build removes it (a staging folder whose process no longer runs).
 #ifndef INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 #define INDEX_BUILDER_STAGED_DOCS_FOLDER_H_
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,9 +23,14 @@ namespace toolchain {
 
 class StagedDocsFolder {
  public:
-  // Creates the staging folder below `indexDirectory`. Failure: "Error:
+  // Removes the staging folders below `indexDirectory` of builds whose
+  // process no longer runs, then creates this build's. Failure: "Error:
   // unable to create directory '<folder>'\n" on standard error, status 1.
   explicit StagedDocsFolder(std::string indexDirectory);
+
+  // Removes DIR/docs-build.<pid> of every pid that no longer runs, with
+  // what it holds (failures are ignored): what builds killed outright left.
+  static void removeLeftovers(const std::string& indexDirectory);
   StagedDocsFolder(const StagedDocsFolder&) = delete;
   StagedDocsFolder& operator=(const StagedDocsFolder&) = delete;
   // Removes the staging folder when commit() did not happen.
@@ -43,11 +50,24 @@ class StagedDocsFolder {
   // from several threads at once.
   void fileWritten(const std::string& name);
 
+  // The build identity's id of the staged text files (BuildIdentity::
+  // contentIdOf with `splitHyphens`), measuring those not measured yet: the
+  // id the binary files carry. Call once the text files are written.
+  uint64_t contentIdentity(bool splitHyphens);
+
   // Records the build identity of the staged files (with the analysis
   // setting `splitHyphens`; the files not measured yet are read on up to
   // `jobs` threads) and makes them DIR/docs. Failure: "Error: unable to
   // replace '<DIR/docs>'\n" on standard error, status 1, with the reason.
   void commit(bool splitHyphens, int jobs = 1);
+
+  // Writes `identity` as the staged docs/build and makes the staged files
+  // DIR/docs; with `withManifest`, then renames the manifest staged as
+  // stagingRoot()/shards over DIR/shards, the last step, so that readers
+  // meet the new docs folder beside the old manifest for one rename only
+  // (and refuse that index as mixed). Failures as for commit(), or "Error:
+  // unable to replace '<DIR/shards>'\n".
+  void commitRecorded(const BuildIdentity& identity, bool withManifest);
 
  private:
   std::string index_directory_;

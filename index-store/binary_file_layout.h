@@ -15,14 +15,16 @@ namespace binary_file_layout {
 inline constexpr uint32_t kByteOrderMark = 0x01020304;
 
 // The header: magic (8 bytes at 0), major and minor version (u16), the
-// byte-order mark (u32), the size of the whole file (u64), the number of
-// sections (u32) and the CRC-32 of the bytes before it and of the section
-// table (u32, the header's last field).
+// byte-order mark (u32), the size of the whole file (u64), the build
+// identity of the index the file belongs to (u64, BuildIdentity's id), the
+// number of sections (u32) and the CRC-32 of the bytes before it and of the
+// section table (u32, the header's last field).
 inline constexpr size_t kHeaderBytes = 64;
 inline constexpr size_t kMajorOffset = 8;
 inline constexpr size_t kMinorOffset = 10;
 inline constexpr size_t kByteOrderOffset = 12;
 inline constexpr size_t kFileBytesOffset = 16;
+inline constexpr size_t kBuildIdentityOffset = 24;
 inline constexpr size_t kSectionCountOffset = 48;
 inline constexpr size_t kHeaderChecksumOffset = 60;
 
@@ -44,6 +46,7 @@ constexpr bool sharesTheHeaderLayout() {
          offsetof(Header, minor) == kMinorOffset &&
          offsetof(Header, byteOrder) == kByteOrderOffset &&
          offsetof(Header, fileBytes) == kFileBytesOffset &&
+         offsetof(Header, buildIdentity) == kBuildIdentityOffset &&
          offsetof(Header, sectionCount) == kSectionCountOffset &&
          offsetof(Header, headerChecksum) == kHeaderChecksumOffset;
 }

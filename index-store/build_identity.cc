@@ -85,6 +85,71 @@ std::optional<BuildIdentity::Entry> BuildIdentity::measureFile(const std::string
   return entry;
 }
 
+bool BuildIdentity::isContentFile(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string_view name =
+      std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  return name == kVocabularyFile || name == kDocumentIndexFile || name == kModelFile ||
+         name == kLongPathFileName;
+}
+
+uint64_t BuildIdentity::contentIdOf(const std::vector<Entry>& entries, bool splitHyphens) {
+  // Two builds that made the same text have the same id (the same bytes on
+  // every machine), any other two almost surely not. The files are named
+  // by their base name: the folder a shard is written to does not change
+  // what it holds, and an index of one shard has the text of one index.
+  uint64_t hash = addBytes(kHashStart, splitHyphens ? "split-hyphens" : "default");
+  for (const Entry& entry : entries) {
+    if (!isContentFile(entry.path)) continue;
+    const size_t slash = entry.path.rfind('/');
+    hash = addBytes(hash, entry.path.substr(slash == std::string::npos ? 0 : slash + 1) + " " +
+                              entry.hash + "\n");
+  }
+  // 0 stands for "no identity" in the readers' checks.
+  return hash == 0 ? 1 : hash;
+}
+
+uint64_t BuildIdentity::idValue() const {
+  if (id.size() != 16) return 0;
+  uint64_t value = 0;
+  for (char c : id) {
+    int digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else {
+      return 0;
+    }
+    value = value * 16 + static_cast<uint64_t>(digit);
+  }
+  return value;
+}
+
+bool BuildIdentity::sameAs(const BuildIdentity& other) const {
+  if (id != other.id || splitHyphens != other.splitHyphens || sharded != other.sharded ||
+      files.size() != other.files.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i].path != other.files[i].path || files[i].size != other.files[i].size ||
+        files[i].hash != other.files[i].hash) {
+      return false;
+    }
+  }
+  return true;
+}
+
+BuildIdentity BuildIdentity::ofEntries(std::vector<Entry> entries, bool splitHyphens,
+                                       bool sharded) {
+  BuildIdentity identity;
+  identity.splitHyphens = splitHyphens;
+  identity.sharded = sharded;
+  identity.files = std::move(entries);
+  identity.id = hexOf(contentIdOf(identity.files, splitHyphens));
+  return identity;
+}
+
 BuildIdentity BuildIdentity::measure(const std::string& directory,
                                      const std::vector<std::string>& paths, bool splitHyphens,
                                      bool sharded, int jobs, const std::vector<Entry>& known) {
@@ -97,21 +162,11 @@ BuildIdentity BuildIdentity::measure(const std::string& directory,
                               [&](const Entry& entry) { return entry.path == paths[i]; });
     entries[i] = given != known.end() ? *given : measureFile(directory, paths[i]);
   });
-  BuildIdentity identity;
-  identity.splitHyphens = splitHyphens;
-  identity.sharded = sharded;
-  // The id is a hash of the settings and of every file's name and bytes:
-  // two builds that wrote the same index have the same identity (the same
-  // bytes on every machine), any other two almost surely not.
-  uint64_t hash = addBytes(kHashStart, sharded ? "shards" : "single");
-  hash = addBytes(hash, splitHyphens ? "split-hyphens" : "default");
+  std::vector<Entry> found;
   for (std::optional<Entry>& entry : entries) {
-    if (!entry.has_value()) continue;
-    hash = addBytes(hash, entry->path + " " + entry->hash);
-    identity.files.push_back(std::move(*entry));
+    if (entry.has_value()) found.push_back(std::move(*entry));
   }
-  identity.id = hexOf(hash);
-  return identity;
+  return ofEntries(std::move(found), splitHyphens, sharded);
 }
 
 void BuildIdentity::write(const std::string& path) const {
@@ -125,10 +180,6 @@ void BuildIdentity::write(const std::string& path) const {
     text.append(" ").append(entry.hash).append(" ").append(entry.path).push_back('\n');
   }
   writeFileOrFail(path, text);
-}
-
-void BuildIdentity::writeUnfinished(const std::string& path) {
-  writeFileOrFail(path, std::string(kLayout) + "unfinished\n");
 }
 
 std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {

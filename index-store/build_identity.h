@@ -1,13 +1,21 @@
 // BuildIdentity is what one tarnix build of an index directory wrote: a
-// 64-bit id (a hash of everything it wrote), the analysis settings, whether the index is cut into
-// shards, and the size of every file of the index. tarnix writes it last, as
-// DIR/docs/build; marlet and search read it first and check every file
+// 64-bit id, the analysis settings, whether the index is cut into shards,
+// and the size and hash of every file of the index. tarnix writes it last,
+// as DIR/docs/build; marlet and search read it first and check every file
 // against it, so an index that a killed or failed build left half replaced,
 // or one that is replaced while it is read, is refused instead of being
 // ranked as a mix. An index directory without the file (one made before
-// builds recorded it) is read as it always was. A build that rewrites files
-// in place (the shard build) first writes a record of layout "unfinished",
-// which readers refuse until the build has written its own.
+// builds recorded it) is read as it always was; one of layout "unfinished"
+// (what shard builds that rewrote their files in place wrote first) is
+// refused.
+//
+// The id is a hash of the analysis setting and of the text files the binary files
+// are made from (the vocabulary, and every docs folder's docindex, model and
+// longpaths): it is known before the binary files are written, every binary
+// file carries it in its header, and a reader compares the two in one step
+// at open, so that a binary file of another build is refused whatever its
+// size. The same text gives the same id, for every thread count and whether
+// the binary files come from a build or from tarnix --postings-only.
 //
 // The file is text, one item per line:
 //   build <16 hex digits>
@@ -40,16 +48,36 @@ struct BuildIdentity {
   // The name of the file in DIR/docs.
   static constexpr const char* kFileName = "build";
 
+  // The identity of the files `entries` (in the order of the record), with
+  // the id contentIdOf gives.
+  static BuildIdentity ofEntries(std::vector<Entry> entries, bool splitHyphens, bool sharded);
+
   // The entry of the file `path` (relative to `directory`) as it is now: its
   // size and the hash of its bytes; none when it cannot be read.
   static std::optional<Entry> measureFile(const std::string& directory, const std::string& path);
 
+  // True when the file `path` (relative to DIR) is one the id covers: a
+  // docs folder's vocabulary, docindex, model or longpaths.
+  static bool isContentFile(const std::string& path);
+
+  // The id of a build with `splitHyphens` whose files are `entries` (in the
+  // order of the index's files: DIR/docs, then each shard's): a hash of the
+  // setting and of the hashes of the entries isContentFile covers, in their
+  // order, named by their base names. The same for the same text, in any
+  // folders.
+  static uint64_t contentIdOf(const std::vector<Entry>& entries, bool splitHyphens);
+
+  // `id` as a number (0 when it is not 16 hex digits).
+  uint64_t idValue() const;
+
+  // True when `other` records the same id, settings and files.
+  bool sameAs(const BuildIdentity& other) const;
+
   // The identity of the files `paths` (relative to `directory`) as they are
-  // now: their sizes, and an id hashed from the settings and the files'
-  // names and bytes. Each file is read once, up to `jobs` files at a time;
-  // a file with an entry in `known` (measured by measureFile since it was
-  // last written) is taken from there and not read again. Files that do
-  // not exist are left out. The identity is the same for any `jobs`.
+  // now: their sizes and hashes, and the id contentIdOf gives. Each file is read once, up to `jobs`
+  // files at a time; a file with an entry in `known` (measured by measureFile since it was last
+  // written) is taken from there and not read again. Files that do not exist are left out. The
+  // identity is the same for any `jobs`.
   static BuildIdentity measure(const std::string& directory, const std::vector<std::string>& paths,
                                bool splitHyphens, bool sharded, int jobs = 1,
                                const std::vector<Entry>& known = {});
@@ -57,10 +85,6 @@ struct BuildIdentity {
   // Writes the identity to `path` through a temporary. Failure: "Error
   // opening file: <path>\n" on standard output, status -1, with the detail.
   void write(const std::string& path) const;
-
-  // Writes the record of a build in progress to `path`: readers refuse the
-  // index until a build writes a complete one. Failures as for write().
-  static void writeUnfinished(const std::string& path);
 
   // The identity of the index directory `directory`; none when it has no
   // DIR/docs/build. A file that cannot be read or parsed counts as a mixed

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,18 +26,19 @@ std::string recordOf(const BuildIdentity& identity) {
 TEST(BuildIdentityTest, ThreadsAndEarlierEntriesGiveTheRecordOfOneReading) {
   ScratchDir dir;
   makeDir(dir.file("docs"));
-  writeFile(dir.file("docs/a"), "first file\n");
-  writeFile(dir.file("docs/b"), std::string(3 << 20, 'x'));
-  writeFile(dir.file("docs/c"), "");
-  const std::vector<std::string> paths = {"docs/missing", "docs/a", "docs/b", "docs/gone",
-                                          "docs/c"};
+  writeFile(dir.file("docs/vocabulary"), "first file\n");
+  writeFile(dir.file("docs/model"), std::string(3 << 20, 'x'));
+  writeFile(dir.file("docs/docindex"), "");
+  const std::vector<std::string> paths = {"docs/missing", "docs/vocabulary", "docs/model",
+                                          "docs/gone", "docs/docindex"};
   const BuildIdentity one = BuildIdentity::measure(dir.path(), paths, false, false);
   ASSERT_EQ(one.files.size(), 3u);
-  EXPECT_EQ(one.files[0].path, "docs/a");
+  EXPECT_EQ(one.files[0].path, "docs/vocabulary");
   EXPECT_EQ(one.files[1].size, 3 << 20);
   EXPECT_EQ(one.files[2].size, 0);
 
-  const std::optional<BuildIdentity::Entry> b = BuildIdentity::measureFile(dir.path(), "docs/b");
+  const std::optional<BuildIdentity::Entry> b =
+      BuildIdentity::measureFile(dir.path(), "docs/model");
   ASSERT_TRUE(b.has_value());
   EXPECT_EQ(b->hash, one.files[1].hash);
   EXPECT_FALSE(BuildIdentity::measureFile(dir.path(), "docs/missing").has_value());
@@ -53,9 +55,43 @@ TEST(BuildIdentityTest, ThreadsAndEarlierEntriesGiveTheRecordOfOneReading) {
   const BuildIdentity taken = BuildIdentity::measure(dir.path(), paths, false, false, 2, {stale});
   EXPECT_EQ(taken.files[1].hash, "0123456789abcdef");
   EXPECT_NE(taken.id, one.id);
-  // The settings are part of the id.
+  // The analysis setting is part of the id; the layout is not (one shard
+  // holds the text of one index).
   EXPECT_NE(BuildIdentity::measure(dir.path(), paths, true, false).id, one.id);
-  EXPECT_NE(BuildIdentity::measure(dir.path(), paths, false, true).id, one.id);
+  EXPECT_EQ(BuildIdentity::measure(dir.path(), paths, false, true).id, one.id);
+}
+
+// The id covers the text the binary files are made from, whatever folder
+// holds it: files beside it, such as the binary files themselves, do not
+// change it, and it is the one idValue() reads back.
+TEST(BuildIdentityTest, TheIdIsThatOfTheTextFilesTheBinaryFilesAreMadeFrom) {
+  ScratchDir dir;
+  makeDir(dir.file("docs"));
+  makeDir(dir.file("shard-0000"));
+  makeDir(dir.file("shard-0000/docs"));
+  writeFile(dir.file("docs/vocabulary"), "a 0 1 0 1 0 0 5 0\n");
+  writeFile(dir.file("docs/model"), "1 0 0.5\n");
+  writeFile(dir.file("shard-0000/docs/model"), "1 0 0.5\n");
+  writeFile(dir.file("docs/postings"), "binary");
+  writeFile(dir.file("docs/hashed.dat"), "stopwords");
+  const BuildIdentity text =
+      BuildIdentity::measure(dir.path(), {"docs/vocabulary", "docs/model"}, false, false);
+  const BuildIdentity all = BuildIdentity::measure(
+      dir.path(), {"docs/vocabulary", "docs/model", "docs/postings", "docs/hashed.dat"}, false,
+      false);
+  EXPECT_EQ(all.id, text.id);
+  EXPECT_EQ(
+      BuildIdentity::measure(dir.path(), {"docs/vocabulary", "shard-0000/docs/model"}, false, false)
+          .id,
+      text.id);
+  EXPECT_NE(BuildIdentity::measure(dir.path(), {"docs/vocabulary"}, false, false).id, text.id);
+  EXPECT_EQ(text.id.size(), 16u);
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(text.idValue()));
+  EXPECT_EQ(hex, text.id);
+  EXPECT_NE(text.idValue(), 0u);
+  EXPECT_TRUE(BuildIdentity::isContentFile("shard-0012/docs/longpaths"));
+  EXPECT_FALSE(BuildIdentity::isContentFile("docs/lexicon"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "index-store/checked_file.h"
 
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -18,6 +19,12 @@ T readAt(std::span<const std::byte> bytes, size_t offset) {
   T value;
   std::memcpy(&value, bytes.data() + offset, sizeof(T));
   return value;
+}
+
+std::string hexOf(uint64_t value) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
 }
 
 }  // namespace
@@ -83,6 +90,31 @@ void CheckedFile::checkHeader(const Kind& kind) const {
     fail(kind, "size " + std::to_string(file.size()) + " bytes, the header says " +
                    std::to_string(fileBytes) + " (a torn write?)");
   }
+}
+
+uint64_t CheckedFile::buildIdentity() const {
+  return readAt<uint64_t>(bytes(), kBuildIdentityOffset);
+}
+
+void CheckedFile::checkBuildIdentity(const Kind& kind, uint64_t expected) const {
+  const uint64_t found = buildIdentity();
+  if (found == expected) return;
+  failOnStderr("Error: " + std::string(kind.name) + " file " + path_ +
+                   " belongs to another build of the index (build " + hexOf(found) +
+                   "; the index is build " + hexOf(expected) + ")\n",
+               1, kind.rewriteHint);
+}
+
+bool CheckedFile::stampBuildIdentity(std::string& image, uint64_t identity) {
+  if (image.size() < kHeaderBytes) return false;
+  std::span<const std::byte> file(reinterpret_cast<const std::byte*>(image.data()), image.size());
+  const auto sectionCount = readAt<uint32_t>(file, kSectionCountOffset);
+  if (sectionCount > (image.size() - kHeaderBytes) / sizeof(Section)) return false;
+  std::memcpy(image.data() + kBuildIdentityOffset, &identity, sizeof identity);
+  const uint32_t checksum = headerChecksum(file, kHeaderChecksumOffset, kHeaderBytes,
+                                           size_t{sectionCount} * sizeof(Section));
+  std::memcpy(image.data() + kHeaderChecksumOffset, &checksum, sizeof checksum);
+  return true;
 }
 
 }  // namespace toolchain

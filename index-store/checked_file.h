@@ -55,6 +55,21 @@ class CheckedFile {
   // fault through fail(). Needs bytes() not to change while it runs.
   void checkHeader(const Kind& kind) const;
 
+  // The build identity the header records (after checkHeader).
+  uint64_t buildIdentity() const;
+
+  // Ends the run unless the header's build identity is `expected`, the id of
+  // the index the file is opened for: "Error: <name> file <path> belongs to
+  // another build of the index (build <16 hex digits>; the index is build
+  // <16 hex digits>)\n" on standard error, status 1, the kind's rewrite hint
+  // as detail line. One comparison, whatever the file's size.
+  void checkBuildIdentity(const Kind& kind, uint64_t expected) const;
+
+  // Sets the build identity in the header of `image`, the bytes of a binary
+  // index file, and its header checksum to match. Returns false when
+  // `image` is too short to hold the header and its section table.
+  static bool stampBuildIdentity(std::string& image, uint64_t identity);
+
  private:
   CheckedFile(std::string path, MappedFile mapped, std::string image);
 

@@ -18,8 +18,10 @@
 //   DIR/queryname.txt        marlet's query names
 // An index of shards adds the manifest DIR/shards and keeps each shard's
 // docindex, model and longpaths in DIR/shard-NNNN/docs (DIR/docs keeps the
-// vocabulary of the whole collection); the staged shard build keeps its files
-// between steps in DIR/shard-plan.
+// vocabulary of the whole collection; a rebuild writes its shards into
+// DIR/shard-NNNN-gG, the next generation, and removes the old ones once the
+// new manifest is in place); the staged shard build keeps its files between
+// steps in DIR/shard-plan.
 #ifndef INDEX_STORE_INDEX_DIRECTORY_H_
 #define INDEX_STORE_INDEX_DIRECTORY_H_
 
@@ -32,6 +34,9 @@ namespace toolchain {
 inline constexpr char kDocsFolder[] = "docs";
 inline constexpr char kQueryVectorsFolder[] = "queryvectors";
 inline constexpr char kShardPlanFolder[] = "shard-plan";
+// Where a shard build of one shard writes that shard's files until they join
+// the new DIR/docs.
+inline constexpr char kShardRowsFolder[] = "shard-rows";
 // Prefix of a shard's folder name ("shard-" and at least four digits).
 inline constexpr char kShardFolderPrefix[] = "shard-";
 

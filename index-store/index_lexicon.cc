@@ -14,17 +14,18 @@
 
 namespace toolchain {
 
-void writeLexiconFile(const std::string& docsDirectory, int jobs) {
+std::string lexiconImageOf(const std::string& docsDirectory, uint64_t buildIdentity, int jobs) {
   const std::string vocabularyPath = docsDirectory + "/" + kVocabularyFile;
+  LexiconSource source;
+  source.vocabulary = FileSample::of(vocabularyPath).value_or(FileSample{});
+  source.buildIdentity = buildIdentity;
+  TermTrie vocabulary;
+  source.skippedLines = VocabularyFile::read(vocabularyPath, vocabulary, jobs);
+  return buildLexiconImage(vocabulary, source);
+}
+
+void writeLexiconImage(const std::string& docsDirectory, const std::string& image) {
   const std::string path = docsDirectory + "/" + kLexiconFile;
-  std::string image;
-  {
-    LexiconSource source;
-    source.vocabulary = FileSample::of(vocabularyPath).value_or(FileSample{});
-    TermTrie vocabulary;
-    source.skippedLines = VocabularyFile::read(vocabularyPath, vocabulary, jobs);
-    image = buildLexiconImage(vocabulary, source);
-  }
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
     failOnStdout("Error creating file: " + path + "\n", -1,
@@ -32,8 +33,12 @@ void writeLexiconFile(const std::string& docsDirectory, int jobs) {
   }
 }
 
+void writeLexiconFile(const std::string& docsDirectory, uint64_t buildIdentity, int jobs) {
+  writeLexiconImage(docsDirectory, lexiconImageOf(docsDirectory, buildIdentity, jobs));
+}
+
 std::unique_ptr<LexiconFile> openIndexLexicon(const std::string& docsDirectory,
-                                              std::string& whyNot) {
+                                              uint64_t buildIdentity, std::string& whyNot) {
   const std::string path = docsDirectory + "/" + kLexiconFile;
   int errorCode = 0;
   std::unique_ptr<LexiconFile> file = LexiconFile::map(path, errorCode);
@@ -42,6 +47,7 @@ std::unique_ptr<LexiconFile> openIndexLexicon(const std::string& docsDirectory,
                                  : failureDetail("cannot map", path, errorCode);
     return nullptr;
   }
+  if (buildIdentity != 0) file->checkBuildIdentity(buildIdentity);
   const std::optional<FileSample> vocabulary =
       FileSample::of(docsDirectory + "/" + kVocabularyFile);
   if (!vocabulary.has_value() || vocabulary->bytes != file->header().vocabularyBytes ||

@@ -8,6 +8,7 @@
 #ifndef INDEX_STORE_INDEX_LEXICON_H_
 #define INDEX_STORE_INDEX_LEXICON_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -19,15 +20,21 @@ namespace toolchain {
 // VocabularyFile::read reads it (on `jobs` threads), in one step (a failed
 // write leaves no file). Fatal conditions: those of the vocabulary reader,
 // and "Error creating file: <path>\n" on standard output, status -1, when
-// the file cannot be written.
-void writeLexiconFile(const std::string& docsDirectory, int jobs = 1);
+// the file cannot be written. The file carries `buildIdentity`.
+void writeLexiconFile(const std::string& docsDirectory, uint64_t buildIdentity, int jobs = 1);
+
+// The bytes writeLexiconFile writes, in two steps: the image, and writing
+// it (with failures as above).
+std::string lexiconImageOf(const std::string& docsDirectory, uint64_t buildIdentity, int jobs = 1);
+void writeLexiconImage(const std::string& docsDirectory, const std::string& image);
 
 // The lexicon file of `docsDirectory` when there is one that belongs to its
 // vocabulary file; otherwise null, with `whyNot` saying why. A file that is
-// there but damaged or of another major version is refused (LexiconFile's
-// fatal conditions).
+// there but damaged, of another major version or, when `buildIdentity` is
+// not 0 (an index with a build record), of another build is refused
+// (LexiconFile's fatal conditions).
 std::unique_ptr<LexiconFile> openIndexLexicon(const std::string& docsDirectory,
-                                              std::string& whyNot);
+                                              uint64_t buildIdentity, std::string& whyNot);
 
 }  // namespace toolchain
 

@@ -1,7 +1,11 @@
 #include "index-store/index_postings.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -9,10 +13,15 @@
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/file.h"
+#include "index-store/binary_file_layout.h"
+#include "index-store/build_identity.h"
+#include "index-store/checked_file.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/document_name.h"
 #include "index-store/file_sample.h"
+#include "index-store/index_analysis.h"
 #include "index-store/index_directory.h"
 #include "index-store/index_lexicon.h"
 #include "index-store/long_path_file.h"
@@ -25,6 +34,10 @@ namespace toolchain {
 namespace {
 
 std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
+
+std::string join(const std::string& folder, const std::string& name) {
+  return ShardManifest::join(folder, name);
+}
 
 // The sample (file_sample.h) of the model file at `path`; false when it
 // cannot be read.
@@ -61,9 +74,61 @@ PostingsIdentity identityOf(const std::string& modelPath, uint64_t buildIdentity
 }  // namespace
 
 uint64_t indexBuildIdentity(const std::string& indexRoot) {
-  // Indexes carry no build identity yet: every postings file records 0.
-  (void)indexRoot;
-  return 0;
+  const std::optional<BuildIdentity> build = BuildIdentity::read(indexRoot);
+  return build.has_value() ? build->idValue() : 0;
+}
+
+std::vector<std::string> indexContentFiles(const std::string& indexRoot) {
+  std::vector<std::string> files{std::string(kDocsFolder) + "/" + kVocabularyFile};
+  auto addDocs = [&](const std::string& docs) {
+    for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
+      files.push_back(docs + "/" + name);
+    }
+  };
+  const IndexDirectory directory(indexRoot);
+  if (pathExists(directory.shardManifest())) {
+    for (const ShardManifest::Shard& shard :
+         ShardManifest::read(directory.shardManifest()).shards) {
+      addDocs(shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
+                                                             : shard.folder + "/" + kDocsFolder);
+    }
+  } else {
+    addDocs(kDocsFolder);
+  }
+  return files;
+}
+
+void stampPostingsFile(const std::string& path, uint64_t buildIdentity) {
+  using binary_file_layout::kHeaderBytes;
+  using binary_file_layout::kSectionCountOffset;
+  File file = File::adopt(std::fopen(path.c_str(), "r+b"));
+  int errorCode = file.isOpen() ? 0 : errno;
+  if (file.isOpen()) {
+    // The header and the section table: all that the header's checksum
+    // covers.
+    std::string head(kHeaderBytes, '\0');
+    bool ok = std::fread(head.data(), 1, head.size(), file.get()) == head.size();
+    uint32_t sections = 0;
+    if (ok) {
+      std::memcpy(&sections, head.data() + kSectionCountOffset, sizeof sections);
+      ok = sections <= postings_layout::kSectionCount * 64;
+    }
+    if (ok) {
+      head.resize(kHeaderBytes + size_t{sections} * sizeof(binary_file_layout::Section));
+      ok = std::fread(head.data() + kHeaderBytes, 1, head.size() - kHeaderBytes, file.get()) ==
+               head.size() - kHeaderBytes &&
+           CheckedFile::stampBuildIdentity(head, buildIdentity) &&
+           std::fseek(file.get(), 0, SEEK_SET) == 0 && file.write(head);
+    }
+    if (!ok) errorCode = std::ferror(file.get()) ? errno : EIO;
+    if (!file.close() && ok) {
+      ok = false;
+      errorCode = errno;
+    }
+    if (ok) return;
+  }
+  failOnStdout("Error creating file: " + path + "\n", -1,
+               failureDetail("cannot write", path, errorCode));
 }
 
 std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
@@ -101,7 +166,27 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
 
 void writeIndexPostings(const std::string& indexRoot, int jobs) {
   const IndexDirectory directory(indexRoot);
-  const uint64_t identity = indexBuildIdentity(indexRoot);
+  // The id is that of the text files as they are now; an index with a
+  // build record must still hold the text files its build wrote.
+  std::optional<BuildIdentity> record = BuildIdentity::read(indexRoot);
+  const bool splitHyphens =
+      record.has_value() ? record->splitHyphens : IndexAnalysis::read(indexRoot).splitHyphens;
+  const bool sharded = record.has_value() ? record->sharded : pathExists(directory.shardManifest());
+  const BuildIdentity text =
+      BuildIdentity::measure(indexRoot, indexContentFiles(indexRoot), splitHyphens, sharded, jobs);
+  if (record.has_value()) {
+    for (const BuildIdentity::Entry& entry : text.files) {
+      auto listed =
+          std::find_if(record->files.begin(), record->files.end(),
+                       [&](const BuildIdentity::Entry& e) { return e.path == entry.path; });
+      if (listed == record->files.end() || listed->size != entry.size ||
+          listed->hash != entry.hash) {
+        BuildIdentity::refuseMixed(indexRoot,
+                                   entry.path + " is not the file build " + record->id + " wrote");
+      }
+    }
+  }
+  const uint64_t identity = text.idValue();
   if (pathExists(directory.shardManifest())) {
     const ShardManifest manifest = ShardManifest::read(directory.shardManifest());
     for (const ShardManifest::Shard& shard : manifest.shards) {
@@ -110,7 +195,37 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
   } else {
     writePostingsFile(indexRoot + "/" + kDocsFolder, false, identity, jobs);
   }
-  writeLexiconFile(indexRoot + "/" + kDocsFolder, jobs);
+  writeLexiconFile(indexRoot + "/" + kDocsFolder, identity, jobs);
+  if (!record.has_value()) return;
+  // The record now lists the binary files as written, under the id they
+  // carry.
+  std::vector<std::string> paths;
+  std::vector<BuildIdentity::Entry> known;
+  for (const BuildIdentity::Entry& entry : record->files) {
+    paths.push_back(entry.path);
+    const std::string_view name = std::string_view(entry.path).substr(entry.path.rfind('/') + 1);
+    if (name != kPostingsFile && name != kLexiconFile) known.push_back(entry);
+  }
+  auto addBinary = [&](const std::string& path) {
+    if (std::find(paths.begin(), paths.end(), path) == paths.end() &&
+        pathExists(join(indexRoot, path))) {
+      paths.push_back(path);
+    }
+  };
+  addBinary(std::string(kDocsFolder) + "/" + kLexiconFile);
+  if (pathExists(directory.shardManifest())) {
+    for (const ShardManifest::Shard& shard :
+         ShardManifest::read(directory.shardManifest()).shards) {
+      addBinary((shard.folder == ShardManifest::kWholeDirectory
+                     ? std::string(kDocsFolder)
+                     : shard.folder + "/" + kDocsFolder) +
+                "/" + kPostingsFile);
+    }
+  } else {
+    addBinary(std::string(kDocsFolder) + "/" + kPostingsFile);
+  }
+  BuildIdentity::measure(indexRoot, paths, splitHyphens, sharded, jobs, known)
+      .write(directory.docsFile(BuildIdentity::kFileName));
 }
 
 std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
@@ -123,12 +238,13 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
                                  : failureDetail("cannot map", path, errorCode);
     return nullptr;
   }
+  // A file of another build is refused; one older than the text files of an
+  // index without a build record is passed over for them.
+  if (buildIdentity != 0) file->checkBuildIdentity(buildIdentity);
   PostingsIdentity model;
-  if (file->header().buildIdentity != buildIdentity) {
-    whyNot = "the postings file " + path + " belongs to another build of the index";
-  } else if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
-             model.modelBytes != file->header().modelBytes ||
-             model.modelSample != file->header().modelSample) {
+  if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
+      model.modelBytes != file->header().modelBytes ||
+      model.modelSample != file->header().modelSample) {
     whyNot = "the postings file " + path + " was made from another model file";
   } else {
     return file;

@@ -52,6 +52,10 @@ std::unique_ptr<LexiconFile> LexiconFile::fromImage(std::string image, std::stri
 
 void LexiconFile::fail(const std::string& what) const { file_.fail(kKind, what); }
 
+void LexiconFile::checkBuildIdentity(uint64_t expected) const {
+  file_.checkBuildIdentity(kKind, expected);
+}
+
 std::span<const std::byte> LexiconFile::sectionBytes(SectionKind kind) const {
   const Section section =
       readAt<Section>(bytes_, sizeof(Header) + (static_cast<size_t>(kind) - 1) * sizeof(Section));

@@ -56,6 +56,10 @@ class LexiconFile {
 
   const std::string& path() const { return file_.path(); }
   const lexicon_layout::Header& header() const { return header_; }
+  // Ends the run unless the file belongs to the build `expected` names
+  // (CheckedFile::checkBuildIdentity): a file of another build is refused
+  // whatever its size.
+  void checkBuildIdentity(uint64_t expected) const;
   // Entries (distinct keys).
   uint32_t entryCount() const { return header_.entryCount; }
 

@@ -115,9 +115,9 @@ TEST(LexiconFileTest, AnswersEveryLookupAsTheReadVocabularyDoes) {
     writeFile(dir.file("vocabulary"), c.text);
     TermTrie trie;
     const int64_t skipped = VocabularyFile::read(dir.file("vocabulary"), trie);
-    writeLexiconFile(dir.path());
+    writeLexiconFile(dir.path(), 0);
     std::string whyNot;
-    const std::unique_ptr<LexiconFile> lexicon = openIndexLexicon(dir.path(), whyNot);
+    const std::unique_ptr<LexiconFile> lexicon = openIndexLexicon(dir.path(), 0, whyNot);
     ASSERT_NE(lexicon, nullptr) << c.name << ": " << whyNot;
     EXPECT_EQ(lexicon->header().skippedLines, skipped) << c.name;
     const VocabularyView expected(trie);
@@ -146,22 +146,22 @@ TEST(LexiconFileTest, BelongsOnlyToTheVocabularyItWasMadeFrom) {
   ScratchDir dir;
   writeFile(dir.file("vocabulary"), line("alpha", 0) + line("beta", 1));
   std::string whyNot;
-  EXPECT_EQ(openIndexLexicon(dir.path(), whyNot), nullptr);
+  EXPECT_EQ(openIndexLexicon(dir.path(), 0, whyNot), nullptr);
   EXPECT_EQ(whyNot, "no lexicon file " + dir.file("lexicon"));
-  writeLexiconFile(dir.path());
-  EXPECT_NE(openIndexLexicon(dir.path(), whyNot), nullptr);
+  writeLexiconFile(dir.path(), 0);
+  EXPECT_NE(openIndexLexicon(dir.path(), 0, whyNot), nullptr);
   // Same size, other first bytes.
   writeFile(dir.file("vocabulary"), line("alphb", 0) + line("beta", 1));
-  EXPECT_EQ(openIndexLexicon(dir.path(), whyNot), nullptr);
+  EXPECT_EQ(openIndexLexicon(dir.path(), 0, whyNot), nullptr);
   EXPECT_EQ(whyNot,
             "the lexicon file " + dir.file("lexicon") + " was made from another vocabulary file");
   // Made again from the changed vocabulary, other bytes; from the first
   // again (on four threads), the first bytes.
   const std::string before = readFile(dir.file("lexicon"));
-  writeLexiconFile(dir.path());
+  writeLexiconFile(dir.path(), 0);
   EXPECT_NE(readFile(dir.file("lexicon")), before);
   writeFile(dir.file("vocabulary"), line("alpha", 0) + line("beta", 1));
-  writeLexiconFile(dir.path(), 4);
+  writeLexiconFile(dir.path(), 0, 4);
   EXPECT_EQ(readFile(dir.file("lexicon")), before);
 }
 
@@ -238,12 +238,12 @@ TEST(LexiconFileTest, DamagedFilesAreRefusedWithWhatIsWrong) {
        "Error: damaged lexicon file l: shorter than its header\n"},
       {"magic", [](std::string& image) { image[0] = 'X'; },
        "Error: damaged lexicon file l: not a lexicon file\n"},
-      {"newer major version",
+      {"older major version",
        [](std::string& image) {
-         image[offsetof(Header, major)] = 2;
+         image[offsetof(Header, major)] = 1;
          resealHeader(image);
        },
-       "Error: lexicon file l has format version 2.0; this program reads version 1\n"},
+       "Error: lexicon file l has format version 1.0; this program reads version 2\n"},
       {"other byte order",
        [](std::string& image) {
          const uint32_t swapped = __builtin_bswap32(kByteOrderMark);

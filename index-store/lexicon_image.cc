@@ -89,7 +89,9 @@ std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& s
   header.minor = kMinorVersion;
   header.byteOrder = kByteOrderMark;
   header.vocabularyBytes = source.vocabulary.bytes;
-  header.vocabularySample = source.vocabulary.sample;
+  header.buildIdentity = source.buildIdentity;
+  // A CRC-32: it fits the field.
+  header.vocabularySample = static_cast<uint32_t>(source.vocabulary.sample);
   header.entryCount = count;
   header.skippedLines = static_cast<uint32_t>(
       std::min<int64_t>(source.skippedLines, std::numeric_limits<uint32_t>::max()));

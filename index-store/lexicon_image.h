@@ -17,6 +17,8 @@ struct LexiconSource {
   FileSample vocabulary;
   // Lines the reader of the vocabulary file skipped.
   int64_t skippedLines = 0;
+  // The build identity of the index (build_identity.h).
+  uint64_t buildIdentity = 0;
 };
 
 // The lexicon file of `vocabulary`: every record in key order with every

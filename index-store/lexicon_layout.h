@@ -19,7 +19,7 @@ namespace lexicon_layout {
 inline constexpr char kMagic[8] = {'T', 'N', 'X', 'L', 'E', 'X', 'C', 'N'};
 // A reader refuses a file of another major version; a newer minor version
 // only adds sections older readers skip.
-inline constexpr uint16_t kMajorVersion = 1;
+inline constexpr uint16_t kMajorVersion = 2;
 inline constexpr uint16_t kMinorVersion = 0;
 using binary_file_layout::kByteOrderMark;
 // Entries per group: each group has checksums of its entries, of the
@@ -32,17 +32,18 @@ struct Header {
   uint16_t minor;
   uint32_t byteOrder;
   uint64_t fileBytes;
+  // The id of the build the file belongs to (the id of DIR/docs/build).
+  uint64_t buildIdentity;
   // The vocabulary file the lexicon was made from: its size and the CRC-32
   // of its first and last 64 KiB.
   int64_t vocabularyBytes;
-  uint64_t vocabularySample;
+  uint32_t vocabularySample;
   // Entries (distinct keys), and the length of the term-number table.
   uint32_t entryCount;
+  uint32_t sectionCount;
   // Lines of the vocabulary file that had fewer than nine fields.
   uint32_t skippedLines;
-  uint32_t sectionCount;
   uint32_t reserved0;
-  uint32_t reserved1;
   // CRC-32 of the header's first 60 bytes and the section table.
   uint32_t headerChecksum;
 };

@@ -76,6 +76,10 @@ std::unique_ptr<PostingsFile> PostingsFile::fromImage(std::string image, std::st
 
 void PostingsFile::fail(const std::string& what) const { file_.fail(kKind, what); }
 
+void PostingsFile::checkBuildIdentity(uint64_t expected) const {
+  file_.checkBuildIdentity(kKind, expected);
+}
+
 std::span<const std::byte> PostingsFile::sectionBytes(SectionKind kind) const {
   const Section& section = sections_[static_cast<uint32_t>(kind) - 1];
   return bytes_.subspan(section.offset, section.bytes);

@@ -58,6 +58,10 @@ class PostingsFile {
 
   const std::string& path() const { return file_.path(); }
   const postings_layout::Header& header() const { return header_; }
+  // Ends the run unless the file belongs to the build `expected` names
+  // (CheckedFile::checkBuildIdentity): a file of another build is refused
+  // whatever its size.
+  void checkBuildIdentity(uint64_t expected) const;
   const postings_layout::Summary& summary() const { return summary_; }
 
   // Row `row`'s length (sum of counts) and number of entries; 0 outside

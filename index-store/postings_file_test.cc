@@ -155,12 +155,12 @@ TEST(PostingsFileTest, DamagedFilesAreRefusedWithWhatIsWrong) {
        "Error: damaged postings file p: shorter than its header\n"},
       {"magic", [](std::string& image) { image[0] = 'X'; },
        "Error: damaged postings file p: not a postings file\n"},
-      {"newer major version",
+      {"older major version",
        [](std::string& image) {
-         image[offsetof(Header, major)] = 2;
+         image[offsetof(Header, major)] = 1;
          resealHeader(image);
        },
-       "Error: postings file p has format version 2.0; this program reads version 1\n"},
+       "Error: postings file p has format version 1.0; this program reads version 2\n"},
       {"other byte order",
        [](std::string& image) {
          const uint32_t swapped = __builtin_bswap32(kByteOrderMark);

@@ -18,7 +18,7 @@ namespace toolchain {
 
 // What ties a postings file to the index it was made from.
 struct PostingsIdentity {
-  // The index's build identity (0 for an index without one).
+  // The index's build identity (build_identity.h).
   uint64_t buildIdentity = 0;
   // The size of the model file it was made from, and the CRC-32 of that
   // file's first and last 64 KiB.

@@ -19,7 +19,7 @@ namespace postings_layout {
 inline constexpr char kMagic[8] = {'T', 'N', 'X', 'P', 'O', 'S', 'T', 'S'};
 // A reader refuses a file of another major version; a newer minor version
 // only adds what older readers may ignore.
-inline constexpr uint16_t kMajorVersion = 1;
+inline constexpr uint16_t kMajorVersion = 2;
 inline constexpr uint16_t kMinorVersion = 0;
 using binary_file_layout::kByteOrderMark;
 // Postings per block; the last block of a term may hold fewer.
@@ -36,6 +36,7 @@ struct Header {
   uint16_t minor;
   uint32_t byteOrder;
   uint64_t fileBytes;
+  // The id of the build the file belongs to (the id of DIR/docs/build).
   uint64_t buildIdentity;
   int64_t modelBytes;
   uint64_t modelSample;

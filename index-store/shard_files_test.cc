@@ -27,6 +27,16 @@ TEST(ShardManifestTest, WritesAndReadsItsLinesAndRefusesOthers) {
   EXPECT_EQ(read.shards[1].documents, 7);
   EXPECT_EQ(ShardManifest::docsOf("/x/", read.shards[0]), "/x/shard-0000/docs");
   EXPECT_EQ(ShardManifest::docsOf("/x", {".", 3}), "/x/docs");
+  // The folders of a later generation.
+  ShardManifest later;
+  later.shards = {{ShardManifest::folderName(0, 7), 1}, {ShardManifest::folderName(1, 12), 2}};
+  later.write(dir.file("later"));
+  EXPECT_EQ(readFile(dir.file("later")), "shard-0000-g7 1\nshard-0001-g12 2\n");
+  const ShardManifest laterRead = ShardManifest::read(dir.file("later"));
+  ASSERT_EQ(laterRead.shards.size(), 2u);
+  EXPECT_EQ(ShardManifest::generationOf(laterRead.shards[1].folder), 12);
+  EXPECT_EQ(ShardManifest::generationOf("shard-0000"), 0);
+  EXPECT_EQ(ShardManifest::generationOf("."), 0);
 
   const std::string bad = dir.file("bad");
   const struct {
@@ -41,6 +51,9 @@ TEST(ShardManifestTest, WritesAndReadsItsLinesAndRefusesOthers) {
       {"shard-0001 -1\n", ""},
       {"s 3\n", "'s' in '" + bad + "' is not a shard folder tarnix writes"},
       {"shard-01 3\n", "'shard-01' in '" + bad + "' is not a shard folder tarnix writes"},
+      {"shard-0001-g0 3\n", "'shard-0001-g0' in '" + bad + "' is not a shard folder tarnix writes"},
+      {"shard-0001-g 3\n", "'shard-0001-g' in '" + bad + "' is not a shard folder tarnix writes"},
+      {"shard-01-g2 3\n", "'shard-01-g2' in '" + bad + "' is not a shard folder tarnix writes"},
       {"shard-0000 3\nshard-0001 2\nshard-0000 3\n",
        "the shard folder 'shard-0000' is listed twice in '" + bad + "'"},
   };

@@ -14,10 +14,21 @@
 
 namespace toolchain {
 
-std::string ShardManifest::folderName(int64_t index) {
+std::string ShardManifest::folderName(int64_t index, int64_t generation) {
   std::string number = std::to_string(index);
   if (number.size() < 4) number.insert(0, 4 - number.size(), '0');
+  if (generation > 0) number += "-g" + std::to_string(generation);
   return kShardFolderPrefix + number;
+}
+
+int64_t ShardManifest::generationOf(const std::string& folder) {
+  const size_t mark = folder.find("-g");
+  if (mark == std::string::npos) return 0;
+  int64_t generation = 0;
+  for (size_t i = mark + 2; i < folder.size(); ++i) {
+    generation = generation * 10 + (folder[i] - '0');
+  }
+  return generation;
 }
 
 std::string ShardManifest::join(const std::string& directory, const std::string& name) {
@@ -44,11 +55,23 @@ void ShardManifest::write(const std::string& path) const {
 bool ShardManifest::isShardFolderName(const std::string& folder) {
   if (folder == kWholeDirectory) return true;
   constexpr std::string_view kPrefix = "shard-";
-  if (!folder.starts_with(kPrefix) || folder.size() < kPrefix.size() + 4) return false;
-  for (size_t i = kPrefix.size(); i < folder.size(); ++i) {
-    if (folder[i] < '0' || folder[i] > '9') return false;
+  if (!folder.starts_with(kPrefix)) return false;
+  auto digits = [](std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+    }
+    return true;
+  };
+  std::string_view rest = std::string_view(folder).substr(kPrefix.size());
+  const size_t mark = rest.find("-g");
+  if (mark != std::string_view::npos) {
+    // A generation: 1 and up, without leading zeros, at most 18 digits.
+    const std::string_view generation = rest.substr(mark + 2);
+    if (!digits(generation) || generation[0] == '0' || generation.size() > 18) return false;
+    rest = rest.substr(0, mark);
   }
-  return true;
+  return rest.size() >= 4 && digits(rest);
 }
 
 ShardManifest ShardManifest::read(const std::string& path) {

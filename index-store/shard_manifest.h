@@ -5,6 +5,11 @@
 // long-path file lie in FOLDER/docs below DIR; the folder "." stands for DIR
 // itself (the one shard of a collection that fits one document index), so
 // its files are those of an unsharded index directory.
+//
+// A rebuild writes its shards into folders of a new generation beside those
+// of the index it replaces (shard-NNNN for the first, shard-NNNN-gG after),
+// so that readers keep the old index complete until the new manifest
+// replaces the old one in one rename.
 #ifndef INDEX_STORE_SHARD_MANIFEST_H_
 #define INDEX_STORE_SHARD_MANIFEST_H_
 
@@ -29,8 +34,13 @@ struct ShardManifest {
   static constexpr const char* kWholeDirectory = ".";
 
   // The folder name of shard `index` (0, 1, ...) of a collection with more
-  // than one shard: "shard-" and the number in at least four digits.
-  static std::string folderName(int64_t index);
+  // than one shard: "shard-" and the number in at least four digits, then
+  // for a `generation` above 0 "-g" and the generation.
+  static std::string folderName(int64_t index, int64_t generation = 0);
+
+  // The generation of the shard folder `folder` (a name folderName gives):
+  // 0 for shard-NNNN and for ".", else the number after "-g".
+  static int64_t generationOf(const std::string& folder);
 
   // `directory` + "/" + `name`, without doubling a trailing "/".
   static std::string join(const std::string& directory, const std::string& name);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <cerrno>
 #include <cstdlib>
@@ -90,5 +91,12 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
 }
 
 int currentProcessId() { return static_cast<int>(::getpid()); }
+
+bool processIsRunning(int pid) {
+  if (pid <= 0) return false;
+  // Signal 0 checks that the process exists; EPERM: it does, as another
+  // user's.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 }  // namespace toolchain

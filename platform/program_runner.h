@@ -12,6 +12,10 @@ namespace toolchain {
 // The process id of the running program.
 int currentProcessId();
 
+// True when a process with id `pid` (> 0) is running (possibly one that was
+// given the id after the process it once named ended); false when none is.
+bool processIsRunning(int pid);
+
 // Directory that holds the running executable, without a trailing
 // separator; empty when it cannot be found.
 std::string executableDirectory();

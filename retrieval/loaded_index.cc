@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <limits>
 #include <thread>
@@ -20,8 +22,79 @@
 
 namespace toolchain {
 
+namespace {
+
+// The bytes of the files that change when a build replaces the index in
+// `directory`: its build record and its manifest ("" for a file that is not
+// there).
+std::string replacementMarks(const std::string& directory) {
+  std::string marks;
+  const IndexDirectory index(directory);
+  for (const std::string& path :
+       {index.docsFile(BuildIdentity::kFileName), index.shardManifest()}) {
+    File file = File::openRegularForReading(path);
+    if (file.isOpen()) {
+      char chunk[4096];
+      size_t got = 0;
+      while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) marks.append(chunk, got);
+    }
+    marks.push_back('\0');
+  }
+  return marks;
+}
+
+}  // namespace
+
 LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     : directory_(directory) {
+  const std::string before = replacementMarks(directory);
+  try {
+    load(options);
+    return;
+  } catch (const FatalError&) {
+    if (options.afterFailedLoad) options.afterFailedLoad();
+    std::string after = replacementMarks(directory);
+    if (after == before) {
+      // A build between its last two renames (the new DIR/docs beside the
+      // old manifest) takes a moment to make the second.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      after = replacementMarks(directory);
+    }
+    if (after == before) throw;
+    // The build is replacing the index: once its renames hold still (10 ms,
+    // for at most a fifth of a second), the second attempt meets what it
+    // made.
+    for (int wait = 0; wait < 20; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::string now = replacementMarks(directory);
+      if (now == after) break;
+      after = std::move(now);
+    }
+  }
+  // The load straddled a replacement of the index: once more, on what is
+  // there now.
+  reset();
+  load(options);
+}
+
+void LoadedIndex::reset() {
+  rows_.reset();
+  ranker_.reset();
+  sharded_.reset();
+  thesaurus_.reset();
+  postings_.reset();
+  lexicon_.reset();
+  vocabulary_ = TermTrie();
+  for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
+  stopwords_ = StopwordTable();
+  document_count_ = 0;
+  log_document_count_ = 0.0f;
+  build_.reset();
+  loaded_ = false;
+}
+
+void LoadedIndex::load(const Options& options) {
+  const std::string& directory = directory_.root();
   // The files must be those one build wrote: checked before they are read
   // and again once they are (a build that replaced the index meanwhile
   // changed its identity).
@@ -48,6 +121,7 @@ LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
   }
   if (options.indexStopwords) loadStopwords();
   checkUnchanged();
+  loaded_ = true;
   // An index without terms or without documents is read as such (every
   // query finds nothing); one line says why, so the empty results are not a
   // mystery.
@@ -101,12 +175,19 @@ bool LoadedIndex::isSharded(const std::string& directory) {
 
 void LoadedIndex::checkUnchanged() const {
   if (!build_.has_value()) return;
+  // Shards whose files the load holds open: what ranking read is what the
+  // load checked, whatever has replaced the index since.
+  if (loaded_ && sharded_.has_value() && sharded_->filesPinned()) return;
   const std::optional<BuildIdentity> now = BuildIdentity::read(directory_.root());
-  if (!now.has_value() || now->id != build_->id) {
+  // The whole record: a build of the same text in other shard folders has
+  // the same id.
+  if (!now.has_value() || !now->sameAs(*build_)) {
     BuildIdentity::refuseMixed(directory_.root(), "tarnix replaced it while it was read");
   }
   build_->check(directory_.root());
 }
+
+uint64_t LoadedIndex::buildIdentity() const { return build_.has_value() ? build_->idValue() : 0; }
 
 void LoadedIndex::loadSingle(int jobs, bool verbose) {
   // The vocabulary loads on a thread of its own while the document index
@@ -125,8 +206,7 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
     try {
       document_index_.loadDocumentIndex(directory_.docsFile(kDocumentIndexFile));
       std::string whyNot;
-      postings_ = openIndexPostings(directory_.root() + "/" + kDocsFolder,
-                                    indexBuildIdentity(directory_.root()), whyNot);
+      postings_ = openIndexPostings(directory_.root() + "/" + kDocsFolder, buildIdentity(), whyNot);
       if (postings_ != nullptr) {
         document_count_ = static_cast<int32_t>(std::clamp<int64_t>(
             postings_->summary().modelLines, 0, std::numeric_limits<int32_t>::max()));
@@ -152,7 +232,7 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
 
 void LoadedIndex::loadVocabulary(int jobs, bool verbose) {
   std::string whyNot;
-  lexicon_ = openIndexLexicon(directory_.root() + "/" + kDocsFolder, whyNot);
+  lexicon_ = openIndexLexicon(directory_.root() + "/" + kDocsFolder, buildIdentity(), whyNot);
   if (lexicon_ != nullptr) {
     // The text file's reader would have warned of its short lines.
     if (lexicon_->header().skippedLines > 0) {

@@ -39,6 +39,7 @@
 #define RETRIEVAL_LOADED_INDEX_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -96,10 +97,18 @@ class LoadedIndex {
     // needs an index of one document index, not of shards\n", standard
     // error, status 1).
     ScoringModel scoring;
+    // Called when a load has failed, before the index is looked at again to
+    // tell whether a build replaced it meanwhile: a test stands in here for
+    // the step of a build that a real reader's load would straddle.
+    std::function<void()> afterFailedLoad;
   };
 
   // Opens the index directory `directory` (as the user gave it) with
-  // `options`. Fatal conditions as listed above.
+  // `options`. A load that fails while a build replaces the index (its
+  // build record or manifest changes during the load, or within a tenth of a
+  // second after it failed) is tried once more once the build's renames
+  // hold still, so that a reader gets the old index or the new one. Fatal
+  // conditions as listed above.
   LoadedIndex(const std::string& directory, const Options& options);
   LoadedIndex(const LoadedIndex&) = delete;
   LoadedIndex& operator=(const LoadedIndex&) = delete;
@@ -114,7 +123,9 @@ class LoadedIndex {
   // Ends the run with the mixed-index error (BuildIdentity::refuseMixed)
   // when the index has a build identity and it, or a file it lists, is no
   // longer what the load found: callers that read shard files after the
-  // load (ranking a sharded index) call it once they are done.
+  // load (ranking a sharded index) call it once they are done. Nothing to
+  // check once loaded when the shards' files are pinned
+  // (ShardedRanker::filesPinned).
   void checkUnchanged() const;
 
   const IndexDirectory& directory() const { return directory_; }
@@ -151,11 +162,18 @@ class LoadedIndex {
   const ShardedRanker* sharded() const { return sharded_.has_value() ? &*sharded_ : nullptr; }
 
  private:
+  // One attempt at the load: what the constructor promises.
+  void load(const Options& options);
+  // Drops what a failed load read, for another attempt.
+  void reset();
   void loadSingle(int jobs, bool verbose);
   // Maps the lexicon file, or reads the text vocabulary when there is none
   // that belongs to it.
   void loadVocabulary(int jobs, bool verbose);
   void loadStopwords();
+  // The id the index's binary files must carry: its build record's, 0
+  // without one.
+  uint64_t buildIdentity() const;
 
   IndexDirectory directory_;
   std::optional<BuildIdentity> build_;
@@ -172,6 +190,8 @@ class LoadedIndex {
   std::optional<DocumentRanker> ranker_;
   std::optional<DocumentRows> rows_;
   std::optional<ShardedRanker> sharded_;
+  // True once the load has checked what it read.
+  bool loaded_ = false;
 };
 
 }  // namespace toolchain

@@ -7,10 +7,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "index-store/sparse_vector.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
@@ -196,6 +198,108 @@ TEST(LoadedIndexTest, ReadsTheAnalysisOfTheIndex) {
   const SampleIndex split({"--split-hyphens"});
   const LoadedIndex index(split.directory(), LoadedIndex::Options());
   EXPECT_TRUE(index.analysis().splitHyphens);
+}
+
+// A rebuild of an index of shards writes new shard folders beside the old
+// ones, swaps in the new DIR/docs, renames the new manifest over the old and
+// then removes the old shards. A reader that loads at any of those points
+// gets the old index or the new one; between the swap and the rename (one
+// rename wide) its first attempt is refused and, the rename made meanwhile,
+// its second reads the new index.
+TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  makeDir(dir.file("collection"));
+  fs::copy(kSample + "/collection/astronomy", dir.file("collection/astronomy"),
+           fs::copy_options::recursive);
+  fs::copy(kSample + "/collection/baking", dir.file("collection/baking"),
+           fs::copy_options::recursive);
+  auto build = [&](const std::string& index) {
+    const RunResult tarnix = runIn(dir.file("work"), programPath("tarnix"),
+                                   {"--trace", index, "--shard-size", "8", "../collection", "none",
+                                    kSample + "/stopwords.txt", "../weights.txt"});
+    ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  };
+  const std::string old = dir.file("old");
+  build("../old");
+  fs::copy(kSample + "/collection/railways", dir.file("collection/railways"),
+           fs::copy_options::recursive);
+  const std::string rebuilt = dir.file("new");
+  fs::copy(old, rebuilt, fs::copy_options::recursive);
+  build("../new");
+  // The rebuild took the next generation's folders and left nothing else.
+  EXPECT_TRUE(fs::exists(rebuilt + "/shard-0000-g1/docs/postings"));
+  EXPECT_FALSE(fs::exists(rebuilt + "/shard-0000"));
+  for (const auto& entry : fs::directory_iterator(rebuilt)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with("docs-build.")) << entry.path();
+  }
+  const int32_t oldCount = LoadedIndex(old, {}).documentCount();
+  const int32_t newCount = LoadedIndex(rebuilt, {}).documentCount();
+  ASSERT_NE(oldCount, newCount);
+
+  auto copyShards = [&](const std::string& from, const std::string& to, bool newer) {
+    for (const auto& entry : fs::directory_iterator(from)) {
+      const std::string name = entry.path().filename();
+      if (name.starts_with("shard-") && (name.find("-g") != std::string::npos) == newer) {
+        fs::copy(entry.path(), fs::path(to) / name, fs::copy_options::recursive);
+      }
+    }
+  };
+  // The new shards written: the old index.
+  const std::string step = dir.file("step");
+  fs::copy(old, step, fs::copy_options::recursive);
+  copyShards(rebuilt, step, true);
+  EXPECT_EQ(LoadedIndex(step, {}).documentCount(), oldCount);
+  // The new DIR/docs swapped in beside the old manifest: refused while it
+  // stays so; read as the new index when the manifest's rename comes during
+  // the first attempt.
+  fs::remove_all(step + "/docs");
+  fs::copy(rebuilt + "/docs", step + "/docs", fs::copy_options::recursive);
+  try {
+    LoadedIndex index(step, {});
+    ADD_FAILURE() << "a new docs folder beside the old manifest was read";
+  } catch (const FatalError& error) {
+    EXPECT_NE(error.message().find("is incomplete or mixed"), std::string::npos) << error.message();
+  }
+  LoadedIndex::Options renamed;
+  int failures = 0;
+  renamed.afterFailedLoad = [&] {
+    ++failures;
+    fs::copy_file(rebuilt + "/shards", step + "/shards", fs::copy_options::overwrite_existing);
+  };
+  EXPECT_EQ(LoadedIndex(step, renamed).documentCount(), newCount);
+  EXPECT_EQ(failures, 1);
+  // The manifest renamed, the old shards not yet removed: the new index.
+  EXPECT_EQ(LoadedIndex(step, {}).documentCount(), newCount);
+
+  // A reader that loaded the old shards ranks them, all the same, after the
+  // rebuild has put the new index in place and removed the old folders.
+  const std::string reader = dir.file("reader");
+  fs::copy(old, reader, fs::copy_options::recursive);
+  auto rankAll = [](LoadedIndex& index) {
+    SparseVector vector;
+    for (int32_t term = 0; term < 40; ++term) vector.addAndSelect(term, false).weight = 1.0f;
+    index.sharded()->addQuery("q", vector, {});
+    return index.sharded()->runLines(10, false, Bm25Parameters());
+  };
+  std::string expected;
+  {
+    LoadedIndex index(old, {});
+    ASSERT_TRUE(index.sharded()->filesPinned());
+    expected = rankAll(index);
+  }
+  ASSERT_FALSE(expected.empty());
+  LoadedIndex index(reader, {});
+  fs::remove_all(reader + "/docs");
+  fs::copy(rebuilt + "/docs", reader + "/docs", fs::copy_options::recursive);
+  fs::copy_file(rebuilt + "/shards", reader + "/shards", fs::copy_options::overwrite_existing);
+  copyShards(rebuilt, reader, true);
+  for (const char* folder : {"shard-0000", "shard-0001", "shard-0002"}) {
+    fs::remove_all(reader + "/" + folder);
+  }
+  EXPECT_EQ(rankAll(index), expected);
+  index.checkUnchanged();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "base/ordered_jobs.h"
+#include "index-store/build_identity.h"
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
 #include "index-store/index_directory.h"
@@ -95,6 +96,17 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbos
         total.lengthSum += measures[i].lengths.lengthSum;
         total.nonEmptyRows += measures[i].lengths.nonEmptyRows;
       });
+  pinned_ = std::all_of(postings_.begin(), postings_.end(),
+                        [](const std::shared_ptr<const PostingsFile>& p) { return p != nullptr; });
+  if (pinned_) {
+    pinned_index_.resize(manifest_.shards.size());
+    pinned_long_paths_.resize(manifest_.shards.size());
+    for (size_t i = 0; i < manifest_.shards.size(); ++i) {
+      pinned_index_[i] = mapDocumentIndex(docsOf(i) + "/" + kDocumentIndexFile);
+      pinned_long_paths_[i] = readLongPathFile(docsOf(i) + "/" + kLongPathFileName);
+      pinned_ = pinned_ && pinned_index_[i].isOpen();
+    }
+  }
   document_count_ =
       static_cast<int32_t>(std::min<int64_t>(lines, std::numeric_limits<int32_t>::max()));
   if (total.nonEmptyRows > 0) {
@@ -143,7 +155,32 @@ void ShardedRanker::mergeInto(std::vector<Candidate>& best, const std::vector<Ca
 ShardedRanker::LoadedShard::LoadedShard() = default;
 ShardedRanker::LoadedShard::~LoadedShard() = default;
 
+bool ShardedRanker::manifestReplaced() const {
+  try {
+    const ShardManifest now = ShardManifest::read(IndexDirectory(trace_name_).shardManifest());
+    if (now.shards.size() != manifest_.shards.size()) return true;
+    for (size_t i = 0; i < now.shards.size(); ++i) {
+      if (now.shards[i].folder != manifest_.shards[i].folder) return true;
+    }
+    return false;
+  } catch (const FatalError&) {
+    return true;
+  }
+}
+
 std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
+    size_t shard, Bm25Parameters parameters) const {
+  try {
+    return loadShardFiles(shard, parameters);
+  } catch (const FatalError&) {
+    if (manifestReplaced()) {
+      BuildIdentity::refuseMixed(trace_name_, "tarnix replaced it while it was read");
+    }
+    throw;
+  }
+}
+
+std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShardFiles(
     size_t shard, Bm25Parameters parameters) const {
   auto loaded = std::make_unique<LoadedShard>();
   const std::string docs = docsOf(shard);
@@ -155,14 +192,22 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShard(
   const bool mapped = postings_[shard] != nullptr;
   std::vector<std::string> names(mapped ? 0 : DocTermMatrix::kMatrixRows);
   const std::string indexPath = docs + "/" + kDocumentIndexFile;
-  if (mapped) loaded->documentIndex = mapDocumentIndex(indexPath);
+  // The files the load pinned are taken the first time; later loads read
+  // them again.
+  const bool pinned = pinned_ && pinned_index_[shard].isOpen();
+  if (pinned) {
+    loaded->documentIndex = std::move(pinned_index_[shard]);
+  } else if (mapped) {
+    loaded->documentIndex = mapDocumentIndex(indexPath);
+  }
   std::unique_ptr<DocumentIndex> index;
   if (!loaded->documentIndex.isOpen()) {
     index = std::make_unique<DocumentIndex>();
     index->loadDocumentIndex(indexPath);
   }
   std::unordered_map<int32_t, std::string> longPaths =
-      readLongPathFile(docs + "/" + kLongPathFileName);
+      pinned ? std::move(pinned_long_paths_[shard])
+             : readLongPathFile(docs + "/" + kLongPathFileName);
   if (index == nullptr) {
     for (auto& [row, path] : longPaths) {
       if (row >= 0 && row < DocTermMatrix::kMatrixRows) loaded->paths.emplace(row, std::move(path));

@@ -103,6 +103,12 @@ class ShardedRanker {
 
   size_t shardCount() const { return manifest_.shards.size(); }
 
+  // True when every shard ranks from its postings file: the load then maps
+  // each shard's document index and reads its long-path file too, so that
+  // ranking reads no file by its path and a rebuild that replaces the index
+  // meanwhile (and removes these shards' folders) changes nothing it reads.
+  bool filesPinned() const { return pinned_; }
+
  private:
   struct Query {
     std::string id;
@@ -131,7 +137,13 @@ class ShardedRanker {
                         size_t keep);
   std::string docsOf(size_t shard) const;
   // Loads shard `shard` for ranking with `parameters`.
+  // Fails as the mixed index (BuildIdentity::refuseMixed) when the shard's
+  // files cannot be read because a rebuild replaced the manifest since the
+  // load (and removed the shards this ranker knows).
   std::unique_ptr<LoadedShard> loadShard(size_t shard, Bm25Parameters parameters) const;
+  std::unique_ptr<LoadedShard> loadShardFiles(size_t shard, Bm25Parameters parameters) const;
+  // True when DIR/shards no longer names the shards of manifest_.
+  bool manifestReplaced() const;
 
   std::string trace_name_;
   ShardManifest manifest_;
@@ -143,6 +155,12 @@ class ShardedRanker {
   // model.
   std::vector<std::shared_ptr<const PostingsFile>> postings_;
   std::vector<std::unique_ptr<LoadedShard>> kept_;
+  // With filesPinned(): each shard's mapped document index and long paths,
+  // taken by its first load (loadShard of different shards may run at once,
+  // each taking only its own).
+  bool pinned_ = false;
+  mutable std::vector<MappedFile> pinned_index_;
+  mutable std::vector<std::unordered_map<int32_t, std::string>> pinned_long_paths_;
 };
 
 }  // namespace toolchain
