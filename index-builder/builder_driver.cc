@@ -29,6 +29,7 @@
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
 #include "record-input/record_options.h"
+#include "text-analysis/hashed_stopword_file.h"
 
 namespace toolchain {
 
@@ -361,14 +362,35 @@ void printPlan(const BuildSettings& settings) {
   printShardPlan(settings, ShardManifest::join(executableDirectory(), "tarnix"));
 }
 
-// --shard-step NAME NUMBER: one step of a plan. The steps run one by one, so
-// no step can keep a user's "hashed.dat" for the others: the cut step makes
-// it and the finish step removes it.
+// --shard-step NAME NUMBER: one step of a plan. The steps may run on
+// several machines that share the working folder, so none keeps the
+// stopword table in the working folder's "hashed.dat" (the user's, which
+// marlet reads): the cut step makes it there as the whole build does, keeps
+// a copy in DIR/shard-plan and puts the user's file back; the later steps
+// remove stopwords with that copy, which the finish step copies into the
+// index and removes with the plan's other files.
 void runPlanStep(const std::string& step, int64_t number, const BuildSettings& settings) {
-  const bool startedStopword = !settings.skipStopwords;
-  if (startedStopword && step == "cut") runStopwordProgram(settings.stopwordFile);
+  const std::string planTable = ShardManifest::join(
+      ShardManifest::join(settings.indexDirectory(), kShardPlanFolder), kPlanStopwordFile);
+  if (settings.skipStopwords) {
+    runShardStep(step, number, settings);
+    return;
+  }
+  if (step == "cut") {
+    {
+      const KeptFile userTable(kHashedStopwordFile);
+      runStopwordProgram(settings.stopwordFile);
+      makeDirectoryOrFail(ShardManifest::join(settings.indexDirectory(), kShardPlanFolder));
+      copyFileOrFail(kHashedStopwordFile, planTable);
+    }
+    runShardStep(step, number, settings);
+    return;
+  }
+  if (!pathExists(planTable)) {
+    failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
+  }
+  HashedStopwordFile::useTableAt(planTable);
   runShardStep(step, number, settings);
-  if (startedStopword && step == "finish") removeFile(kHashedStopwordFile);
 }
 
 // The whole build in this process, single or sharded. The stopword program
@@ -387,6 +409,22 @@ void runBuild(const BuildSettings& settings) {
   } else {
     buildSingleIndex(settings);
   }
+}
+
+// Takes the index folder `directory` for this run before anything is
+// written there: two runs that write one index from different working
+// folders would leave files of both. The count and rows steps of a plan
+// (`mode` shared) write files of their own and share it. A folder where no
+// lock file can be made (read only, missing) is written without one, and
+// the writes report their own failures.
+FolderLock lockIndexFolder(const std::string& directory, FolderLock::Mode mode) {
+  FolderLock lock = FolderLock::tryAcquire(ShardManifest::join(directory, kWriterLockFile), mode);
+  if (lock.busy()) {
+    failOnStderr("tarnix: another tarnix run is writing the index folder '" +
+                     absolutePath(directory) + "' (pid " + lock.holder() + ")\n",
+                 1);
+  }
+  return lock;
 }
 
 // A stop list that is a FIFO or a device would make the stopword program
@@ -409,6 +447,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   if (arguments.postingsOnly.has_value()) {
+    const FolderLock indexLock =
+        lockIndexFolder(*arguments.postingsOnly, FolderLock::Mode::kExclusive);
     writeIndexPostings(*arguments.postingsOnly, jobCountOf(arguments.jobs, availableProcessors()));
     return 0;
   }
@@ -419,8 +459,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
   // One run at a time in this working folder: the scratch files are its.
   // Steps of a shard plan that may run side by side share the folder.
-  const FolderLock folderLock =
-      FolderLock::acquire("tarnix", ".", shardStepLockMode(arguments.shardStep));
+  const FolderLock::Mode mode = shardStepLockMode(arguments.shardStep);
+  const FolderLock folderLock = FolderLock::acquire("tarnix", ".", mode);
   if (settings.skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
     explainUnreadableStopList(settings.stopwordFile);
@@ -430,8 +470,13 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (bothDirectoriesOut(settings)) failBothDirectoriesOut();
   // A shard plan's first step prepares the index directory for the others.
   const std::optional<std::string>& step = arguments.shardStep;
-  if (settings.traceDirectory.has_value() && (!step.has_value() || *step == "cut")) {
-    makeDirectoryOrFail(*settings.traceDirectory);
+  const bool prepares = !step.has_value() || *step == "cut";
+  FolderLock indexLock;
+  if (settings.traceDirectory.has_value()) {
+    if (prepares) makeDirectoryOrFail(*settings.traceDirectory);
+    indexLock = lockIndexFolder(*settings.traceDirectory, mode);
+  }
+  if (settings.traceDirectory.has_value() && prepares) {
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kDocsFolder));
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kQueryVectorsFolder));
   }

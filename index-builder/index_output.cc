@@ -11,6 +11,7 @@
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
 #include "platform/file_system.h"
+#include "text-analysis/hashed_stopword_file.h"
 
 namespace toolchain {
 
@@ -43,7 +44,7 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
   // no hashed.dat of its own; an empty table when no stopwords were removed.
   const std::string stopwords = ShardManifest::join(docsDirectory, kHashedStopwordFile);
   if (!skipStopwords) {
-    copyFileOrFail(kHashedStopwordFile, stopwords);
+    copyFileOrFail(HashedStopwordFile::path(), stopwords);
   } else {
     writeFileOrFail(stopwords, "");
   }

@@ -220,6 +220,7 @@ void finishStep(const BuildSettings& settings) {
   }
   removeFile(planFile(settings, kPlanVocabularyFile));
   removeFile(planFile(settings, kPlanManifestFile));
+  removeFile(planFile(settings, kPlanStopwordFile));
   removeEmptyDirectory(Join::join(settings.indexDirectory(), kShardPlanFolder));
 }
 

@@ -9,9 +9,15 @@
 // The lock file is removed when the last holder lets go. A run that opened
 // the file just before it was removed notices that its lock is on a file the
 // folder no longer holds and takes the lock again on the new one.
+//
+// The same lock guards other folders a run writes (an index folder, a query
+// vector folder) under a file name the caller chooses (tryAcquire); and a
+// run that only needs to know whether a writer is at work looks without
+// taking anything (exclusiveHolder).
 #ifndef PLATFORM_FOLDER_LOCK_H_
 #define PLATFORM_FOLDER_LOCK_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,13 +44,33 @@ class FolderLock {
   // failures.
   static FolderLock acquire(std::string_view program, const std::string& folder, Mode mode);
 
+  // Takes the lock file `path` without waiting (beyond the few milliseconds
+  // a look of exclusiveHolder may hold it). Another holder: a lock that
+  // holds nothing, with busy() true and holder() the process id it wrote
+  // ("unknown" when it wrote none). A file that cannot be made or locked: a
+  // lock that holds nothing and is not busy.
+  static FolderLock tryAcquire(std::string path, Mode mode);
+
+  // The process id written in the lock file `path` when a holder holds it
+  // exclusively; nothing when no one does or the file does not exist. The
+  // file is not created; it is held shared for a moment, which tryAcquire
+  // waits out.
+  static std::optional<std::string> exclusiveHolder(const std::string& path);
+
+  // The lock file of `program` in `folder` ("<folder>/<program>.lock").
+  static std::string lockFileOf(std::string_view program, const std::string& folder);
+
   bool held() const { return descriptor_ >= 0; }
+  // Another holder had the lock (tryAcquire).
+  bool busy() const { return !holder_.empty(); }
+  const std::string& holder() const { return holder_; }
 
  private:
   void release();
 
   int descriptor_ = -1;
   std::string path_;
+  std::string holder_;  // the process id of the holder that refused us
 };
 
 }  // namespace toolchain
