@@ -300,15 +300,33 @@ void buildFittingIndex(const BuildSettings& settings) {
 }
 
 // Runs the stopword program on `stopwordFile`; any failure ends the run so
-// that an older "hashed.dat" is never used in its place.
+// that an older "hashed.dat" is never used in its place. What the program
+// says on standard error (why it failed: "stopword: cannot write
+// 'hashed.dat': No space left on device") follows tarnix's own line; a
+// program that says nothing gets a detail line with its status.
 void runStopwordProgram(const std::string& stopwordFile) {
   std::string program = findProgram(kStopwordProgram);
   // What this program printed so far must reach the console before the
   // child's output.
   std::fflush(stdout);
-  if (program.empty() || runProgram(program, {stopwordFile}) != 0) {
-    failOnStderr("Error: the stopword program failed\n", 1);
+  std::string errors;
+  const int status = program.empty() ? -1 : runProgram(program, {stopwordFile}, &errors);
+  if (!errors.empty() && errors.back() != '\n') errors.push_back('\n');
+  if (status == 0) {
+    std::fputs(errors.c_str(), stderr);
+    return;
   }
+  std::string detail;
+  if (errors.empty()) {
+    if (program.empty()) {
+      detail = "no stopword program beside tarnix or on PATH";
+    } else if (status < 0) {
+      detail = "'" + program + "' could not be started or did not exit normally";
+    } else {
+      detail = "'" + program + "' ended with status " + std::to_string(status);
+    }
+  }
+  failOnStderr("Error: the stopword program failed\n" + errors, 1, std::move(detail));
 }
 
 // A directory argument that is not "none" but cannot be listed gets the

@@ -1,10 +1,12 @@
 #include "index-builder/index_output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "index-store/document_origin_file.h"
@@ -23,9 +25,12 @@ void makeDirectoryOrFail(const std::string& directory) {
 
 void copyFileOrFail(const std::string& from, const std::string& to) {
   File source = File::openForReading(from);
-  if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
+  if (!source.isOpen())
+    failOnStderr("Error opening file\n", 1, failureDetail("cannot open", from, errno));
   AtomicFile target = AtomicFile::create(to);
-  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
+  if (!target.isOpen()) {
+    failOnStdout("Error opening file: " + to + "\n", target.failureStatus(), target.errorDetail());
+  }
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
   for (;;) {
@@ -33,9 +38,11 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
     if (got > 0) ok = target.write(std::string_view(buffer.data(), got)) && ok;
     if (got < buffer.size()) break;
   }
-  if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
+  if (std::ferror(source.get())) {
+    failOnStderr("Error opening file\n", 1, failureDetail("cannot read", from, errno));
+  }
   if (!ok || !target.commit()) {
-    failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
+    failOnStdout("Error opening file: " + to + "\n", target.failureStatus(), target.errorDetail());
   }
 }
 

@@ -27,7 +27,7 @@ void writeLexiconFile(const std::string& docsDirectory, int jobs) {
   }
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
-    failOnStdout("Error creating file: " + path + "\n", -1,
+    failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
                  failureDetail("cannot write", path, errorCode));
   }
 }

@@ -144,7 +144,8 @@ int QueryDriver::run() {
   // tried, as they were when they were written in place.
   name_file_written_ = name_file_.commit() && name_file_written_;
   if (!vector_file_.commit() && vector_lines_ > 0) {
-    failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
+    failOnStdout("Error opening file: \n", vector_file_.failureStatus(),
+                 vector_file_.errorDetail());
   }
   writeResults();
   writeCounts();
@@ -258,7 +259,8 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     }
     if (!item.query.vector.empty()) {
       if (!vector_file_.isOpen())
-        failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
+        failOnStdout("Error opening file: \n", vector_file_.failureStatus(),
+                     vector_file_.errorDetail());
       item.query.vector.writeVectorLine(vector_file_.file(), vector_file_.path());
       ++vector_lines_;
     }
