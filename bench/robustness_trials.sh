@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Trials of the index as one unit, as a hostile user runs the programs: two
-# runs in one working folder, tarnix killed with SIGKILL at random moments
+# runs in one working folder, two sharded writers of one index from two
+# working folders, marlet beside tarnix in one folder, tarnix killed with SIGKILL at random moments
 # (one document index and shards), readers during a rebuild, a full disk on a
 # small tmpfs (as root) and a failed run's scratch files. Each trial runs
 # RUNS times on the Cranfield collection (the old index of half its
@@ -104,6 +105,106 @@ for ((i = 0; i < runs; i++)); do
   else outcomes+=(other); fi
 done
 row "two marlet runs in one folder ($runs)" "the one that locks second refused, status 1; the other's run file complete" "$(count "${outcomes[@]}")"
+
+# 2a. Two sharded builds into one index folder from two working folders, the
+#     second started 0 to 0.15 s after the first, one on the old collection
+#     and one on the new (each working folder's ../docs names its own, so the
+#     document paths are alike). The index folder is one writer's: the run
+#     that locks it second is refused at once; what is left must be one
+#     collection's index, which marlet ranks as that collection's reference.
+trial_two_sharded_writers() {
+  local kind=shards200 which i t delay first second status outcome
+  for which in old new; do
+    r="$scratch/ref-$kind-$which"; layout "$r"; use "$r" $which-docs
+    tarnix "$r" --shard-size 200 >/dev/null 2>&1 || { echo "reference build failed"; exit 1; }
+    (cd "$r/work" && "$bin/stopword" ../stopwords.txt)
+    marlet "$r" >/dev/null 2>&1
+    cp "$r/tovrin/trel-results.txt" "$scratch/$kind-$which.run"
+  done
+  outcomes=()
+  for ((i = 0; i < runs; i++)); do
+    t="$scratch/writers-$i"
+    for which in old new; do
+      mkdir -p "$t/$which/work"; ln -sfn "$scratch/$which-docs" "$t/$which/docs"
+    done
+    local build=(--trace ../../index --shard-size 200 ../docs none "$stop" ../weights.txt)
+    delay=$(( RANDOM % 150 ))
+    (cd "$t/old/work" && exec "$bin/tarnix" "${build[@]}") >"$t/old.out" 2>&1 & first=$!
+    sleep "$(printf '0.%03d' "$delay")"
+    (cd "$t/new/work" && exec "$bin/tarnix" "${build[@]}") >"$t/new.out" 2>&1; second=$?
+    wait $first; status=$?
+    layout "$t/reader"; cp "$scratch/ref-$kind-new/work/hashed.dat" "$t/reader/work/"
+    marlet "$t/reader" "$t/index" >/dev/null 2>"$t/reader/marlet.err"; outcome=$?
+    outcome=$(classify "$t/reader" $outcome "$t/reader/marlet.err" $kind)
+    if [[ $status -eq 0 && $second -eq 1 && $outcome == old ]] &&
+       grep -q "another tarnix run is writing the index folder" "$t/new.out"; then
+      outcomes+=(second-refused-index-old)
+    elif [[ $status -eq 1 && $second -eq 0 && $outcome == new ]] &&
+         grep -q "another tarnix run is writing the index folder" "$t/old.out"; then
+      outcomes+=(first-refused-index-new)
+    elif [[ $status -eq 0 && $second -eq 0 && ( $outcome == old || $outcome == new ) ]]; then
+      outcomes+=(one-after-the-other-$outcome)
+    elif [[ $outcome == other || $outcome == refused ]]; then
+      outcomes+=(mixed)
+    else outcomes+=(other); fi
+    rm -rf "$t"
+  done
+  row "two sharded writers of one index from two working folders, 0-0.15 s apart ($runs)" \
+    "the one that locks the index second refused at once, status 1; the index the other's, byte for byte; 0 mixed" \
+    "$(count "${outcomes[@]}")"
+}
+trial_two_sharded_writers
+
+# 2b. marlet beside tarnix in one working folder, which holds the user's own
+#     hashed.dat (here made from an empty list, so a run ranked with
+#     tarnix's temporary table shows): tarnix rebuilds another index there,
+#     marlet starts during its run, or first with tarnix following. marlet
+#     must rank with the user's table or be refused; never with tarnix's.
+trial_marlet_beside_tarnix() {
+  local m="$scratch/beside" i delay pid status mine temp
+  layout "$m"; use "$m" new-docs
+  cp -a "$scratch/ref-single-new/index" "$m/index"
+  : >"$m/empty.txt"
+  (cd "$m/work" && "$bin/stopword" ../empty.txt)
+  marlet "$m" >/dev/null 2>&1; cp "$m/tovrin/trel-results.txt" "$scratch/beside-mine.run"
+  (cd "$m/work" && "$bin/stopword" ../stopwords.txt)
+  marlet "$m" >/dev/null 2>&1; cp "$m/tovrin/trel-results.txt" "$scratch/beside-temp.run"
+  cmp -s "$scratch/beside-mine.run" "$scratch/beside-temp.run" && { echo "the two tables rank alike"; exit 1; }
+  (cd "$m/work" && "$bin/stopword" ../empty.txt)
+  cp "$m/work/hashed.dat" "$scratch/beside-mine.dat"
+  local start took
+  start=$(date +%s%N)
+  (cd "$m/work" && exec "$bin/tarnix" --trace ../other ../docs none ../stopwords.txt ../w.txt) >/dev/null 2>&1
+  took=$(( ($(date +%s%N) - start) / 1000 ))
+  outcomes=()
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$m/tovrin/trel-results.txt"
+    delay=$(( RANDOM * took / 32768 ))
+    if ((i % 2 == 0)); then
+      (cd "$m/work" && exec "$bin/tarnix" --trace ../other ../docs none ../stopwords.txt ../w.txt) >/dev/null 2>&1 & pid=$!
+      sleep "$(printf '0.%06d' "$delay")"
+      marlet "$m" >/dev/null 2>"$m/marlet.err"; status=$?
+    else
+      marlet "$m" >/dev/null 2>"$m/marlet.err" & pid=$!
+      sleep "$(printf '0.%06d' $((delay / 4)))"
+      (cd "$m/work" && exec "$bin/tarnix" --trace ../other ../docs none ../stopwords.txt ../w.txt) >/dev/null 2>&1
+      wait $pid; status=$?
+    fi
+    wait 2>/dev/null
+    if [[ $status -eq 0 ]] && cmp -s "$m/tovrin/trel-results.txt" "$scratch/beside-mine.run"; then
+      outcomes+=(users-table)
+    elif [[ $status -eq 0 ]] && cmp -s "$m/tovrin/trel-results.txt" "$scratch/beside-temp.run"; then
+      outcomes+=(tarnix-temporary-table)
+    elif [[ $status -eq 1 ]] && grep -q "a tarnix run is using the working folder" "$m/marlet.err"; then
+      outcomes+=(refused)
+    else outcomes+=(other); fi
+    cmp -s "$m/work/hashed.dat" "$scratch/beside-mine.dat" || outcomes+=(users-table-lost)
+  done
+  row "marlet beside tarnix in one working folder, marlet first or second ($runs)" \
+    "ranked with the user's hashed.dat, or refused naming the tarnix run; never tarnix's temporary table" \
+    "$(count "${outcomes[@]}")"
+}
+trial_marlet_beside_tarnix
 
 # 3. tarnix killed at a random moment of a rebuild (old index -> new), then marlet.
 for kind in single shards; do

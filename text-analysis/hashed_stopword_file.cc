@@ -35,8 +35,11 @@ std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* v
     const bool identified = fileIdentity(path, identity);
     File file = File::openRegularForReading(path);
     if (!file.isOpen()) {
+      const int failure = errno;
+      // A file that is gone because its owner set it aside says so first.
+      if (load_check_) load_check_();
       failOnStdout("error open file:" + path + "\n", 1,
-                   failureDetail("cannot open", path, errno) +
+                   failureDetail("cannot open", path, failure) +
                        " (stopword writes it into the working directory)");
     }
     if (identified && identity_ == identity && table_ != nullptr) break;

@@ -33,8 +33,9 @@ class HashedStopwordFile {
   // any table is read and before threads start.
   static void useTableAt(std::string path);
 
-  // Runs after every load of a new table, before the table is handed out;
-  // it may throw (FatalError) to refuse the table. Once it has passed, the
+  // Runs after every load of a new table, before the table is handed out,
+  // and before a table that cannot be opened is reported; it may throw
+  // (FatalError) to refuse the table. Once it has passed, the
   // table is handed out only if the file at the path is still the one that
   // was read; if it was replaced meanwhile, it is read (and checked) again.
   using LoadCheck = std::function<void()>;
