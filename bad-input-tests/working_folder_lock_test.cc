@@ -176,22 +176,26 @@ TEST(IndexFolderLockTest, OneWriterPerIndexFolderAndNoReaderOfATarnixTable) {
     }
     const std::map<std::string, std::string> before = treeOf(sandbox.path("trace"), lockFile);
     const RunResult run = sandbox.run(c.program, c.arguments);
-    const std::string pid = " (pid " + std::to_string(::getpid()) + ")\n";
+    const std::string pid = std::to_string(::getpid());
     std::string refusal;
     switch (c.refusal) {
       case Refusal::kNone:
         break;
       case Refusal::kIndexFolder:
-        refusal = "tarnix: another tarnix run is writing the index folder '" + trace + "'" + pid;
+        refusal = "tarnix: another tarnix run is writing the index folder '";
+        refusal += trace;
+        refusal += "' (pid " + pid + ")\n";
         break;
       case Refusal::kQueryVectors:
-        refusal = "marlet: another marlet run is writing the query vectors of the index '" + trace +
-                  "'" + pid;
+        refusal = "marlet: another marlet run is writing the query vectors of the index '";
+        refusal += trace;
+        refusal += "' (pid " + pid + ")\n";
         break;
       case Refusal::kTarnixTable:
-        refusal = "marlet: a tarnix run is using the working folder '" + work + "' (pid " +
-                  std::to_string(::getpid()) +
-                  "), and the hashed.dat there is that run's own until it ends\n";
+        refusal = "marlet: a tarnix run is using the working folder '";
+        refusal += work;
+        refusal +=
+            "' (pid " + pid + "), and the hashed.dat there is that run's own until it ends\n";
         break;
     }
     if (c.refusal != Refusal::kNone) {

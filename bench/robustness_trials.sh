@@ -38,7 +38,8 @@ ls "$cranfield"/queries | head -25 | while read -r q; do cp "$cranfield/queries/
 stop="$root/sample/stopwords.txt"
 
 # A user's layout below $1: work/, tovrin/, the index ../index. The programs are
-# exec'd, so that $! of a background run is the program itself (the kill trials).
+# exec'd in a subshell: a background call's $! is the shell that runs the function,
+# and the program is its child (the kill trials end both).
 layout() { mkdir -p "$1"/{work,tovrin}; ln -sfn "$scratch/queries" "$1/queries"; cp "$stop" "$1/stopwords.txt"; }
 use() { ln -sfn "$scratch/$2" "$1/docs"; }
 tarnix() { (cd "$1/work" && exec "$bin/tarnix" "${@:2}" --trace ../index ../docs none ../stopwords.txt ../weights.txt); }
@@ -216,7 +217,8 @@ for kind in single shards; do
     k="$scratch/kill-$kind-$i"; cp -a "$scratch/ref-$kind-old" "$k"; use "$k" new-docs
     delay=$(( RANDOM * took / 32768 ))
     tarnix "$k" "${opts[@]}" >/dev/null 2>&1 & pid=$!
-    sleep "$(printf '0.%06d' "$delay")"; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+    # $pid is the subshell that runs the tarnix() function; tarnix is its child.
+    sleep "$(printf '0.%06d' "$delay")"; kill -9 $(pgrep -P $pid) $pid 2>/dev/null; wait $pid 2>/dev/null
     marlet "$k" >/dev/null 2>"$k/marlet.err"; status=$?
     outcomes+=("$(classify "$k" $status "$k/marlet.err" $kind)")
     rm -rf "$k" 2>/dev/null
