@@ -108,7 +108,8 @@ done
 row "two marlet runs in one folder ($runs)" "the one that locks second refused, status 1; the other's run file complete" "$(count "${outcomes[@]}")"
 
 # 2a. Two sharded builds into one index folder from two working folders, the
-#     second started 0 to 0.15 s after the first, one on the old collection
+#     second started 0 to 0.15 s after the first (at most the time of one
+#     build, so that they overlap), one on the old collection
 #     and one on the new (each working folder's ../docs names its own, so the
 #     document paths are alike). The index folder is one writer's: the run
 #     that locks it second is refused at once; what is left must be one
@@ -122,6 +123,13 @@ trial_two_sharded_writers() {
     marlet "$r" >/dev/null 2>&1
     cp "$r/tovrin/trel-results.txt" "$scratch/$kind-$which.run"
   done
+  # The second starts 0 to 0.15 s after the first, or within the first's
+  # time when a build takes less.
+  local start took
+  start=$(date +%s%N)
+  tarnix "$scratch/ref-$kind-new" --shard-size 200 >/dev/null 2>&1
+  took=$(( ($(date +%s%N) - start) / 1000000 ))
+  ((took > 150)) && took=150
   outcomes=()
   for ((i = 0; i < runs; i++)); do
     t="$scratch/writers-$i"
@@ -129,7 +137,7 @@ trial_two_sharded_writers() {
       mkdir -p "$t/$which/work"; ln -sfn "$scratch/$which-docs" "$t/$which/docs"
     done
     local build=(--trace ../../index --shard-size 200 ../docs none "$stop" ../weights.txt)
-    delay=$(( RANDOM % 150 ))
+    delay=$(( RANDOM % (took + 1) ))
     (cd "$t/old/work" && exec "$bin/tarnix" "${build[@]}") >"$t/old.out" 2>&1 & first=$!
     sleep "$(printf '0.%03d' "$delay")"
     (cd "$t/new/work" && exec "$bin/tarnix" "${build[@]}") >"$t/new.out" 2>&1; second=$?
@@ -150,7 +158,7 @@ trial_two_sharded_writers() {
     else outcomes+=(other); fi
     rm -rf "$t"
   done
-  row "two sharded writers of one index from two working folders, 0-0.15 s apart ($runs)" \
+  row "two sharded writers of one index from two working folders, 0-${took} ms apart ($runs)" \
     "the one that locks the index second refused at once, status 1; the index the other's, byte for byte; 0 mixed" \
     "$(count "${outcomes[@]}")"
 }

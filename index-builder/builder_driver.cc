@@ -477,8 +477,9 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
   // One run at a time in this working folder: the scratch files are its.
   // Steps of a shard plan that may run side by side share the folder.
+  // marlet looks at this lock before it reads "./hashed.dat".
   const FolderLock::Mode mode = shardStepLockMode(arguments.shardStep);
-  const FolderLock folderLock = FolderLock::acquire("tarnix", ".", mode);
+  const FolderLock folderLock = FolderLock::acquire("tarnix", ".", mode, true);
   if (settings.skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
     explainUnreadableStopList(settings.stopwordFile);

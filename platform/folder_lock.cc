@@ -83,13 +83,14 @@ std::string FolderLock::lockFileOf(std::string_view program, const std::string& 
   return folder + "/" + std::string(program) + ".lock";
 }
 
-FolderLock FolderLock::acquire(std::string_view program, const std::string& folder, Mode mode) {
-  FolderLock lock = tryAcquire(lockFileOf(program, folder), mode);
+FolderLock FolderLock::acquire(std::string_view program, const std::string& folder, Mode mode,
+                               bool looked) {
+  FolderLock lock = tryAcquire(lockFileOf(program, folder), mode, looked);
   if (lock.busy()) failBusy(program, folder, lock.holder());
   return lock;
 }
 
-FolderLock FolderLock::tryAcquire(std::string path, Mode mode) {
+FolderLock FolderLock::tryAcquire(std::string path, Mode mode, bool looked) {
   FolderLock lock;
   lock.path_ = std::move(path);
   const int operation = (mode == Mode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
@@ -103,7 +104,7 @@ FolderLock FolderLock::tryAcquire(std::string path, Mode mode) {
       const int failure = errno;
       ::close(descriptor);
       if (failure != EWOULDBLOCK) return FolderLock();
-      if (mode == Mode::kExclusive && ++busyAttempts < kBusyAttempts) {
+      if (looked && mode == Mode::kExclusive && ++busyAttempts < kBusyAttempts) {
         std::this_thread::sleep_for(kBusyPause);
         continue;
       }

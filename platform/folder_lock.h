@@ -41,20 +41,23 @@ class FolderLock {
   // when another run holds it. A folder where no lock file can be made or
   // locked (read only, a file system without locks) gives a FolderLock that
   // holds nothing: the run goes on, and the writes it makes report their own
-  // failures.
-  static FolderLock acquire(std::string_view program, const std::string& folder, Mode mode);
+  // failures. With `looked` the lock is one that exclusiveHolder looks at,
+  // and an exclusive taker waits such looks out (tryAcquire).
+  static FolderLock acquire(std::string_view program, const std::string& folder, Mode mode,
+                            bool looked = false);
 
-  // Takes the lock file `path` without waiting (beyond the few milliseconds
-  // a look of exclusiveHolder may hold it). Another holder: a lock that
+  // Takes the lock file `path` without waiting. Another holder: a lock that
   // holds nothing, with busy() true and holder() the process id it wrote
   // ("unknown" when it wrote none). A file that cannot be made or locked: a
-  // lock that holds nothing and is not busy.
-  static FolderLock tryAcquire(std::string path, Mode mode);
+  // lock that holds nothing and is not busy. With `looked` (a lock file that
+  // exclusiveHolder looks at) an exclusive taker that meets a holder tries
+  // again for a few milliseconds, since a look holds the lock for a moment.
+  static FolderLock tryAcquire(std::string path, Mode mode, bool looked = false);
 
   // The process id written in the lock file `path` when a holder holds it
   // exclusively; nothing when no one does or the file does not exist. The
-  // file is not created; it is held shared for a moment, which tryAcquire
-  // waits out.
+  // file is not created; it is held shared for a moment, which a taker told
+  // of the looks (`looked`) waits out.
   static std::optional<std::string> exclusiveHolder(const std::string& path);
 
   // The lock file of `program` in `folder` ("<folder>/<program>.lock").
