@@ -225,8 +225,13 @@ for kind in single shards; do
     k="$scratch/kill-$kind-$i"; cp -a "$scratch/ref-$kind-old" "$k"; use "$k" new-docs
     delay=$(( RANDOM * took / 32768 ))
     tarnix "$k" "${opts[@]}" >/dev/null 2>&1 & pid=$!
-    # $pid is the subshell that runs the tarnix() function; tarnix is its child.
-    sleep "$(printf '0.%06d' "$delay")"; kill -9 $(pgrep -P $pid) $pid 2>/dev/null; wait $pid 2>/dev/null
+    # $pid is the subshell that runs the tarnix() function; tarnix is its
+    # child. Stopped first, the subshell starts no child after the look; the
+    # marlet run waits until the killed tarnix is gone.
+    sleep "$(printf '0.%06d' "$delay")"
+    kill -STOP $pid 2>/dev/null; kids=$(pgrep -P $pid)
+    kill -9 $kids $pid 2>/dev/null; wait $pid 2>/dev/null
+    for kid in $kids; do while kill -0 "$kid" 2>/dev/null; do sleep 0.01; done; done
     marlet "$k" >/dev/null 2>"$k/marlet.err"; status=$?
     outcomes+=("$(classify "$k" $status "$k/marlet.err" $kind)")
     rm -rf "$k" 2>/dev/null
