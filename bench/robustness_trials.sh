@@ -108,14 +108,14 @@ done
 row "two marlet runs in one folder ($runs)" "the one that locks second refused, status 1; the other's run file complete" "$(count "${outcomes[@]}")"
 
 # 2a. Two sharded builds into one index folder from two working folders, the
-#     second started 0 to 0.15 s after the first (at most the time of one
-#     build, so that they overlap), one on the old collection
+#     second started 0 to 0.15 s after the first (at most half the time of
+#     one build, so that they overlap), one on the old collection
 #     and one on the new (each working folder's ../docs names its own, so the
 #     document paths are alike). The index folder is one writer's: the run
 #     that locks it second is refused at once; what is left must be one
 #     collection's index, which marlet ranks as that collection's reference.
 trial_two_sharded_writers() {
-  local kind=shards200 which i t delay first second status outcome
+  local kind=shards200 which i t a b delay first second status outcome
   for which in old new; do
     r="$scratch/ref-$kind-$which"; layout "$r"; use "$r" $which-docs
     tarnix "$r" --shard-size 200 >/dev/null 2>&1 || { echo "reference build failed"; exit 1; }
@@ -123,13 +123,13 @@ trial_two_sharded_writers() {
     marlet "$r" >/dev/null 2>&1
     cp "$r/tovrin/trel-results.txt" "$scratch/$kind-$which.run"
   done
-  # The second starts 0 to 0.15 s after the first, or within the first's
-  # time when a build takes less.
+  # The second starts 0 to 0.15 s after the first, or within half the
+  # first's time when a build takes less, so that the two overlap.
   local start took
   start=$(date +%s%N)
   tarnix "$scratch/ref-$kind-new" --shard-size 200 >/dev/null 2>&1
   took=$(( ($(date +%s%N) - start) / 1000000 ))
-  ((took > 150)) && took=150
+  took=$((took / 2)); ((took > 150)) && took=150
   outcomes=()
   for ((i = 0; i < runs; i++)); do
     t="$scratch/writers-$i"
@@ -137,22 +137,23 @@ trial_two_sharded_writers() {
       mkdir -p "$t/$which/work"; ln -sfn "$scratch/$which-docs" "$t/$which/docs"
     done
     local build=(--trace ../../index --shard-size 200 ../docs none "$stop" ../weights.txt)
+    # The old collection first in even trials, the new one in odd ones.
+    if ((i % 2 == 0)); then a=old; b=new; else a=new; b=old; fi
     delay=$(( RANDOM % (took + 1) ))
-    (cd "$t/old/work" && exec "$bin/tarnix" "${build[@]}") >"$t/old.out" 2>&1 & first=$!
+    (cd "$t/$a/work" && exec "$bin/tarnix" "${build[@]}") >"$t/$a.out" 2>&1 & first=$!
     sleep "$(printf '0.%03d' "$delay")"
-    (cd "$t/new/work" && exec "$bin/tarnix" "${build[@]}") >"$t/new.out" 2>&1; second=$?
+    (cd "$t/$b/work" && exec "$bin/tarnix" "${build[@]}") >"$t/$b.out" 2>&1; second=$?
     wait $first; status=$?
     layout "$t/reader"; cp "$scratch/ref-$kind-new/work/hashed.dat" "$t/reader/work/"
     marlet "$t/reader" "$t/index" >/dev/null 2>"$t/reader/marlet.err"; outcome=$?
     outcome=$(classify "$t/reader" $outcome "$t/reader/marlet.err" $kind)
-    if [[ $status -eq 0 && $second -eq 1 && $outcome == old ]] &&
-       grep -q "another tarnix run is writing the index folder" "$t/new.out"; then
-      outcomes+=(second-refused-index-old)
-    elif [[ $status -eq 1 && $second -eq 0 && $outcome == new ]] &&
-         grep -q "another tarnix run is writing the index folder" "$t/old.out"; then
-      outcomes+=(first-refused-index-new)
+    if { [[ $status -eq 0 && $second -eq 1 && $outcome == "$a" ]] &&
+         grep -q "another tarnix run is writing the index folder" "$t/$b.out"; } ||
+       { [[ $status -eq 1 && $second -eq 0 && $outcome == "$b" ]] &&
+         grep -q "another tarnix run is writing the index folder" "$t/$a.out"; }; then
+      outcomes+=(one-refused-index-the-others)
     elif [[ $status -eq 0 && $second -eq 0 && ( $outcome == old || $outcome == new ) ]]; then
-      outcomes+=(one-after-the-other-$outcome)
+      outcomes+=(both-ran-index-of-one)
     elif [[ $outcome == other || $outcome == refused ]]; then
       outcomes+=(mixed)
     else outcomes+=(other); fi
