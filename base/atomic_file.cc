@@ -157,10 +157,14 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
   return ok;
 }
 
+int writeFailureStatus(int errorCode) {
+  return errorCode == ENOSPC || errorCode == EDQUOT ? 1 : -1;
+}
+
 void writeFileOrFail(const std::string& path, std::string_view content) {
-  std::string detail;
-  if (!writeFileAtomically(path, content, detail)) {
-    failOnStdout("Error opening file: " + path + "\n", -1, std::move(detail));
+  AtomicFile file = AtomicFile::create(path);
+  if (!file.write(content) || !file.commit()) {
+    failOnStdout("Error opening file: " + path + "\n", file.failureStatus(), file.errorDetail());
   }
 }
 

@@ -23,6 +23,13 @@
 
 namespace toolchain {
 
+// The exit status of a run that ends because an output failed with the
+// errno code `errorCode`: 1 for a full disk (ENOSPC, EDQUOT), a condition
+// of the machine that the user mends, like the other input and resource
+// failures; -1 (255) for every other failure, as for an output file that
+// cannot be opened.
+int writeFailureStatus(int errorCode);
+
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -48,6 +55,9 @@ class AtomicFile {
   const std::string& path() const { return path_; }
   // The errno code of the first failure (0 while none happened).
   int errorCode() const { return error_code_; }
+  // The exit status of a run that ends on this file's failure
+  // (writeFailureStatus of errorCode()).
+  int failureStatus() const { return writeFailureStatus(error_code_); }
   // The detail line of the failure: "cannot create '<path>': <reason>" when
   // the file could not be made, else "cannot write '<path>': <reason>" (a
   // write, the flush, the sync or the rename failed).
@@ -86,8 +96,8 @@ bool writeFileAtomically(const std::string& path, std::string_view content,
 bool writeFileAtomically(const std::string& path, std::string_view content, std::string& detail);
 
 // Writes `content` to `path` through an AtomicFile or ends the run: "Error
-// opening file: <path>\n" on standard output, status -1, with the detail line
-// of the failure.
+// opening file: <path>\n" on standard output, status -1 (1 for a full disk),
+// with the detail line of the failure.
 void writeFileOrFail(const std::string& path, std::string_view content);
 
 }  // namespace toolchain

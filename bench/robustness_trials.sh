@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Trials of the index as one unit, as a hostile user runs the programs: two
-# runs in one working folder, tarnix killed with SIGKILL at random moments
+# runs in one working folder, two sharded writers of one index from two
+# working folders, marlet beside tarnix in one folder, tarnix killed with SIGKILL at random moments
 # (one document index and shards), readers during a rebuild, a full disk on a
 # small tmpfs (as root) and a failed run's scratch files. Each trial runs
 # RUNS times on the Cranfield collection (the old index of half its
@@ -37,7 +38,8 @@ ls "$cranfield"/queries | head -25 | while read -r q; do cp "$cranfield/queries/
 stop="$root/sample/stopwords.txt"
 
 # A user's layout below $1: work/, tovrin/, the index ../index. The programs are
-# exec'd, so that $! of a background run is the program itself (the kill trials).
+# exec'd in a subshell: a background call's $! is the shell that runs the function,
+# and the program is its child (the kill trials end both).
 layout() { mkdir -p "$1"/{work,tovrin}; ln -sfn "$scratch/queries" "$1/queries"; cp "$stop" "$1/stopwords.txt"; }
 use() { ln -sfn "$scratch/$2" "$1/docs"; }
 tarnix() { (cd "$1/work" && exec "$bin/tarnix" "${@:2}" --trace ../index ../docs none ../stopwords.txt ../weights.txt); }
@@ -105,6 +107,115 @@ for ((i = 0; i < runs; i++)); do
 done
 row "two marlet runs in one folder ($runs)" "the one that locks second refused, status 1; the other's run file complete" "$(count "${outcomes[@]}")"
 
+# 2a. Two sharded builds into one index folder from two working folders, the
+#     second started 0 to 0.15 s after the first (at most half the time of
+#     one build, so that they overlap), one on the old collection
+#     and one on the new (each working folder's ../docs names its own, so the
+#     document paths are alike). The index folder is one writer's: the run
+#     that locks it second is refused at once; what is left must be one
+#     collection's index, which marlet ranks as that collection's reference.
+trial_two_sharded_writers() {
+  local kind=shards200 which i t a b delay first second status outcome
+  for which in old new; do
+    r="$scratch/ref-$kind-$which"; layout "$r"; use "$r" $which-docs
+    tarnix "$r" --shard-size 200 >/dev/null 2>&1 || { echo "reference build failed"; exit 1; }
+    (cd "$r/work" && "$bin/stopword" ../stopwords.txt)
+    marlet "$r" >/dev/null 2>&1
+    cp "$r/tovrin/trel-results.txt" "$scratch/$kind-$which.run"
+  done
+  # The second starts 0 to 0.15 s after the first, or within half the
+  # first's time when a build takes less, so that the two overlap.
+  local start took
+  start=$(date +%s%N)
+  tarnix "$scratch/ref-$kind-new" --shard-size 200 >/dev/null 2>&1
+  took=$(( ($(date +%s%N) - start) / 1000000 ))
+  took=$((took / 2)); ((took > 150)) && took=150
+  outcomes=()
+  for ((i = 0; i < runs; i++)); do
+    t="$scratch/writers-$i"
+    for which in old new; do
+      mkdir -p "$t/$which/work"; ln -sfn "$scratch/$which-docs" "$t/$which/docs"
+    done
+    local build=(--trace ../../index --shard-size 200 ../docs none "$stop" ../weights.txt)
+    # The old collection first in even trials, the new one in odd ones.
+    if ((i % 2 == 0)); then a=old; b=new; else a=new; b=old; fi
+    delay=$(( RANDOM % (took + 1) ))
+    (cd "$t/$a/work" && exec "$bin/tarnix" "${build[@]}") >"$t/$a.out" 2>&1 & first=$!
+    sleep "$(printf '0.%03d' "$delay")"
+    (cd "$t/$b/work" && exec "$bin/tarnix" "${build[@]}") >"$t/$b.out" 2>&1; second=$?
+    wait $first; status=$?
+    layout "$t/reader"; cp "$scratch/ref-$kind-new/work/hashed.dat" "$t/reader/work/"
+    marlet "$t/reader" "$t/index" >/dev/null 2>"$t/reader/marlet.err"; outcome=$?
+    outcome=$(classify "$t/reader" $outcome "$t/reader/marlet.err" $kind)
+    if { [[ $status -eq 0 && $second -eq 1 && $outcome == "$a" ]] &&
+         grep -q "another tarnix run is writing the index folder" "$t/$b.out"; } ||
+       { [[ $status -eq 1 && $second -eq 0 && $outcome == "$b" ]] &&
+         grep -q "another tarnix run is writing the index folder" "$t/$a.out"; }; then
+      outcomes+=(one-refused-index-the-others)
+    elif [[ $status -eq 0 && $second -eq 0 && ( $outcome == old || $outcome == new ) ]]; then
+      outcomes+=(both-ran-index-of-one)
+    elif [[ $outcome == other || $outcome == refused ]]; then
+      outcomes+=(mixed)
+    else outcomes+=(other); fi
+    rm -rf "$t"
+  done
+  row "two sharded writers of one index from two working folders, 0-${took} ms apart ($runs)" \
+    "the one that locks the index second refused at once, status 1; the index the other's, byte for byte; 0 mixed" \
+    "$(count "${outcomes[@]}")"
+}
+trial_two_sharded_writers
+
+# 2b. marlet beside tarnix in one working folder, which holds the user's own
+#     hashed.dat (here made from an empty list, so a run ranked with
+#     tarnix's temporary table shows): tarnix rebuilds another index there,
+#     marlet starts during its run, or first with tarnix following. marlet
+#     must rank with the user's table or be refused; never with tarnix's.
+trial_marlet_beside_tarnix() {
+  local m="$scratch/beside" i delay pid status mine temp
+  layout "$m"; use "$m" new-docs
+  cp -a "$scratch/ref-single-new/index" "$m/index"
+  : >"$m/empty.txt"
+  (cd "$m/work" && "$bin/stopword" ../empty.txt)
+  marlet "$m" >/dev/null 2>&1; cp "$m/tovrin/trel-results.txt" "$scratch/beside-mine.run"
+  (cd "$m/work" && "$bin/stopword" ../stopwords.txt)
+  marlet "$m" >/dev/null 2>&1; cp "$m/tovrin/trel-results.txt" "$scratch/beside-temp.run"
+  cmp -s "$scratch/beside-mine.run" "$scratch/beside-temp.run" && { echo "the two tables rank alike"; exit 1; }
+  (cd "$m/work" && "$bin/stopword" ../empty.txt)
+  cp "$m/work/hashed.dat" "$scratch/beside-mine.dat"
+  local start took
+  start=$(date +%s%N)
+  (cd "$m/work" && exec "$bin/tarnix" --trace ../other ../docs none ../stopwords.txt ../w.txt) >/dev/null 2>&1
+  took=$(( ($(date +%s%N) - start) / 1000 ))
+  outcomes=()
+  for ((i = 0; i < runs; i++)); do
+    rm -f "$m/tovrin/trel-results.txt"
+    delay=$(( RANDOM * took / 32768 ))
+    if ((i % 2 == 0)); then
+      (cd "$m/work" && exec "$bin/tarnix" --trace ../other ../docs none ../stopwords.txt ../w.txt) >/dev/null 2>&1 & pid=$!
+      sleep "$(printf '0.%06d' "$delay")"
+      marlet "$m" >/dev/null 2>"$m/marlet.err"; status=$?
+    else
+      marlet "$m" >/dev/null 2>"$m/marlet.err" & pid=$!
+      sleep "$(printf '0.%06d' $((delay / 4)))"
+      (cd "$m/work" && exec "$bin/tarnix" --trace ../other ../docs none ../stopwords.txt ../w.txt) >/dev/null 2>&1
+      wait $pid; status=$?
+    fi
+    wait 2>/dev/null
+    if [[ $status -eq 0 ]] && cmp -s "$m/tovrin/trel-results.txt" "$scratch/beside-mine.run"; then
+      outcomes+=(users-table)
+    elif [[ $status -eq 0 ]] && cmp -s "$m/tovrin/trel-results.txt" "$scratch/beside-temp.run"; then
+      outcomes+=(tarnix-temporary-table)
+    elif [[ $status -eq 1 ]] && grep -q "a tarnix run is using the working folder" "$m/marlet.err"; then
+      outcomes+=(refused)
+    else outcomes+=(other); fi
+    cmp -s "$m/work/hashed.dat" "$scratch/beside-mine.dat" || outcomes+=(users-table-lost)
+  done
+  row "marlet beside tarnix in one working folder, marlet first or second ($runs)" \
+    "ranked with the user's hashed.dat, or refused naming the tarnix run; never tarnix's temporary table" \
+    "$(count "${outcomes[@]}")"
+}
+trial_marlet_beside_tarnix
+
 # 3. tarnix killed at a random moment of a rebuild (old index -> new), then marlet.
 for kind in single shards; do
   opts=(); [[ $kind == shards ]] && opts=(--shard-size 300)
@@ -115,7 +226,13 @@ for kind in single shards; do
     k="$scratch/kill-$kind-$i"; cp -a "$scratch/ref-$kind-old" "$k"; use "$k" new-docs
     delay=$(( RANDOM * took / 32768 ))
     tarnix "$k" "${opts[@]}" >/dev/null 2>&1 & pid=$!
-    sleep "$(printf '0.%06d' "$delay")"; kill -9 $pid 2>/dev/null; wait $pid 2>/dev/null
+    # $pid is the subshell that runs the tarnix() function; tarnix is its
+    # child. Stopped first, the subshell starts no child after the look; the
+    # marlet run waits until the killed tarnix is gone.
+    sleep "$(printf '0.%06d' "$delay")"
+    kill -STOP $pid 2>/dev/null; kids=$(pgrep -P $pid)
+    kill -9 $kids $pid 2>/dev/null; wait $pid 2>/dev/null
+    for kid in $kids; do while kill -0 "$kid" 2>/dev/null; do sleep 0.01; done; done
     marlet "$k" >/dev/null 2>"$k/marlet.err"; status=$?
     outcomes+=("$(classify "$k" $status "$k/marlet.err" $kind)")
     rm -rf "$k" 2>/dev/null

@@ -29,6 +29,7 @@
 #include "platform/processor_count.h"
 #include "platform/program_runner.h"
 #include "record-input/record_options.h"
+#include "text-analysis/hashed_stopword_file.h"
 
 namespace toolchain {
 
@@ -329,15 +330,33 @@ void buildFittingIndex(const BuildSettings& settings) {
 }
 
 // Runs the stopword program on `stopwordFile`; any failure ends the run so
-// that an older "hashed.dat" is never used in its place.
+// that an older "hashed.dat" is never used in its place. What the program
+// says on standard error (why it failed: "stopword: cannot write
+// 'hashed.dat': No space left on device") follows tarnix's own line; a
+// program that says nothing gets a detail line with its status.
 void runStopwordProgram(const std::string& stopwordFile) {
   std::string program = findProgram(kStopwordProgram);
   // What this program printed so far must reach the console before the
   // child's output.
   std::fflush(stdout);
-  if (program.empty() || runProgram(program, {stopwordFile}) != 0) {
-    failOnStderr("Error: the stopword program failed\n", 1);
+  std::string errors;
+  const int status = program.empty() ? -1 : runProgram(program, {stopwordFile}, &errors);
+  if (!errors.empty() && errors.back() != '\n') errors.push_back('\n');
+  if (status == 0) {
+    std::fputs(errors.c_str(), stderr);
+    return;
   }
+  std::string detail;
+  if (errors.empty()) {
+    if (program.empty()) {
+      detail = "no stopword program beside tarnix or on PATH";
+    } else if (status < 0) {
+      detail = "'" + program + "' could not be started or did not exit normally";
+    } else {
+      detail = "'" + program + "' ended with status " + std::to_string(status);
+    }
+  }
+  failOnStderr("Error: the stopword program failed\n" + errors, 1, std::move(detail));
 }
 
 // A directory argument that is not "none" but cannot be listed gets the
@@ -392,14 +411,35 @@ void printPlan(const BuildSettings& settings) {
   printShardPlan(settings, ShardManifest::join(executableDirectory(), "tarnix"));
 }
 
-// --shard-step NAME NUMBER: one step of a plan. The steps run one by one, so
-// no step can keep a user's "hashed.dat" for the others: the cut step makes
-// it and the finish step removes it.
+// --shard-step NAME NUMBER: one step of a plan. The steps may run on
+// several machines that share the working folder, so none keeps the
+// stopword table in the working folder's "hashed.dat" (the user's, which
+// marlet reads): the cut step makes it there as the whole build does, keeps
+// a copy in DIR/shard-plan and puts the user's file back; the later steps
+// remove stopwords with that copy, which the finish step copies into the
+// index and removes with the plan's other files.
 void runPlanStep(const std::string& step, int64_t number, const BuildSettings& settings) {
-  const bool startedStopword = !settings.skipStopwords;
-  if (startedStopword && step == "cut") runStopwordProgram(settings.stopwordFile);
+  const std::string planTable = ShardManifest::join(
+      ShardManifest::join(settings.indexDirectory(), kShardPlanFolder), kPlanStopwordFile);
+  if (settings.skipStopwords) {
+    runShardStep(step, number, settings);
+    return;
+  }
+  if (step == "cut") {
+    {
+      const KeptFile userTable(kHashedStopwordFile);
+      runStopwordProgram(settings.stopwordFile);
+      makeDirectoryOrFail(ShardManifest::join(settings.indexDirectory(), kShardPlanFolder));
+      copyFileOrFail(kHashedStopwordFile, planTable);
+    }
+    runShardStep(step, number, settings);
+    return;
+  }
+  if (!pathExists(planTable)) {
+    failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
+  }
+  HashedStopwordFile::useTableAt(planTable);
   runShardStep(step, number, settings);
-  if (startedStopword && step == "finish") removeFile(kHashedStopwordFile);
 }
 
 // The whole build in this process, single or sharded. The stopword program
@@ -418,6 +458,22 @@ void runBuild(const BuildSettings& settings) {
   } else {
     buildSingleIndex(settings);
   }
+}
+
+// Takes the index folder `directory` for this run before anything is
+// written there: two runs that write one index from different working
+// folders would leave files of both. The count and rows steps of a plan
+// (`mode` shared) write files of their own and share it. A folder where no
+// lock file can be made (read only, missing) is written without one, and
+// the writes report their own failures.
+FolderLock lockIndexFolder(const std::string& directory, FolderLock::Mode mode) {
+  FolderLock lock = FolderLock::tryAcquire(ShardManifest::join(directory, kWriterLockFile), mode);
+  if (lock.busy()) {
+    failOnStderr("tarnix: another tarnix run is writing the index folder '" +
+                     absolutePath(directory) + "' (pid " + lock.holder() + ")\n",
+                 1);
+  }
+  return lock;
 }
 
 // A stop list that is a FIFO or a device would make the stopword program
@@ -440,6 +496,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
 
   if (arguments.postingsOnly.has_value()) {
+    const FolderLock indexLock =
+        lockIndexFolder(*arguments.postingsOnly, FolderLock::Mode::kExclusive);
     writeIndexPostings(*arguments.postingsOnly, jobCountOf(arguments.jobs, availableProcessors()));
     return 0;
   }
@@ -450,8 +508,9 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   }
   // One run at a time in this working folder: the scratch files are its.
   // Steps of a shard plan that may run side by side share the folder.
-  const FolderLock folderLock =
-      FolderLock::acquire("tarnix", ".", shardStepLockMode(arguments.shardStep));
+  // marlet looks at this lock before it reads "./hashed.dat".
+  const FolderLock::Mode mode = shardStepLockMode(arguments.shardStep);
+  const FolderLock folderLock = FolderLock::acquire("tarnix", ".", mode, true);
   if (settings.skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
     explainUnreadableStopList(settings.stopwordFile);
@@ -461,8 +520,13 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   if (bothDirectoriesOut(settings)) failBothDirectoriesOut();
   // A shard plan's first step prepares the index directory for the others.
   const std::optional<std::string>& step = arguments.shardStep;
-  if (settings.traceDirectory.has_value() && (!step.has_value() || *step == "cut")) {
-    makeDirectoryOrFail(*settings.traceDirectory);
+  const bool prepares = !step.has_value() || *step == "cut";
+  FolderLock indexLock;
+  if (settings.traceDirectory.has_value()) {
+    if (prepares) makeDirectoryOrFail(*settings.traceDirectory);
+    indexLock = lockIndexFolder(*settings.traceDirectory, mode);
+  }
+  if (settings.traceDirectory.has_value() && prepares) {
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kDocsFolder));
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kQueryVectorsFolder));
   }

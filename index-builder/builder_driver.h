@@ -9,6 +9,8 @@
 //   steps, one command line each; nothing else happens;
 // - with --shard-step NAME NUMBER, one step of such a plan.
 // Before a build the driver checks both directory arguments, creates DIR,
+// takes the index folder's lock DIR/writer.lock (held to the end of the run,
+// removed then; the count and rows steps of a plan share it), creates
 // DIR/docs and DIR/queryvectors (a plan's cut step only, among the steps)
 // and has the stopword program build the hashed stopword file.
 //
@@ -76,6 +78,10 @@ namespace toolchain {
 //   error, status 1;
 // - a trace directory that cannot be created: "Error: unable to create
 //   directory '<dir>'\n" on standard error, status 1;
+// - another run writing the index folder DIR (--trace DIR, --postings-only
+//   DIR): "tarnix: another tarnix run is writing the index folder
+//   '<absolute DIR>' (pid N)\n" on standard error, status 1, before
+//   anything is written there;
 // - a trace file that cannot be written: "Error opening file: <path>\n" on
 //   standard output, status -1.
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& arguments);

@@ -1,10 +1,12 @@
 #include "index-builder/index_output.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string_view>
 #include <vector>
 
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
 #include "index-store/document_origin_file.h"
@@ -12,6 +14,7 @@
 #include "index-store/shard_manifest.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
+#include "text-analysis/hashed_stopword_file.h"
 
 namespace toolchain {
 
@@ -23,9 +26,12 @@ void makeDirectoryOrFail(const std::string& directory) {
 
 void copyFileOrFail(const std::string& from, const std::string& to) {
   File source = File::openForReading(from);
-  if (!source.isOpen()) failOnStderr("Error opening file\n", 1);
+  if (!source.isOpen())
+    failOnStderr("Error opening file\n", 1, failureDetail("cannot open", from, errno));
   AtomicFile target = AtomicFile::create(to);
-  if (!target.isOpen()) failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
+  if (!target.isOpen()) {
+    failOnStdout("Error opening file: " + to + "\n", target.failureStatus(), target.errorDetail());
+  }
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
   for (;;) {
@@ -33,9 +39,11 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
     if (got > 0) ok = target.write(std::string_view(buffer.data(), got)) && ok;
     if (got < buffer.size()) break;
   }
-  if (std::ferror(source.get())) failOnStderr("Error opening file\n", 1);
+  if (std::ferror(source.get())) {
+    failOnStderr("Error opening file\n", 1, failureDetail("cannot read", from, errno));
+  }
   if (!ok || !target.commit()) {
-    failOnStdout("Error opening file: " + to + "\n", -1, target.errorDetail());
+    failOnStdout("Error opening file: " + to + "\n", target.failureStatus(), target.errorDetail());
   }
 }
 
@@ -44,7 +52,7 @@ void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
   // no hashed.dat of its own; an empty table when no stopwords were removed.
   const std::string stopwords = ShardManifest::join(docsDirectory, kHashedStopwordFile);
   if (!skipStopwords) {
-    copyFileOrFail(kHashedStopwordFile, stopwords);
+    copyFileOrFail(HashedStopwordFile::path(), stopwords);
   } else {
     writeFileOrFail(stopwords, "");
   }

@@ -227,6 +227,7 @@ void finishStep(const BuildSettings& settings) {
   }
   removeFile(planFile(settings, kPlanVocabularyFile));
   removeFile(planFile(settings, kPlanManifestFile));
+  removeFile(planFile(settings, kPlanStopwordFile));
   removeEmptyDirectory(Join::join(settings.indexDirectory(), kShardPlanFolder));
 }
 

@@ -7,17 +7,20 @@
 // (OPTIONS the build's --trace, --shard-size and --jobs, ARGUMENTS its four)
 // in five groups separated by a line holding only "wait"; the steps of one
 // group may run at the same time, a group only after the one before it:
-//   cut S       walks the collection, runs the stopword program, writes
-//               each shard's paths and the manifest (S: the shard count
-//               the plan was made for; a collection that now cuts into
-//               another number of shards fails the step)
+//   cut S       walks the collection, runs the stopword program and keeps
+//               its table as DIR/shard-plan/hashed.dat (the working
+//               folder's hashed.dat is put back as it was), writes each
+//               shard's paths and the manifest (S: the shard count the
+//               plan was made for; a collection that now cuts into another
+//               number of shards fails the step)
 //   count I     pass 1 over shard I: its term counts
 //   merge S     adds the term counts in shard order: the vocabulary
 //   rows I      pass 2 over shard I: its docindex, model and long-path
 //               files and its model sums
 //   finish S    adds the model sums in shard order, writes the term weight
 //               file, the vocabulary and the manifest, and removes
-//               DIR/shard-plan (and "hashed.dat" when the cut step made it)
+//               DIR/shard-plan
+// The steps after the cut remove stopwords with DIR/shard-plan/hashed.dat.
 // Run in order, the steps write the same bytes as the one-process build.
 #ifndef INDEX_BUILDER_SHARD_PLAN_H_
 #define INDEX_BUILDER_SHARD_PLAN_H_
@@ -39,8 +42,9 @@ void printShardPlan(const BuildSettings& settings, const std::string& tarnixPath
 // True when `name` names a step.
 bool isShardStep(const std::string& name);
 
-// How a run holds the working folder: the count and rows steps of a group
-// may run side by side (they only read "hashed.dat" there) and share it;
+// How a run holds the working folder and the index folder: the count and
+// rows steps of a group may run side by side (each writes files of its
+// own) and share them;
 // the cut, merge and finish steps, which run alone, and a run that is no
 // step (`step` empty) hold it alone.
 FolderLock::Mode shardStepLockMode(const std::optional<std::string>& step);

@@ -233,8 +233,8 @@ void buildSingleIndex(const BuildSettings& settings) {
   {
     AtomicFile firstWeights = AtomicFile::create(settings.outPutPath);
     if (!firstWeights.isOpen()) {
-      failOnStdout("Error opening file: " + settings.outPutPath + "\n", -1,
-                   firstWeights.errorDetail());
+      failOnStdout("Error opening file: " + settings.outPutPath + "\n",
+                   firstWeights.failureStatus(), firstWeights.errorDetail());
     }
   }
   state->vocabulary.numberTerms();

@@ -317,8 +317,14 @@ TEST_F(TarnixTest, FailingStopwordProgramEndsTheRun) {
   writeFile(docs() + "/a", "cat");
   RunResult run = runIn(work(), bin + "/tarnix", {docs(), "none", stopwords(), weights()});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Error: the stopword program failed\n");
+  EXPECT_EQ(run.err, "Error: the stopword program failed\ntarnix: '" + bin +
+                         "/stopword' ended with status 3\n");
   EXPECT_FALSE(fileExists(weights()));
+  // What the program says on standard error follows tarnix's own line.
+  writeFile(bin + "/stopword", "#!/bin/sh\necho 'stopword: it went wrong' >&2\nexit 1\n");
+  run = runIn(work(), bin + "/tarnix", {docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Error: the stopword program failed\nstopword: it went wrong\n");
 }
 
 TEST_F(TarnixTest, TraceFailures) {

@@ -62,7 +62,9 @@ float writtenWeight(std::string_view out, size_t at) {
 template <bool readBack, typename Rows>
 int32_t writeRows(Rows& rows, const std::string& path, int jobs) {
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) failOnStdout("Error creating file: " + path + "\n", -1, file.errorDetail());
+  if (!file.isOpen()) {
+    failOnStdout("Error creating file: " + path + "\n", file.failureStatus(), file.errorDetail());
+  }
   ChunkWriter writer(file);
   // Rows are formatted kRowsPerPiece at a time, each piece's rows on one
   // thread.
@@ -89,7 +91,9 @@ int32_t writeRows(Rows& rows, const std::string& path, int jobs) {
       out.push_back('\n');
     }
   });
-  if (!writer.finish()) failOnStdout("Error creating file: " + path + "\n", -1, file.errorDetail());
+  if (!writer.finish()) {
+    failOnStdout("Error creating file: " + path + "\n", file.failureStatus(), file.errorDetail());
+  }
   int32_t lines = 0;
   for (const auto& row : rows) lines += row.empty() ? 0 : 1;
   return lines;

@@ -121,7 +121,8 @@ void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
   const std::string image = this->image();
   AtomicFile file = AtomicFile::create(filePath);
   if (!file.write(image) || !file.commit()) {
-    failOnStdout("Error opening file: " + filePath + "\n", -1, file.errorDetail());
+    failOnStdout("Error opening file: " + filePath + "\n", file.failureStatus(),
+                 file.errorDetail());
   }
 }
 

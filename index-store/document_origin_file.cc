@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/atomic_file.h"
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/record_file.h"
 
@@ -30,7 +31,11 @@ void DocumentOrigins::write(const std::string& path) const {
                   static_cast<int64_t>(document.offset), static_cast<int64_t>(document.length)},
                  "");
   }
-  if (!writeFileAtomically(path, text)) failOnStdout("Error opening file: " + path + "\n", -1);
+  int errorCode = 0;
+  if (!writeFileAtomically(path, text, &errorCode)) {
+    failOnStdout("Error opening file: " + path + "\n", writeFailureStatus(errorCode),
+                 failureDetail("cannot write", path, errorCode));
+  }
 }
 
 }  // namespace toolchain

@@ -16,6 +16,10 @@
 //   DIR/queryvectors/        marlet's query vectors: vector.001 and
 //                            query_matrix_count.txt
 //   DIR/queryname.txt        marlet's query names
+//   DIR/writer.lock          held by the tarnix run that writes DIR (while
+//                            it runs; no part of the index)
+//   DIR/queryvectors/writer.lock  held by the marlet run that writes the
+//                            query vectors and names (while it runs)
 // An index of shards adds the manifest DIR/shards and keeps each shard's
 // docindex, model and longpaths in DIR/shard-NNNN/docs (DIR/docs keeps the
 // vocabulary of the whole collection; a rebuild writes its shards into
@@ -62,6 +66,9 @@ inline constexpr char kHashedStopwordFile[] = "hashed.dat";
 // Files directly below DIR.
 inline constexpr char kShardManifestFile[] = "shards";
 inline constexpr char kQueryNameFile[] = "queryname.txt";
+// The lock file of the run that writes a folder of the index: DIR for
+// tarnix, DIR/queryvectors for marlet (platform/folder_lock.h).
+inline constexpr char kWriterLockFile[] = "writer.lock";
 // Files in DIR/queryvectors.
 inline constexpr char kQueryVectorFile[] = "vector.001";
 inline constexpr char kQueryMatrixCountFile[] = "query_matrix_count.txt";
@@ -69,6 +76,9 @@ inline constexpr char kQueryMatrixCountFile[] = "query_matrix_count.txt";
 // Files in DIR/shard-plan.
 inline constexpr char kPlanManifestFile[] = "manifest";
 inline constexpr char kPlanVocabularyFile[] = "vocabulary";
+// The stopword table the cut step made, which the later steps remove
+// stopwords with (the working folder's "hashed.dat" stays the user's).
+inline constexpr char kPlanStopwordFile[] = "hashed.dat";
 
 // The paths of one index directory as the reading programs spell them: the
 // directory as the user gave it, then "/" and the path inside it (a trailing
@@ -93,6 +103,9 @@ class IndexDirectory {
   }
   // DIR/queryname.txt.
   std::string queryNameFile() const { return root_ + "/" + kQueryNameFile; }
+  // DIR/queryvectors, and the lock of the marlet run that writes it.
+  std::string queryVectorsFolder() const { return root_ + "/" + kQueryVectorsFolder; }
+  std::string queryVectorsLockFile() const { return queryVectorsFolder() + "/" + kWriterLockFile; }
 
  private:
   std::string root_;

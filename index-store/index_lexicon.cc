@@ -28,7 +28,7 @@ void writeLexiconImage(const std::string& docsDirectory, const std::string& imag
   const std::string path = docsDirectory + "/" + kLexiconFile;
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
-    failOnStdout("Error creating file: " + path + "\n", -1,
+    failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
                  failureDetail("cannot write", path, errorCode));
   }
 }

@@ -142,7 +142,7 @@ void writePostingsImage(const std::string& docsDirectory, const std::string& ima
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
-    failOnStdout("Error creating file: " + path + "\n", -1,
+    failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
                  failureDetail("cannot write", path, errorCode));
   }
 }

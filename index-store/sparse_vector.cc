@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/line_reader.h"
@@ -246,7 +247,7 @@ bool SparseVector::writeVectorLine(File& file, const std::string& path) const {
   line.push_back('\n');
   if (!file.write(line) || std::fflush(file.get()) != 0) {
     const int failure = errno != 0 ? errno : EIO;
-    failOnStdout("Error opening file: \n", -1,
+    failOnStdout("Error opening file: \n", writeFailureStatus(failure),
                  path.empty() ? "" : failureDetail("cannot write", path, failure));
   }
   return true;

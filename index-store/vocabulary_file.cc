@@ -85,7 +85,9 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
                    AppendLine appendLine) {
   if (!vocabulary.numbered()) throw std::logic_error("vocabulary written before numberTerms");
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) failOnStdout("Error opening file: " + path + "\n", -1, file.errorDetail());
+  if (!file.isOpen()) {
+    failOnStdout("Error opening file: " + path + "\n", file.failureStatus(), file.errorDetail());
+  }
   ChunkWriter writer(file);
   // Terms are formatted kTermsPerPiece at a time.
   constexpr size_t kTermsPerPiece = 4096;
@@ -98,7 +100,9 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
       appendLine(out, *vocabulary.recordById(static_cast<int32_t>(termId)));
     }
   });
-  if (!writer.finish()) failOnStdout("Error opening file: " + path + "\n", -1, file.errorDetail());
+  if (!writer.finish()) {
+    failOnStdout("Error opening file: " + path + "\n", file.failureStatus(), file.errorDetail());
+  }
 }
 
 // One vocabulary line, parsed on its own.

@@ -51,14 +51,16 @@ TEST(WriteFailureTest, FullDiskIsReportedLikeAnOpenFailure) {
   };
   for (const WriterCase& c : kCases) {
     SCOPED_TRACE(c.name);
-    expectFatal([&] { c.write(full); }, c.stream, c.message, -1);
+    // The open failure's message; status 1, since a full disk is the
+    // user's to mend.
+    expectFatal([&] { c.write(full); }, c.stream, c.message, 1);
   }
 
   File file = File::openForWriting(full);
   SparseVector vector;
   vector.add(1, false);
   expectFatal([&] { vector.writeVectorLine(file); }, ConsoleStream::kStdout,
-              "Error opening file: \n", -1);
+              "Error opening file: \n", 1);
 }
 
 }  // namespace

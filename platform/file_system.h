@@ -58,6 +58,10 @@ void removeEmptyDirectory(const std::string& path);
 // The absolute path of the working directory; empty when it cannot be found.
 std::string currentDirectory();
 
+// The absolute path of the existing entry `path`, links resolved; `path`
+// itself when it cannot be resolved.
+std::string absolutePath(const std::string& path);
+
 }  // namespace toolchain
 
 #endif  // PLATFORM_FILE_SYSTEM_H_

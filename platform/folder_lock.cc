@@ -46,45 +46,71 @@ std::string holderOf(const std::string& path) {
 }
 
 [[noreturn]] void failBusy(std::string_view program, const std::string& folder,
-                           const std::string& path) {
+                           const std::string& holder) {
   std::string where = currentDirectory();
   if (folder != ".") where = folder;
   std::string name(program);
   failOnStderr(name + ": another " + name + " run is using the working folder '" + where +
-                   "' (pid " + holderOf(path) + ")\n",
+                   "' (pid " + holder + ")\n",
                1);
 }
+
+// How long an exclusive taker tries again when the lock is held: a look of
+// exclusiveHolder holds it shared for a moment, which must not refuse a run.
+constexpr int kBusyAttempts = 25;
+constexpr std::chrono::milliseconds kBusyPause(1);
 
 }  // namespace
 
 FolderLock::FolderLock(FolderLock&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      path_(std::move(other.path_)),
+      holder_(std::move(other.holder_)) {}
 
 FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this != &other) {
     release();
     descriptor_ = std::exchange(other.descriptor_, -1);
     path_ = std::move(other.path_);
+    holder_ = std::move(other.holder_);
   }
   return *this;
 }
 
 FolderLock::~FolderLock() { release(); }
 
-FolderLock FolderLock::acquire(std::string_view program, const std::string& folder, Mode mode) {
+std::string FolderLock::lockFileOf(std::string_view program, const std::string& folder) {
+  return folder + "/" + std::string(program) + ".lock";
+}
+
+FolderLock FolderLock::acquire(std::string_view program, const std::string& folder, Mode mode,
+                               bool looked) {
+  FolderLock lock = tryAcquire(lockFileOf(program, folder), mode, looked);
+  if (lock.busy()) failBusy(program, folder, lock.holder());
+  return lock;
+}
+
+FolderLock FolderLock::tryAcquire(std::string path, Mode mode, bool looked) {
   FolderLock lock;
-  lock.path_ = folder + "/" + std::string(program) + ".lock";
+  lock.path_ = std::move(path);
   const int operation = (mode == Mode::kExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+  int busyAttempts = 0;
   // A file removed by its last holder between our open and our flock is
   // locked in vain: open the new one and try again.
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 100 + kBusyAttempts; ++attempt) {
     const int descriptor = ::open(lock.path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (descriptor < 0) return FolderLock();
     if (::flock(descriptor, operation) != 0) {
       const int failure = errno;
       ::close(descriptor);
-      if (failure == EWOULDBLOCK) failBusy(program, folder, lock.path_);
-      return FolderLock();
+      if (failure != EWOULDBLOCK) return FolderLock();
+      if (looked && mode == Mode::kExclusive && ++busyAttempts < kBusyAttempts) {
+        std::this_thread::sleep_for(kBusyPause);
+        continue;
+      }
+      FolderLock refused;
+      refused.holder_ = holderOf(lock.path_);
+      return refused;
     }
     if (!isCurrentFile(descriptor, lock.path_)) {
       ::close(descriptor);
@@ -101,6 +127,19 @@ FolderLock FolderLock::acquire(std::string_view program, const std::string& fold
     return lock;
   }
   return FolderLock();
+}
+
+std::optional<std::string> FolderLock::exclusiveHolder(const std::string& path) {
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) return std::nullopt;
+  std::optional<std::string> holder;
+  if (::flock(descriptor, LOCK_SH | LOCK_NB) == 0) {
+    ::flock(descriptor, LOCK_UN);
+  } else if (errno == EWOULDBLOCK) {
+    holder = holderOf(path);
+  }
+  ::close(descriptor);
+  return holder;
 }
 
 void FolderLock::release() {

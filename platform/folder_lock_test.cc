@@ -71,6 +71,35 @@ TEST(FolderLockTest, TheLastHolderRemovesTheLockFileAndTheNextRunGetsIt) {
   EXPECT_FALSE(pathExists(lockFile));
 }
 
+TEST(FolderLockTest, ALookAtTheLockNamesOnlyAnExclusiveHolderAndMakesNoFile) {
+  ScratchDir dir;
+  const std::string lockFile = dir.file("writer.lock");
+  EXPECT_EQ(FolderLock::exclusiveHolder(lockFile), std::nullopt);
+  EXPECT_FALSE(pathExists(lockFile));
+  const std::string pid = std::to_string(::getpid());
+  {
+    const FolderLock shared = FolderLock::tryAcquire(lockFile, Mode::kShared);
+    ASSERT_TRUE(shared.held());
+    EXPECT_EQ(FolderLock::exclusiveHolder(lockFile), std::nullopt);
+    const FolderLock refused = FolderLock::tryAcquire(lockFile, Mode::kExclusive);
+    EXPECT_FALSE(refused.held());
+    EXPECT_TRUE(refused.busy());
+    EXPECT_EQ(refused.holder(), pid);
+  }
+  {
+    const FolderLock exclusive = FolderLock::tryAcquire(lockFile, Mode::kExclusive);
+    ASSERT_TRUE(exclusive.held());
+    EXPECT_EQ(FolderLock::exclusiveHolder(lockFile), pid);
+    // The look held nothing back.
+    EXPECT_TRUE(FolderLock::tryAcquire(lockFile, Mode::kShared).busy());
+  }
+  EXPECT_FALSE(pathExists(lockFile));
+  const FolderLock nowhere =
+      FolderLock::tryAcquire("/nonexistent-folder/writer.lock", Mode::kShared);
+  EXPECT_FALSE(nowhere.held());
+  EXPECT_FALSE(nowhere.busy());
+}
+
 TEST(FolderLockTest, AFolderWithoutRoomForTheLockFileHoldsNothing) {
   EXPECT_FALSE(FolderLock::acquire("tarnix", "/nonexistent-folder", Mode::kExclusive).held());
 }

@@ -1,11 +1,13 @@
 #include "platform/program_runner.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -14,6 +16,20 @@ extern char** environ;
 namespace toolchain {
 
 namespace {
+
+// What the child writes into `descriptor` up to its end; beyond
+// kMostErrorBytes the bytes are read and dropped.
+void readToEnd(int descriptor, std::string& text) {
+  constexpr size_t kMostErrorBytes = size_t{1} << 16;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    const size_t room = kMostErrorBytes - std::min(kMostErrorBytes, text.size());
+    text.append(buffer, std::min(room, static_cast<size_t>(got)));
+  }
+}
 
 std::string joinPath(const std::string& directory, const std::string& name) {
   std::string path;
@@ -68,7 +84,8 @@ std::string findProgram(const std::string& name) {
   return std::string();
 }
 
-int runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+               std::string* errors) {
   std::vector<std::string> storage;
   storage.reserve(arguments.size() + 1);
   storage.push_back(program);
@@ -78,10 +95,22 @@ int runProgram(const std::string& program, const std::vector<std::string>& argum
   for (std::string& text : storage) argv.push_back(text.data());
   argv.push_back(nullptr);
 
+  // With `errors` the child's standard error goes into a pipe that is read
+  // to its end before the child is waited for.
+  int pipe[2] = {-1, -1};
+  if (errors != nullptr && ::pipe2(pipe, O_CLOEXEC) != 0) errors = nullptr;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (errors != nullptr) posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
   pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    return -1;
+  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (errors != nullptr) {
+    ::close(pipe[1]);
+    if (spawned == 0) readToEnd(pipe[0], *errors);
+    ::close(pipe[0]);
   }
+  if (spawned != 0) return -1;
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return -1;

@@ -27,7 +27,10 @@ std::string findProgram(const std::string& name);
 // Runs `program` with the arguments `arguments` (argv[0] is `program`),
 // inheriting the working directory and console, and waits for it. Returns its
 // exit status, or -1 when it could not be started or did not exit normally.
-int runProgram(const std::string& program, const std::vector<std::string>& arguments);
+// With `errors` the program's standard error is kept there (its first 64 KiB)
+// instead of reaching the console, so the caller can place it.
+int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+               std::string* errors = nullptr);
 
 }  // namespace toolchain
 

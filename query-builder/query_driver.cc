@@ -6,6 +6,8 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,9 +17,11 @@
 #include "base/job_count.h"
 #include "base/ordered_pipeline.h"
 #include "base/progress_meter.h"
+#include "index-store/index_directory.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
+#include "platform/folder_lock.h"
 #include "platform/processor_count.h"
 #include "platform/terminal.h"
 #include "record-input/query_source.h"
@@ -38,6 +42,31 @@ void scanQuery(const DocumentFeed::Document& document, const AnalysisSettings& s
                TokenList& list) {
   document.scan(settings,
                 [&list](int32_t type, std::string_view text) { list.append(type, text, 1.0f); });
+}
+
+// Refuses the run while a tarnix run holds this working folder alone: the
+// "./hashed.dat" there is then that run's scratch table, not the user's.
+void refuseTarnixTable() {
+  const std::optional<std::string> holder =
+      FolderLock::exclusiveHolder(FolderLock::lockFileOf("tarnix", "."));
+  if (!holder.has_value()) return;
+  failOnStderr("marlet: a tarnix run is using the working folder '" + currentDirectory() +
+                   "' (pid " + *holder + "), and the hashed.dat there is that run's own until it " +
+                   "ends\n",
+               1);
+}
+
+// The query vectors and names of `directory` are one marlet run's at a time,
+// whatever folder the runs work in.
+FolderLock lockQueryVectors(const IndexDirectory& directory) {
+  FolderLock lock =
+      FolderLock::tryAcquire(directory.queryVectorsLockFile(), FolderLock::Mode::kExclusive);
+  if (lock.busy()) {
+    failOnStderr("marlet: another marlet run is writing the query vectors of the index '" +
+                     absolutePath(directory.root()) + "' (pid " + lock.holder() + ")\n",
+                 1);
+  }
+  return lock;
 }
 
 }  // namespace
@@ -83,6 +112,8 @@ int QueryDriver::run() {
     failOnStdout("Invalid File Handle. GetLastError reports " + std::to_string(listing) + "\n", 1,
                  failureDetail("cannot read directory", command_line_.highPath, listing));
   }
+  refuseTarnixTable();
+  const FolderLock vectorsLock = lockQueryVectors(IndexDirectory(command_line_.traceName));
   loadIndex();
   const IndexDirectory& directory = index_->directory();
   // Each output goes to a temporary beside it and replaces the file only
@@ -113,7 +144,8 @@ int QueryDriver::run() {
   // tried, as they were when they were written in place.
   name_file_written_ = name_file_.commit() && name_file_written_;
   if (!vector_file_.commit() && vector_lines_ > 0) {
-    failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
+    failOnStdout("Error opening file: \n", vector_file_.failureStatus(),
+                 vector_file_.errorDetail());
   }
   writeResults();
   writeCounts();
@@ -150,6 +182,9 @@ void QueryDriver::walkQueries(
             command_line_.queryFile, command_line_.topicFields),
         true);
   }
+  // A tarnix run that starts in this folder while the queries are walked
+  // replaces "./hashed.dat": a table loaded then is refused.
+  feed->setStopwordLoadCheck(refuseTarnixTable);
   OrderedPipeline pipeline;
   pipeline.produce = [&](size_t slot) { return feed->next(items[slot].document); };
   pipeline.work = [&](size_t slot, int worker) {
@@ -225,7 +260,8 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     }
     if (!item.query.vector.empty()) {
       if (!vector_file_.isOpen())
-        failOnStdout("Error opening file: \n", -1, vector_file_.errorDetail());
+        failOnStdout("Error opening file: \n", vector_file_.failureStatus(),
+                     vector_file_.errorDetail());
       item.query.vector.writeVectorLine(vector_file_.file(), vector_file_.path());
       ++vector_lines_;
     }

@@ -74,12 +74,21 @@ class QueryDriver {
   // throw FatalError with the message, stream and status of the failing
   // step (and a detail line saying what and where): a query directory that
   // cannot be listed ("Invalid File Handle. GetLastError reports <code>\n",
-  // stdout, 1, before anything is loaded); a missing vocabulary ("Error in opening file\n", stderr,
+  // stdout, 1, before anything is loaded); a tarnix run that holds the
+  // working folder alone, whose "./hashed.dat" is its scratch table ("marlet:
+  // a tarnix run is using the working folder '<absolute folder>' (pid N), and
+  // the hashed.dat there is that run's own until it ends\n", stderr, 1, at
+  // the start or when the table changed during the run); another marlet run
+  // writing T/queryvectors ("marlet: another marlet run is writing the query
+  // vectors of the index '<absolute T>' (pid N)\n", stderr, 1, before
+  // anything is loaded; the lock T/queryvectors/writer.lock is held to the
+  // end); a missing vocabulary ("Error in opening file\n", stderr,
   // 1), document index ("Error: Unable to open document index file.\n", stderr, 1) or model ("Error
   // openingfile: <path>\n", stdout, -1); a missing
   // "./hashed.dat" at the first query ("error open file:./hashed.dat\n",
   // stdout, 1); a query file the scanner cannot open; a vector file that
-  // cannot be written ("Error opening file: \n", stdout, -1); a results file
+  // cannot be written ("Error opening file: \n", stdout, -1, or 1 for a full
+  // disk); a results file
   // that cannot be created ("Error: Unable to create text file for query
   // answer.\n", stderr, 1); a count file that cannot be created ("Error in
   // opening document matrix count file\n", stdout, 1).

@@ -371,6 +371,30 @@ TEST_F(ShardedIndexTest, ThePlanRunGroupByGroupThroughGnuParallelWritesTheSameBy
   EXPECT_EQ(treeOf(piped.file("index")), treeOf(oneProcess.file("index")));
 }
 
+// The steps of a plan, like the whole build, give a user's own
+// "hashed.dat" back: after every step it is as it was, while the steps
+// remove stopwords with the table the cut step made.
+TEST_F(ShardedIndexTest, EveryPlanStepLeavesTheUsersHashedStopwordFileAsItWas) {
+  const Collection& tricky = (*collections_)[1];
+  Build oneProcess(tricky, {"--shard-size", "5"});
+  ASSERT_EQ(oneProcess.built().status, 0) << oneProcess.built().err;
+  Build planned(tricky, {"--shard-size", "5", "--shard-plan"});
+  ASSERT_EQ(planned.built().status, 0) << planned.built().err;
+  const std::string mine = "my own table\n";
+  writeFile(planned.work() + "/hashed.dat", mine);
+  std::istringstream lines(planned.built().out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "wait") continue;
+    SCOPED_TRACE(line);
+    const RunResult run = runIn(planned.work(), "/bin/sh", {"-c", line});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(readFile(planned.work() + "/hashed.dat"), mine);
+  }
+  EXPECT_EQ(treeOf(planned.file("index")), treeOf(oneProcess.file("index")));
+  EXPECT_EQ(readFile(planned.file("weights.txt")), readFile(oneProcess.file("weights.txt")));
+  EXPECT_FALSE(fs::exists(planned.file("index/shard-plan")));
+}
+
 TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
   ScratchDir dir;
   const std::string docs = dir.file("docs");

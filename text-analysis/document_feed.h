@@ -128,6 +128,12 @@ class DocumentFeed {
   // of the last walk.
   bool next(Document& document);
 
+  // Runs `check` after every load of a new stopword table
+  // (HashedStopwordFile::setLoadCheck).
+  void setStopwordLoadCheck(HashedStopwordFile::LoadCheck check) {
+    hashed_stopwords_.setLoadCheck(std::move(check));
+  }
+
  private:
   std::vector<std::string> directories_;
   size_t next_directory_ = 0;

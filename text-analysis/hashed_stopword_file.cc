@@ -8,23 +8,53 @@
 
 namespace toolchain {
 
+namespace {
+
+std::string& tablePath() {
+  static std::string path = HashedStopwordFile::kPath;
+  return path;
+}
+
+// How often a table whose file was replaced while it was read and checked
+// is read again before the last reading is taken as it is.
+constexpr int kRereads = 100;
+
+}  // namespace
+
+const std::string& HashedStopwordFile::path() { return tablePath(); }
+
+void HashedStopwordFile::useTableAt(std::string path) { tablePath() = std::move(path); }
+
 // The identity is taken before the file is opened: if the file is replaced in
 // between, the table holds the newer content under the older identity and the
 // next call loads it again, never the reverse.
 std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* version) {
-  FileIdentity identity;
-  bool identified = fileIdentity(kPath, identity);
-  File file = File::openRegularForReading(kPath);
-  if (!file.isOpen()) {
-    failOnStdout(std::string("error open file:") + kPath + "\n", 1,
-                 failureDetail("cannot open", kPath, errno) +
-                     " (stopword writes it into the working directory)");
-  }
-  if (!identified || identity_ != identity || table_ == nullptr) {
+  const std::string& path = tablePath();
+  for (int attempt = 0;; ++attempt) {
+    FileIdentity identity;
+    const bool identified = fileIdentity(path, identity);
+    File file = File::openRegularForReading(path);
+    if (!file.isOpen()) {
+      const int failure = errno;
+      // A file that is gone because its owner set it aside says so first.
+      if (load_check_) load_check_();
+      failOnStdout("error open file:" + path + "\n", 1,
+                   failureDetail("cannot open", path, failure) +
+                       " (stopword writes it into the working directory)");
+    }
+    if (identified && identity_ == identity && table_ != nullptr) break;
+    auto table = std::make_shared<const StopwordTable>(readStopwordTable(file));
+    if (load_check_) {
+      load_check_();
+      FileIdentity now;
+      const bool same = identified && fileIdentity(path, now) && now == identity;
+      if (!same && attempt < kRereads) continue;
+    }
     identity_.reset();
-    table_ = std::make_shared<const StopwordTable>(readStopwordTable(file));
+    table_ = std::move(table);
     ++version_;
     if (identified) identity_ = identity;
+    break;
   }
   if (version != nullptr) *version = version_;
   return table_;

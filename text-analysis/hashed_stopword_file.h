@@ -8,8 +8,11 @@
 #define TEXT_ANALYSIS_HASHED_STOPWORD_FILE_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "platform/file_system.h"
 #include "text-analysis/stopword_table.h"
@@ -22,14 +25,30 @@ class HashedStopwordFile {
   // The path every program reads, relative to the working directory.
   static constexpr const char* kPath = "./hashed.dat";
 
+  // The path every HashedStopwordFile of this process reads: kPath unless
+  // useTableAt named another.
+  static const std::string& path();
+  // Makes every HashedStopwordFile of this process read `path` (the steps
+  // of a shard plan read the table their first step kept). Called before
+  // any table is read and before threads start.
+  static void useTableAt(std::string path);
+
+  // Runs after every load of a new table, before the table is handed out,
+  // and before a table that cannot be opened is reported; it may throw
+  // (FatalError) to refuse the table. Once it has passed, the
+  // table is handed out only if the file at the path is still the one that
+  // was read; if it was replaced meanwhile, it is read (and checked) again.
+  using LoadCheck = std::function<void()>;
+  void setLoadCheck(LoadCheck check) { load_check_ = std::move(check); }
+
   // Nothing is read until the first call of table().
   HashedStopwordFile() = default;
   HashedStopwordFile(const HashedStopwordFile&) = delete;
   HashedStopwordFile& operator=(const HashedStopwordFile&) = delete;
 
-  // The table of "./hashed.dat", loaded again when the file changed since
-  // the last call. The file must be readable at every call: if it is not,
-  // "error open file:./hashed.dat\n" goes to standard output with status 1
+  // The table of "./hashed.dat" (path()), loaded again when the file changed
+  // since the last call. The file must be readable at every call: if it is
+  // not, "error open file:./hashed.dat\n" goes to standard output with status 1
   // (FatalError). `version` (optional) receives a number that changes
   // whenever the table was loaded anew, so callers may keep answers per word
   // between calls. The reference stays valid until the next call.
@@ -44,6 +63,7 @@ class HashedStopwordFile {
   std::optional<FileIdentity> identity_;  // of the file the table came from
   std::shared_ptr<const StopwordTable> table_;
   uint32_t version_ = 0;  // one more at every load
+  LoadCheck load_check_;
 };
 
 // Removes from `list` every token of type 2, 5 or 10 whose text is in the

@@ -233,6 +233,44 @@ TEST_F(RemoveStopwordsTest, TableVersionChangesOnlyWhenTheFileChanged) {
   expectOpenError([&] { stopwords_.table(); }, "./hashed.dat");
 }
 
+// The load check of a table that another program may own: a check that
+// refuses ends the call; a file replaced while it was read and checked is
+// read again, so the table handed out is always of the file that passed.
+TEST_F(RemoveStopwordsTest, LoadCheckRefusesOrRereadsAReplacedTable) {
+  writeTable({"the"});
+  int checks = 0;
+  stopwords_.setLoadCheck([&] {
+    ++checks;
+    if (checks == 1) {
+      // Replaced while the first reading was being checked.
+      std::filesystem::remove(dir_.file("hashed.dat"));
+      writeTable({"cats"});
+    }
+  });
+  EXPECT_EQ(removeFrom("2:the 2:cats"), "2:the");
+  EXPECT_EQ(checks, 2);
+  // An unchanged file is not loaded, so not checked, again.
+  EXPECT_EQ(removeFrom("2:cats 2:dog"), "2:dog");
+  EXPECT_EQ(checks, 2);
+  stopwords_.setLoadCheck([] { failOnStderr("refused\n", 1); });
+  writeTable({"dog"});
+  expectFatal([&] { removeFrom("2:the"); }, ConsoleStream::kStderr, "refused\n", 1);
+}
+
+TEST_F(RemoveStopwordsTest, EveryTableOfTheProcessReadsThePathItWasGiven) {
+  makeDir(dir_.file("plan"));
+  writeFile(dir_.file("plan/hashed.dat"), std::to_string(stopwordHash("cats")) + " cats\n");
+  writeTable({"the"});
+  HashedStopwordFile::useTableAt("plan/hashed.dat");
+  HashedStopwordFile planTable;
+  const bool planned = planTable.table().contains("cats");
+  const std::string path = HashedStopwordFile::path();
+  HashedStopwordFile::useTableAt(HashedStopwordFile::kPath);
+  EXPECT_TRUE(planned);
+  EXPECT_EQ(path, "plan/hashed.dat");
+  EXPECT_TRUE(stopwords_.table().contains("the"));
+}
+
 TEST(StopwordTypesTest, RemovableTypesAreTheWordTypes) {
   struct TypeCase {
     int32_t type;
