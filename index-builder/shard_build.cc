@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/ordered_jobs.h"
+#include "index-builder/build_summary.h"
 #include "index-builder/fingerprint.h"
 #include "index-builder/index_output.h"
 #include "index-builder/indexing_pass.h"
@@ -27,6 +29,7 @@
 #include "index-store/vocabulary_file.h"
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
+#include "platform/terminal.h"
 #include "record-input/index_record_format.h"
 #include "text-analysis/document_feed.h"
 
@@ -414,6 +417,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 }
 
 void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
+  const auto started = std::chrono::steady_clock::now();
   const ShardPaths shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
   // The shards go to folders of a new generation: readers keep the index in
   // place until finishShardBuild replaces its manifest.
@@ -423,6 +427,7 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.
   TermTrie vocabulary;
   int64_t documentCount = 0;
+  BuildSummary summary;
   std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
   // Shards are spread over the threads; when there are fewer shards than
   // threads, each shard's passes share out the rest.
@@ -446,6 +451,8 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
       [&](size_t i) {
         addTermCounts(counted[i]->vocabulary, vocabulary);
         documentCount += counted[i]->documentCount;
+        summary.bytesRead += counted[i]->bytesRead;
+        summary.compressedBytesRead += counted[i]->compressedBytesRead;
         counted[i].reset();
       });
   vocabulary.numberTerms();
@@ -476,6 +483,17 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
         std::fflush(stdout);
       });
   finishShardBuild(vocabulary, sums, manifest, settings);
+
+  summary.documents = documentCount;
+  summary.terms = vocabulary.termCount();
+  summary.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  summary.showSeconds = isTerminal(stderr);
+  summary.counterShown = documentsDone >= kProgressInterval;
+  summary.where = "index in " + settings.indexDirectory() + ", " +
+                  std::to_string(manifest.shards.size()) +
+                  (manifest.shards.size() == 1 ? " shard" : " shards");
+  summary.print();
 }
 
 }  // namespace toolchain

@@ -14,6 +14,7 @@
 #include "base/atomic_file.h"
 #include "base/fatal_error.h"
 #include "base/progress_meter.h"
+#include "index-builder/build_summary.h"
 #include "index-builder/builder_state.h"
 #include "index-builder/index_output.h"
 #include "index-builder/indexing_pass.h"
@@ -156,35 +157,6 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   staged.commit(analysis.splitHyphens, state.jobs);
 }
 
-// "tarnix: 29000 documents, 101.3 MB, 361202 terms, 11.8 s; index in DIR" on
-// standard error after every build: the megabytes the documents' scans
-// read, then "(N MB compressed)" when compressed files were among them (their
-// size on disk). The seconds appear on a terminal only, so that a log of
-// the same build holds the same bytes. When standard output is the same
-// file and pass 2's counter left its line open, the summary starts a line
-// of its own.
-void printSummary(const BuilderState& state, int32_t termCount, double seconds, bool showSeconds,
-                  const std::string& where) {
-  std::string figures = std::to_string(state.documentCount) + " documents, ";
-  char number[64];
-  std::snprintf(number, sizeof number, "%.1f MB", static_cast<double>(state.bytesRead) / 1e6);
-  figures += number;
-  if (state.compressedBytesRead > 0) {
-    std::snprintf(number, sizeof number, " (%.1f MB compressed)",
-                  static_cast<double>(state.compressedBytesRead) / 1e6);
-    figures += number;
-  }
-  figures += ", " + std::to_string(termCount) + " terms";
-  if (showSeconds) {
-    std::snprintf(number, sizeof number, ", %.1f s", seconds);
-    figures += number;
-  }
-  std::fflush(stdout);
-  const bool lineOpen = !isTerminal(stdout) && state.showProgress &&
-                        state.documentsDone >= kProgressInterval && sameOpenFile(stdout, stderr);
-  std::fprintf(stderr, "%starnix: %s; %s\n", lineOpen ? "\n" : "", figures.c_str(), where.c_str());
-}
-
 }  // namespace
 
 void buildSingleIndex(const BuildSettings& settings) {
@@ -294,9 +266,17 @@ void buildSingleIndex(const BuildSettings& settings) {
   }
 
   removeFile(kModelScratchFile);
-  printSummary(*state, termCount, meter.secondsSinceStart(), meter.active(),
-               settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
-                                                   : "term weights in " + settings.outPutPath);
+  BuildSummary summary;
+  summary.documents = state->documentCount;
+  summary.bytesRead = state->bytesRead;
+  summary.compressedBytesRead = state->compressedBytesRead;
+  summary.terms = termCount;
+  summary.seconds = meter.secondsSinceStart();
+  summary.showSeconds = meter.active();
+  summary.counterShown = state->showProgress && state->documentsDone >= kProgressInterval;
+  summary.where = settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
+                                                      : "term weights in " + settings.outPutPath;
+  summary.print();
 }
 
 }  // namespace toolchain

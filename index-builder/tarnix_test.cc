@@ -350,12 +350,15 @@ TEST_F(TarnixTest, TraceFailures) {
   ASSERT_EQ(longName.size(), 102u);
   // With --trace a path longer than a docindex slot makes the build a
   // shard build (--shard-size auto), said once; the long path is kept whole.
+  // The shard build ends with the summary line as the single build does.
   RunResult tooLong =
       tarnix(work(), {"--trace", sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
   EXPECT_EQ(tooLong.status, 0);
   EXPECT_EQ(tooLong.err,
             "tarnix: the collection does not fit one document index (30011 documents, 100-byte "
-            "names): 2 documents in 1 shard (--shard-size auto)\n");
+            "names): 2 documents in 1 shard (--shard-size auto)\n"
+            "tarnix: 2 documents, 0.0 MB, 2 terms; index in " +
+                sandbox_.path("trace") + ", 1 shard\n");
   EXPECT_TRUE(fileExists(sandbox_.path("trace/shards")));
   EXPECT_NE(readFile(sandbox_.path("trace/docs/longpaths")).find(longName), std::string::npos);
   // Without the option the same collection is indexed.
