@@ -70,7 +70,8 @@ classify() {
   else echo other; fi
 }
 count() { local k; declare -A c=(); for k in "$@"; do c[$k]=$((${c[$k]:-0} + 1)); done
-  local out=""; for k in $(printf '%s\n' "${!c[@]}" | sort); do out+="$k ${c[$k]}, "; done; echo "${out%, }"; }
+  local out=""; while IFS= read -r k; do [[ -n $k ]] && out+="$k ${c[$k]}, "; done < <(printf '%s\n' "${!c[@]}" | sort)
+  echo "${out%, }"; }
 
 # 1. Two tarnix runs in one working folder; the user's own hashed.dat.
 outcomes=()
@@ -280,20 +281,22 @@ else
   row "tarnix onto a full tmpfs" "needs root" "skipped"
 fi
 
-# 6. A failed tarnix (a document path over 100 bytes) and its scratch files.
+# 6. A failed tarnix (a malformed record after good ones, found in pass 1)
+# and its scratch files.
 outcomes=()
 for ((i = 0; i < runs; i++)); do
-  l="$scratch/long-$i"; layout "$l"; mkdir -p "$l/longdocs"; use "$l" new-docs
-  echo "some words" > "$l/longdocs/$(printf 'x%.0s' $(seq 120))"
+  l="$scratch/bad-$i"; layout "$l"; mkdir -p "$l/records"; use "$l" new-docs
+  { for ((r = 0; r < 200; r++)); do printf 'r%d\tsome words of record %d\n' "$r" "$r"; done
+    echo "a line without its tab"; } > "$l/records/all.tsv"
   ((i % 2)) && echo "my table" > "$l/work/hashed.dat"
-  (cd "$l/work" && "$bin/tarnix" --trace ../index ../longdocs none ../stopwords.txt ../weights.txt) >/dev/null 2>&1; status=$?
+  (cd "$l/work" && "$bin/tarnix" --format tsv --trace ../index ../records none ../stopwords.txt ../weights.txt) >/dev/null 2>&1; status=$?
   left=$(ls "$l/work" | tr '\n' ' ')
   if [[ $status -eq 1 ]] && { { ((i % 2)) && [[ $left == "hashed.dat " && $(cat "$l/work/hashed.dat") == "my table" ]]; } || { ! ((i % 2)) && [[ -z $left ]]; }; }; then
     outcomes+=(clean)
-  else outcomes+=("left:$left"); fi
+  else outcomes+=("status $status, left:$left"); fi
   rm -rf "$l"
 done
-row "failed tarnix (path over 100 bytes), with and without a hashed.dat of one's own ($runs)" "status 1; work/ as before the run" "$(count "${outcomes[@]}")"
+row "failed tarnix (a malformed record after 200 good ones), with and without a hashed.dat of one's own ($runs)" "status 1; work/ as before the run" "$(count "${outcomes[@]}")"
 
 printf '\n| trial | expected | seen |\n|---|---|---|\n'
 for r in "${rows[@]}"; do IFS='|' read -r a b c <<<"$r"; printf '| %s | %s | %s |\n' "$a" "$b" "$c"; done
