@@ -41,14 +41,15 @@ class SampleIndex {
   ScratchDir dir_;
 };
 
+// Objects of their own, so that their folders go when the program ends.
 const SampleIndex& single() {
-  static const SampleIndex* index = new SampleIndex({});
-  return *index;
+  static const SampleIndex index({});
+  return index;
 }
 
 const SampleIndex& sharded() {
-  static const SampleIndex* index = new SampleIndex({"--shard-size", "8"});
-  return *index;
+  static const SampleIndex index({"--shard-size", "8"});
+  return index;
 }
 
 TEST(LoadedIndexTest, OptionsChooseWhatIsLoaded) {

@@ -80,15 +80,17 @@ class SearchIndex {
     return runIn(dir_.file("work"), programPath(program), arguments);
   }
 
+  // Objects of their own, so that their folders go when the program ends
+  // (each test runs as a program of its own).
   static const SearchIndex& get() {
-    static const SearchIndex* index = new SearchIndex;
-    return *index;
+    static const SearchIndex index;
+    return index;
   }
 
   // The same collection in shards of 8 documents.
   static const SearchIndex& sharded() {
-    static const SearchIndex* index = new SearchIndex(8);
-    return *index;
+    static const SearchIndex index(8);
+    return index;
   }
 
  private:
