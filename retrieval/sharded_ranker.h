@@ -47,9 +47,9 @@ class ShardedRanker {
   // output, status -1).
   ShardedRanker(const std::string& traceName, int jobs, bool verbose = false);
   // The same for an index whose manifest `manifest` and build identity
-  // `buildIdentity` (0 without a build record) its opener has read already.
-  ShardedRanker(const std::string& traceName, ShardManifest manifest, uint64_t buildIdentity,
-                int jobs, bool verbose = false);
+  // `identity` (0 without a build record) its opener has read already.
+  ShardedRanker(const std::string& traceName, ShardManifest manifest, uint64_t identity, int jobs,
+                bool verbose = false);
   ShardedRanker(const ShardedRanker&) = delete;
   ShardedRanker& operator=(const ShardedRanker&) = delete;
 
