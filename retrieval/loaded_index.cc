@@ -215,7 +215,12 @@ void LoadedIndex::checkUnchanged() const {
       BuildIdentity::refuseMixed(directory_.root(), "tarnix replaced it while it was read");
     }
   }
-  build_->check(directory_.root(), size_only_);
+  // The bytes were checked as the load read them; now the sizes alone, asked
+  // of the file system.
+  std::vector<std::string> every;
+  every.reserve(build_->files.size());
+  for (const BuildIdentity::Entry& entry : build_->files) every.push_back(entry.path);
+  build_->check(directory_.root(), every);
 }
 
 std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) {

@@ -16,7 +16,8 @@
 //      identity in their headers, and the text files they stand in for
 //      (DIR/docs/vocabulary, a model) are not read. After step 3 the record
 //      must still be the file read (a build that replaced the index
-//      meanwhile renamed another over it) and every file must have its size;
+//      meanwhile renamed another over it) and every file must have its size
+//      (asked of the file system; no file is read again);
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
 //      documents were);
 //   2. with shards (the build identity's layout, or without one, a shard
