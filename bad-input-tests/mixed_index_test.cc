@@ -5,12 +5,15 @@
 // An index without the record (built before tarnix wrote it) is read as
 // ever. A binary file (postings, lexicon) carries the id of its build, which
 // the readers compare at open: a file of another build is refused whatever
-// its size, also where the record checks only sizes.
+// its size, also where the record checks only sizes; it stands in for
+// the text file it was made from, which the readers then do not open.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -263,6 +266,77 @@ TEST(MixedIndexTest, ABinaryFileOfAnotherBuildIsRefusedAtOpenWhateverItsSize) {
       EXPECT_NE(run.err.find("tarnix --postings-only DIR writes the " + c.kind + " file again"),
                 std::string::npos)
           << run.err;
+    }
+  }
+}
+
+// The files below ../trace that a run of `program` with `arguments` opened
+// (as strace saw its successful openat calls), each with how often; none
+// when strace cannot trace here (the test then skips).
+std::optional<std::map<std::string, int>> indexOpens(const PipelineSandbox& sandbox,
+                                                     const std::string& program,
+                                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> traced = {
+      "-f", "-e", "trace=openat", "-o", sandbox.path("opens.txt"), programPath(program)};
+  traced.insert(traced.end(), arguments.begin(), arguments.end());
+  const RunResult run = runIn(sandbox.path("work"), "/usr/bin/strace", traced);
+  if (run.status != 0) return std::nullopt;
+  std::map<std::string, int> opens;
+  const std::string lines = sandbox.read("opens.txt");
+  size_t start = 0;
+  while (start < lines.size()) {
+    size_t end = lines.find('\n', start);
+    if (end == std::string::npos) end = lines.size();
+    const std::string_view line(lines.data() + start, end - start);
+    start = end + 1;
+    const size_t quote = line.find("\"../trace/");
+    if (quote == std::string_view::npos || line.find("= -1 ") != std::string_view::npos) continue;
+    const size_t close = line.find('"', quote + 1);
+    ++opens[std::string(line.substr(quote + 1, close - quote - 1))];
+  }
+  return opens;
+}
+
+// An index with binary files is opened once per run: each of its files is
+// opened at most once, and the text files the binary files stand in for
+// (the vocabulary, the models) not at all, by search (words, --json) and by
+// marlet --rank, for one document index and for shards.
+TEST(MixedIndexTest, AnIndexWithBinaryFilesIsOpenedOnceWithoutItsTextFiles) {
+  if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
+  const std::vector<std::string> kSingle;
+  const std::vector<std::string> kShards = {"--shard-size", "2"};
+  struct Run {
+    const char* program;
+    std::vector<std::string> arguments;
+  };
+  const Run kRuns[] = {
+      {"search", {"../trace", "galaxies"}},
+      {"search", {"--json", "../trace", "retrieval", "galaxies"}},
+      {"marlet", {"--rank", "10", "../queries", "../trace", "../thesaurus.txt", "1", "1"}},
+  };
+  for (const std::vector<std::string>& options : {kSingle, kShards}) {
+    PipelineSandbox sandbox;
+    sandbox.writeStandardCollection();
+    sandbox.writeStandardQueries();
+    build(sandbox, options);
+    for (const Run& run : kRuns) {
+      if (std::string(run.program) == "search" && !fileExists(programPath("search"))) continue;
+      SCOPED_TRACE(std::string(run.program) + (options.empty() ? "" : " on shards"));
+      const std::optional<std::map<std::string, int>> opens =
+          indexOpens(sandbox, run.program, run.arguments);
+      if (!opens.has_value()) GTEST_SKIP() << "strace cannot trace here";
+      EXPECT_EQ(opens->count("../trace/docs/build"), 1u);
+      EXPECT_EQ(opens->count("../trace/docs/postings") + opens->count("../trace/shards"), 1u);
+      for (const auto& [path, count] : *opens) {
+        SCOPED_TRACE(path);
+        if (path.find("/queryvectors/") != std::string::npos ||
+            path.starts_with("../trace/queryname.txt")) {
+          continue;  // marlet's outputs
+        }
+        EXPECT_EQ(count, 1);
+        EXPECT_FALSE(path.ends_with("/vocabulary"));
+        EXPECT_FALSE(path.ends_with("/model"));
+      }
     }
   }
 }

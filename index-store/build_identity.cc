@@ -187,13 +187,22 @@ std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {
   if (!pathExists(path)) return std::nullopt;
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) refuseMixed(directory, failureDetail("cannot open", path, errno));
+  std::string text;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
+  return parse(directory, path, text);
+}
+
+BuildIdentity BuildIdentity::parse(const std::string& directory, const std::string& path,
+                                   std::string_view text) {
   BuildIdentity identity;
   bool hasAnalysis = false;
   bool hasLayout = false;
-  LineReader reader(file.get());
-  std::string_view line;
-  while (reader.next(line)) {
-    line = dropCarriageReturn(line);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = dropCarriageReturn(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     bool ok = false;
     if (line.starts_with(kBuild)) {
       identity.id = std::string(line.substr(kBuild.size()));
@@ -229,7 +238,10 @@ std::optional<BuildIdentity> BuildIdentity::read(const std::string& directory) {
   return identity;
 }
 
-void BuildIdentity::check(const std::string& directory) const {
+void BuildIdentity::check(const std::string& directory) const { check(directory, {}); }
+
+void BuildIdentity::check(const std::string& directory,
+                          const std::vector<std::string>& sizeOnly) const {
   for (const Entry& entry : files) {
     FileIdentity file;
     if (!fileIdentity(join(directory, entry.path), file)) {
@@ -239,12 +251,27 @@ void BuildIdentity::check(const std::string& directory) const {
       refuseMixed(directory, entry.path + " has " + std::to_string(file.size) + " bytes, build " +
                                  id + " wrote " + std::to_string(entry.size));
     }
-    if (entry.size <= kHashCheckedBytes) {
+    if (entry.size <= kHashCheckedBytes &&
+        std::find(sizeOnly.begin(), sizeOnly.end(), entry.path) == sizeOnly.end()) {
       int64_t size = 0;
       uint64_t hash = 0;
       if (!hashFile(join(directory, entry.path), size, hash) || hexOf(hash) != entry.hash) {
         refuseMixed(directory, entry.path + " is not the file build " + id + " wrote");
       }
+    }
+  }
+}
+
+void BuildIdentity::checkBytes(const std::string& directory, const std::string& path,
+                               std::string_view bytes) const {
+  for (const Entry& entry : files) {
+    if (entry.path != path) continue;
+    if (static_cast<int64_t>(bytes.size()) != entry.size) {
+      refuseMixed(directory, entry.path + " has " + std::to_string(bytes.size()) +
+                                 " bytes, build " + id + " wrote " + std::to_string(entry.size));
+    }
+    if (entry.size <= kHashCheckedBytes && hexOf(addBytes(kHashStart, bytes)) != entry.hash) {
+      refuseMixed(directory, entry.path + " is not the file build " + id + " wrote");
     }
   }
 }

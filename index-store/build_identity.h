@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace toolchain {
@@ -90,6 +91,10 @@ struct BuildIdentity {
   // DIR/docs/build. A file that cannot be read or parsed counts as a mixed
   // index (see refuseMixed).
   static std::optional<BuildIdentity> read(const std::string& directory);
+  // The identity whose record `text` holds, the bytes of the build record
+  // `path` of the index directory `directory`; fatal conditions as read's.
+  static BuildIdentity parse(const std::string& directory, const std::string& path,
+                             std::string_view text);
 
   // Files up to this size are checked by their bytes, larger ones by their
   // size (they are read in full by the loaders, which a second reading
@@ -99,6 +104,16 @@ struct BuildIdentity {
   // Ends the run unless every file listed exists below `directory` with its
   // size, and, up to kHashCheckedBytes, its hash (see refuseMixed).
   void check(const std::string& directory) const;
+  // As check(directory), but the files of `sizeOnly` (paths as listed) are
+  // checked by their size alone, without opening them: those a reader does
+  // not read (a text file its binary file stands in for), or whose bytes it
+  // checks as it reads them (checkBytes).
+  void check(const std::string& directory, const std::vector<std::string>& sizeOnly) const;
+  // Ends the run as check() does unless `bytes`, the content a reader read of
+  // the listed file `path`, are those of the record (their size and, up to
+  // kHashCheckedBytes, their hash). Nothing to check for a file not listed.
+  void checkBytes(const std::string& directory, const std::string& path,
+                  std::string_view bytes) const;
 
   // Ends the run: "<program>: the index in '<directory>' is incomplete or
   // mixed (<why>); run tarnix again\n" on standard error, status 1.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/detail_line.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -92,6 +94,56 @@ TEST(BuildIdentityTest, TheIdIsThatOfTheTextFilesTheBinaryFilesAreMadeFrom) {
   EXPECT_NE(text.idValue(), 0u);
   EXPECT_TRUE(BuildIdentity::isContentFile("shard-0012/docs/longpaths"));
   EXPECT_FALSE(BuildIdentity::isContentFile("docs/lexicon"));
+}
+
+// A record read from its bytes is the one written; the files a reader checks
+// by their size alone are not read (a changed one of the same size passes),
+// every other one by its bytes, and the bytes a reader holds are checked
+// against the record without opening the file.
+TEST(BuildIdentityTest, FilesAreCheckedBySizeOrByTheBytesAReaderHolds) {
+  ScratchDir dir;
+  makeDir(dir.file("docs"));
+  writeFile(dir.file("docs/vocabulary"), "a vocabulary\n");
+  writeFile(dir.file("docs/hashed.dat"), "a stopword table");
+  const BuildIdentity written =
+      BuildIdentity::measure(dir.path(), {"docs/vocabulary", "docs/hashed.dat"}, true, false);
+  written.write(dir.file("docs/build"));
+  const BuildIdentity read =
+      BuildIdentity::parse(dir.path(), dir.file("docs/build"), readFile(dir.file("docs/build")));
+  EXPECT_TRUE(read.sameAs(written));
+  EXPECT_TRUE(read.splitHyphens);
+
+  // Same size, other bytes.
+  writeFile(dir.file("docs/vocabulary"), "a vocabularx\n");
+  read.check(dir.path(), {"docs/vocabulary"});
+  const std::string start =
+      detailProgramName() + ": the index in '" + dir.path() + "' is incomplete or mixed (";
+  expectFatal(
+      [&] { read.check(dir.path()); }, ConsoleStream::kStderr,
+      start + "docs/vocabulary is not the file build " + read.id + " wrote); run tarnix again\n",
+      1);
+  struct BytesCase {
+    const char* path;
+    std::string bytes;
+    std::string refusal;  // empty: accepted
+  };
+  const BytesCase kCases[] = {
+      {"docs/hashed.dat", "a stopword table", ""},
+      {"docs/hashed.dat", "a stopword tablE",
+       "docs/hashed.dat is not the file build " + read.id + " wrote"},
+      {"docs/hashed.dat", "a stopword",
+       "docs/hashed.dat has 10 bytes, build " + read.id + " wrote 16"},
+      {"docs/analysis", "not listed", ""},
+  };
+  for (const BytesCase& c : kCases) {
+    SCOPED_TRACE(c.bytes);
+    if (c.refusal.empty()) {
+      read.checkBytes(dir.path(), c.path, c.bytes);
+    } else {
+      expectFatal([&] { read.checkBytes(dir.path(), c.path, c.bytes); }, ConsoleStream::kStderr,
+                  start + c.refusal + "); run tarnix again\n", 1);
+    }
+  }
 }
 
 }  // namespace

@@ -47,7 +47,12 @@ std::unique_ptr<LexiconFile> openIndexLexicon(const std::string& docsDirectory,
                                  : failureDetail("cannot map", path, errorCode);
     return nullptr;
   }
-  if (buildIdentity != 0) file->checkBuildIdentity(buildIdentity);
+  // The identity of the index's build ties the file to the vocabulary it
+  // was made from; without one, a sample of the vocabulary file does.
+  if (buildIdentity != 0) {
+    file->checkBuildIdentity(buildIdentity);
+    return file;
+  }
   const std::optional<FileSample> vocabulary =
       FileSample::of(docsDirectory + "/" + kVocabularyFile);
   if (!vocabulary.has_value() || vocabulary->bytes != file->header().vocabularyBytes ||

@@ -2,9 +2,10 @@
 // vocabulary file beside it (tarnix, after the vocabulary; tarnix
 // --postings-only for an index made before lexicon files existed) and
 // opening it for the query programs when it belongs to that vocabulary
-// file: it was made from a file of the vocabulary's size whose first and
-// last 64 KiB it has (file_sample.h). Otherwise the readers read the text
-// vocabulary.
+// file: its header carries the build identity of the index's record, or,
+// for an index without a record, it was made from a file of the
+// vocabulary's size whose first and last 64 KiB it has (file_sample.h).
+// Otherwise the readers read the text vocabulary.
 #ifndef INDEX_STORE_INDEX_LEXICON_H_
 #define INDEX_STORE_INDEX_LEXICON_H_
 

@@ -238,9 +238,13 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
                                  : failureDetail("cannot map", path, errorCode);
     return nullptr;
   }
-  // A file of another build is refused; one older than the text files of an
-  // index without a build record is passed over for them.
-  if (buildIdentity != 0) file->checkBuildIdentity(buildIdentity);
+  // A file of another build is refused; one of this build belongs to the
+  // model by its identity, and the model is not read. One older than the
+  // text files of an index without a build record is passed over for them.
+  if (buildIdentity != 0) {
+    file->checkBuildIdentity(buildIdentity);
+    return file;
+  }
   PostingsIdentity model;
   if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
       model.modelBytes != file->header().modelBytes ||

@@ -4,10 +4,11 @@
 // ranking when it belongs to the text files beside it.
 //
 // A docs folder's postings file belongs to its index when its build identity
-// is the index's (build_identity.h; a file of another build is refused) and
-// its model file has the size and the first and last 64 KiB the postings
-// file was made from (a sample that costs two reads, not a pass over the
-// model); otherwise the readers rank from the text files.
+// is the index's (build_identity.h; a file of another build is refused),
+// compared in the header without reading the model; for an index without a
+// build record, when its model file has the size and the first and last
+// 64 KiB the postings file was made from (a sample that costs two reads, not
+// a pass over the model); otherwise the readers rank from the text files.
 #ifndef INDEX_STORE_INDEX_POSTINGS_H_
 #define INDEX_STORE_INDEX_POSTINGS_H_
 
@@ -73,7 +74,8 @@ void writePostingsImage(const std::string& docsDirectory, const std::string& ima
 void writeIndexPostings(const std::string& indexRoot, int jobs = 1);
 
 // The postings file of `docsDirectory` when there is one that belongs to
-// the index `buildIdentity` names; otherwise null, with `whyNot` saying why
+// the index `buildIdentity` names (its header's identity; with 0, an index
+// without a build record, the model's sample); otherwise null, with `whyNot` saying why
 // ("no postings file", "the postings file is older than the model", ...).
 // A file that is there but damaged, of another major version or, when
 // `buildIdentity` is not 0, of another build is refused (PostingsFile's

@@ -80,14 +80,22 @@ ShardManifest ShardManifest::read(const std::string& path) {
     failOnStderr("Error: Unable to open shard manifest '" + path + "'\n", 1,
                  failureDetail("cannot open", path, errno));
   }
+  std::string text;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) text.append(chunk, got);
+  return parse(path, text);
+}
+
+ShardManifest ShardManifest::parse(const std::string& path, std::string_view text) {
   ShardManifest manifest;
   // The folders met so far: a manifest that names one twice would rank its
   // documents twice.
   std::unordered_set<std::string> folders;
-  LineReader reader(file.get());
-  std::string_view line;
-  while (reader.next(line)) {
-    line = dropCarriageReturn(line);
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view line = dropCarriageReturn(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     const size_t blank = line.find(' ');
     bool ok = blank != std::string_view::npos && blank > 0 && blank + 1 < line.size();
     Shard shard;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "index-store/index_directory.h"
@@ -63,6 +64,9 @@ struct ShardManifest {
   // folderName gives (nor ".") or is named by an earlier line, with a detail
   // line that says so.
   static ShardManifest read(const std::string& path);
+  // The manifest whose bytes `text` are, read from `path` (named in the
+  // messages); fatal conditions those of read() for its lines.
+  static ShardManifest parse(const std::string& path, std::string_view text);
 };
 
 }  // namespace toolchain

@@ -25,6 +25,17 @@ bool fileIdentity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
+bool openFileIdentity(std::FILE* file, FileIdentity& identity) {
+  struct stat status;
+  if (file == nullptr || fstat(fileno(file), &status) != 0) return false;
+  identity.device = static_cast<uint64_t>(status.st_dev);
+  identity.inode = static_cast<uint64_t>(status.st_ino);
+  identity.size = static_cast<int64_t>(status.st_size);
+  identity.modifiedSeconds = static_cast<int64_t>(status.st_mtim.tv_sec);
+  identity.modifiedNanoseconds = static_cast<int64_t>(status.st_mtim.tv_nsec);
+  return true;
+}
+
 bool makeDirectories(const std::string& path) {
   if (path.empty()) return false;
   // Create each prefix that ends before a separator, then the whole path.

@@ -3,6 +3,7 @@
 #define PLATFORM_FILE_SYSTEM_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace toolchain {
@@ -22,6 +23,9 @@ struct FileIdentity {
 // Fills `identity` for the file at `path` and returns true; false when the
 // path cannot be examined.
 bool fileIdentity(const std::string& path, FileIdentity& identity);
+// The identity of the open file `file` (what its descriptor refers to, however
+// its path has been renamed over since); false when it cannot be found.
+bool openFileIdentity(std::FILE* file, FileIdentity& identity);
 
 // Creates `path` and every missing parent, like "mkdir -p". Returns true when
 // the directory exists afterwards.

@@ -14,7 +14,8 @@ MappedFile::MappedFile(MappedFile&& other) noexcept
     : address_(std::exchange(other.address_, nullptr)),
       size_(std::exchange(other.size_, 0)),
       open_(std::exchange(other.open_, false)),
-      error_code_(other.error_code_) {}
+      error_code_(other.error_code_),
+      opened_regular_(other.opened_regular_) {}
 
 MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   if (this != &other) {
@@ -23,6 +24,7 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
     size_ = std::exchange(other.size_, 0);
     open_ = std::exchange(other.open_, false);
     error_code_ = other.error_code_;
+    opened_regular_ = other.opened_regular_;
   }
   return *this;
 }
@@ -49,8 +51,10 @@ MappedFile MappedFile::open(const std::string& path) {
   } else if (!S_ISREG(status.st_mode)) {
     mapped.error_code_ = EINVAL;
   } else if (status.st_size == 0) {
+    mapped.opened_regular_ = true;
     mapped.open_ = true;
   } else {
+    mapped.opened_regular_ = true;
     const size_t size = static_cast<size_t>(status.st_size);
     void* address = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (address == MAP_FAILED) {

@@ -28,6 +28,9 @@ class MappedFile {
 
   bool isOpen() const { return open_; }
   int errorCode() const { return error_code_; }
+  // True when the file opened as a regular file, even if mapping it then
+  // failed: a caller that can read it otherwise need not open it to know.
+  bool openedRegular() const { return opened_regular_; }
   // The file's bytes (empty when closed or empty).
   std::span<const std::byte> bytes() const {
     return {static_cast<const std::byte*>(address_), size_};
@@ -40,6 +43,7 @@ class MappedFile {
   size_t size_ = 0;
   bool open_ = false;
   int error_code_ = 0;
+  bool opened_regular_ = false;
 };
 
 }  // namespace toolchain

@@ -24,57 +24,63 @@ namespace toolchain {
 
 namespace {
 
-// The bytes of the files that change when a build replaces the index in
-// `directory`: its build record and its manifest ("" for a file that is not
-// there).
-std::string replacementMarks(const std::string& directory) {
-  std::string marks;
-  const IndexDirectory index(directory);
-  for (const std::string& path :
-       {index.docsFile(BuildIdentity::kFileName), index.shardManifest()}) {
-    File file = File::openRegularForReading(path);
-    if (file.isOpen()) {
-      char chunk[4096];
-      size_t got = 0;
-      while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) marks.append(chunk, got);
-    }
-    marks.push_back('\0');
-  }
-  return marks;
+// The bytes and identity of the file at `path`, or none when it is not there
+// (or cannot be opened).
+std::optional<std::string> readMark(const std::string& path, FileIdentity& identity) {
+  identity = FileIdentity();
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) return std::nullopt;
+  openFileIdentity(file.get(), identity);
+  std::string bytes;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+  return bytes;
 }
 
 }  // namespace
 
+LoadedIndex::Marks LoadedIndex::readMarks(const std::string& directory) {
+  const IndexDirectory index(directory);
+  Marks marks;
+  marks.record = readMark(index.docsFile(BuildIdentity::kFileName), marks.recordFile);
+  marks.manifest = readMark(index.shardManifest(), marks.manifestFile);
+  return marks;
+}
+
 LoadedIndex::LoadedIndex(const std::string& directory, const Options& options)
     : directory_(directory) {
-  const std::string before = replacementMarks(directory);
+  // The build record and the manifest are read once: the load parses these
+  // bytes, and a failed load compares them with what is there afterwards.
+  const Marks before = readMarks(directory);
+  Marks after;
   try {
-    load(options);
+    load(options, before);
     return;
   } catch (const FatalError&) {
     if (options.afterFailedLoad) options.afterFailedLoad();
-    std::string after = replacementMarks(directory);
-    if (after == before) {
+    after = readMarks(directory);
+    if (after.sameBytes(before)) {
       // A build between its last two renames (the new DIR/docs beside the
       // old manifest) takes a moment to make the second.
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      after = replacementMarks(directory);
+      after = readMarks(directory);
     }
-    if (after == before) throw;
+    if (after.sameBytes(before)) throw;
     // The build is replacing the index: once its renames hold still (10 ms,
     // for at most a fifth of a second), the second attempt meets what it
     // made.
     for (int wait = 0; wait < 20; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      std::string now = replacementMarks(directory);
-      if (now == after) break;
+      Marks now = readMarks(directory);
+      if (now.sameBytes(after)) break;
       after = std::move(now);
     }
   }
   // The load straddled a replacement of the index: once more, on what is
   // there now.
   reset();
-  load(options);
+  load(options, after);
 }
 
 void LoadedIndex::reset() {
@@ -90,23 +96,40 @@ void LoadedIndex::reset() {
   document_count_ = 0;
   log_document_count_ = 0.0f;
   build_.reset();
+  manifest_.reset();
+  size_only_.clear();
   loaded_ = false;
 }
 
-void LoadedIndex::load(const Options& options) {
+void LoadedIndex::load(const Options& options, const Marks& marks) {
   const std::string& directory = directory_.root();
   // The files must be those one build wrote: checked before they are read
-  // and again once they are (a build that replaced the index meanwhile
-  // changed its identity).
-  build_ = BuildIdentity::read(directory);
+  // and, once they are, the record must still be the one read (a build that
+  // replaced the index meanwhile renamed a new one over it).
+  const std::string recordPath = directory_.docsFile(BuildIdentity::kFileName);
+  if (marks.record.has_value()) {
+    build_ = BuildIdentity::parse(directory, recordPath, *marks.record);
+    record_file_ = marks.recordFile;
+  } else if (pathExists(recordPath)) {
+    // There but not readable: refused as the record's reader refuses it.
+    build_ = BuildIdentity::read(directory);
+  }
   analysis_.splitHyphens = IndexAnalysis::read(directory).splitHyphens;
+  const bool sharded = build_.has_value()
+                           ? build_->sharded
+                           : marks.manifest.has_value() || pathExists(directory_.shardManifest());
   if (build_.has_value()) {
-    build_->check(directory);
+    size_only_ = sizeOnlyFiles(*build_);
+    build_->check(directory, size_only_);
+    if (marks.manifest.has_value()) {
+      build_->checkBytes(directory, kShardManifestFile, *marks.manifest);
+    }
     if (build_->splitHyphens != analysis_.splitHyphens) {
       BuildIdentity::refuseMixed(directory, "docs/analysis is not the one its build wrote");
     }
   }
-  const bool sharded = build_.has_value() ? build_->sharded : isSharded(directory);
+  if (sharded && options.shardsRefusedFor.has_value()) refuseShardsFor(*options.shardsRefusedFor);
+  const bool feedback = options.feedback || (options.feedbackUnlessSharded && !sharded);
   if (sharded) {
     // An index of shards: its ranker loads the shards itself.
     loadVocabulary(options.loadJobs, options.verbose);
@@ -114,7 +137,10 @@ void LoadedIndex::load(const Options& options) {
       failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
     }
     refuseShardsFor(options.scoring.kind);
-    sharded_.emplace(directory, options.shardJobs, options.verbose);
+    const std::string manifestPath = directory_.shardManifest();
+    manifest_ = marks.manifest.has_value() ? ShardManifest::parse(manifestPath, *marks.manifest)
+                                           : ShardManifest::read(manifestPath);
+    sharded_.emplace(directory, *manifest_, buildIdentity(), options.shardJobs, options.verbose);
     document_count_ = sharded_->documentCount();
   } else {
     loadSingle(options.loadJobs, options.verbose);
@@ -156,7 +182,7 @@ void LoadedIndex::load(const Options& options) {
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   }
   ranker_->setScoringModel(options.scoring);
-  if (options.feedback) rows_.emplace(ranker_->postings());
+  if (feedback) rows_.emplace(ranker_->postings());
 }
 
 void LoadedIndex::refuseShardsFor(ScoringModel::Kind kind) {
@@ -178,13 +204,58 @@ void LoadedIndex::checkUnchanged() const {
   // Shards whose files the load holds open: what ranking read is what the
   // load checked, whatever has replaced the index since.
   if (loaded_ && sharded_.has_value() && sharded_->filesPinned()) return;
-  const std::optional<BuildIdentity> now = BuildIdentity::read(directory_.root());
-  // The whole record: a build of the same text in other shard folders has
-  // the same id.
-  if (!now.has_value() || !now->sameAs(*build_)) {
-    BuildIdentity::refuseMixed(directory_.root(), "tarnix replaced it while it was read");
+  // A build writes its record last, through a rename: the same file, by its
+  // identity, is the same record, and nothing is read again.
+  FileIdentity now;
+  if (!fileIdentity(directory_.docsFile(BuildIdentity::kFileName), now) || now != record_file_) {
+    const std::optional<BuildIdentity> again = BuildIdentity::read(directory_.root());
+    // The whole record: a build of the same text in other shard folders has
+    // the same id.
+    if (!again.has_value() || !again->sameAs(*build_)) {
+      BuildIdentity::refuseMixed(directory_.root(), "tarnix replaced it while it was read");
+    }
   }
-  build_->check(directory_.root());
+  // The bytes were checked as the load read them; now the sizes alone, asked
+  // of the file system.
+  std::vector<std::string> every;
+  every.reserve(build_->files.size());
+  for (const BuildIdentity::Entry& entry : build_->files) every.push_back(entry.path);
+  build_->check(directory_.root(), every);
+}
+
+std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) {
+  // The binary files are tied to the record by the identity in their
+  // headers; the text files they stand in for are not read; the manifest and
+  // the stopword table are checked from the bytes the load reads.
+  auto listed = [&](const std::string& path) {
+    return std::any_of(build.files.begin(), build.files.end(),
+                       [&](const BuildIdentity::Entry& entry) { return entry.path == path; });
+  };
+  std::vector<std::string> sizeOnly;
+  for (const BuildIdentity::Entry& entry : build.files) {
+    const size_t slash = entry.path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : entry.path.substr(0, slash + 1);
+    const std::string_view name = std::string_view(entry.path).substr(folder.size());
+    const bool standIn = (name == kVocabularyFile && listed(folder + kLexiconFile)) ||
+                         (name == kModelFile && listed(folder + kPostingsFile));
+    if (name == kLexiconFile || name == kPostingsFile || name == kHashedStopwordFile ||
+        entry.path == kShardManifestFile || standIn) {
+      sizeOnly.push_back(entry.path);
+    }
+  }
+  return sizeOnly;
+}
+
+void LoadedIndex::checkRead(const std::string& path) const {
+  if (!build_.has_value() ||
+      std::find(size_only_.begin(), size_only_.end(), path) == size_only_.end()) {
+    return;
+  }
+  // A text file read after all although the record lists a binary file for
+  // it: checked by its bytes as every file read is.
+  BuildIdentity one = *build_;
+  std::erase_if(one.files, [&](const BuildIdentity::Entry& entry) { return entry.path != path; });
+  one.check(directory_.root());
 }
 
 uint64_t LoadedIndex::buildIdentity() const { return build_.has_value() ? build_->idValue() : 0; }
@@ -213,6 +284,7 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
         return;
       }
       if (verbose) printDetailLine("ranking from the text files: " + whyNot);
+      checkRead(std::string(kDocsFolder) + "/" + kModelFile);
       document_count_ = model_.readMatrix(directory_.docsFile(kModelFile), jobs);
     } catch (...) {
       modelFailure = std::current_exception();
@@ -241,6 +313,7 @@ void LoadedIndex::loadVocabulary(int jobs, bool verbose) {
     return;
   }
   if (verbose) printDetailLine("reading the text vocabulary: " + whyNot);
+  checkRead(std::string(kDocsFolder) + "/" + kVocabularyFile);
   VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, jobs);
 }
 
@@ -252,6 +325,17 @@ void LoadedIndex::loadStopwords() {
                  failureDetail("cannot open", path, errno) +
                      " (tarnix --trace keeps its stopword table there; index the collection "
                      "again)");
+  }
+  if (build_.has_value()) {
+    // Its bytes are checked against the record as they are read, then read
+    // as the table from the start of the same open file.
+    std::string bytes;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+    build_->checkBytes(directory_.root(), std::string(kDocsFolder) + "/" + kHashedStopwordFile,
+                       bytes);
+    std::rewind(file.get());
   }
   stopwords_ = readStopwordTable(file);
 }

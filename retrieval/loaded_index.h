@@ -10,8 +10,14 @@
 //   0. the build identity DIR/docs/build when there is one
 //      (index-store/build_identity.h): every file it lists must have its
 //      size, the analysis settings must match, and its layout (one document
-//      index or shards) decides the next steps; it is read again after
-//      step 3, and a build that replaced the index meanwhile is refused;
+//      index or shards) decides the next steps. The small files it lists
+//      are checked by their bytes, read once: the manifest and the stopword
+//      table from what the load reads of them; the binary files by the
+//      identity in their headers, and the text files they stand in for
+//      (DIR/docs/vocabulary, a model) are not read. After step 3 the record
+//      must still be the file read (a build that replaced the index
+//      meanwhile renamed another over it) and every file must have its size
+//      (asked of the file system; no file is read again);
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
 //      documents were);
 //   2. with shards (the build identity's layout, or without one, a shard
@@ -43,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "index-store/build_identity.h"
 #include "index-store/doc_term_matrix.h"
@@ -51,8 +58,10 @@
 #include "index-store/index_directory.h"
 #include "index-store/lexicon_file.h"
 #include "index-store/postings_file.h"
+#include "index-store/shard_manifest.h"
 #include "index-store/term_trie.h"
 #include "index-store/vocabulary_view.h"
+#include "platform/file_system.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/document_rows.h"
@@ -97,6 +106,13 @@ class LoadedIndex {
     // needs an index of one document index, not of shards\n", standard
     // error, status 1).
     ScoringModel scoring;
+    // Keep the rows, as feedback does, when the index is one document
+    // index; an index of shards is then loaded without them, not refused.
+    bool feedbackUnlessSharded = false;
+    // The score the caller will rank with: an index of shards is refused for
+    // it as for options.scoring (refuseShardsFor), before its vocabulary is
+    // read.
+    std::optional<ScoringModel::Kind> shardsRefusedFor;
     // Called when a load has failed, before the index is looked at again to
     // tell whether a build replaced it meanwhile: a test stands in here for
     // the step of a build that a real reader's load would straddle.
@@ -129,6 +145,12 @@ class LoadedIndex {
   void checkUnchanged() const;
 
   const IndexDirectory& directory() const { return directory_; }
+  // The build record the load checked the index against; null for an index
+  // made before builds recorded themselves.
+  const BuildIdentity* build() const { return build_.has_value() ? &*build_ : nullptr; }
+  // The manifest of an index of shards (null for one document index), as
+  // the load read it.
+  const ShardManifest* manifest() const { return manifest_.has_value() ? &*manifest_ : nullptr; }
   // How the index's documents were analysed (DIR/docs/analysis): queries
   // are scanned with these settings.
   const AnalysisSettings& analysis() const { return analysis_; }
@@ -162,8 +184,27 @@ class LoadedIndex {
   const ShardedRanker* sharded() const { return sharded_.has_value() ? &*sharded_ : nullptr; }
 
  private:
-  // One attempt at the load: what the constructor promises.
-  void load(const Options& options);
+  // The build record and the manifest as one look at the directory found
+  // them: their bytes (none for a file that is not there) and which files
+  // they were.
+  struct Marks {
+    std::optional<std::string> record;
+    FileIdentity recordFile;
+    std::optional<std::string> manifest;
+    FileIdentity manifestFile;
+    bool sameBytes(const Marks& other) const {
+      return record == other.record && manifest == other.manifest;
+    }
+  };
+  static Marks readMarks(const std::string& directory);
+  // The files of `build` checked by their size alone (see step 0).
+  static std::vector<std::string> sizeOnlyFiles(const BuildIdentity& build);
+  // Checks by its bytes the listed file `path` that the load reads although
+  // it was left to its size (a text file whose binary file did not serve).
+  void checkRead(const std::string& path) const;
+  // One attempt at the load, from the record and manifest in `marks`: what
+  // the constructor promises.
+  void load(const Options& options, const Marks& marks);
   // Drops what a failed load read, for another attempt.
   void reset();
   void loadSingle(int jobs, bool verbose);
@@ -177,6 +218,11 @@ class LoadedIndex {
 
   IndexDirectory directory_;
   std::optional<BuildIdentity> build_;
+  // The record's file as read, and the files it lists that are checked by
+  // their size alone.
+  FileIdentity record_file_;
+  std::vector<std::string> size_only_;
+  std::optional<ShardManifest> manifest_;
   AnalysisSettings analysis_;
   TermTrie vocabulary_;
   std::unique_ptr<LexiconFile> lexicon_;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "index-store/sparse_vector.h"
 #include "test-support/fatal_capture.h"
@@ -301,6 +302,50 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
   }
   EXPECT_EQ(rankAll(index), expected);
   index.checkUnchanged();
+}
+
+// After the load, the record must still be the file the load read: a record
+// renamed over it that records the same build passes (a rebuild of the same
+// text), one of another build is refused, and so is a listed file that no
+// longer has its size.
+TEST(LoadedIndexTest, TheRecordIsCheckedOnceLoadedWithoutReadingTheIndexAgain) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  const std::string index = dir.file("index");
+  fs::copy(single().directory(), index, fs::copy_options::recursive);
+  const std::string record = index + "/docs/build";
+  const std::string bytes = readFile(record);
+  const LoadedIndex loaded(index, {});
+  ASSERT_NE(loaded.build(), nullptr);
+  EXPECT_EQ(loaded.manifest(), nullptr);
+  loaded.checkUnchanged();
+
+  writeFile(record + ".new", bytes);
+  fs::rename(record + ".new", record);
+  loaded.checkUnchanged();
+
+  std::string other = bytes;
+  other.replace(other.find("build ") + 6, 4, other.substr(6, 4) == "0000" ? "1111" : "0000");
+  writeFile(record + ".new", other);
+  fs::rename(record + ".new", record);
+  expectFatal([&] { loaded.checkUnchanged(); }, ConsoleStream::kStderr,
+              detailProgramName() + ": the index in '" + index +
+                  "' is incomplete or mixed (tarnix replaced it while it was read); run tarnix "
+                  "again\n",
+              1);
+
+  writeFile(record + ".new", bytes);
+  fs::rename(record + ".new", record);
+  loaded.checkUnchanged();
+  const std::string table = index + "/docs/hashed.dat";
+  const std::string stopwords = readFile(table);
+  writeFile(table, stopwords + "x");
+  expectFatal([&] { loaded.checkUnchanged(); }, ConsoleStream::kStderr,
+              detailProgramName() + ": the index in '" + index +
+                  "' is incomplete or mixed (docs/hashed.dat has " +
+                  std::to_string(stopwords.size() + 1) + " bytes, build " + loaded.build()->id +
+                  " wrote " + std::to_string(stopwords.size()) + "); run tarnix again\n",
+              1);
 }
 
 }  // namespace

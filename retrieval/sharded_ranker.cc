@@ -31,14 +31,15 @@ namespace {
 // not mapped: the caller then reads it). A file that cannot be opened fails
 // as DocumentIndex::loadDocumentIndex does.
 MappedFile mapDocumentIndex(const std::string& path) {
-  {
-    File probe = File::openRegularForReading(path);
-    if (!probe.isOpen()) {
-      failOnStderr("Error: Unable to open document index file.\n", 1,
-                   failureDetail("cannot open", path, errno));
-    }
+  MappedFile mapped = MappedFile::open(path);
+  if (mapped.isOpen() || mapped.openedRegular()) return mapped;
+  // Not a regular file that opens: the reader's open says why.
+  File probe = File::openRegularForReading(path);
+  if (!probe.isOpen()) {
+    failOnStderr("Error: Unable to open document index file.\n", 1,
+                 failureDetail("cannot open", path, errno));
   }
-  return MappedFile::open(path);
+  return mapped;
 }
 
 // The path in slot `row` of the document index image `image`: its bytes up
@@ -61,10 +62,12 @@ std::string slotPathOf(const MappedFile& image, int32_t row) {
 }  // namespace
 
 ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbose)
-    : trace_name_(traceName),
-      manifest_(ShardManifest::read(IndexDirectory(traceName).shardManifest())),
-      jobs_(jobs) {
-  const uint64_t identity = indexBuildIdentity(traceName);
+    : ShardedRanker(traceName, ShardManifest::read(IndexDirectory(traceName).shardManifest()),
+                    indexBuildIdentity(traceName), jobs, verbose) {}
+
+ShardedRanker::ShardedRanker(const std::string& traceName, ShardManifest manifest,
+                             uint64_t identity, int jobs, bool verbose)
+    : trace_name_(traceName), manifest_(std::move(manifest)), jobs_(jobs) {
   postings_.resize(manifest_.shards.size());
   std::vector<std::string> whyNot(manifest_.shards.size());
   struct Measure {

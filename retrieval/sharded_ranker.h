@@ -46,6 +46,10 @@ class ShardedRanker {
   // file and of the model reader ("Error openingfile: <path>\n", standard
   // output, status -1).
   ShardedRanker(const std::string& traceName, int jobs, bool verbose = false);
+  // The same for an index whose manifest `manifest` and build identity
+  // `identity` (0 without a build record) its opener has read already.
+  ShardedRanker(const std::string& traceName, ShardManifest manifest, uint64_t identity, int jobs,
+                bool verbose = false);
   ShardedRanker(const ShardedRanker&) = delete;
   ShardedRanker& operator=(const ShardedRanker&) = delete;
 

@@ -22,15 +22,17 @@ namespace toolchain {
 
 namespace {
 
-LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
+LoadedIndex::Options searchOptions(int jobs, const SearchEngine::Opening& opening) {
   LoadedIndex::Options options;
-  options.verbose = verbose;
+  options.verbose = opening.verbose;
   // Opening reads the vocabulary and the shards on every processor: the
   // index is the same for any number of threads, and start-up is what a
   // search waits for.
   options.loadJobs = availableProcessors();
   options.shardJobs = std::max(jobs, availableProcessors());
-  options.feedback = keepRows;
+  options.feedback = opening.keepRows;
+  options.feedbackUnlessSharded = opening.keepRowsUnlessSharded;
+  options.shardsRefusedFor = opening.shardsRefusedFor;
   options.keepShards = true;
   options.indexStopwords = true;
   return options;
@@ -39,13 +41,16 @@ LoadedIndex::Options searchOptions(int jobs, bool keepRows, bool verbose) {
 }  // namespace
 
 SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows, bool verbose)
-    : index_(indexDirectory, searchOptions(jobs, keepRows, verbose)),
+    : SearchEngine(indexDirectory, jobs, Opening{keepRows, false, verbose, std::nullopt}) {}
+
+SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, const Opening& opening)
+    : index_(indexDirectory, searchOptions(jobs, opening)),
       jobs_(jobs),
       records_(
           IndexRecordFormat::read(IndexDirectory(indexDirectory).docsFile(kRecordFormatFile))) {
-  const std::string manifest = ShardManifest::join(indexDirectory, ShardManifest::kFileName);
-  if (index_.sharded() != nullptr) {
-    for (const ShardManifest::Shard& shard : ShardManifest::read(manifest).shards) {
+  // The shards' folders as the load read the manifest.
+  if (const ShardManifest* manifest = index_.manifest(); manifest != nullptr) {
+    for (const ShardManifest::Shard& shard : manifest->shards) {
       docs_folders_.push_back(ShardManifest::docsOf(indexDirectory, shard));
     }
   } else {

@@ -35,6 +35,7 @@
 #include "record-input/record_options.h"
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_weighting.h"
+#include "retrieval/scoring_model.h"
 #include "search/document_locator.h"
 #include "search/document_text.h"
 #include "search/search_hit.h"
@@ -70,6 +71,19 @@ class SearchEngine {
   // depend on it.
   SearchEngine(const std::string& indexDirectory, int jobs, bool keepRows = false,
                bool verbose = false);
+  // How a program opens its index beyond the jobs: the rows for feedback
+  // (always, or only when the index is one document index, so that a
+  // sharded index is opened without them rather than refused), whether the
+  // load says which files it reads, and the score that refuses an index of
+  // shards (LoadedIndex::Options). The index is opened once: every question
+  // of the program about it is asked of the engine.
+  struct Opening {
+    bool keepRows = false;
+    bool keepRowsUnlessSharded = false;
+    bool verbose = false;
+    std::optional<ScoringModel::Kind> shardsRefusedFor;
+  };
+  SearchEngine(const std::string& indexDirectory, int jobs, const Opening& opening);
   SearchEngine(const SearchEngine&) = delete;
   SearchEngine& operator=(const SearchEngine&) = delete;
 
@@ -137,6 +151,8 @@ class SearchEngine {
 
   // True when `indexDirectory` holds a shard manifest.
   static bool isSharded(const std::string& indexDirectory);
+  // True when the index opened is cut into shards.
+  bool sharded() const { return index_.sharded() != nullptr; }
 
  private:
   // Scans `query` into `rawTokens` and its processed tokens into

@@ -9,7 +9,6 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
-#include "retrieval/loaded_index.h"
 #include "search/ascii_words_note.h"
 #include "search/console_text.h"
 #include "search/query_runner.h"
@@ -85,12 +84,12 @@ int searchMain(int argc, char** argv) {
   }
   // The page offers feedback as one of its options whenever the index
   // allows it, so the server keeps the rows feedback needs.
-  const bool feedback = command.options.feedback.method != FeedbackSettings::Method::kNone ||
-                        (command.serve && !SearchEngine::isSharded(command.indexDirectory));
-  if (SearchEngine::isSharded(command.indexDirectory)) {
-    LoadedIndex::refuseShardsFor(command.options.scoring.kind);
-  }
-  SearchEngine engine(command.indexDirectory, command.jobs, feedback, command.verbose);
+  SearchEngine::Opening opening;
+  opening.keepRows = command.options.feedback.method != FeedbackSettings::Method::kNone;
+  opening.keepRowsUnlessSharded = command.serve;
+  opening.verbose = command.verbose;
+  opening.shardsRefusedFor = command.options.scoring.kind;
+  SearchEngine engine(command.indexDirectory, command.jobs, opening);
   if (const std::string warning = engine.locateDocuments(command.indexDirectory);
       !warning.empty()) {
     printDetailLine(warning);
