@@ -50,7 +50,7 @@
 
 namespace toolchain {
 
-// Runs tarnix with `arguments` (the command-line words after the invocation
+// Runs tarnix with `words` (the command-line words after the invocation
 // name `invocationName`) and returns the exit status: 0 after a complete run
 // or --help / --version. Fatal conditions are thrown as FatalError with
 // their message, stream and status, among them:
@@ -84,7 +84,7 @@ namespace toolchain {
 //   anything is written there;
 // - a trace file that cannot be written: "Error opening file: <path>\n" on
 //   standard output, status -1.
-int runBuilder(const std::string& invocationName, const std::vector<std::string>& arguments);
+int runBuilder(const std::string& invocationName, const std::vector<std::string>& words);
 
 }  // namespace toolchain
 
