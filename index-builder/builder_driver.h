@@ -38,10 +38,13 @@
 // DIR/docs/analysis (index_analysis.h).
 //
 // Scratch files, in the working directory: the single build's
-// "tempmodel.txt" (single_build.h), and "hashed.dat", written by the
-// stopword program and removed at the end only when this run started that
-// program. A "hashed.dat" that was there before is set aside while the
-// stopword program runs and put back when the run ends, however it ends.
+// "tempmodel.txt" and "temptokens.bin" (single_build.h), the shard build's
+// "temptokens-<shard>.bin" (one per shard whose records pass the token
+// budget), and "hashed.dat", written by the stopword program and removed at
+// the end only when this run started that program. A "hashed.dat" that was
+// there before is set aside while the stopword program runs and put back
+// when the run ends, however it ends. The run holds the working directory
+// by its lock file "tarnix.lock" (platform/folder_lock.h).
 #ifndef INDEX_BUILDER_BUILDER_DRIVER_H_
 #define INDEX_BUILDER_BUILDER_DRIVER_H_
 
