@@ -2,8 +2,10 @@
 # on a fresh Debian machine (as root), builds the programs alone and runs the
 # demo; `make test` installs the test and sanitizer packages as well, builds
 # everything and runs the whole test suite (and, after it, a short run of
-# every fuzz harness). `make bench` builds the micro-benchmarks of
-# bench/micro and runs each briefly.
+# every fuzz harness). `make check` is the edit-test loop: the format and
+# tidy checks and the plain suite, without the sanitizer builds and the
+# fuzzers. `make bench` builds the micro-benchmarks of bench/micro and runs
+# each briefly.
 
 # What building the programs needs (search speaks HTTP itself); tarnix reads
 # gzip and Zstandard files through zlib and libzstd and JSON-lines records
@@ -29,9 +31,11 @@ BENCH_SECONDS ?= 0.05
 # Seconds each fuzz harness runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings fail the build when CI is set (.ci/run sets it), not in local
+# builds.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps demo-deps build programs demo test lint lint-all tsan fuzz fuzz-short bench clean
+.PHONY: all deps demo-deps build programs demo test check lint lint-all tsan fuzz fuzz-short bench clean
 
 all: build
 
@@ -93,6 +97,12 @@ ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retriev
   record-input evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz \
   bench/micro
 LINT_DIRS ?= $(ALL_SOURCE_DIRS)
+
+# The edit-test loop: the format and tidy checks, then the plain suite of
+# BUILD_DIR alone (no sanitizer build, no fuzz run).
+check: build
+	$(MAKE) lint
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 # clang-format must leave every file as it is and clang-tidy (.clang-tidy)
 # must find nothing; either finding fails the run.

@@ -43,10 +43,10 @@ TestCollection loadCisiCollection(const std::string& directory) {
         !readWholeInt(fields[1], document)) {
       failAtLine(judgmentPath, lineNumber, "malformed judgement line");
     }
-    if (queryNumbers.count(query) == 0) {
+    if (!queryNumbers.contains(query)) {
       failAtLine(judgmentPath, lineNumber, "no query " + std::to_string(query));
     }
-    if (documentNumbers.count(document) == 0) {
+    if (!documentNumbers.contains(document)) {
       failAtLine(judgmentPath, lineNumber, "no document " + std::to_string(document));
     }
     const int64_t pair = (static_cast<int64_t>(query) << 32) | static_cast<uint32_t>(document);

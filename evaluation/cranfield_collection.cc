@@ -47,7 +47,7 @@ TestCollection loadCranfieldCollection(const std::string& directory) {
     if (query < 1 || query > queryCount) {
       failAtLine(judgmentPath, lineNumber, "no query at position " + std::to_string(query));
     }
-    if (numbers.count(document) == 0) {
+    if (!numbers.contains(document)) {
       failAtLine(judgmentPath, lineNumber, "no document " + std::to_string(document));
     }
     if (code == kNotRelevantCode) return;

@@ -38,10 +38,13 @@
 // DIR/docs/analysis (index_analysis.h).
 //
 // Scratch files, in the working directory: the single build's
-// "tempmodel.txt" (single_build.h), and "hashed.dat", written by the
-// stopword program and removed at the end only when this run started that
-// program. A "hashed.dat" that was there before is set aside while the
-// stopword program runs and put back when the run ends, however it ends.
+// "tempmodel.txt" and "temptokens.bin" (single_build.h), the shard build's
+// "temptokens-<shard>.bin" (one per shard whose records pass the token
+// budget), and "hashed.dat", written by the stopword program and removed at
+// the end only when this run started that program. A "hashed.dat" that was
+// there before is set aside while the stopword program runs and put back
+// when the run ends, however it ends. The run holds the working directory
+// by its lock file "tarnix.lock" (platform/folder_lock.h).
 #ifndef INDEX_BUILDER_BUILDER_DRIVER_H_
 #define INDEX_BUILDER_BUILDER_DRIVER_H_
 
@@ -50,7 +53,7 @@
 
 namespace toolchain {
 
-// Runs tarnix with `arguments` (the command-line words after the invocation
+// Runs tarnix with `words` (the command-line words after the invocation
 // name `invocationName`) and returns the exit status: 0 after a complete run
 // or --help / --version. Fatal conditions are thrown as FatalError with
 // their message, stream and status, among them:
@@ -84,7 +87,7 @@ namespace toolchain {
 //   anything is written there;
 // - a trace file that cannot be written: "Error opening file: <path>\n" on
 //   standard output, status -1.
-int runBuilder(const std::string& invocationName, const std::vector<std::string>& arguments);
+int runBuilder(const std::string& invocationName, const std::vector<std::string>& words);
 
 }  // namespace toolchain
 

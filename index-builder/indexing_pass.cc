@@ -83,7 +83,8 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     }
     const std::string& path = document.step.path;
     if (state.limitPathLength && path.size() > kMaxTracedPathBytes) {
-      failOnStderr("Error: document path longer than 100 bytes ('" + path + "')\n", 1);
+      failOnStderr(ErrorKind::kCapacity,
+                   "Error: document path longer than 100 bytes ('" + path + "')\n", 1);
     }
     state.documentCount += 1;
     state.documents.insertDocument(path);

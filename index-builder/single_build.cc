@@ -49,11 +49,7 @@ constexpr char kCapacityDetail[] =
     "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
     "larger collection";
 
-bool isCapacityError(const FatalError& error) {
-  const std::string& message = error.message();
-  return message.starts_with("Error: Hashing failed in document index") ||
-         message.starts_with("Error: document path longer than 100 bytes");
-}
+bool isCapacityError(const FatalError& error) { return error.kind() == ErrorKind::kCapacity; }
 
 // The postings file's bytes, made from the rows in memory on a thread of
 // its own while the term weights and the other index files are written.
@@ -192,7 +188,7 @@ void buildSingleIndex(const BuildSettings& settings) {
     });
   } catch (const FatalError& error) {
     if (!isCapacityError(error) || !error.detail().empty()) throw;
-    throw FatalError(error.stream(), error.message(), error.status(), kCapacityDetail);
+    throw error.withDetail(kCapacityDetail);
   }
   meter.finishPass();
   reportSkippedDuplicates(state->skippedDuplicates);

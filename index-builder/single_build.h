@@ -4,14 +4,19 @@
 // model file, runs the model pass (model_sums.h, model_pass.h) over the
 // matrix it holds, and writes the term weight file with the final weights.
 // With --trace DIR it then writes the index directory that marlet and
-// search read: DIR/docs/vocabulary, DIR/docs/docindex, DIR/docs/model (a
-// copy of the scratch model file), DIR/docs/hashed.dat (the stopword table
-// indexed with, empty without stopword removal) and, unless the analysis
-// is the default one, DIR/docs/analysis; a manifest DIR/shards that an
-// earlier shard build left is removed, since it would hide this index.
+// search read (index-store/index_directory.h): DIR/docs/vocabulary,
+// lexicon, docindex, model (a copy of the scratch model file), postings,
+// longpaths, records and recordformat where they apply, hashed.dat (the
+// stopword table indexed with, empty without stopword removal), origin, the
+// build record and, unless the analysis is the default one, analysis, all
+// staged beside DIR/docs and swapped in whole (staged_docs_folder.h); a
+// manifest DIR/shards that an earlier shard build left is removed, since it
+// would hide this index.
 //
-// Scratch file, in the working directory: "tempmodel.txt", removed at the
-// end of a complete run; a run that ends early leaves it behind. Every
+// Scratch files, in the working directory: "tempmodel.txt", removed at the
+// end of a complete run (a run that ends early leaves it behind), and
+// "temptokens.bin", the document records past the token budget (only when
+// some pass it), removed with the token store, also when the build fails. Every
 // output file is written to a temporary beside it and renamed over it when
 // complete, so a run that dies leaves each either as it was or complete.
 //

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace binary_file_layout {
+namespace toolchain::binary_file_layout {
 
 inline constexpr uint32_t kByteOrderMark = 0x01020304;
 
@@ -51,6 +51,6 @@ constexpr bool sharesTheHeaderLayout() {
          offsetof(Header, headerChecksum) == kHeaderChecksumOffset;
 }
 
-}  // namespace binary_file_layout
+}  // namespace toolchain::binary_file_layout
 
 #endif  // INDEX_STORE_BINARY_FILE_LAYOUT_H_

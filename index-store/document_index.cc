@@ -44,7 +44,8 @@ int DocumentIndex::tryInsertDocument(std::string_view path) {
 int DocumentIndex::insertDocument(std::string_view path) {
   const int slot = tryInsertDocument(path);
   if (slot != -1) return slot;
-  failOnStderr("Error: Hashing failed in document index insertion ('" + std::string(path) + "')\n",
+  failOnStderr(ErrorKind::kCapacity,
+               "Error: Hashing failed in document index insertion ('" + std::string(path) + "')\n",
                1);
 }
 
@@ -57,7 +58,8 @@ int DocumentIndex::lookupDocument(std::string_view path) const {
     if (slots_[slot].empty()) return -1;
     slot = nextProbe(slot, examined);
   }
-  failOnStderr("Error: Hashing failed in document index lookup ('" + std::string(path) + "')\n", 1);
+  failOnStderr(ErrorKind::kCapacity,
+               "Error: Hashing failed in document index lookup ('" + std::string(path) + "')\n", 1);
 }
 
 std::string_view DocumentIndex::slotPath(int slot) const {
@@ -93,7 +95,8 @@ void DocumentIndex::readImage(const char* bytes, size_t size) {
 void DocumentIndex::writeDocumentIndex(const std::string& filePath) const {
   for (const std::string& path : slots_) {
     if (path.size() >= static_cast<size_t>(kSlotBytes)) {
-      failOnStderr("Error: document path longer than 100 bytes ('" + path + "')\n", 1);
+      failOnStderr(ErrorKind::kCapacity,
+                   "Error: document path longer than 100 bytes ('" + path + "')\n", 1);
     }
   }
   writeCutDocumentIndex(filePath);

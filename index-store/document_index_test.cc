@@ -102,6 +102,27 @@ TEST(DocumentIndexTest, ProbeLimitEndsInsertionAndLookup) {
               "Error: Hashing failed in document index lookup ('/d/new')\n", 1);
 }
 
+// The builder tells these failures by their kind (to add its advice to
+// them), so each must carry it.
+TEST(DocumentIndexTest, CapacityFailuresAreOfTheCapacityKind) {
+  ScratchDir dir;
+  std::string image;
+  for (int slot = 0; slot < DocumentIndex::kDocumentSlots; ++slot) {
+    image += "x" + std::string(DocumentIndex::kSlotBytes - 1, '\0');
+  }
+  writeFile(dir.file("full"), image);
+  DocumentIndex full;
+  full.loadDocumentIndex(dir.file("full"));
+  expectFatalKind([&] { full.insertDocument("/d/new"); }, ErrorKind::kCapacity);
+  expectFatalKind([&] { full.lookupDocument("/d/new"); }, ErrorKind::kCapacity);
+  DocumentIndex longNames;
+  longNames.insertDocument("/" + std::string(100, 'L'));
+  expectFatalKind([&] { longNames.writeDocumentIndex(dir.file("docindex")); },
+                  ErrorKind::kCapacity);
+  // Other failures are of no kind the builder handles.
+  expectFatalKind([&] { full.loadDocumentIndex(dir.file("missing")); }, ErrorKind::kUnspecified);
+}
+
 TEST(DocumentIndexTest, LoadTakesSlotsUpToTheirZeroByteOrTheirEnd) {
   ScratchDir dir;
   const std::string kSlotBytes(DocumentIndex::kSlotBytes, 'q');

@@ -1,6 +1,9 @@
-// IndexDirectory names every file and folder of an index directory (the
-// directory tarnix --trace writes and marlet and search read), so that the
-// programs that write it and those that read it spell each path in one place.
+// The names of the files and folders of an index directory (the directory
+// tarnix --trace writes and marlet and search read), so that the programs
+// that write it and those that read it spell each path in one place. Two
+// names live with their types: the build record's (BuildIdentity::kFileName,
+// build_identity.h) and the staging folder's (index-builder's
+// StagedDocsFolder).
 //
 // An index directory DIR of one document index holds
 //   DIR/docs/vocabulary      the terms of the collection
@@ -9,10 +12,14 @@
 //   DIR/docs/docindex        the document index
 //   DIR/docs/model           the document-term matrix
 //   DIR/docs/longpaths       paths longer than a docindex slot (when any)
+//   DIR/docs/records         where each record or decompressed document is
+//                            (document_origin_file.h; when any)
 //   DIR/docs/analysis        the analysis settings (when not the defaults)
 //   DIR/docs/recordformat    how records were read (a record format only)
 //   DIR/docs/origin          the folder tarnix ran in (index_origin.h)
 //   DIR/docs/hashed.dat      the stopword table the collection was indexed with
+//   DIR/docs/build           the build record: the identity of the files
+//                            (build_identity.h)
 //   DIR/queryvectors/        marlet's query vectors: vector.001 and
 //                            query_matrix_count.txt
 //   DIR/queryname.txt        marlet's query names
@@ -20,12 +27,15 @@
 //                            it runs; no part of the index)
 //   DIR/queryvectors/writer.lock  held by the marlet run that writes the
 //                            query vectors and names (while it runs)
+//   DIR/docs-build.<pid>/docs  the new DIR/docs while a build writes it,
+//                            swapped in by one rename when complete (no
+//                            part of the index)
 // An index of shards adds the manifest DIR/shards and keeps each shard's
-// docindex, model and longpaths in DIR/shard-NNNN/docs (DIR/docs keeps the
-// vocabulary of the whole collection; a rebuild writes its shards into
-// DIR/shard-NNNN-gG, the next generation, and removes the old ones once the
-// new manifest is in place); the staged shard build keeps its files between
-// steps in DIR/shard-plan.
+// docindex, model, postings, longpaths and records in DIR/shard-NNNN/docs
+// (DIR/docs keeps the vocabulary and lexicon of the whole collection; a
+// rebuild writes its shards into DIR/shard-NNNN-gG, the next generation, and
+// removes the old ones once the new manifest is in place); the staged shard
+// build keeps its files between steps in DIR/shard-plan.
 #ifndef INDEX_STORE_INDEX_DIRECTORY_H_
 #define INDEX_STORE_INDEX_DIRECTORY_H_
 

@@ -14,7 +14,7 @@
 
 #include "index-store/binary_file_layout.h"
 
-namespace lexicon_layout {
+namespace toolchain::lexicon_layout {
 
 inline constexpr char kMagic[8] = {'T', 'N', 'X', 'L', 'E', 'X', 'C', 'N'};
 // A reader refuses a file of another major version; a newer minor version
@@ -95,6 +95,6 @@ static_assert(sizeof(Entry) == 48);
 // position of the entry it finds (int32_t), or -1.
 inline constexpr int32_t kNoEntry = -1;
 
-}  // namespace lexicon_layout
+}  // namespace toolchain::lexicon_layout
 
 #endif  // INDEX_STORE_LEXICON_LAYOUT_H_

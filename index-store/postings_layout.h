@@ -14,7 +14,7 @@
 
 #include "index-store/binary_file_layout.h"
 
-namespace postings_layout {
+namespace toolchain::postings_layout {
 
 inline constexpr char kMagic[8] = {'T', 'N', 'X', 'P', 'O', 'S', 'T', 'S'};
 // A reader refuses a file of another major version; a newer minor version
@@ -126,6 +126,6 @@ T readAt(std::span<const std::byte> bytes, size_t offset) {
   return value;
 }
 
-}  // namespace postings_layout
+}  // namespace toolchain::postings_layout
 
 #endif  // INDEX_STORE_POSTINGS_LAYOUT_H_

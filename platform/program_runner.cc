@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-extern char** environ;
+// The environment a started program inherits; POSIX has the program declare
+// it, whether or not a header already does.
+extern char** environ;  // NOLINT(readability-redundant-declaration)
 
 namespace toolchain {
 

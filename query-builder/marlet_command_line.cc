@@ -7,6 +7,7 @@
 #include "record-input/query_source.h"
 #include "record-input/record_options.h"
 #include "retrieval/ranking_options.h"
+#include "retrieval/weight_method.h"
 
 namespace toolchain {
 
@@ -102,7 +103,7 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   commandLine.thesaurusFile = argv[next + 2];
   commandLine.irMethod = parseLeadingInt(argv[next + 3]);
   commandLine.weightMethod = parseLeadingInt(argv[next + 4]);
-  if (commandLine.weightMethod < 1 || commandLine.weightMethod > 3) {
+  if (!isWeightMethod(commandLine.weightMethod)) {
     failOnStderr("Error: weightMethod must be 1, 2 or 3\n", 1);
   }
   return commandLine;

@@ -116,7 +116,7 @@ std::map<std::string, std::multiset<std::string>> rowsByPath(const std::string& 
       if (path.empty()) continue;
       auto full = longPaths.find(slot);
       if (full != longPaths.end()) path = full->second;
-      rows[path].insert(model.count(slot) != 0 ? model[slot] : "");
+      rows[path].insert(model.contains(slot) ? model[slot] : "");
     }
   }
   return rows;

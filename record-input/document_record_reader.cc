@@ -398,7 +398,8 @@ bool DocumentRecordReader::nextTsv(SourceRecord& record) {
   size_t begin = 0;
   for (;;) {
     const size_t end = line.find('\t', begin);
-    columns.push_back(line.substr(begin, end == std::string_view::npos ? line.npos : end - begin));
+    columns.push_back(
+        line.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
     if (end == std::string_view::npos) break;
     begin = end + 1;
   }

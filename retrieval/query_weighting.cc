@@ -14,8 +14,8 @@ QueryWeighting::QueryWeighting(VocabularyView vocabulary, const Thesaurus& thesa
       thesaurus_(thesaurus),
       document_count_(documentCount),
       log_document_count_(logDocumentCount),
-      ir_method_(irMethod),
-      weight_method_(weightMethod) {}
+      ir_method_(static_cast<IrMethod>(irMethod)),
+      weight_method_(static_cast<WeightMethod>(weightMethod)) {}
 
 float QueryWeighting::weighTerm(float tf, float largestCount, float df, int64_t queryLength) const {
   // Without documents no term can be told apart from another.
@@ -27,20 +27,21 @@ float QueryWeighting::weighTerm(float tf, float largestCount, float df, int64_t 
   const double avgqlen = static_cast<double>(average_query_length_);
   double w = 0.0;
   switch (weight_method_) {
-    case 1:
+    case WeightMethod::kTfIdf:
       w = tfD / static_cast<double>(largestCount) * (logN - std::log(dfD));
       break;
-    case 2: {
+    case WeightMethod::kBm25: {
       const double n = static_cast<double>(document_count_);
       const double dfCapped = dfD > n ? n : dfD;
       w = std::log((n - dfCapped + 0.5) / (dfCapped + 0.5)) * tfD /
           (1.5 * qlen / avgqlen + 0.5 + tfD);
       break;
     }
-    case 3:
+    case WeightMethod::kLogCountPivoted:
       w = (1.0 + std::log(tfD)) * (logN - std::log(dfD)) / (0.2 * qlen / avgqlen + 0.8);
       break;
     default:
+      // A number that names no formula, which the command lines refuse.
       return 0.0f;
   }
   const float weight = static_cast<float>(w);
@@ -139,7 +140,7 @@ QueryVector QueryWeighting::buildQueryVector(TokenList& queryTokens, TokenList& 
 
   // Weighting, in the order of the query token list (phrases last). A term
   // whose weight is not positive is weighted again at its next token.
-  const bool selectedOnly = ir_method_ >= kSelectedTermsMethod;
+  const bool selectedOnly = weighsSelectedTermsOnly(ir_method_);
   float sumOfSquares = 0.0f;
   for (const WeighedToken& token : walk) {
     const int32_t id = token.record->termId;

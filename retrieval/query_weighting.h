@@ -1,11 +1,12 @@
 // QueryWeighting turns one query into its weighted, length-normalised term
-// vector and writes it as a line of the query vector file it is given. It
-// keeps no state between queries: one object serves every query of a run.
+// vector (a QueryVector, which the caller writes or ranks with). It keeps no
+// state between queries: one object serves every query of a run.
 //
 // A query vector holds the vocabulary terms among the query's processed
 // tokens (after stopword removal and stemming) and the phrases of 2 to 8
 // consecutive raw tokens (as scanned) that the vocabulary knows; each
-// distinct term gets one weight by the formula that weightMethod selects:
+// distinct term gets one weight by the formula that weightMethod selects
+// (weight_method.h):
 //
 //   1: (tf / largest count) * (ln N - ln df)
 //   2: ln((N - df + 0.5) / (df + 0.5)) * tf / (1.5 * qlen / avgqlen + 0.5 + tf)
@@ -34,8 +35,10 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "index-store/vocabulary_view.h"
+#include "retrieval/ir_method.h"
 #include "retrieval/query_vector.h"
 #include "retrieval/thesaurus.h"
+#include "retrieval/weight_method.h"
 #include "text-analysis/token_list.h"
 
 namespace toolchain {
@@ -45,11 +48,11 @@ class QueryWeighting {
   // Phrase windows run over this many raw tokens.
   static constexpr int kShortestPhrase = 2;
   static constexpr int kLongestPhrase = 8;
-  // IrMethod from which on only selected terms are weighted.
-  static constexpr int32_t kSelectedTermsMethod = 4;
 
   // `vocabulary` and `thesaurus` must outlive the object and are only read.
-  // `weightMethod` must be 1, 2 or 3 (the driver refuses other values).
+  // `irMethod` and `weightMethod` are the numbers of the command lines
+  // (ir_method.h, weight_method.h); a `weightMethod` other than 1, 2 or 3,
+  // which the command lines refuse, would weigh every term 0.
   QueryWeighting(VocabularyView vocabulary, const Thesaurus& thesaurus, int32_t documentCount,
                  float logDocumentCount, int32_t irMethod, int32_t weightMethod);
 
@@ -101,8 +104,8 @@ class QueryWeighting {
   const Thesaurus& thesaurus_;
   int32_t document_count_;
   float log_document_count_;
-  int32_t ir_method_;
-  int32_t weight_method_;
+  IrMethod ir_method_;
+  WeightMethod weight_method_;
   float average_query_length_ = 0.0f;
 };
 

@@ -115,10 +115,10 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
   }
   const SearchEngine::DocumentFilter keep = [&](int32_t document) {
     for (const auto& holding : required) {
-      if (holding.count(document) == 0) return false;
+      if (!holding.contains(document)) return false;
     }
     for (size_t i = 0; i < excluded.size(); ++i) {
-      if (excluded[i].count(document) == 0) continue;
+      if (!excluded[i].contains(document)) continue;
       // A word (or every word of a phrase) is held: a phrase is excluded only
       // where its words stand side by side.
       if (excludedPhrases[i].terms.size() <= 1) return false;

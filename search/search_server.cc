@@ -50,7 +50,8 @@ HttpAnswer messageAnswer(int status, std::string_view title, std::string_view me
 }
 
 // The answer to a request that could not be read (or came too slowly, or
-// found the server full): always closes the connection.
+// found the server full, or could not be answered): always closes the
+// connection.
 HttpAnswer formAnswer(int status) {
   const char* message = status == 408   ? "The request did not arrive in time."
                         : status == 414 ? "The address is too long."
@@ -58,6 +59,7 @@ HttpAnswer formAnswer(int status) {
                         : status == 503 ? "The server has too many connections; try again."
                         : status == 505 ? "Only HTTP/1.0 and HTTP/1.1 are spoken here."
                         : status == 501 ? "Request bodies are not accepted."
+                        : status == 500 ? "The server could not answer this request."
                                         : "The request was not understood.";
   HttpAnswer answer = messageAnswer(status, httpReason(status), message);
   answer.close = true;
@@ -173,9 +175,15 @@ SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
   };
   protocol.answer = [this](std::string_view bytes) {
     const HttpHeadParse parse = parseHttpRequestHead(bytes);
-    HttpAnswer reply = answer(parse.request);
-    return ConnectionServer::Reply{formatHttpAnswer(reply, parse.request.method == "HEAD"),
-                                   reply.close};
+    const bool head = parse.request.method == "HEAD";
+    try {
+      HttpAnswer reply = answer(parse.request);
+      return ConnectionServer::Reply{formatHttpAnswer(reply, head), reply.close};
+    } catch (...) {
+      // What answer() does not turn into an answer of its own (a damaged
+      // file it does): the client still learns that the server failed.
+      return ConnectionServer::Reply{formatHttpAnswer(formAnswer(500), head), true};
+    }
   };
   protocol.timeoutAnswer = formatHttpAnswer(formAnswer(408), false);
   protocol.busyAnswer = formatHttpAnswer(formAnswer(503), false);

@@ -42,7 +42,10 @@
 //
 // The index's binary files are checked as queries read them: a search that
 // reaches a damaged part gets 500 with the check's reason (on the page, or
-// as {"error": ...}), and the server goes on answering every other one.
+// as {"error": ...}), and the server goes on answering every other one. Any
+// other failure of a request (memory running out, say) gets a 500 page with
+// the safety headers and closes the connection, never a connection closed
+// without an answer.
 //
 // The connections are served by a few worker threads, and their searches
 // run at the same time (each search keeps its own working state).

@@ -436,8 +436,8 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
        {"--score", "dfr", "--feedback", "default"}},
   };
   for (const Query& query : queries) {
-    const auto answer = client.Get(
-        ("/?q=" + httplib::detail::encode_query_param(query.text) + query.params).c_str());
+    const auto answer =
+        client.Get("/?q=" + httplib::detail::encode_query_param(query.text) + query.params);
     ASSERT_TRUE(answer) << query.text;
     EXPECT_EQ(answer->status, 200);
     std::vector<std::string> arguments = query.options;
@@ -467,7 +467,7 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
   EXPECT_EQ(page->body.find("<script"), std::string::npos);
   EXPECT_NE(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt; <mark>rocket</mark>"),
             std::string::npos);
-  const auto document = client.Get(links["script.txt"].c_str());
+  const auto document = client.Get(links["script.txt"]);
   ASSERT_TRUE(document);
   EXPECT_EQ(document->status, 200);
   EXPECT_EQ(document->body.find("<script"), std::string::npos);
@@ -485,7 +485,7 @@ TEST(SearchServerTest, ServesTheSameHitsAndOnlyTheIndexDocuments) {
     EXPECT_EQ(missing->status, 404) << target;
   }
   // Requests are bounded, and only local names are answered.
-  const auto tooLong = client.Get(("/?q=" + std::string(2000, 'a')).c_str());
+  const auto tooLong = client.Get("/?q=" + std::string(2000, 'a'));
   ASSERT_TRUE(tooLong);
   EXPECT_EQ(tooLong->status, 400);
   const auto foreign = client.Get("/", {{"Host", "attacker.example"}});
@@ -987,7 +987,7 @@ TEST(SearchServerTest, PagesFollowEachOtherWithCountLines) {
   std::string target = "/?q=" + httplib::detail::encode_query_param(query) + "&k=2";
   std::vector<Hit> seen;
   for (int page = 1; page <= 50 && !target.empty(); ++page) {
-    const auto answer = client.Get(target.c_str());
+    const auto answer = client.Get(target);
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200);
     const std::vector<Hit> hits = parsePage(answer->body, nullptr);
@@ -1173,8 +1173,7 @@ TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {
     std::vector<std::string> names;
     for (const Hit& hit : parseSearch(found.out)) names.push_back(hit.name);
     EXPECT_EQ(names, c.names) << c.query;
-    const auto page =
-        client.Get(("/?k=100&q=" + httplib::detail::encode_query_param(c.query)).c_str());
+    const auto page = client.Get("/?k=100&q=" + httplib::detail::encode_query_param(c.query));
     ASSERT_TRUE(page);
     EXPECT_EQ(parsePage(page->body, nullptr), parseSearch(found.out)) << c.query;
   }
@@ -1297,13 +1296,13 @@ TEST(SearchServerTest, ShowsARecordsTextFromItsFile) {
     EXPECT_NE(page->body.find("<div class=\"title\">dust of &lt;b&gt;old&lt;/b&gt; comets</div>"),
               std::string::npos)
         << page->body;
-    const auto first = client.Get(links["p1"].c_str());
+    const auto first = client.Get(links["p1"]);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->status, 200);
     // The page of a hit marks the query's terms in the record's text.
     EXPECT_NE(first->body.find("<pre><mark>comets</mark> &amp; rockets</pre>"), std::string::npos)
         << first->body;
-    const auto compressed = client.Get(links["p3"].c_str());
+    const auto compressed = client.Get(links["p3"]);
     ASSERT_TRUE(compressed);
     EXPECT_NE(
         compressed->body.find("<pre>dust of &lt;b&gt;old&lt;/b&gt; <mark>comets</mark></pre>"),
@@ -1384,7 +1383,7 @@ TEST(SearchServerTest, ThePageAndTheApiRankByTheCommandLinesOptions) {
     const RunResult json = index.run("search", console);
     ASSERT_EQ(json.status, 0) << json.err;
     const std::string q = httplib::detail::encode_query_param(query);
-    const auto api = server.client().Get(("/api/search?q=" + q).c_str());
+    const auto api = server.client().Get("/api/search?q=" + q);
     ASSERT_TRUE(api);
     EXPECT_EQ(api->status, 200);
     EXPECT_EQ(api->body, json.out);
@@ -1392,7 +1391,7 @@ TEST(SearchServerTest, ThePageAndTheApiRankByTheCommandLinesOptions) {
     console.erase(console.end() - 3);  // --json
     const std::vector<Hit> expected = parseSearch(index.run("search", console).out);
     ASSERT_FALSE(expected.empty());
-    const auto page = server.client().Get(("/?q=" + q).c_str());
+    const auto page = server.client().Get("/?q=" + q);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_EQ(parsePage(page->body, nullptr), expected);
@@ -1411,7 +1410,7 @@ TEST(SearchServerTest, ThePageAndTheApiRankByTheCommandLinesOptions) {
     sent += std::string("&feedback=") + c.feedback;
     sent += "&k=" + k;
     ASSERT_NE(form, std::string::npos);
-    const auto again = server.client().Get(sent.c_str());
+    const auto again = server.client().Get(sent);
     ASSERT_TRUE(again);
     EXPECT_EQ(parsePage(again->body, nullptr), expected) << sent;
   }
@@ -1423,16 +1422,15 @@ TEST(SearchServerTest, LinksKeepThePagesChoicesWhateverTheDefaults) {
   const SearchIndex& index = SearchIndex::get();
   ServerProgram server({"--score", "bm25", "--weight", "3", "--feedback", "rm3"});
   const std::string query = "rocket engines launch telescope";
-  const auto page = server.client().Get(("/?q=" + httplib::detail::encode_query_param(query) +
-                                         "&score=dot&weight=1&feedback=none&k=2")
-                                            .c_str());
+  const auto page = server.client().Get("/?q=" + httplib::detail::encode_query_param(query) +
+                                        "&score=dot&weight=1&feedback=none&k=2");
   ASSERT_TRUE(page);
   const size_t next = page->body.find("<a rel=\"next\" href=\"");
   ASSERT_NE(next, std::string::npos) << page->body;
   std::string target = page->body.substr(next + 20, page->body.find('"', next + 20) - next - 20);
   for (size_t at = target.find("&amp;"); at != std::string::npos; at = target.find("&amp;", at))
     target.erase(at + 1, 4);
-  const auto second = server.client().Get(target.c_str());
+  const auto second = server.client().Get(target);
   ASSERT_TRUE(second);
   EXPECT_EQ(parsePage(second->body, nullptr),
             parseSearch(index.run("search", {"-k", "2", "--offset", "2", "../index", query}).out))
@@ -1648,7 +1646,7 @@ TEST(SearchServerTest, ADamagedTermRefusesOnlyTheSearchesThatReachIt) {
       {"/api/search?q=telescope", 200},
   };
   for (const Step& step : steps) {
-    const auto answer = server.client().Get(step.target.c_str());
+    const auto answer = server.client().Get(step.target);
     ASSERT_TRUE(answer) << step.target;
     EXPECT_EQ(answer->status, step.status) << step.target << "\n" << answer->body;
     if (step.status == 500) {
@@ -1718,8 +1716,8 @@ TEST(SearchServerTest, ADamagedLexiconGroupRefusesOnlyTheSearchesThatReachIt) {
   const std::string reason = "damaged lexicon file " + copy + "/docs/lexicon: checksum mismatch";
   for (const auto& [query, status] : std::vector<std::pair<std::string, int>>{
            {first, 200}, {last, 500}, {both, 500}, {first, 200}}) {
-    const auto answer = server.client().Get(
-        ("/api/search?q=" + httplib::detail::encode_query_param(query)).c_str());
+    const auto answer =
+        server.client().Get("/api/search?q=" + httplib::detail::encode_query_param(query));
     ASSERT_TRUE(answer) << query;
     EXPECT_EQ(answer->status, status) << query << "\n" << answer->body;
     if (status == 500) {

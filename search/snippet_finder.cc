@@ -164,7 +164,7 @@ const std::string* SnippetFinder::match(std::string_view word) {
   }
   // Stemming keeps a word's first two letters, and a word shorter than
   // three letters is not stemmed: most words need no stemming to be ruled out.
-  if (key.size() < 3 || prefixes_.count(std::string_view(key).substr(0, 2)) == 0) return nullptr;
+  if (key.size() < 3 || !prefixes_.contains(std::string_view(key).substr(0, 2))) return nullptr;
   stems_.stem(key);
   auto found = terms_.find(key);
   return found == terms_.end() ? nullptr : &*found;

@@ -27,6 +27,18 @@ void expectFatal(Operation operation, ConsoleStream stream, const std::string& m
   ADD_FAILURE() << "expected the fatal error " << message;
 }
 
+// Runs `operation` and expects it to throw a FatalError of kind `kind`.
+template <typename Operation>
+void expectFatalKind(Operation operation, ErrorKind kind) {
+  try {
+    operation();
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.kind(), kind) << error.message();
+    return;
+  }
+  ADD_FAILURE() << "expected a fatal error";
+}
+
 }  // namespace toolchain
 
 #endif  // TEST_SUPPORT_FATAL_CAPTURE_H_

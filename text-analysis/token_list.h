@@ -22,16 +22,9 @@
 #include <string_view>
 #include <vector>
 
-namespace toolchain {
+#include "text-analysis/token_kind.h"
 
-// Token types in use across the tool chain.
-inline constexpr int32_t kQueryPhraseToken = 0;      // query phrase the vocabulary knows
-inline constexpr int32_t kStopwordEntryToken = 1;    // entry of a loaded stopword table
-inline constexpr int32_t kWordToken = 2;             // word, number or path-like word
-inline constexpr int32_t kCompoundToken = 4;         // hyphenated compound; stopword list word
-inline constexpr int32_t kReservedWordToken = 5;     // never produced; removal treats it as a word
-inline constexpr int32_t kApostropheWordToken = 10;  // word whose apostrophes were deleted
-inline constexpr int32_t kDocumentPhraseToken = 11;  // document phrase the vocabulary knows
+namespace toolchain {
 
 class TokenList {
  public:
