@@ -19,8 +19,10 @@ class TopK {
   // Keeps at most `k` rows of `postings` (which must outlive it).
   TopK(size_t k, const PostingsFile& postings) : k_(k), postings_(&postings) {}
 
-  // True when `a` ranks before `b`.
+  // True when `a` ranks before `b`. The docnos are looked up only for equal
+  // scores.
   bool before(const RankedDocument& a, const RankedDocument& b) const {
+    if (a.score != b.score) return a.score > b.score;
     return rankedBefore(a.score, postings_->docno(a.row), a.row, b.score, postings_->docno(b.row),
                         b.row);
   }
