@@ -22,6 +22,7 @@
 #include "index-store/long_path_file.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/ranking_order.h"
+#include "retrieval/top_k.h"
 #include "retrieval/trec_run_line.h"
 
 namespace toolchain {
@@ -139,19 +140,8 @@ bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
 void ShardedRanker::mergeInto(std::vector<Candidate>& best, const std::vector<Candidate>& found,
                               size_t keep) {
   // Both lists are in ranking order (a shard's ranking orders its rows as
-  // `better` does), so one merge gives what sorting both together would.
-  std::vector<Candidate> merged;
-  merged.reserve(std::min(keep, best.size() + found.size()));
-  auto a = best.begin();
-  auto b = found.begin();
-  while (merged.size() < keep && (a != best.end() || b != found.end())) {
-    if (b == found.end() || (a != best.end() && !better(*b, *a))) {
-      merged.push_back(*a++);
-    } else {
-      merged.push_back(*b++);
-    }
-  }
-  best = std::move(merged);
+  // `better` does).
+  mergeBest(best, found, keep, better);
 }
 
 ShardedRanker::LoadedShard::LoadedShard() = default;

@@ -1,11 +1,14 @@
 // TopK keeps the best k of the rows of one document index offered to it, in
 // the order of ranking_order.h (the docnos from the index's postings). It
 // holds a heap whose front is the worst row kept, so a row that scores below
-// it is turned away without a look at its docno.
+// it is turned away without a look at its docno. mergeBest gives the best k
+// of two rankings already in that order (the rankings of two shards).
 #ifndef RETRIEVAL_TOP_K_H_
 #define RETRIEVAL_TOP_K_H_
 
+#include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "index-store/postings_file.h"
@@ -49,6 +52,27 @@ class TopK {
   const PostingsFile* postings_;
   std::vector<RankedDocument> heap_;
 };
+
+// Replaces `best` by the first `keep` of `best` and `found` together, both
+// in ranking order by `before` (true when its first argument ranks first);
+// `found` stays as it is. One merge gives what sorting both together would;
+// of two that rank alike, the one of `best` comes first.
+template <typename Entry, typename Before>
+void mergeBest(std::vector<Entry>& best, const std::vector<Entry>& found, size_t keep,
+               Before before) {
+  std::vector<Entry> merged;
+  merged.reserve(std::min(keep, best.size() + found.size()));
+  auto a = best.begin();
+  auto b = found.begin();
+  while (merged.size() < keep && (a != best.end() || b != found.end())) {
+    if (b == found.end() || (a != best.end() && !before(*b, *a))) {
+      merged.push_back(*a++);
+    } else {
+      merged.push_back(*b++);
+    }
+  }
+  best = std::move(merged);
+}
 
 }  // namespace toolchain
 

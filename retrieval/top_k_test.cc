@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "retrieval/document_ranker.h"
@@ -97,6 +98,31 @@ TEST_F(TopKTest, DepthsFromNoneToMoreThanOffered) {
     for (const RankedDocument& document : offered) best.offer(document);
     EXPECT_EQ(rowsOf(best.take()), c.rows) << c.k;
     EXPECT_EQ(rowsOf(TopK::best(offered, c.k, postings())), c.rows) << c.k;
+  }
+}
+
+TEST(MergeBestTest, TakesTheFirstKOfBothAndBestFirstOnEqualRank) {
+  // (score, list): 0 from `best`, 1 from `found`; ranked by score alone.
+  using Entry = std::pair<int, int>;
+  auto before = [](const Entry& a, const Entry& b) { return a.first > b.first; };
+  struct Case {
+    std::vector<Entry> best;
+    std::vector<Entry> found;
+    size_t keep;
+    std::vector<Entry> merged;
+  };
+  const Case cases[] = {
+      {{}, {}, 3, {}},
+      {{{5, 0}, {3, 0}}, {}, 3, {{5, 0}, {3, 0}}},
+      {{}, {{4, 1}}, 3, {{4, 1}}},
+      {{{5, 0}, {3, 0}}, {{4, 1}, {3, 1}, {1, 1}}, 4, {{5, 0}, {4, 1}, {3, 0}, {3, 1}}},
+      {{{5, 0}, {3, 0}}, {{6, 1}, {5, 1}}, 2, {{6, 1}, {5, 0}}},
+      {{{5, 0}}, {{6, 1}}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Entry> best = c.best;
+    mergeBest(best, c.found, c.keep, before);
+    EXPECT_EQ(best, c.merged) << c.keep;
   }
 }
 
