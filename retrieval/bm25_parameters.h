@@ -1,5 +1,5 @@
 // Bm25Parameters are the two free parameters of marlet's BM25 score (see
-// document_ranker.h), given by "--k1" and "--b".
+// bm25_scorer.h), given by "--k1" and "--b".
 #ifndef RETRIEVAL_BM25_PARAMETERS_H_
 #define RETRIEVAL_BM25_PARAMETERS_H_
 namespace toolchain {

@@ -17,6 +17,11 @@ namespace toolchain {
 
 class DfrScorer {
  public:
+  // What a term brings to each of its postings' parts.
+  struct Term {
+    double informativeness;
+  };
+
   // `c` > 0; `documentCount` N; `averageLength` avgdl.
   DfrScorer(double c, double documentCount, double averageLength);
 
@@ -26,6 +31,11 @@ class DfrScorer {
   // tfn / (tfn + 1) * `informativeness` for a term of count `tf` in a row
   // of length `dl`.
   double termPart(double tf, double dl, double informativeness) const;
+
+  // The part of a posting of `term` with count `tf` in a row of length `dl`.
+  double part(const Term& term, double tf, double dl) const {
+    return termPart(tf, dl, term.informativeness);
+  }
 
  private:
   double c_;

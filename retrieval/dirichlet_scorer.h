@@ -16,12 +16,23 @@ namespace toolchain {
 
 class DirichletScorer {
  public:
+  // What a term brings to each of its postings' parts: its summed count.
+  struct Term {
+    double collectionCount;
+  };
+
   // `mu` > 0; `collectionLength` L, the summed length of all rows.
   DirichletScorer(double mu, double collectionLength);
 
   // ln(1 + tf / (mu * cf / L)) for a term of summed count `collectionCount`
   // (cf, at least tf) and count `tf` in the row.
   double termPart(double tf, double collectionCount) const;
+
+  // The part of a posting of `term` with count `tf` (the row's length does
+  // not enter it; lengthPart holds that).
+  double part(const Term& term, double tf, double /*dl*/) const {
+    return termPart(tf, term.collectionCount);
+  }
 
   // ln(mu / (dl + mu)), the part of each unit of query weight that a row of
   // length `dl` gets whatever it holds.

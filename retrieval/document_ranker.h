@@ -26,15 +26,16 @@
 //
 // A ranking lists the rows whose score is positive (and finite), best first,
 // at most k of them; by query likelihood, whose scores are logarithms of
-// probabilities, the rows that hold at least one of the query's terms. BM25 rankings of single-term
-// tokens over few postings (kAccumulateLimit in all) add each token's parts to its rows' scores, a
-// term at a time; over more they skip documents that cannot reach the k best (MaxScore over the
-// terms' bounds, refined by the bounds of the blocks the document falls in, whole runs of rows
-// passed over when those bounds fall short); every document that could is scored in full, in token
-// order. Either way the ranking is the one exhaustive scoring gives, ties at the k-th place
-// included. Equal scores are ordered as trec_eval orders them: by the rows' docnos in decreasing
-// byte order (then by lower row number), so the rank column of a run agrees with the order
-// evaluation tools sort it into.
+// probabilities, the rows that hold at least one of the query's terms. The
+// ranker picks the scorer (bm25_scorer.h, dirichlet_scorer.h, dfr_scorer.h)
+// once per query and hands it to the walk over the postings: BM25 rankings of
+// single-term tokens over few postings (kAccumulateLimit in all) add each
+// token's parts to its rows' scores a term at a time (term_at_a_time.h), as
+// every other ranking does; over more they skip documents that cannot reach
+// the k best (max_score_ranking.h). Either way the ranking is the one
+// exhaustive scoring gives, ties at the k-th place included. Equal scores are
+// ordered by the one order of ranking_order.h: by the rows' docnos in
+// decreasing byte order (then by lower row number), kept by top_k.h.
 #ifndef RETRIEVAL_DOCUMENT_RANKER_H_
 #define RETRIEVAL_DOCUMENT_RANKER_H_
 
@@ -52,6 +53,10 @@
 #include "index-store/sparse_vector.h"
 #include "index-store/term_record.h"
 #include "retrieval/bm25_parameters.h"
+#include "retrieval/bm25_scorer.h"
+#include "retrieval/ranked_document.h"
+#include "retrieval/row_length_table.h"
+#include "retrieval/score_accumulators.h"
 #include "retrieval/scoring_model.h"
 
 namespace toolchain {
@@ -64,10 +69,7 @@ class DocumentRanker {
     double weight;
   };
 
-  struct RankedDocument {
-    int32_t row;   // model row, the document's slot in the document index
-    double score;  // the single-precision dot product widened, or the BM25 score
-  };
+  using RankedDocument = toolchain::RankedDocument;
 
   // Builds the postings of every row of `model`; `documentCount` is the
   // number of lines the model file had (N); `docnos[r]` is the name row r
@@ -111,10 +113,7 @@ class DocumentRanker {
     std::optional<Bm25Parameters> bm25_;
     std::optional<ScoringModel> scoring_;
     size_t matched_ = 0;
-    std::vector<float> dot_scores;
-    std::vector<double> bm25_scores;
-    std::vector<char> touched_flags;
-    std::vector<int32_t> touched;
+    ScoreAccumulators accumulators_;
   };
 
   // The at most `k` (positive) best rows by the dot product with `query`.
@@ -163,10 +162,7 @@ class DocumentRanker {
   // Mean sum of counts over the non-empty rows (0 without rows).
   double averageDocumentLength() const { return average_document_length_; }
   // The sum of the counts of row `row` (0 .. DocTermMatrix::kMatrixRows - 1).
-  int64_t documentLength(int32_t row) const {
-    const size_t r = static_cast<size_t>(row);
-    return wide_lengths_.empty() ? static_cast<int64_t>(lengths_[r]) : wide_lengths_[r];
-  }
+  int64_t documentLength(int32_t row) const { return lengths_.of(row); }
   // N, the model's line count.
   int32_t documentCount() const { return document_count_; }
 
@@ -202,56 +198,35 @@ class DocumentRanker {
   void setAccumulateLimit(uint64_t postings) { accumulate_limit_ = postings; }
 
  private:
-  // Calls visit(row, count, weight) for every posting of `termId`, in row
-  // order.
-  template <typename Visit>
-  void visitPostings(int32_t termId, Visit visit) const;
-  // Adds `weight` times the BM25 part of `term` to the score in `scratch`
-  // of every row that holds it.
-  void addBm25Parts(const TermRecord& term, double weight, Scratch& scratch) const;
-  // The same for the query likelihood and the InL2 part of `term`.
-  void addDirichletParts(const TermRecord& term, double weight, Scratch& scratch) const;
-  void addDfrParts(const TermRecord& term, double weight, Scratch& scratch) const;
-  // The postings of each token of a query, none for a term without.
-  using TermPostings = std::vector<std::optional<PostingsFile::Term>>;
-  // The BM25 ranking of `terms` (whose postings are `postings`) that skips
-  // what cannot reach the k best and whose scores reach `floor`; nullopt when the bounds it
-  // relies on do not hold for these postings.
-  std::optional<std::vector<RankedDocument>> rankByBm25Skipping(
-      const std::vector<const TermRecord*>& terms, const TermPostings& postings, int32_t k,
-      const Bm25Parameters& bm25, double floor) const;
-  // The same that scores every row, a term's postings at a time, and keeps
+  // The BM25 scorer of a ranking with `scratch`: its parameters, else the
+  // ranker's.
+  Bm25Scorer bm25ScorerFor(const Scratch& scratch) const;
+  // The query likelihood and InL2 parameters of a ranking with `scratch`.
+  const ScoringModel& scoringFor(const Scratch& scratch) const;
+  // Adds the BM25 part of every token of `terms` to its rows' scores in
+  // `scratch`, a token at a time, in token order.
+  void addBm25Tokens(const std::vector<const TermRecord*>& terms, const Bm25Scorer& scorer,
+                     Scratch& scratch) const;
+  // The best `k` rows of the scores in `scratch` (any sign with `anySign`),
+  // keeping the count of matches there.
+  std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, bool anySign = false) const;
+  // The BM25 ranking of `terms` (whose postings are `postings`) that scores
+  // every row a term at a time, leaves out scores below `floor` and keeps
   // the count of matches in `scratch`: fewer steps per posting, so faster
   // where there is little to skip.
-  std::vector<RankedDocument> rankByBm25Accumulating(const std::vector<const TermRecord*>& terms,
-                                                     const TermPostings& postings, int32_t k,
-                                                     const Bm25Parameters& bm25, double floor,
-                                                     Scratch& scratch) const;
-  // True when every BM25 part with `bm25` rises with the count and falls
-  // with the row length, the ground of the skipping bounds.
-  bool boundsHold(const Bm25Parameters& bm25) const;
-  // True when `a` ranks before `b`.
-  bool better(const RankedDocument& a, const RankedDocument& b) const;
-  // Adds `document` to `best`, a heap of at most `k` whose front is the
-  // worst held, when it ranks before that front or the heap is not full.
-  void offer(std::vector<RankedDocument>& best, size_t k, const RankedDocument& document) const;
-  // Sizes `scratch` for the rows, when it is new.
-  static void prepare(Scratch& scratch);
-  // Marks `row` as scored by the current query.
-  static void touch(Scratch& scratch, int32_t row);
-  // The best `k` of the touched rows by `scoreOf(row)` (only positive
-  // scores unless `anySign`), and resets them.
-  template <typename Score>
-  std::vector<RankedDocument> takeBest(int32_t k, Scratch& scratch, Score scoreOf,
-                                       bool anySign = false) const;
+  std::vector<RankedDocument> rankByBm25Accumulating(
+      const std::vector<const TermRecord*>& terms,
+      const std::vector<std::optional<PostingsFile::Term>>& postings, int32_t k,
+      const Bm25Scorer& scorer, double floor, Scratch& scratch) const;
+  // Query likelihood and InL2 over weighted terms.
+  std::vector<RankedDocument> rankByDirichlet(const std::vector<WeightedTerm>& terms, int32_t k,
+                                              Scratch& scratch) const;
+  std::vector<RankedDocument> rankByDfr(const std::vector<WeightedTerm>& terms, int32_t k,
+                                        Scratch& scratch) const;
   void measure();
 
   std::shared_ptr<const PostingsFile> postings_;
-  // The row lengths, four bytes each when every one fits (rankings read one
-  // per posting, and the smaller table keeps more of them in cache), else
-  // in wide_lengths_.
-  std::vector<uint32_t> lengths_;
-  std::vector<int64_t> wide_lengths_;
+  RowLengthTable lengths_;
   double average_document_length_ = 0.0;
   double collection_length_ = 0.0;  // the summed length of all rows
   int32_t document_count_;

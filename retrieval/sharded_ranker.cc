@@ -21,6 +21,8 @@
 #include "index-store/index_postings.h"
 #include "index-store/long_path_file.h"
 #include "retrieval/document_ranker.h"
+#include "retrieval/ranking_order.h"
+#include "retrieval/top_k.h"
 #include "retrieval/trec_run_line.h"
 
 namespace toolchain {
@@ -130,29 +132,19 @@ void ShardedRanker::addQuery(std::string queryId, const SparseVector& vector,
   queries_.push_back(std::move(query));
 }
 
+int64_t ShardedRanker::numberOf(const Candidate& candidate) {
+  return static_cast<int64_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row;
+}
+
 bool ShardedRanker::better(const Candidate& a, const Candidate& b) {
-  if (a.score != b.score) return a.score > b.score;
-  if (a.docno != b.docno) return a.docno > b.docno;
-  if (a.shard != b.shard) return a.shard < b.shard;
-  return a.row < b.row;
+  return rankedBefore(a.score, a.docno, numberOf(a), b.score, b.docno, numberOf(b));
 }
 
 void ShardedRanker::mergeInto(std::vector<Candidate>& best, const std::vector<Candidate>& found,
                               size_t keep) {
   // Both lists are in ranking order (a shard's ranking orders its rows as
-  // `better` does), so one merge gives what sorting both together would.
-  std::vector<Candidate> merged;
-  merged.reserve(std::min(keep, best.size() + found.size()));
-  auto a = best.begin();
-  auto b = found.begin();
-  while (merged.size() < keep && (a != best.end() || b != found.end())) {
-    if (b == found.end() || (a != best.end() && !better(*b, *a))) {
-      merged.push_back(*a++);
-    } else {
-      merged.push_back(*b++);
-    }
-  }
-  best = std::move(merged);
+  // `better` does).
+  mergeBest(best, found, keep, better);
 }
 
 ShardedRanker::LoadedShard::LoadedShard() = default;

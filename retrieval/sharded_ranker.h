@@ -9,8 +9,9 @@
 // documents per query are merged into the collection's best k.
 //
 // Scores are those a single model of the collection gives (each row is
-// scored alone); equal scores are ordered by docno in decreasing byte order,
-// then by lower shard, then by lower row. A document's docno is the base
+// scored alone); equal scores are ordered as a single ranking orders them
+// (ranking_order.h): by docno in decreasing byte order, then by lower shard,
+// then by lower row. A document's docno is the base
 // name of its full path (from the shard's long-path file when the docindex
 // slot holds only its first 100 bytes), or its row number when its slot is
 // free.
@@ -134,6 +135,10 @@ class ShardedRanker {
     LoadedShard();
     ~LoadedShard();
   };
+  // The document number of `candidate` in the one order of rankings: shard
+  // and row in one.
+  static int64_t numberOf(const Candidate& candidate);
+  // True when `a` ranks before `b`.
   static bool better(const Candidate& a, const Candidate& b);
   // Replaces `best` by the first `keep` of `best` and `found` together, both
   // in ranking order; `found` stays as it is.

@@ -13,13 +13,16 @@ namespace toolchain {
 
 namespace {
 
-// The documents a ranking of `text` alone finds.
-std::unordered_set<int32_t> documentsHolding(const SearchEngine& engine, std::string_view text) {
+// The documents a ranking of `text` alone finds; what its weighting says is
+// appended to `console`.
+std::unordered_set<int32_t> documentsHolding(const SearchEngine& engine, std::string_view text,
+                                             std::string& console) {
   SearchOptions options;
   options.k = 0;
   // A filter that keeps all: every matching document is listed.
   const SearchEngine::DocumentFilter all = [](int32_t) { return true; };
   const SearchResponse found = engine.search(text, options, &all);
+  console += found.console;
   return std::unordered_set<int32_t>(found.documents.begin(), found.documents.end());
 }
 
@@ -88,16 +91,19 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
                               const SearchOptions& options) {
   const SearchQuery query = parseSearchQuery(text);
   if (!query.operators) return engine.search(text, options);
+  // What the rankings of the words say, in the order they ran.
+  std::string console;
   std::vector<std::unordered_set<int32_t>> required;
   // A word that analysis drops (a stopword) asks for nothing.
   for (const std::string& word : query.required) {
-    if (!engine.queryTerms(word).empty()) required.push_back(documentsHolding(engine, word));
+    if (!engine.queryTerms(word).empty())
+      required.push_back(documentsHolding(engine, word, console));
   }
   std::vector<std::unordered_set<int32_t>> excluded;
   std::vector<Phrase> excludedPhrases;
   for (const std::string& atom : query.excluded) {
     if (engine.queryTerms(atom).empty()) continue;
-    excluded.push_back(documentsHolding(engine, atom));
+    excluded.push_back(documentsHolding(engine, atom, console));
     excludedPhrases.push_back(Phrase{engine.queryTerms(atom), countWords(atom)});
   }
   std::vector<Phrase> phrases;
@@ -105,7 +111,7 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
     phrases.push_back(Phrase{engine.queryTerms(atom), countWords(atom)});
     // Every word of the phrase must be held first.
     for (const std::string& term : phrases.back().terms)
-      required.push_back(documentsHolding(engine, term));
+      required.push_back(documentsHolding(engine, term, console));
   }
   for (Phrase& phrase : excludedPhrases) {
     phrase.slack = phrase.slack > phrase.terms.size() ? phrase.slack - phrase.terms.size() : 0;
@@ -131,6 +137,7 @@ SearchResponse runSearchQuery(const SearchEngine& engine, std::string_view text,
     return true;
   };
   SearchResponse response = engine.search(query.ranked, options, &keep);
+  response.console.insert(0, console);
   return response;
 }
 

@@ -1,7 +1,6 @@
 #include "search/search_engine.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 
 #include "base/parallel_for.h"
@@ -95,16 +94,40 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     response.noTerms = true;
     return response;
   }
+  // The vector's records belong to the weighting's view of the vocabulary:
+  // the weighting lives until the ranking is done.
+  const QueryWeighting weighting = weightingFor(options, queryTokens.size());
+  const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens, response.console);
+  if (vector.vector.empty()) return response;
+  // A filter needs every matching document ranked, so that what it keeps
+  // can be counted and paged.
+  std::optional<size_t> matches;
+  QueryRanking ranking = rankQuery(vector, options, filter != nullptr, matches);
+  pageRanking(ranking, filter, matches, options, response);
+  response.terms = terms;
+  addSnippets(terms, response.hits);
+  return response;
+}
 
+QueryWeighting SearchEngine::weightingFor(const SearchOptions& options, size_t queryLength) const {
   // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
   QueryWeighting weighting(index_.vocabulary(), index_.thesaurus(), index_.documentCount(),
                            index_.logDocumentCount(), 1, options.weightMethod);
   // A query set of one: the mean query length is this query's length.
-  weighting.setAverageQueryLength(static_cast<float>(queryTokens.size()));
-  std::string console;
-  const QueryVector vector = weighting.buildQueryVector(queryTokens, rawTokens, console);
-  if (!console.empty()) std::fwrite(console.data(), 1, console.size(), stdout);
-  if (vector.vector.empty()) return response;
+  weighting.setAverageQueryLength(static_cast<float>(queryLength));
+  return weighting;
+}
+
+QueryRanking SearchEngine::rankQuery(const QueryVector& vector, const SearchOptions& options,
+                                     bool everyMatch, std::optional<size_t>& matches) const {
+  // The best offset + k documents, or every match. The best k of them are
+  // those a ranking to depth k gives.
+  const int32_t allDocuments = std::max(options.k, index_.documentCount());
+  const int32_t depth = everyMatch ? allDocuments : std::max(options.offset, 0) + options.k;
+  // The count of all matching documents, when asked for and the ranking
+  // does not give it.
+  const bool count = !everyMatch && options.countMatches;
+  if (index_.sharded() != nullptr) return rankShards(vector, options, depth, count, matches);
   const DocumentRanker* ranker = index_.ranker();
   DocumentRanker::Scratch scratch;
   scratch.setBm25Parameters(options.bm25Parameters);
@@ -113,61 +136,59 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
       index_.rows() != nullptr && options.feedback.method != FeedbackSettings::Method::kNone;
   std::optional<RelevanceFeedback> expansion;
   if (feedback) expansion.emplace(*index_.rows(), *ranker, index_.vocabulary(), options.feedback);
-  // The best offset + k documents; a filter needs every matching document
-  // ranked instead, so that what it keeps can be counted and paged. The best
-  // k of them are those a ranking to depth k gives.
-  const bool everyMatch = filter != nullptr;
-  const int32_t allDocuments = std::max(options.k, index_.documentCount());
-  const int32_t depth = everyMatch ? allDocuments : std::max(options.offset, 0) + options.k;
-  // The count of all matching documents, when asked for and the ranking did
-  // not give it.
-  const bool count = !everyMatch && options.countMatches;
-  std::optional<size_t> matches;
-  QueryRanking ranking;
-  if (index_.sharded() != nullptr) {
-    size_t shardMatches = 0;
-    // Shard and row in one document number.
-    for (const ShardedRanker::Candidate& candidate : index_.sharded()->rankKept(
-             vector.vector, vector.singleTerms, depth, options.bm25, options.bm25Parameters,
-             scratch, count ? &shardMatches : nullptr)) {
-      ranking.documents.push_back(DocumentRanker::RankedDocument{
-          static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
-          candidate.score});
-    }
-    if (count) matches = shardMatches;
-    ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
-  } else {
-    ranking = rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
-                                 expansion.has_value() ? &*expansion : nullptr, options.feedback);
-    if (count) {
-      // A ranking that skipped what could not reach the best is the BM25
-      // ranking of the query's single terms: their matches are counted
-      // apart.
-      matches = scratch.matchedRows() != DocumentRanker::Scratch::kUnknownMatches
-                    ? scratch.matchedRows()
-                    : ranker->countBm25Matches(vector.singleTerms, scratch);
-    }
+  QueryRanking ranking =
+      rankQueryDocuments(*ranker, scratch, vector, options.scoring.kind, depth,
+                         expansion.has_value() ? &*expansion : nullptr, options.feedback);
+  if (count) {
+    // A ranking that skipped what could not reach the best is the BM25
+    // ranking of the query's single terms: their matches are counted apart.
+    matches = scratch.matchedRows() != DocumentRanker::Scratch::kUnknownMatches
+                  ? scratch.matchedRows()
+                  : ranker->countBm25Matches(vector.singleTerms, scratch);
   }
+  return ranking;
+}
 
-  std::vector<DocumentRanker::RankedDocument>& matching = ranking.documents;
+QueryRanking SearchEngine::rankShards(const QueryVector& vector, const SearchOptions& options,
+                                      int32_t depth, bool count,
+                                      std::optional<size_t>& matches) const {
+  DocumentRanker::Scratch scratch;
+  scratch.setBm25Parameters(options.bm25Parameters);
+  scratch.setScoringModel(options.scoring);
+  QueryRanking ranking;
+  size_t shardMatches = 0;
+  // Shard and row in one document number.
+  for (const ShardedRanker::Candidate& candidate : index_.sharded()->rankKept(
+           vector.vector, vector.singleTerms, depth, options.bm25, options.bm25Parameters, scratch,
+           count ? &shardMatches : nullptr)) {
+    ranking.documents.push_back(RankedDocument{
+        static_cast<int32_t>(candidate.shard) * DocTermMatrix::kMatrixRows + candidate.row,
+        candidate.score});
+  }
+  if (count) matches = shardMatches;
+  ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+  return ranking;
+}
+
+void SearchEngine::pageRanking(QueryRanking& ranking, const DocumentFilter* filter,
+                               std::optional<size_t> matches, const SearchOptions& options,
+                               SearchResponse& response) const {
+  std::vector<RankedDocument>& matching = ranking.documents;
   if (filter != nullptr) {
-    matching.erase(std::remove_if(matching.begin(), matching.end(),
-                                  [&](const DocumentRanker::RankedDocument& document) {
-                                    return !(*filter)(document.row);
-                                  }),
-                   matching.end());
+    matching.erase(
+        std::remove_if(matching.begin(), matching.end(),
+                       [&](const RankedDocument& document) { return !(*filter)(document.row); }),
+        matching.end());
   }
   // Uncounted, the ranking holds every match when it holds fewer than it
   // was asked for.
   response.total = static_cast<int32_t>(matches.has_value() ? *matches : matching.size());
   response.documents.reserve(matching.size());
-  for (const DocumentRanker::RankedDocument& document : matching)
-    response.documents.push_back(document.row);
-  response.terms = terms;
+  for (const RankedDocument& document : matching) response.documents.push_back(document.row);
   const size_t first = std::min(static_cast<size_t>(std::max(options.offset, 0)), matching.size());
   const size_t last = std::min(first + static_cast<size_t>(options.k), matching.size());
   for (size_t i = first; i < last; ++i) {
-    const DocumentRanker::RankedDocument& document = matching[i];
+    const RankedDocument& document = matching[i];
     SearchHit hit;
     hit.rank = static_cast<int32_t>(i + 1);
     hit.document = document.row;
@@ -176,18 +197,21 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
     hit.path = documentPath(document.row);
     response.hits.push_back(std::move(hit));
   }
+}
+
+void SearchEngine::addSnippets(const std::vector<std::string>& terms,
+                               std::vector<SearchHit>& hits) const {
   // Each hit's snippet reads its own document: the reads run on the jobs'
   // threads, each with a finder of its own, and land in the hit's place.
-  parallelFor(jobs_, response.hits.size(), [&](size_t i) {
+  parallelFor(jobs_, hits.size(), [&](size_t i) {
     SnippetFinder snippets(terms);
-    SearchHit& hit = response.hits[i];
+    SearchHit& hit = hits[i];
     // Snippet and title come from the document's text, a record's read from
     // where the index says it is.
     DocumentText text(documentSource(hit.document));
     hit.snippet = snippets.find(text);
     hit.title = text.title();
   });
-  return response;
 }
 
 bool SearchEngine::isSharded(const std::string& indexDirectory) {

@@ -34,6 +34,8 @@
 
 #include "record-input/record_options.h"
 #include "retrieval/loaded_index.h"
+#include "retrieval/query_ranking.h"
+#include "retrieval/query_vector.h"
 #include "retrieval/query_weighting.h"
 #include "retrieval/scoring_model.h"
 #include "search/document_locator.h"
@@ -56,6 +58,10 @@ struct SearchResponse {
   std::vector<int32_t> documents;
   // The query has no token left after stopword removal and stemming.
   bool noTerms = false;
+  // What the query weighting has to say on standard output (marlet prints
+  // the same for the query); the caller prints it. Nothing for a query the
+  // engine weighs with IrMethod 1.
+  std::string console;
 };
 
 class SearchEngine {
@@ -94,7 +100,8 @@ class SearchEngine {
   // it), with feedback (only when the rows are kept) ranked again over the
   // expanded query; of those `filter` (when given) keeps, the total count
   // and a page: at most options.k after the options.offset best, each with
-  // its snippet and title. Searches may run on several threads at the same
+  // its snippet and title. Writes nothing: what the weighting says is in the
+  // response's console text. Searches may run on several threads at the same
   // time: each keeps its own stems, weighting and accumulators.
   SearchResponse search(std::string_view query, const SearchOptions& options,
                         const DocumentFilter* filter = nullptr) const;
@@ -160,6 +167,31 @@ class SearchEngine {
   // (none: no terms).
   std::vector<std::string> analyseQuery(std::string_view query, StemCache& stems,
                                         TokenList& rawTokens, TokenList& queryTokens) const;
+  // The weighting of a query of `queryLength` processed tokens by
+  // options.weightMethod, a query set of one. The records of the vectors it
+  // builds are valid as long as it lives.
+  QueryWeighting weightingFor(const SearchOptions& options, size_t queryLength) const;
+  // The ranking step of a search for `vector`: the best offset + k
+  // documents by their numbers (shard * rows + row in an index of shards),
+  // or every matching one with `everyMatch`, by the options' score, with
+  // the options' feedback. `matches` is set to the count of every match
+  // when options.countMatches asks for it and the ranking does not hold
+  // them all.
+  QueryRanking rankQuery(const QueryVector& vector, const SearchOptions& options, bool everyMatch,
+                         std::optional<size_t>& matches) const;
+  // The ranking of a sharded index for `vector`, to `depth` documents; with
+  // `count`, also the count of every match in `matches`.
+  QueryRanking rankShards(const QueryVector& vector, const SearchOptions& options, int32_t depth,
+                          bool count, std::optional<size_t>& matches) const;
+  // Fills the total, the documents and the page of hits of `response` from
+  // `ranking`, of which `filter` (when given) keeps some, and `matches`
+  // when counted.
+  void pageRanking(QueryRanking& ranking, const DocumentFilter* filter,
+                   std::optional<size_t> matches, const SearchOptions& options,
+                   SearchResponse& response) const;
+  // Reads each of `hits`' snippet (of `terms`) and title from its document,
+  // on the jobs' threads.
+  void addSnippets(const std::vector<std::string>& terms, std::vector<SearchHit>& hits) const;
 
   // The index with its stopword table; its rows kept with keepRows, every
   // shard kept for a sharded index.

@@ -33,6 +33,7 @@ void answer(SearchEngine& engine, const std::string& query, const SearchOptions&
   SearchOptions answerOptions = options;
   answerOptions.countMatches = count || json;
   const SearchResponse response = runSearchQuery(engine, query, answerOptions);
+  print(response.console);
   if (json) {
     // The same reasons on standard error; the answer always goes out.
     if (response.noTerms) {

@@ -1,6 +1,7 @@
 #include "search/search_server.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <limits>
@@ -348,7 +349,10 @@ std::string SearchServer::documentLink(int32_t document, const std::string& docn
 
 SearchResponse SearchServer::runSearch(const SearchPageContent& content) const {
   if (search_hook_) search_hook_();
-  return runSearchQuery(engine_, content.query, content.options);
+  SearchResponse found = runSearchQuery(engine_, content.query, content.options);
+  // What the weighting says goes to standard output, as the console's does.
+  if (!found.console.empty()) std::fwrite(found.console.data(), 1, found.console.size(), stdout);
+  return found;
 }
 
 HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {

@@ -1,0 +1,14 @@
+#include "retrieval/score_accumulators.h"
+
+#include "index-store/doc_term_matrix.h"
+
+namespace toolchain {
+
+void ScoreAccumulators::prepare() {
+  if (!touchedFlags.empty()) return;
+  dotScores.assign(DocTermMatrix::kMatrixRows, 0.0f);
+  scores.assign(DocTermMatrix::kMatrixRows, 0.0);
+  touchedFlags.assign(DocTermMatrix::kMatrixRows, 0);
+}
+
+}  // namespace toolchain
