@@ -27,8 +27,10 @@
 #include "index-store/index_lexicon.h"
 #include "index-store/index_origin.h"
 #include "index-store/index_postings.h"
+#include "index-store/lexicon_image.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/vocabulary_file.h"
+#include "index-store/written_bytes.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "record-input/index_record_format.h"
@@ -69,33 +71,45 @@ struct PostingsImageLane {
   }
 };
 
+// Makes the scratch model file the staged `path`: renamed when both are on
+// one file system, else copied.
+void moveModelInto(const std::string& path) {
+  if (!renameFile(kModelScratchFile, path)) copyFileOrFail(kModelScratchFile, path);
+}
+
 // The index files go to a folder beside DIR/docs that replaces it in one
 // rename once all are written; the postings file's bytes come from
-// `postings`. The state's vocabulary is left empty once its files are
-// written.
+// `postings`, the model file is the scratch model, whose bytes `model`
+// measured as they were written. The state's vocabulary is left empty once
+// its files are written. Every file is measured for the build record as its
+// bytes are written; none is read back.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const std::vector<int32_t>& selected, const IndexAnalysis& analysis,
-                PostingsImageLane& postings) {
+                PostingsImageLane& postings, const WrittenBytes& model) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
   try {
     if (!analysis.isDefault()) analysis.write(root);
     for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-    VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
-    // The terms are in their files now; their memory goes back before the
-    // lexicon and the postings file are made.
+    WrittenBytes vocabularyText;
+    VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs,
+                          &vocabularyText);
+    // The lexicon lane owns the terms from here: it makes from them what
+    // the vocabulary file reads back as, and gives their memory back before
+    // it makes the lexicon's bytes.
+    TermTrie terms = std::move(state.vocabulary);
     state.vocabulary = TermTrie();
-    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
-    // Three lanes: the binary vocabulary marlet and search map (read back
-    // from the vocabulary file, so that it holds exactly what its text
-    // gives), the binary postings once their bytes are made, and, on this
-    // thread, the other files. The binary files carry the build identity,
-    // which this thread finds once the text files are written; until then
-    // the lanes make their bytes. Each lane measures its files for the build
-    // record when they are done, while the others still work. Failures are
-    // reported in the order of one thread: the lexicon's, then the model's
-    // and the origins', the postings', the rest.
+    WrittenBytes documentIndex;
+    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile), &documentIndex);
+    // Three lanes: the binary vocabulary marlet and search map (made from
+    // the terms as the vocabulary file gives them back, so that it holds
+    // exactly what its text gives), the binary postings once their bytes are
+    // made, and, on this thread, the other files. The binary files carry the
+    // build identity, which this thread finds once the text files are
+    // written; until then the lanes make their bytes. Failures are reported
+    // in the order of one thread: the lexicon's, then the model's and the
+    // origins', the postings', the rest.
     std::exception_ptr lexiconFailure;
     std::exception_ptr postingsFailure;
     std::exception_ptr filesFailure;
@@ -105,10 +119,17 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     {
       const std::jthread lexicon([&] {
         try {
-          std::string image = lexiconImageOf(docs, 0, state.jobs);
+          LexiconSource source;
+          source.vocabulary = vocabularyText.sample();
+          std::string image;
+          {
+            const TermTrie asRead = VocabularyFile::asRead(terms);
+            terms = TermTrie();
+            image = buildLexiconImage(asRead, source);
+          }
           CheckedFile::stampBuildIdentity(image, identity.get());
           writeLexiconImage(docs, image);
-          staged.fileWritten(kLexiconFile);
+          staged.fileWritten(kLexiconFile, WrittenBytes::of(image));
         } catch (...) {
           lexiconFailure = std::current_exception();
         }
@@ -118,17 +139,17 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
           std::string image = postings.take();
           CheckedFile::stampBuildIdentity(image, identity.get());
           writePostingsImage(docs, image);
-          staged.fileWritten(kPostingsFile);
+          staged.fileWritten(kPostingsFile, WrittenBytes::of(image));
         } catch (...) {
           postingsFailure = std::current_exception();
         }
       });
       try {
-        copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
+        moveModelInto(Join::join(docs, kModelFile));
         writeDocumentOrigins(state.origins, docs);
-        staged.fileWritten(kModelFile);
-        staged.fileWritten(kVocabularyFile);
-        staged.fileWritten(kDocumentIndexFile);
+        staged.fileWritten(kModelFile, model);
+        staged.fileWritten(kVocabularyFile, vocabularyText);
+        staged.fileWritten(kDocumentIndexFile, documentIndex);
         identityFound.set_value(staged.contentIdentity(analysis.splitHyphens));
       } catch (...) {
         filesFailure = std::current_exception();
@@ -254,8 +275,9 @@ void buildSingleIndex(const BuildSettings& settings) {
   // file gives back: the postings file is made from them.
   const bool trace = settings.traceDirectory.has_value();
   int32_t modelLines = 0;
+  WrittenBytes modelText;
   if (trace) {
-    modelLines = state->matrix.writeMatrixAsRead(kModelScratchFile, state->jobs);
+    modelLines = state->matrix.writeMatrixAsRead(kModelScratchFile, state->jobs, &modelText);
   } else {
     state->matrix.writeMatrix(kModelScratchFile, state->jobs);
   }
@@ -275,7 +297,7 @@ void buildSingleIndex(const BuildSettings& settings) {
     postings.thread = std::jthread([&] {
       try {
         postings.image = postingsImageOfRows(std::move(state->matrix), modelLines, state->documents,
-                                             kModelScratchFile, 0, state->jobs);
+                                             modelText.sample(), 0, state->jobs);
       } catch (...) {
         postings.failure = std::current_exception();
       }
@@ -286,7 +308,8 @@ void buildSingleIndex(const BuildSettings& settings) {
   VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
   const int32_t termCount = state->vocabulary.termCount();
   if (trace) {
-    writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis, postings);
+    writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis, postings,
+               modelText);
     // The manifest of an earlier shard build would hide this index; its
     // shards go after it.
     removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
