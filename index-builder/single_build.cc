@@ -90,7 +90,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
   try {
-    if (!analysis.isDefault()) analysis.write(root);
+    if (!analysis.isDefault()) {
+      staged.fileWritten(kAnalysisFile, WrittenBytes::of(analysis.write(root)));
+    }
     for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
     WrittenBytes vocabularyText;
     VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs,
@@ -146,7 +148,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
       });
       try {
         moveModelInto(Join::join(docs, kModelFile));
-        writeDocumentOrigins(state.origins, docs);
+        WrittenBytes origins;
+        writeDocumentOrigins(state.origins, docs, &origins);
+        if (!state.origins.empty()) staged.fileWritten(kDocumentOriginFile, origins);
         staged.fileWritten(kModelFile, model);
         staged.fileWritten(kVocabularyFile, vocabularyText);
         staged.fileWritten(kDocumentIndexFile, documentIndex);
@@ -159,8 +163,14 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
       }
       if (!filesFailure) {
         try {
-          writeStopwordTable(state.skipStopwords, docs);
-          IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
+          WrittenBytes stopwords;
+          writeStopwordTable(state.skipStopwords, docs, &stopwords);
+          staged.fileWritten(kHashedStopwordFile, stopwords);
+          const std::string format =
+              IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
+          if (state.records.records()) {
+            staged.fileWritten(kRecordFormatFile, WrittenBytes::of(format));
+          }
           IndexOrigin::write(traceDirectory, root);
         } catch (...) {
           laterFailure = std::current_exception();
