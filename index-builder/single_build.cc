@@ -71,6 +71,48 @@ struct PostingsImageLane {
   }
 };
 
+// The vocabulary as its file reads back (VocabularyFile::asRead), made on a
+// thread of its own from the terms while their text files are written: the
+// lexicon is made from it.
+struct VocabularyAsReadLane {
+  TermTrie vocabulary;
+  std::exception_ptr failure;
+  std::jthread thread;  // last: joined before the others go
+
+  // Starts making it from `terms`, which must not change until take().
+  void start(const TermTrie& terms) {
+    thread = std::jthread([this, &terms] {
+      try {
+        vocabulary = VocabularyFile::asRead(terms);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  }
+
+  // Waits for it and hands it over; rethrows what making it threw.
+  TermTrie take() {
+    if (thread.joinable()) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    return std::move(vocabulary);
+  }
+};
+
+// Writes `image` with `write` while its bytes are measured on a thread of
+// their own, and returns the measures.
+template <typename Write>
+WrittenBytes writeMeasured(const std::string& image, Write write) {
+  std::future<WrittenBytes> measured =
+      std::async(std::launch::async, [&image] { return WrittenBytes::of(image); });
+  try {
+    write();
+  } catch (...) {
+    measured.wait();
+    throw;
+  }
+  return measured.get();
+}
+
 // Makes the scratch model file the staged `path`: renamed when both are on
 // one file system, else copied.
 void moveModelInto(const std::string& path) {
@@ -79,13 +121,15 @@ void moveModelInto(const std::string& path) {
 
 // The index files go to a folder beside DIR/docs that replaces it in one
 // rename once all are written; the postings file's bytes come from
-// `postings`, the model file is the scratch model, whose bytes `model`
-// measured as they were written. The state's vocabulary is left empty once
-// its files are written. Every file is measured for the build record as its
-// bytes are written; none is read back.
+// `postings`, the lexicon's vocabulary from `asRead` (made from the state's
+// vocabulary, its selected terms marked), the model file is the scratch
+// model, whose bytes `model` measured as they were written. The state's
+// vocabulary is left empty once the lexicon lane has taken `asRead`. Every file is
+// measured for the build record as its bytes are written; none is read
+// back.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected, const IndexAnalysis& analysis,
-                PostingsImageLane& postings, const WrittenBytes& model) {
+                const IndexAnalysis& analysis, PostingsImageLane& postings,
+                VocabularyAsReadLane& asRead, const WrittenBytes& model) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
@@ -93,15 +137,9 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     if (!analysis.isDefault()) {
       staged.fileWritten(kAnalysisFile, WrittenBytes::of(analysis.write(root)));
     }
-    for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
     WrittenBytes vocabularyText;
     VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs,
                           &vocabularyText);
-    // The lexicon lane owns the terms from here: it makes from them what
-    // the vocabulary file reads back as, and gives their memory back before
-    // it makes the lexicon's bytes.
-    TermTrie terms = std::move(state.vocabulary);
-    state.vocabulary = TermTrie();
     WrittenBytes documentIndex;
     state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile), &documentIndex);
     // Three lanes: the binary vocabulary marlet and search map (made from
@@ -125,13 +163,15 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
           source.vocabulary = vocabularyText.sample();
           std::string image;
           {
-            const TermTrie asRead = VocabularyFile::asRead(terms);
-            terms = TermTrie();
-            image = buildLexiconImage(asRead, source);
+            // The terms' memory goes back once what their file reads back
+            // as is made, before the lexicon's bytes are.
+            const TermTrie vocabulary = asRead.take();
+            state.vocabulary = TermTrie();
+            image = buildLexiconImage(vocabulary, source);
           }
           CheckedFile::stampBuildIdentity(image, identity.get());
-          writeLexiconImage(docs, image);
-          staged.fileWritten(kLexiconFile, WrittenBytes::of(image));
+          staged.fileWritten(kLexiconFile,
+                             writeMeasured(image, [&] { writeLexiconImage(docs, image); }));
         } catch (...) {
           lexiconFailure = std::current_exception();
         }
@@ -140,8 +180,8 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
         try {
           std::string image = postings.take();
           CheckedFile::stampBuildIdentity(image, identity.get());
-          writePostingsImage(docs, image);
-          staged.fileWritten(kPostingsFile, WrittenBytes::of(image));
+          staged.fileWritten(kPostingsFile,
+                             writeMeasured(image, [&] { writePostingsImage(docs, image); }));
         } catch (...) {
           postingsFailure = std::current_exception();
         }
@@ -303,7 +343,12 @@ void buildSingleIndex(const BuildSettings& settings) {
   // file's bytes are made from them beside the files below (emptying the
   // rows as it goes); without an index their memory goes back now.
   PostingsImageLane postings;
+  VocabularyAsReadLane asRead;
   if (trace) {
+    // The selected terms are marked before any file of the vocabulary is
+    // made (the term weight file does not show the mark).
+    for (int32_t termId : sums.selected()) state->vocabulary.setSelected(termId, true);
+    asRead.start(state->vocabulary);
     postings.thread = std::jthread([&] {
       try {
         postings.image = postingsImageOfRows(std::move(state->matrix), modelLines, state->documents,
@@ -318,8 +363,7 @@ void buildSingleIndex(const BuildSettings& settings) {
   VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
   const int32_t termCount = state->vocabulary.termCount();
   if (trace) {
-    writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis, postings,
-               modelText);
+    writeTrace(*state, *settings.traceDirectory, settings.analysis, postings, asRead, modelText);
     // The manifest of an earlier shard build would hide this index; its
     // shards go after it.
     removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));

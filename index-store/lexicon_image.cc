@@ -35,14 +35,11 @@ std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& s
     throw std::length_error("vocabulary too large for a lexicon file");
   }
   const auto count = static_cast<uint32_t>(records.size());
-  std::unordered_map<const TermRecord*, int32_t> position;
-  position.reserve(records.size());
   std::string entries;
   std::string texts;
   entries.reserve(records.size() * sizeof(Entry));
   for (uint32_t i = 0; i < count; ++i) {
     const TermRecord& record = *records[i];
-    position.emplace(&record, static_cast<int32_t>(i));
     Entry entry{};
     entry.textOffset = texts.size();
     entry.textBytes = static_cast<uint32_t>(record.text.size());
@@ -58,11 +55,24 @@ std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& s
     append(entries, entry);
     texts += record.text;
   }
+  // A vocabulary numbered in preorder finds number i at position i; the
+  // positions of the records are looked up only for one numbered otherwise.
+  std::unordered_map<const TermRecord*, int32_t> position;
+  auto positionOf = [&](const TermRecord* record) {
+    if (position.empty()) {
+      position.reserve(records.size());
+      for (uint32_t i = 0; i < count; ++i) position.emplace(records[i], static_cast<int32_t>(i));
+    }
+    return position.at(record);
+  };
   std::string numbers;
   numbers.reserve(records.size() * sizeof(int32_t));
   for (uint32_t id = 0; id < count; ++id) {
     const TermRecord* record = vocabulary.recordById(static_cast<int32_t>(id));
-    append(numbers, record == nullptr ? kNoEntry : position.at(record));
+    int32_t at = kNoEntry;
+    if (record != nullptr)
+      at = records[id] == record ? static_cast<int32_t>(id) : positionOf(record);
+    append(numbers, at);
   }
   std::string groups;
   for (uint32_t first = 0; first < count; first += kGroupEntries) {
