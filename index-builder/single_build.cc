@@ -71,30 +71,31 @@ struct PostingsImageLane {
   }
 };
 
-// The vocabulary as its file reads back (VocabularyFile::asRead), made on a
-// thread of its own from the terms while their text files are written: the
-// lexicon is made from it.
-struct VocabularyAsReadLane {
-  TermTrie vocabulary;
+// The lexicon file's bytes, made on a thread of their own from the terms
+// as their vocabulary file reads back (buildLexiconImageAsRead) while the
+// text files are written; the vocabulary file's sample and the build
+// identity are set in them afterwards.
+struct LexiconImageLane {
+  std::string image;
   std::exception_ptr failure;
   std::jthread thread;  // last: joined before the others go
 
-  // Starts making it from `terms`, which must not change until take().
+  // Starts making them from `terms`, which must not change until take().
   void start(const TermTrie& terms) {
     thread = std::jthread([this, &terms] {
       try {
-        vocabulary = VocabularyFile::asRead(terms);
+        image = buildLexiconImageAsRead(terms, LexiconSource{});
       } catch (...) {
         failure = std::current_exception();
       }
     });
   }
 
-  // Waits for it and hands it over; rethrows what making it threw.
-  TermTrie take() {
+  // Waits for the image and hands it over; rethrows what making it threw.
+  std::string take() {
     if (thread.joinable()) thread.join();
     if (failure) std::rethrow_exception(failure);
-    return std::move(vocabulary);
+    return std::move(image);
   }
 };
 
@@ -121,15 +122,15 @@ void moveModelInto(const std::string& path) {
 
 // The index files go to a folder beside DIR/docs that replaces it in one
 // rename once all are written; the postings file's bytes come from
-// `postings`, the lexicon's vocabulary from `asRead` (made from the state's
+// `postings`, the lexicon's from `lexicon` (made from the state's
 // vocabulary, its selected terms marked), the model file is the scratch
 // model, whose bytes `model` measured as they were written. The state's
-// vocabulary is left empty once the lexicon lane has taken `asRead`. Every file is
+// vocabulary is left empty once the lexicon's bytes are made. Every file is
 // measured for the build record as its bytes are written; none is read
 // back.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
                 const IndexAnalysis& analysis, PostingsImageLane& postings,
-                VocabularyAsReadLane& asRead, const WrittenBytes& model) {
+                LexiconImageLane& lexiconImage, const WrittenBytes& model) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
@@ -159,16 +160,10 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     {
       const std::jthread lexicon([&] {
         try {
-          LexiconSource source;
-          source.vocabulary = vocabularyText.sample();
-          std::string image;
-          {
-            // The terms' memory goes back once what their file reads back
-            // as is made, before the lexicon's bytes are.
-            const TermTrie vocabulary = asRead.take();
-            state.vocabulary = TermTrie();
-            image = buildLexiconImage(vocabulary, source);
-          }
+          std::string image = lexiconImage.take();
+          // The terms' memory goes back once the lexicon's bytes are made.
+          state.vocabulary = TermTrie();
+          stampVocabularySample(image, vocabularyText.sample());
           CheckedFile::stampBuildIdentity(image, identity.get());
           staged.fileWritten(kLexiconFile,
                              writeMeasured(image, [&] { writeLexiconImage(docs, image); }));
@@ -343,12 +338,12 @@ void buildSingleIndex(const BuildSettings& settings) {
   // file's bytes are made from them beside the files below (emptying the
   // rows as it goes); without an index their memory goes back now.
   PostingsImageLane postings;
-  VocabularyAsReadLane asRead;
+  LexiconImageLane lexicon;
   if (trace) {
     // The selected terms are marked before any file of the vocabulary is
     // made (the term weight file does not show the mark).
     for (int32_t termId : sums.selected()) state->vocabulary.setSelected(termId, true);
-    asRead.start(state->vocabulary);
+    lexicon.start(state->vocabulary);
     postings.thread = std::jthread([&] {
       try {
         postings.image = postingsImageOfRows(std::move(state->matrix), modelLines, state->documents,
@@ -363,7 +358,7 @@ void buildSingleIndex(const BuildSettings& settings) {
   VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
   const int32_t termCount = state->vocabulary.termCount();
   if (trace) {
-    writeTrace(*state, *settings.traceDirectory, settings.analysis, postings, asRead, modelText);
+    writeTrace(*state, *settings.traceDirectory, settings.analysis, postings, lexicon, modelText);
     // The manifest of an earlier shard build would hide this index; its
     // shards go after it.
     removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));

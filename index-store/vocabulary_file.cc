@@ -43,7 +43,7 @@ size_t splitFields(std::string_view line, std::array<std::string_view, N>& field
 
 // Appends `text` with the bytes the vocabulary file form cannot hold replaced
 // by bytes of the same key.
-void appendVocabularyText(std::string& out, const std::string& text) {
+void appendVocabularyText(std::string& out, std::string_view text) {
   for (char c : text) {
     if (c == ' ') {
       out.push_back('/');
@@ -147,6 +147,10 @@ void VocabularyFile::writeTermWeights(const TermTrie& vocabulary, const std::str
 void VocabularyFile::write(const TermTrie& vocabulary, const std::string& path, int jobs,
                            WrittenBytes* written) {
   writeNumbered(vocabulary, path, jobs, appendVocabularyLine, written);
+}
+
+void VocabularyFile::appendFileForm(std::string& out, std::string_view text) {
+  appendVocabularyText(out, text);
 }
 
 TermTrie VocabularyFile::asRead(const TermTrie& vocabulary) {

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "index-store/term_trie.h"
 #include "index-store/written_bytes.h"
@@ -39,6 +40,10 @@ class VocabularyFile {
   // its bytes are measured as they are written.
   static void write(const TermTrie& vocabulary, const std::string& path, int jobs = 1,
                     WrittenBytes* written = nullptr);
+
+  // Appends `text` in its file form: the bytes the file cannot hold inside
+  // a term replaced by bytes of the same key.
+  static void appendFileForm(std::string& out, std::string_view text);
 
   // The vocabulary that read() gives for the file write() makes of the
   // numbered `vocabulary`, made from the records without any text: the

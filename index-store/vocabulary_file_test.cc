@@ -181,6 +181,23 @@ TEST(VocabularyFileTest, AsReadIsWhatReadingTheWrittenFileGives) {
   EXPECT_EQ(written.sample().bytes, source.vocabulary.bytes);
   EXPECT_EQ(written.sample().sample, source.vocabulary.sample);
   EXPECT_EQ(buildLexiconImage(asRead, source), buildLexiconImage(loaded, source));
+  // Made from the terms in memory before the file is written, the image
+  // takes its sample afterwards.
+  std::string early = buildLexiconImageAsRead(trie, LexiconSource{});
+  stampVocabularySample(early, written.sample());
+  EXPECT_EQ(early, buildLexiconImage(loaded, source));
+
+  // A record of the empty text has no line: the numbers after it move.
+  TermTrie withEmpty;
+  for (const char* token : {"", "b", "a", "c d"}) withEmpty.addOccurrence(token, 0, false);
+  withEmpty.numberTerms();
+  ASSERT_NE(withEmpty.findTerm(""), nullptr);
+  const std::string emptyPath = dir.file("with-empty");
+  VocabularyFile::write(withEmpty, emptyPath);
+  TermTrie emptyLoaded;
+  VocabularyFile::read(emptyPath, emptyLoaded);
+  source.vocabulary = FileSample::of(emptyPath).value();
+  EXPECT_EQ(buildLexiconImageAsRead(withEmpty, source), buildLexiconImage(emptyLoaded, source));
   EXPECT_EQ(asRead.recordCount(), loaded.recordCount());
   EXPECT_EQ(asRead.termCount(), 0);
   // The vocabulary it was made from is left as it was.
