@@ -12,6 +12,7 @@
 #include "index-store/document_origin_file.h"
 #include "index-store/index_directory.h"
 #include "index-store/shard_manifest.h"
+#include "index-store/written_bytes.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"
 #include "text-analysis/hashed_stopword_file.h"
@@ -24,7 +25,7 @@ void makeDirectoryOrFail(const std::string& directory) {
   }
 }
 
-void copyFileOrFail(const std::string& from, const std::string& to) {
+void copyFileOrFail(const std::string& from, const std::string& to, WrittenBytes* written) {
   File source = File::openForReading(from);
   if (!source.isOpen())
     failOnStderr("Error opening file\n", 1, failureDetail("cannot open", from, errno));
@@ -36,7 +37,10 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
   bool ok = true;
   for (;;) {
     size_t got = std::fread(buffer.data(), 1, buffer.size(), source.get());
-    if (got > 0) ok = target.write(std::string_view(buffer.data(), got)) && ok;
+    if (got > 0) {
+      ok = target.write(std::string_view(buffer.data(), got)) && ok;
+      if (written != nullptr) written->add(std::string_view(buffer.data(), got));
+    }
     if (got < buffer.size()) break;
   }
   if (std::ferror(source.get())) {
@@ -47,14 +51,16 @@ void copyFileOrFail(const std::string& from, const std::string& to) {
   }
 }
 
-void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory) {
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory,
+                        WrittenBytes* written) {
   // The stopword table the run indexed with, so that a query program needs
   // no hashed.dat of its own; an empty table when no stopwords were removed.
   const std::string stopwords = ShardManifest::join(docsDirectory, kHashedStopwordFile);
   if (!skipStopwords) {
-    copyFileOrFail(HashedStopwordFile::path(), stopwords);
+    copyFileOrFail(HashedStopwordFile::path(), stopwords, written);
   } else {
     writeFileOrFail(stopwords, "");
+    if (written != nullptr) *written = WrittenBytes();
   }
 }
 
@@ -82,12 +88,14 @@ void reportSkippedDuplicates(int64_t count) {
                static_cast<long long>(count), count == 1 ? "record" : "records");
 }
 
-void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& docsDirectory) {
+void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& docsDirectory,
+                          WrittenBytes* written) {
   const std::string path = ShardManifest::join(docsDirectory, kDocumentOriginFile);
   if (origins.empty()) {
     removeFile(path);
   } else {
-    origins.write(path);
+    const std::string bytes = origins.write(path);
+    if (written != nullptr) written->add(bytes);
   }
 }
 

@@ -10,6 +10,8 @@
 
 namespace toolchain {
 
+class WrittenBytes;
+
 // Creates `directory` and its missing parents. Failure: "Error: unable to
 // create directory '<directory>'\n" on standard error, status 1.
 void makeDirectoryOrFail(const std::string& directory);
@@ -18,20 +20,25 @@ void makeDirectoryOrFail(const std::string& directory);
 // renamed over `to` when complete. A source that cannot be read fails with
 // "Error opening file\n" on standard error, status 1; a target that cannot
 // be written with "Error opening file: <to>\n" on standard output,
-// status -1.
-void copyFileOrFail(const std::string& from, const std::string& to);
+// status -1. With `written`, the bytes are measured as they are copied.
+void copyFileOrFail(const std::string& from, const std::string& to,
+                    WrittenBytes* written = nullptr);
 
 // Writes the stopword table a run indexed with ("hashed.dat" of the working
 // directory, or an empty table when `skipStopwords`) into `docsDirectory`
 // as "hashed.dat". Failures as for every trace file ("Error opening file:
-// <path>\n", standard output, status -1).
-void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory);
+// <path>\n", standard output, status -1). With `written`, the bytes are
+// measured as they are written.
+void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory,
+                        WrittenBytes* written = nullptr);
 
 // Writes the origin file of `origins` into `docsDirectory` as "records", or
 // removes one that an earlier build left when `origins` is empty. Failures
-// as for every trace file.
+// as for every trace file. With `written`, the bytes of a file written are
+// measured.
 class DocumentOrigins;
-void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& docsDirectory);
+void writeDocumentOrigins(const DocumentOrigins& origins, const std::string& docsDirectory,
+                          WrittenBytes* written = nullptr);
 
 // Removes every shard folder of `indexDirectory` (DIR/shard-NNNN[-gG] and
 // the scratch folder DIR/shard-rows) that `keep` does not name, with the

@@ -28,8 +28,10 @@
 #include "index-store/index_lexicon.h"
 #include "index-store/index_origin.h"
 #include "index-store/index_postings.h"
+#include "index-store/lexicon_image.h"
 #include "index-store/shard_manifest.h"
 #include "index-store/vocabulary_file.h"
+#include "index-store/written_bytes.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "record-input/index_record_format.h"
@@ -66,33 +68,86 @@ struct PostingsImageLane {
   }
 };
 
+// The lexicon file's bytes, made on a thread of their own from the terms
+// as their vocabulary file reads back (buildLexiconImageAsRead) while the
+// text files are written; the vocabulary file's sample and the build
+// identity are set in them afterwards.
+struct LexiconImageLane {
+  std::string image;
+  std::exception_ptr failure;
+  std::jthread thread;  // last: joined before the others go
+
+  // Starts making them from `terms`, which must not change until take().
+  void start(const TermTrie& terms) {
+    thread = std::jthread([this, &terms] {
+      try {
+        image = buildLexiconImageAsRead(terms, LexiconSource{});
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+  }
+
+  // Waits for the image and hands it over; rethrows what making it threw.
+  std::string take() {
+    if (thread.joinable()) thread.join();
+    if (failure) std::rethrow_exception(failure);
+    return std::move(image);
+  }
+};
+
+// Writes `image` with `write` while its bytes are measured on a thread of
+// their own, and returns the measures.
+template <typename Write>
+WrittenBytes writeMeasured(const std::string& image, Write write) {
+  std::future<WrittenBytes> measured =
+      std::async(std::launch::async, [&image] { return WrittenBytes::of(image); });
+  try {
+    write();
+  } catch (...) {
+    measured.wait();
+    throw;
+  }
+  return measured.get();
+}
+
+// Makes the scratch model file the staged `path`: renamed when both are on
+// one file system, else copied.
+void moveModelInto(const std::string& path) {
+  if (!renameFile(kModelScratchFile, path)) copyFileOrFail(kModelScratchFile, path);
+}
+
 // The index files go to a folder beside DIR/docs that replaces it in one
 // rename once all are written; the postings file's bytes come from
-// `postings`. The state's vocabulary is left empty once its files are
-// written.
+// `postings`, the lexicon's from `lexicon` (made from the state's
+// vocabulary, its selected terms marked), the model file is the scratch
+// model, whose bytes `model` measured as they were written. The state's
+// vocabulary is left empty once the lexicon's bytes are made. Every file is
+// measured for the build record as its bytes are written; none is read
+// back.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const std::vector<int32_t>& selected, const IndexAnalysis& analysis,
-                PostingsImageLane& postings) {
+                const IndexAnalysis& analysis, PostingsImageLane& postings,
+                LexiconImageLane& lexiconImage, const WrittenBytes& model) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
   try {
-    if (!analysis.isDefault()) analysis.write(root);
-    for (int32_t termId : selected) state.vocabulary.setSelected(termId, true);
-    VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs);
-    // The terms are in their files now; their memory goes back before the
-    // lexicon and the postings file are made.
-    state.vocabulary = TermTrie();
-    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile));
-    // Three lanes: the binary vocabulary marlet and search map (read back
-    // from the vocabulary file, so that it holds exactly what its text
-    // gives), the binary postings once their bytes are made, and, on this
-    // thread, the other files. The binary files carry the build identity,
-    // which this thread finds once the text files are written; until then
-    // the lanes make their bytes. Each lane measures its files for the build
-    // record when they are done, while the others still work. Failures are
-    // reported in the order of one thread: the lexicon's, then the model's
-    // and the origins', the postings', the rest.
+    if (!analysis.isDefault()) {
+      staged.fileWritten(kAnalysisFile, WrittenBytes::of(analysis.write(root)));
+    }
+    WrittenBytes vocabularyText;
+    VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs,
+                          &vocabularyText);
+    WrittenBytes documentIndex;
+    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile), &documentIndex);
+    // Three lanes: the binary vocabulary marlet and search map (made from
+    // the terms as the vocabulary file gives them back, so that it holds
+    // exactly what its text gives), the binary postings once their bytes are
+    // made, and, on this thread, the other files. The binary files carry the
+    // build identity, which this thread finds once the text files are
+    // written; until then the lanes make their bytes. Failures are reported
+    // in the order of one thread: the lexicon's, then the model's and the
+    // origins', the postings', the rest.
     std::exception_ptr lexiconFailure;
     std::exception_ptr postingsFailure;
     std::exception_ptr filesFailure;
@@ -102,10 +157,13 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     {
       const std::jthread lexicon([&] {
         try {
-          std::string image = lexiconImageOf(docs, 0, state.jobs);
+          std::string image = lexiconImage.take();
+          // The terms' memory goes back once the lexicon's bytes are made.
+          state.vocabulary = TermTrie();
+          stampVocabularySample(image, vocabularyText.sample());
           CheckedFile::stampBuildIdentity(image, identity.get());
-          writeLexiconImage(docs, image);
-          staged.fileWritten(kLexiconFile);
+          staged.fileWritten(kLexiconFile,
+                             writeMeasured(image, [&] { writeLexiconImage(docs, image); }));
         } catch (...) {
           lexiconFailure = std::current_exception();
         }
@@ -114,18 +172,20 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
         try {
           std::string image = postings.take();
           CheckedFile::stampBuildIdentity(image, identity.get());
-          writePostingsImage(docs, image);
-          staged.fileWritten(kPostingsFile);
+          staged.fileWritten(kPostingsFile,
+                             writeMeasured(image, [&] { writePostingsImage(docs, image); }));
         } catch (...) {
           postingsFailure = std::current_exception();
         }
       });
       try {
-        copyFileOrFail(kModelScratchFile, Join::join(docs, kModelFile));
-        writeDocumentOrigins(state.origins, docs);
-        staged.fileWritten(kModelFile);
-        staged.fileWritten(kVocabularyFile);
-        staged.fileWritten(kDocumentIndexFile);
+        moveModelInto(Join::join(docs, kModelFile));
+        WrittenBytes origins;
+        writeDocumentOrigins(state.origins, docs, &origins);
+        if (!state.origins.empty()) staged.fileWritten(kDocumentOriginFile, origins);
+        staged.fileWritten(kModelFile, model);
+        staged.fileWritten(kVocabularyFile, vocabularyText);
+        staged.fileWritten(kDocumentIndexFile, documentIndex);
         identityFound.set_value(staged.contentIdentity(analysis.splitHyphens));
       } catch (...) {
         filesFailure = std::current_exception();
@@ -135,8 +195,14 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
       }
       if (!filesFailure) {
         try {
-          writeStopwordTable(state.skipStopwords, docs);
-          IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
+          WrittenBytes stopwords;
+          writeStopwordTable(state.skipStopwords, docs, &stopwords);
+          staged.fileWritten(kHashedStopwordFile, stopwords);
+          const std::string format =
+              IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
+          if (state.records.records()) {
+            staged.fileWritten(kRecordFormatFile, WrittenBytes::of(format));
+          }
           IndexOrigin::write(traceDirectory, root);
         } catch (...) {
           laterFailure = std::current_exception();
@@ -222,8 +288,9 @@ void buildSingleIndex(const BuildSettings& settings) {
   // file gives back: the postings file is made from them.
   const bool trace = settings.traceDirectory.has_value();
   int32_t modelLines = 0;
+  WrittenBytes modelText;
   if (trace) {
-    modelLines = state->matrix.writeMatrixAsRead(kModelScratchFile, state->jobs);
+    modelLines = state->matrix.writeMatrixAsRead(kModelScratchFile, state->jobs, &modelText);
   } else {
     state->matrix.writeMatrix(kModelScratchFile, state->jobs);
   }
@@ -239,11 +306,16 @@ void buildSingleIndex(const BuildSettings& settings) {
   // file's bytes are made from them beside the files below (emptying the
   // rows as it goes); without an index their memory goes back now.
   PostingsImageLane postings;
+  LexiconImageLane lexicon;
   if (trace) {
+    // The selected terms are marked before any file of the vocabulary is
+    // made (the term weight file does not show the mark).
+    for (int32_t termId : sums.selected()) state->vocabulary.setSelected(termId, true);
+    lexicon.start(state->vocabulary);
     postings.thread = std::jthread([&] {
       try {
         postings.image = postingsImageOfRows(std::move(state->matrix), modelLines, state->documents,
-                                             kModelScratchFile, 0, state->jobs);
+                                             modelText.sample(), 0, state->jobs);
       } catch (...) {
         postings.failure = std::current_exception();
       }
@@ -254,7 +326,7 @@ void buildSingleIndex(const BuildSettings& settings) {
   VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
   const int32_t termCount = state->vocabulary.termCount();
   if (trace) {
-    writeTrace(*state, *settings.traceDirectory, sums.selected(), settings.analysis, postings);
+    writeTrace(*state, *settings.traceDirectory, settings.analysis, postings, lexicon, modelText);
     // The manifest of an earlier shard build would hide this index; its
     // shards go after it.
     removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));

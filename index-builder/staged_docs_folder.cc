@@ -100,6 +100,13 @@ void StagedDocsFolder::fileWritten(const std::string& name) {
   measured_.push_back(std::move(*entry));
 }
 
+void StagedDocsFolder::fileWritten(const std::string& name, const WrittenBytes& written) {
+  BuildIdentity::Entry entry =
+      BuildIdentity::entryOf(std::string(kDocsFolder) + "/" + name, written);
+  const std::lock_guard<std::mutex> lock(measured_mutex_);
+  measured_.push_back(std::move(entry));
+}
+
 uint64_t StagedDocsFolder::contentIdentity(bool splitHyphens) {
   std::vector<BuildIdentity::Entry> entries;
   const std::lock_guard<std::mutex> lock(measured_mutex_);

@@ -18,6 +18,7 @@
 
 #include "base/fatal_error.h"
 #include "index-store/build_identity.h"
+#include "index-store/written_bytes.h"
 
 namespace toolchain {
 
@@ -49,6 +50,12 @@ class StagedDocsFolder {
   // not read it again. The file must not change afterwards. Safe to call
   // from several threads at once.
   void fileWritten(const std::string& name);
+
+  // Records the size and hash of the staged file docs/`name` from `written`,
+  // its bytes as its writer measured them while writing, without reading
+  // the file. The file must not change afterwards. Safe to call from several
+  // threads at once.
+  void fileWritten(const std::string& name, const WrittenBytes& written);
 
   // The build identity's id of the staged text files (BuildIdentity::
   // contentIdOf with `splitHyphens`), measuring those not measured yet: the

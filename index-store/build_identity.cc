@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
@@ -13,6 +14,7 @@
 #include "base/number_format.h"
 #include "base/parallel_for.h"
 #include "index-store/index_directory.h"
+#include "index-store/written_bytes.h"
 #include "platform/file_system.h"
 
 namespace toolchain {
@@ -31,11 +33,7 @@ std::string join(const std::string& directory, const std::string& name) {
 
 // 64-bit FNV-1a, continued from `hash` over `bytes`.
 uint64_t addBytes(uint64_t hash, std::string_view bytes) {
-  for (unsigned char c : bytes) {
-    hash ^= c;
-    hash *= 0x100000001b3ull;
-  }
-  return hash;
+  return WrittenBytes::addToHash(hash, bytes);
 }
 
 std::string hexOf(uint64_t value) {
@@ -44,7 +42,7 @@ std::string hexOf(uint64_t value) {
   return text;
 }
 
-constexpr uint64_t kHashStart = 0xcbf29ce484222325ull;
+constexpr uint64_t kHashStart = WrittenBytes::kHashStart;
 
 // The size and hash of the file at `path`; false when it cannot be read.
 bool hashFile(const std::string& path, int64_t& size, uint64_t& hash) {
@@ -82,6 +80,14 @@ std::optional<BuildIdentity::Entry> BuildIdentity::measureFile(const std::string
   uint64_t hash = 0;
   if (!hashFile(join(directory, path), entry.size, hash)) return std::nullopt;
   entry.hash = hexOf(hash);
+  return entry;
+}
+
+BuildIdentity::Entry BuildIdentity::entryOf(std::string path, const WrittenBytes& written) {
+  Entry entry;
+  entry.path = std::move(path);
+  entry.size = written.size();
+  entry.hash = hexOf(written.hash());
   return entry;
 }
 

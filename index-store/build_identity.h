@@ -34,6 +34,8 @@
 
 namespace toolchain {
 
+class WrittenBytes;
+
 struct BuildIdentity {
   struct Entry {
     std::string path;  // relative to the index directory
@@ -56,6 +58,11 @@ struct BuildIdentity {
   // The entry of the file `path` (relative to `directory`) as it is now: its
   // size and the hash of its bytes; none when it cannot be read.
   static std::optional<Entry> measureFile(const std::string& directory, const std::string& path);
+
+  // The entry of the file `path` (relative to the index directory) whose
+  // bytes `written` measured as they were written: what measureFile would
+  // give for it, without reading it.
+  static Entry entryOf(std::string path, const WrittenBytes& written);
 
   // True when the file `path` (relative to DIR) is one the id covers: a
   // docs folder's vocabulary, docindex, model or longpaths.

@@ -8,7 +8,9 @@
 namespace toolchain {
 
 void ChunkWriter::flush() {
-  if (!pending_.empty() && !file_.write(pending_)) ok_ = false;
+  if (pending_.empty()) return;
+  if (!file_.write(pending_)) ok_ = false;
+  if (written_ != nullptr) written_->add(pending_);
   pending_.clear();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/atomic_file.h"
+#include "index-store/written_bytes.h"
 
 namespace toolchain {
 
@@ -19,7 +20,10 @@ class ChunkWriter {
   static constexpr size_t kChunkBytes = size_t{1} << 20;
 
   // `file` must be open and must outlive the writer; finish() commits it.
-  explicit ChunkWriter(AtomicFile& file) : file_(file) {}
+  // With `written`, every byte passed on to the file is also added to it
+  // (it must outlive the writer).
+  explicit ChunkWriter(AtomicFile& file, WrittenBytes* written = nullptr)
+      : file_(file), written_(written) {}
   ChunkWriter(const ChunkWriter&) = delete;
   ChunkWriter& operator=(const ChunkWriter&) = delete;
 
@@ -48,6 +52,7 @@ class ChunkWriter {
   void flush();
 
   AtomicFile& file_;
+  WrittenBytes* written_;
   std::string pending_;
   bool ok_ = true;
 };

@@ -60,12 +60,12 @@ float writtenWeight(std::string_view out, size_t at) {
 // `readBack`, each entry then holds the weight its text gives. Returns the
 // number of lines written.
 template <bool readBack, typename Rows>
-int32_t writeRows(Rows& rows, const std::string& path, int jobs) {
+int32_t writeRows(Rows& rows, const std::string& path, int jobs, WrittenBytes* written) {
   AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) {
     failOnStdout("Error creating file: " + path + "\n", file.failureStatus(), file.errorDetail());
   }
-  ChunkWriter writer(file);
+  ChunkWriter writer(file, written);
   // Rows are formatted kRowsPerPiece at a time, each piece's rows on one
   // thread.
   constexpr int kRowsPerPiece = 64;
@@ -102,11 +102,11 @@ int32_t writeRows(Rows& rows, const std::string& path, int jobs) {
 }  // namespace
 
 void DocTermMatrix::writeMatrix(const std::string& path, int jobs) const {
-  writeRows<false>(rows_, path, jobs);
+  writeRows<false>(rows_, path, jobs, nullptr);
 }
 
-int32_t DocTermMatrix::writeMatrixAsRead(const std::string& path, int jobs) {
-  return writeRows<true>(rows_, path, jobs);
+int32_t DocTermMatrix::writeMatrixAsRead(const std::string& path, int jobs, WrittenBytes* written) {
+  return writeRows<true>(rows_, path, jobs, written);
 }
 
 namespace {

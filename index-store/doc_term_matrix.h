@@ -18,6 +18,7 @@
 
 #include "index-store/document_index.h"
 #include "index-store/sparse_vector.h"
+#include "index-store/written_bytes.h"
 
 namespace toolchain {
 
@@ -57,8 +58,9 @@ class DocTermMatrix {
   // Writes the rows as writeMatrix does, then holds in each entry the
   // weight that reading the file back gives (its written digits parsed as
   // readMatrix parses them), so that what is made from the rows from then
-  // on is what the file gives. Returns the number of lines written.
-  int32_t writeMatrixAsRead(const std::string& path, int jobs = 1);
+  // on is what the file gives. Returns the number of lines written. With
+  // `written`, the file's bytes are measured as they are written.
+  int32_t writeMatrixAsRead(const std::string& path, int jobs = 1, WrittenBytes* written = nullptr);
 
   // Reads the model file at `path` into the rows and returns the number of
   // lines read, whatever they hold. Each line's first token is its row

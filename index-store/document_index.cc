@@ -10,6 +10,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-store/written_bytes.h"
 
 namespace toolchain {
 
@@ -92,14 +93,14 @@ void DocumentIndex::readImage(const char* bytes, size_t size) {
   }
 }
 
-void DocumentIndex::writeDocumentIndex(const std::string& filePath) const {
+void DocumentIndex::writeDocumentIndex(const std::string& filePath, WrittenBytes* written) const {
   for (const std::string& path : slots_) {
     if (path.size() >= static_cast<size_t>(kSlotBytes)) {
       failOnStderr(ErrorKind::kCapacity,
                    "Error: document path longer than 100 bytes ('" + path + "')\n", 1);
     }
   }
-  writeCutDocumentIndex(filePath);
+  writeCutDocumentIndex(filePath, written);
 }
 
 std::string DocumentIndex::image() const {
@@ -120,8 +121,10 @@ DocumentIndex DocumentIndex::asWritten() const {
   return written;
 }
 
-void DocumentIndex::writeCutDocumentIndex(const std::string& filePath) const {
+void DocumentIndex::writeCutDocumentIndex(const std::string& filePath,
+                                          WrittenBytes* written) const {
   const std::string image = this->image();
+  if (written != nullptr) written->add(image);
   AtomicFile file = AtomicFile::create(filePath);
   if (!file.write(image) || !file.commit()) {
     failOnStdout("Error opening file: " + filePath + "\n", file.failureStatus(),

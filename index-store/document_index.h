@@ -16,6 +16,8 @@
 
 namespace toolchain {
 
+class WrittenBytes;
+
 class DocumentIndex {
  public:
   // Slots in the table (a prime): document numbers run from 0 to 30010.
@@ -71,14 +73,14 @@ class DocumentIndex {
   // call fails with "Error: document path longer than 100 bytes ('<path>')\n"
   // on standard error, status 1. A file that cannot be opened or written
   // fails with "Error opening file: <filePath>\n" on standard output,
-  // status -1.
-  void writeDocumentIndex(const std::string& filePath) const;
+  // status -1. With `written`, the bytes are measured as they are written.
+  void writeDocumentIndex(const std::string& filePath, WrittenBytes* written = nullptr) const;
 
   // Writes the image as writeDocumentIndex does, but a path longer than 100
   // bytes is cut to its first 100 bytes instead of failing (its slot stays
   // taken; the full path must be kept elsewhere). Failures to open or write
   // as for writeDocumentIndex.
-  void writeCutDocumentIndex(const std::string& filePath) const;
+  void writeCutDocumentIndex(const std::string& filePath, WrittenBytes* written = nullptr) const;
 
   // The table as its file gives it back: the image writeCutDocumentIndex
   // writes, read as loadDocumentIndex reads it.

@@ -15,7 +15,7 @@ void DocumentOrigins::add(int32_t slot, const std::string& file, uint64_t offset
   documents_.push_back({slot, found->second, offset, length});
 }
 
-void DocumentOrigins::write(const std::string& path) const {
+std::string DocumentOrigins::write(const std::string& path) const {
   std::vector<Document> documents = documents_;
   std::sort(documents.begin(), documents.end(),
             [](const Document& a, const Document& b) { return a.slot < b.slot; });
@@ -36,6 +36,7 @@ void DocumentOrigins::write(const std::string& path) const {
     failOnStdout("Error opening file: " + path + "\n", writeFailureStatus(errorCode),
                  failureDetail("cannot write", path, errorCode));
   }
+  return text;
 }
 
 }  // namespace toolchain

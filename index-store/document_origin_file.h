@@ -40,7 +40,8 @@ class DocumentOrigins {
 
   // Writes the origin file to `path` (through a temporary renamed over it).
   // Failure: "Error opening file: <path>\n" on standard output, status -1.
-  void write(const std::string& path) const;
+  // Returns the bytes written.
+  std::string write(const std::string& path) const;
 
  private:
   struct Document {

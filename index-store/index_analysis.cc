@@ -40,11 +40,12 @@ IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
   return analysis;
 }
 
-void IndexAnalysis::write(const std::string& traceDirectory) const {
+std::string IndexAnalysis::write(const std::string& traceDirectory) const {
   const std::string path = pathIn(traceDirectory);
   std::string content;
   if (splitHyphens) content.append(kSplitHyphens).push_back('\n');
   writeFileOrFail(path, content);
+  return content;
 }
 
 }  // namespace toolchain

@@ -30,8 +30,8 @@ struct IndexAnalysis {
 
   // Writes the analysis file of `traceDirectory`, whose docs directory must
   // exist. Throws FatalError "Error opening file: <path>\n" (standard
-  // output, status -1) when it cannot be written.
-  void write(const std::string& traceDirectory) const;
+  // output, status -1) when it cannot be written. Returns the bytes written.
+  std::string write(const std::string& traceDirectory) const;
 };
 
 }  // namespace toolchain

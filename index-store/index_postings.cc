@@ -132,10 +132,14 @@ void stampPostingsFile(const std::string& path, uint64_t buildIdentity) {
 }
 
 std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
-                                const DocumentIndex& documents, const std::string& modelPath,
+                                const DocumentIndex& documents, const FileSample& model,
                                 uint64_t buildIdentity, int jobs) {
+  PostingsIdentity identity;
+  identity.buildIdentity = buildIdentity;
+  identity.modelBytes = model.bytes;
+  identity.modelSample = model.sample;
   return buildPostingsImage(std::move(rows), modelLines, docnosOf(documents.asWritten(), {}),
-                            identityOf(modelPath, buildIdentity), jobs);
+                            identity, jobs);
 }
 
 void writePostingsImage(const std::string& docsDirectory, const std::string& image) {

@@ -19,6 +19,7 @@
 
 #include "index-store/doc_term_matrix.h"
 #include "index-store/document_index.h"
+#include "index-store/file_sample.h"
 #include "index-store/index_directory.h"
 #include "index-store/postings_file.h"
 
@@ -52,11 +53,12 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
                        int jobs = 1);
 
 // The bytes writePostingsFile writes for a single index's docs folder whose
-// model file, at `modelPath`, gives back `rows` (`modelLines` lines; see
-// DocTermMatrix::writeMatrixAsRead) and whose document index is the image
-// of `documents`. The rows are emptied as their postings are gathered.
+// model file, of the sample `model` (file_sample.h), gives back `rows`
+// (`modelLines` lines; see DocTermMatrix::writeMatrixAsRead) and whose
+// document index is the image of `documents`. The rows are emptied as their
+// postings are gathered.
 std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
-                                const DocumentIndex& documents, const std::string& modelPath,
+                                const DocumentIndex& documents, const FileSample& model,
                                 uint64_t buildIdentity, int jobs = 1);
 
 // Writes `image` as `docsDirectory`/postings in one step; failure as for

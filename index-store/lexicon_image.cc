@@ -11,6 +11,8 @@
 
 #include "index-store/byte_checksum.h"
 #include "index-store/lexicon_layout.h"
+#include "index-store/vocabulary_file.h"
+#include "index-store/weight_format.h"
 
 namespace toolchain {
 
@@ -27,42 +29,64 @@ std::span<const std::byte> bytesOf(const std::string& text, size_t offset, size_
   return {reinterpret_cast<const std::byte*>(text.data()) + offset, length};
 }
 
-}  // namespace
-
-std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& source) {
+// The lexicon file of `vocabulary`; with `asRead`, of what its vocabulary
+// file reads back as (see buildLexiconImageAsRead), which requires a
+// numbered vocabulary without a record of the empty text.
+template <bool asRead>
+std::string imageOf(const TermTrie& vocabulary, const LexiconSource& source) {
   const std::vector<const TermRecord*> records = vocabulary.recordsInPreorder();
   if (records.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
     throw std::length_error("vocabulary too large for a lexicon file");
   }
   const auto count = static_cast<uint32_t>(records.size());
-  std::unordered_map<const TermRecord*, int32_t> position;
-  position.reserve(records.size());
   std::string entries;
   std::string texts;
   entries.reserve(records.size() * sizeof(Entry));
   for (uint32_t i = 0; i < count; ++i) {
     const TermRecord& record = *records[i];
-    position.emplace(&record, static_cast<int32_t>(i));
     Entry entry{};
     entry.textOffset = texts.size();
-    entry.textBytes = static_cast<uint32_t>(record.text.size());
     entry.termId = record.termId;
     entry.occurrences = record.occurrences;
     entry.postingOffset = record.postingOffset;
-    entry.postingCursor = record.postingCursor;
-    entry.lastDocument = record.lastDocument;
     entry.documentFrequency = record.documentFrequency;
     entry.contextLength = record.contextLength;
-    entry.weight = record.weight;
     entry.flags = (record.uncounted ? kUncounted : 0u) | (record.selected ? kSelected : 0u);
+    if constexpr (asRead) {
+      // A record read from a vocabulary line: the text in its file form,
+      // the weight as its digits parse, the fields the line does not hold
+      // as a new record has them.
+      VocabularyFile::appendFileForm(texts, record.text);
+      entry.postingCursor = 0;
+      entry.lastDocument = 0;
+      entry.weight = weightAsRead(record.weight);
+    } else {
+      texts += record.text;
+      entry.postingCursor = record.postingCursor;
+      entry.lastDocument = record.lastDocument;
+      entry.weight = record.weight;
+    }
+    entry.textBytes = static_cast<uint32_t>(texts.size() - entry.textOffset);
     append(entries, entry);
-    texts += record.text;
   }
+  // A vocabulary numbered in preorder finds number i at position i; the
+  // positions of the records are looked up only for one numbered otherwise.
+  std::unordered_map<const TermRecord*, int32_t> position;
+  auto positionOf = [&](const TermRecord* record) {
+    if (position.empty()) {
+      position.reserve(records.size());
+      for (uint32_t i = 0; i < count; ++i) position.emplace(records[i], static_cast<int32_t>(i));
+    }
+    return position.at(record);
+  };
   std::string numbers;
   numbers.reserve(records.size() * sizeof(int32_t));
   for (uint32_t id = 0; id < count; ++id) {
     const TermRecord* record = vocabulary.recordById(static_cast<int32_t>(id));
-    append(numbers, record == nullptr ? kNoEntry : position.at(record));
+    int32_t at = kNoEntry;
+    if (record != nullptr)
+      at = records[id] == record ? static_cast<int32_t>(id) : positionOf(record);
+    append(numbers, at);
   }
   std::string groups;
   for (uint32_t first = 0; first < count; first += kGroupEntries) {
@@ -117,6 +141,38 @@ std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& s
   std::memcpy(out.data(), &header, sizeof(Header));
   for (const std::string* content : contents) out += *content;
   return out;
+}
+
+}  // namespace
+
+std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& source) {
+  return imageOf<false>(vocabulary, source);
+}
+
+std::string buildLexiconImageAsRead(const TermTrie& vocabulary, const LexiconSource& source) {
+  // Numbered, the vocabulary and what its file reads back as have the same
+  // keys in the same preorder and the same numbers (the file's lines are
+  // the records in number order, and ' ' and '/', the tab, the line ends and
+  // '#', are bytes of one key); only a record of the empty text, which the
+  // file leaves out, moves them.
+  if (!vocabulary.numbered() || vocabulary.findTerm("") != nullptr) {
+    return imageOf<false>(VocabularyFile::asRead(vocabulary), source);
+  }
+  return imageOf<true>(vocabulary, source);
+}
+
+void stampVocabularySample(std::string& image, const FileSample& vocabulary) {
+  constexpr size_t kHeadBytes = sizeof(Header) + kSectionCount * sizeof(Section);
+  if (image.size() < kHeadBytes) throw std::invalid_argument("not a lexicon image");
+  Header header;
+  std::memcpy(&header, image.data(), sizeof(Header));
+  header.vocabularyBytes = vocabulary.bytes;
+  header.vocabularySample = static_cast<uint32_t>(vocabulary.sample);
+  std::memcpy(image.data(), &header, sizeof(Header));
+  header.headerChecksum =
+      headerChecksum(bytesOf(image, 0, kHeadBytes), offsetof(Header, headerChecksum),
+                     sizeof(Header), kSectionCount * sizeof(Section));
+  std::memcpy(image.data(), &header, sizeof(Header));
 }
 
 }  // namespace toolchain

@@ -28,6 +28,19 @@ struct LexiconSource {
 // 2^31 - 1 records.
 std::string buildLexiconImage(const TermTrie& vocabulary, const LexiconSource& source);
 
+// The bytes buildLexiconImage(VocabularyFile::asRead(vocabulary), source)
+// gives, made without a second trie when `vocabulary` is numbered (and
+// holds no record of the empty text): the lexicon of the vocabulary file
+// VocabularyFile::write makes of it, made without that file.
+std::string buildLexiconImageAsRead(const TermTrie& vocabulary, const LexiconSource& source);
+
+// Sets the vocabulary file's sample in `image`, bytes buildLexiconImage
+// made, and its header checksum: the image is then the one made with
+// `vocabulary` as its source's sample. Lets the image be made before the
+// vocabulary file is written. Requires a whole header in `image`
+// (std::invalid_argument otherwise).
+void stampVocabularySample(std::string& image, const FileSample& vocabulary);
+
 }  // namespace toolchain
 
 #endif  // INDEX_STORE_LEXICON_IMAGE_H_

@@ -43,7 +43,7 @@ size_t splitFields(std::string_view line, std::array<std::string_view, N>& field
 
 // Appends `text` with the bytes the vocabulary file form cannot hold replaced
 // by bytes of the same key.
-void appendVocabularyText(std::string& out, const std::string& text) {
+void appendVocabularyText(std::string& out, std::string_view text) {
   for (char c : text) {
     if (c == ' ') {
       out.push_back('/');
@@ -53,6 +53,31 @@ void appendVocabularyText(std::string& out, const std::string& text) {
       out.push_back(c);
     }
   }
+}
+
+// `text` in the file form (see appendVocabularyText).
+std::string vocabularyTextOf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  appendVocabularyText(out, text);
+  return out;
+}
+
+// The record of `key` in `vocabulary` (created when new) takes the numbers
+// of one vocabulary line, as reading that line does: a later line for the
+// same key wins. Returns that record.
+TermRecord& applyLine(TermTrie& vocabulary, std::string_view key, const TermRecord& numbers) {
+  TermRecord& record = vocabulary.recordFor(key);
+  record.termId = numbers.termId;
+  record.occurrences = numbers.occurrences;
+  record.postingOffset = numbers.postingOffset;
+  record.documentFrequency = numbers.documentFrequency;
+  record.uncounted = numbers.uncounted;
+  record.selected = numbers.selected;
+  record.contextLength = numbers.contextLength;
+  record.weight = numbers.weight;
+  record.postingCursor = 0;
+  return record;
 }
 
 // The term weight line of `record`.
@@ -82,13 +107,13 @@ void appendVocabularyLine(std::string& out, const TermRecord& record) {
 // Writes one line per term of the numbered `vocabulary`, in termId order.
 template <typename AppendLine>
 void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs,
-                   AppendLine appendLine) {
+                   AppendLine appendLine, WrittenBytes* written = nullptr) {
   if (!vocabulary.numbered()) throw std::logic_error("vocabulary written before numberTerms");
   AtomicFile file = AtomicFile::create(path);
   if (!file.isOpen()) {
     failOnStdout("Error opening file: " + path + "\n", file.failureStatus(), file.errorDetail());
   }
-  ChunkWriter writer(file);
+  ChunkWriter writer(file, written);
   // Terms are formatted kTermsPerPiece at a time.
   constexpr size_t kTermsPerPiece = 4096;
   const size_t terms = static_cast<size_t>(vocabulary.termCount());
@@ -119,8 +144,28 @@ void VocabularyFile::writeTermWeights(const TermTrie& vocabulary, const std::str
   writeNumbered(vocabulary, path, jobs, appendTermWeightLine);
 }
 
-void VocabularyFile::write(const TermTrie& vocabulary, const std::string& path, int jobs) {
-  writeNumbered(vocabulary, path, jobs, appendVocabularyLine);
+void VocabularyFile::write(const TermTrie& vocabulary, const std::string& path, int jobs,
+                           WrittenBytes* written) {
+  writeNumbered(vocabulary, path, jobs, appendVocabularyLine, written);
+}
+
+void VocabularyFile::appendFileForm(std::string& out, std::string_view text) {
+  appendVocabularyText(out, text);
+}
+
+TermTrie VocabularyFile::asRead(const TermTrie& vocabulary) {
+  if (!vocabulary.numbered()) throw std::logic_error("vocabulary written before numberTerms");
+  // The lines in the order write() gives them, each taking effect as read()
+  // applies it.
+  TermTrie read;
+  const int32_t terms = vocabulary.termCount();
+  for (int32_t termId = 0; termId < terms; ++termId) {
+    const TermRecord& record = *vocabulary.recordById(termId);
+    if (record.text.empty()) continue;
+    applyLine(read, vocabularyTextOf(record.text), record).weight = weightAsRead(record.weight);
+  }
+  read.indexGivenNumbers();
+  return read;
 }
 
 int64_t VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int jobs) {
@@ -150,16 +195,7 @@ int64_t VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int 
       if (line.fieldCount > 0) ++skipped;
       return;
     }
-    TermRecord& record = vocabulary.recordFor(line.key);
-    record.termId = line.numbers.termId;
-    record.occurrences = line.numbers.occurrences;
-    record.postingOffset = line.numbers.postingOffset;
-    record.documentFrequency = line.numbers.documentFrequency;
-    record.uncounted = line.numbers.uncounted;
-    record.selected = line.numbers.selected;
-    record.contextLength = line.numbers.contextLength;
-    record.weight = line.numbers.weight;
-    record.postingCursor = 0;
+    applyLine(vocabulary, line.key, line.numbers);
   };
   readParsedLineBlocks<VocabularyLine>(reader, jobs, parse, apply);
   file.close();

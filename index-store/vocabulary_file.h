@@ -19,8 +19,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "index-store/term_trie.h"
+#include "index-store/written_bytes.h"
 
 namespace toolchain {
 
@@ -34,8 +36,21 @@ class VocabularyFile {
   static void writeTermWeights(const TermTrie& vocabulary, const std::string& path, int jobs = 1);
 
   // Writes the vocabulary file of `vocabulary` to `path`, as
-  // writeTermWeights does (same requirement and failures).
-  static void write(const TermTrie& vocabulary, const std::string& path, int jobs = 1);
+  // writeTermWeights does (same requirement and failures). With `written`,
+  // its bytes are measured as they are written.
+  static void write(const TermTrie& vocabulary, const std::string& path, int jobs = 1,
+                    WrittenBytes* written = nullptr);
+
+  // Appends `text` in its file form: the bytes the file cannot hold inside
+  // a term replaced by bytes of the same key.
+  static void appendFileForm(std::string& out, std::string_view text);
+
+  // The vocabulary that read() gives for the file write() makes of the
+  // numbered `vocabulary`, made from the records without any text: the
+  // texts in their file form, the weights as their digits read back, the
+  // fields the file does not hold as a new record has them, and the
+  // records found by their numbers. `vocabulary` is not changed.
+  static TermTrie asRead(const TermTrie& vocabulary);
 
   // Reads the vocabulary file at `path` into `vocabulary`: each line's nine
   // fields (split at runs of blanks and tabs, extra fields ignored)

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "index-store/file_sample.h"
+#include "index-store/lexicon_image.h"
 #include "index-store/term_trie.h"
+#include "index-store/written_bytes.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
@@ -139,6 +143,66 @@ TEST(VocabularyFileTest, WrittenVocabularyReadsBackUnchanged) {
 
   expectFatal([&] { VocabularyFile::write(trie, dir.path()); }, ConsoleStream::kStdout,
               "Error opening file: " + dir.path() + "\n", -1);
+}
+
+TEST(VocabularyFileTest, AsReadIsWhatReadingTheWrittenFileGives) {
+  // Texts the file form changes (a blank, a tab, a carriage return), a text
+  // of the same key as another's file form (the later line wins), and
+  // weights whose digits read back as another float.
+  TermTrie trie;
+  const char* kTokens[] = {"zeta",  "a b",        "a/b", "tab\tterm", "cr\rterm",
+                           "alpha", "beta gamma", "a b", "q",         "zeta"};
+  int document = 0;
+  for (const char* token : kTokens) {
+    trie.addOccurrence(token, document / 2, document % 3 == 0);
+    ++document;
+  }
+  trie.numberTerms();
+  const float kWeights[] = {1.0f / 3.0f,   2.7182818f, 1e-7f / 3.0f, 3.4e38f,      -0.1234567f,
+                            std::nanf(""), 123456.78f, 0.0f,         9.9999996e-5f};
+  for (int id = 0; id < trie.termCount(); ++id) {
+    trie.setTermWeight(id, kWeights[id % std::size(kWeights)]);
+    trie.setContextLength(id, 7 * id + 1);
+  }
+  trie.setSelected(2, true);
+
+  ScratchDir dir;
+  const std::string path = dir.file("vocabulary");
+  WrittenBytes written;
+  VocabularyFile::write(trie, path, 3, &written);
+  TermTrie loaded;
+  EXPECT_EQ(VocabularyFile::read(path, loaded), 0);
+  const TermTrie asRead = VocabularyFile::asRead(trie);
+
+  // The lexicon file holds every field of every record and the number
+  // index: the same bytes mean the same vocabulary.
+  LexiconSource source;
+  source.vocabulary = FileSample::of(path).value();
+  EXPECT_EQ(written.sample().bytes, source.vocabulary.bytes);
+  EXPECT_EQ(written.sample().sample, source.vocabulary.sample);
+  EXPECT_EQ(buildLexiconImage(asRead, source), buildLexiconImage(loaded, source));
+  // Made from the terms in memory before the file is written, the image
+  // takes its sample afterwards.
+  std::string early = buildLexiconImageAsRead(trie, LexiconSource{});
+  stampVocabularySample(early, written.sample());
+  EXPECT_EQ(early, buildLexiconImage(loaded, source));
+
+  // A record of the empty text has no line: the numbers after it move.
+  TermTrie withEmpty;
+  for (const char* token : {"", "b", "a", "c d"}) withEmpty.addOccurrence(token, 0, false);
+  withEmpty.numberTerms();
+  ASSERT_NE(withEmpty.findTerm(""), nullptr);
+  const std::string emptyPath = dir.file("with-empty");
+  VocabularyFile::write(withEmpty, emptyPath);
+  TermTrie emptyLoaded;
+  VocabularyFile::read(emptyPath, emptyLoaded);
+  source.vocabulary = FileSample::of(emptyPath).value();
+  EXPECT_EQ(buildLexiconImageAsRead(withEmpty, source), buildLexiconImage(emptyLoaded, source));
+  EXPECT_EQ(asRead.recordCount(), loaded.recordCount());
+  EXPECT_EQ(asRead.termCount(), 0);
+  // The vocabulary it was made from is left as it was.
+  EXPECT_TRUE(trie.numbered());
+  EXPECT_NE(trie.findTerm("a b"), nullptr);
 }
 
 TEST(VocabularyFileTest, WritersTakeOnlyANumberedVocabulary) {

@@ -12,6 +12,11 @@ namespace toolchain {
 // Appends `weight` (widened to double) to `out`, or "0" when it is not finite.
 void appendWeight(std::string& out, float weight);
 
+// The weight that reading back what appendWeight writes for `weight` gives
+// (its digits parsed as the readers of the text files parse a weight): the
+// number the binary files hold for a weight of a text file.
+float weightAsRead(float weight);
+
 }  // namespace toolchain
 
 #endif  // INDEX_STORE_WEIGHT_FORMAT_H_

@@ -38,10 +38,10 @@ const char* formatName(RecordFormat format) {
 
 }  // namespace
 
-void IndexRecordFormat::write(const std::string& path, const RecordOptions& options) {
+std::string IndexRecordFormat::write(const std::string& path, const RecordOptions& options) {
   if (!options.records()) {
     removeFile(path);
-    return;
+    return {};
   }
   std::string content;
   appendRecord(content, {kFormatRecord}, formatName(options.format));
@@ -49,6 +49,7 @@ void IndexRecordFormat::write(const std::string& path, const RecordOptions& opti
   if (!options.idField.empty()) appendRecord(content, {kIdFieldRecord}, options.idField);
   if (!options.titleField.empty()) appendRecord(content, {kTitleFieldRecord}, options.titleField);
   writeFileOrFail(path, content);
+  return content;
 }
 
 RecordOptions IndexRecordFormat::read(const std::string& path) {

@@ -25,7 +25,8 @@ struct IndexRecordFormat {
   // Writes the file of `options` to `path` (through a temporary renamed
   // over it); for the files format removes it instead. Failure: "Error
   // opening file: <path>\n" on standard output, status -1.
-  static void write(const std::string& path, const RecordOptions& options);
+  // Returns the bytes written ("" when none).
+  static std::string write(const std::string& path, const RecordOptions& options);
 
   // The options recorded in the file at `path` (skipDuplicates is not
   // recorded); the files format when there is no such file. A file not of
