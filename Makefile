@@ -93,8 +93,8 @@ test: build
 
 # The folders whose files the format and tidy checks (test-support/lint.sh)
 # cover: every folder of C++ code, in `make test` as in `make lint-all`.
-ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retrieval query-builder \
-  record-input evaluation search stopword-builder test-support bad-input-tests same-output-tests fuzz \
+ALL_SOURCE_DIRS := base platform text-analysis index-store index-builder retrieval marlet \
+  record-input evaluation search stopword test-support bad-input-tests same-output-tests fuzz \
   bench/micro
 LINT_DIRS ?= $(ALL_SOURCE_DIRS)
 

@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform text-analysis index-store record-input retrieval index-builder query-builder stopword-builder evaluation search"
+libraries="base platform text-analysis index-store record-input retrieval index-builder marlet stopword evaluation search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
@@ -20,8 +20,8 @@ declare -A allowed=(
   [record-input]="base platform text-analysis record-input"
   [index-builder]="base platform text-analysis index-store record-input index-builder"
   [retrieval]="base platform text-analysis index-store retrieval"
-  [query-builder]="base platform text-analysis index-store record-input retrieval query-builder"
-  [stopword-builder]="base platform text-analysis index-store stopword-builder"
+  [marlet]="base platform text-analysis index-store record-input retrieval marlet"
+  [stopword]="base platform text-analysis index-store stopword"
   [evaluation]="base platform evaluation"
   [search]="base platform text-analysis index-store record-input retrieval search"
   [test-support]="$libraries test-support"

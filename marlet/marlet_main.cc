@@ -5,9 +5,9 @@
 
 #include "base/program_help.h"
 #include "base/program_main.h"
+#include "marlet/marlet_command_line.h"
+#include "marlet/query_driver.h"
 #include "platform/folder_lock.h"
-#include "query-builder/marlet_command_line.h"
-#include "query-builder/query_driver.h"
 
 int main(int argc, char** argv) {
   using namespace toolchain;

@@ -1,4 +1,4 @@
-#include "query-builder/query_driver.h"
+#include "marlet/query_driver.h"
 
 #include <algorithm>
 #include <cerrno>

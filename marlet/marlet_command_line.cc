@@ -1,4 +1,4 @@
-#include "query-builder/marlet_command_line.h"
+#include "marlet/marlet_command_line.h"
 
 #include "base/fatal_error.h"
 #include "base/job_count.h"

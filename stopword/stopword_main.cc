@@ -5,7 +5,7 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
-#include "stopword-builder/stopword_table_builder.h"
+#include "stopword/stopword_table_builder.h"
 #include "text-analysis/stopword_table.h"
 
 namespace toolchain {

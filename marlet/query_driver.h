@@ -47,7 +47,7 @@
 #include "base/atomic_file.h"
 #include "base/progress_meter.h"
 #include "index-store/sparse_vector.h"
-#include "query-builder/marlet_command_line.h"
+#include "marlet/marlet_command_line.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_vector.h"

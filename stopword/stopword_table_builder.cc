@@ -1,4 +1,4 @@
-#include "stopword-builder/stopword_table_builder.h"
+#include "stopword/stopword_table_builder.h"
 
 #include <cerrno>
 #include <cstdio>
