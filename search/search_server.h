@@ -1,6 +1,6 @@
 // SearchServer is the web front end of the search program: it serves the
 // search page (search_page.h) and the text of the index's documents over
-// HTTP/1.1 with keep-alive, on a ConnectionServer (platform/), which keeps
+// HTTP/1.1 with keep-alive, on a ConnectionServer (connection-server/), which keeps
 // it answerable while slow or idle clients hold connections.
 //
 //   GET /?q=QUERY&score=dot|bm25|lm|dfr&weight=1|2|3&k=N&feedback=none|default|rm3|bo1&page=P
@@ -60,7 +60,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/connection_server.h"
+#include "connection-server/connection_server.h"
 #include "retrieval/ranking_options.h"
 #include "search/http_answer.h"
 #include "search/http_request.h"

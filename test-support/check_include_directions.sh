@@ -11,10 +11,11 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform text-analysis index-store record-input retrieval index-builder marlet stopword evaluation search"
+libraries="base platform connection-server text-analysis index-store record-input retrieval index-builder marlet stopword evaluation search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
+  [connection-server]="base platform connection-server"
   [text-analysis]="base platform text-analysis"
   [index-store]="base platform index-store"
   [record-input]="base platform text-analysis record-input"
@@ -23,7 +24,7 @@ declare -A allowed=(
   [marlet]="base platform text-analysis index-store record-input retrieval marlet"
   [stopword]="base platform text-analysis index-store stopword"
   [evaluation]="base platform evaluation"
-  [search]="base platform text-analysis index-store record-input retrieval search"
+  [search]="base platform connection-server text-analysis index-store record-input retrieval search"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"

@@ -1,4 +1,4 @@
-#include "platform/connection_server.h"
+#include "connection-server/connection_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

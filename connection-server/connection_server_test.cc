@@ -2,7 +2,7 @@
 // its answer "ok:" and the line; the request "hold" is answered only when
 // the test lets it go, so that a connection stays in the middle of being
 // answered. The clients are this process's own loopback connections.
-#include "platform/connection_server.h"
+#include "connection-server/connection_server.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
