@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform connection-server text-analysis index-store record-input retrieval index-builder marlet stopword evaluation search"
+libraries="base platform connection-server text-analysis index-store record-input retrieval index-builder marlet stopword evaluate collection-splitters search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
@@ -23,7 +23,8 @@ declare -A allowed=(
   [retrieval]="base platform text-analysis index-store retrieval"
   [marlet]="base platform text-analysis index-store record-input retrieval marlet"
   [stopword]="base platform text-analysis index-store stopword"
-  [evaluation]="base platform evaluation"
+  [evaluate]="base platform evaluate"
+  [collection-splitters]="base platform evaluate collection-splitters"
   [search]="base platform connection-server text-analysis index-store record-input retrieval search"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"

@@ -29,6 +29,7 @@ shared ranking library|search/a.cc|#include "retrieval/document_ranker.h"|0|
 program folder from search|search/a.cc|#include "marlet/query_driver.h"|1|search/ may not include marlet/
 ranking library upward|retrieval/a.cc|#include "marlet/query_driver.h"|1|retrieval/ may not include marlet/
 operating-system layer upward|platform/a.cc|#include "connection-server/connection_server.h"|1|platform/ may not include connection-server/
+splitters on the run readers|collection-splitters/a.cc|#include "evaluate/text_fields.h"|0|
 upward arrow|base/a.h|#include "platform/file_system.h"|1|base/ may not include platform/
 spaced directive|index-store/a.cc|  #  include "text-analysis/token_list.h"|1|index-store/ may not include text-analysis/
 include without a folder|platform/a.cc|#include "file_system.h"|1|includes start at the repository root
