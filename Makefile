@@ -94,8 +94,8 @@ test: build
 # The folders whose files the format and tidy checks (test-support/lint.sh)
 # cover: every folder of C++ code, in `make test` as in `make lint-all`.
 ALL_SOURCE_DIRS := base platform connection-server text-analysis index-store index-builder \
-  retrieval marlet record-input evaluate collection-splitters search stopword test-support bad-input-tests same-output-tests fuzz \
-  bench/micro
+  retrieval marlet record-input evaluate collection-splitters search-engine search-web search \
+  stopword test-support bad-input-tests same-output-tests fuzz bench/micro
 LINT_DIRS ?= $(ALL_SOURCE_DIRS)
 
 # The edit-test loop: the format and tidy checks, then the plain suite of

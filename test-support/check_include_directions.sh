@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform connection-server text-analysis index-store record-input retrieval index-builder marlet stopword evaluate collection-splitters search"
+libraries="base platform connection-server text-analysis index-store record-input retrieval index-builder marlet stopword evaluate collection-splitters search-engine search-web search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
@@ -25,7 +25,9 @@ declare -A allowed=(
   [stopword]="base platform text-analysis index-store stopword"
   [evaluate]="base platform evaluate"
   [collection-splitters]="base platform evaluate collection-splitters"
-  [search]="base platform connection-server text-analysis index-store record-input retrieval search"
+  [search-engine]="base platform text-analysis index-store record-input retrieval search-engine"
+  [search-web]="base platform connection-server text-analysis index-store record-input retrieval search-engine search-web"
+  [search]="base platform text-analysis index-store record-input retrieval search-engine search-web search"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"

@@ -28,6 +28,8 @@ sibling program folder|marlet/a.cc|#include "index-builder/token_catalog.h"|1|ma
 shared ranking library|search/a.cc|#include "retrieval/document_ranker.h"|0|
 program folder from search|search/a.cc|#include "marlet/query_driver.h"|1|search/ may not include marlet/
 ranking library upward|retrieval/a.cc|#include "marlet/query_driver.h"|1|retrieval/ may not include marlet/
+web part on the connection server|search-web/a.cc|#include "connection-server/connection_server.h"|0|
+engine upward to the web part|search-engine/a.cc|#include "search-web/search_server.h"|1|search-engine/ may not include search-web/
 operating-system layer upward|platform/a.cc|#include "connection-server/connection_server.h"|1|platform/ may not include connection-server/
 splitters on the run readers|collection-splitters/a.cc|#include "evaluate/text_fields.h"|0|
 upward arrow|base/a.h|#include "platform/file_system.h"|1|base/ may not include platform/
