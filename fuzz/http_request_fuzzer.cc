@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "search/http_request.h"
-#include "search/search_query.h"
+#include "search-engine/search_query.h"
+#include "search-web/http_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace toolchain;

@@ -17,8 +17,8 @@
 #include "base/markup_text.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "search/document_text.h"
-#include "search/snippet_finder.h"
+#include "search-engine/document_text.h"
+#include "search-engine/snippet_finder.h"
 #include "text-analysis/porter_stemmer.h"
 
 namespace toolchain {

@@ -13,7 +13,7 @@
 #include "base/white_space.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "stopword-builder/stopword_table_builder.h"
+#include "stopword/stopword_table_builder.h"
 #include "test-support/test_support.h"
 #include "text-analysis/stopword_table.h"
 #include "text-analysis/token_list.h"

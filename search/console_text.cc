@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "search/text_bytes.h"
+#include "search-engine/text_bytes.h"
 
 namespace toolchain {
 

@@ -18,7 +18,7 @@
 
 #include "base/program_help.h"
 #include "retrieval/ranking_options.h"
-#include "search/search_options.h"
+#include "search-engine/search_options.h"
 
 namespace toolchain {
 

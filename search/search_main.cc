@@ -9,14 +9,14 @@
 #include "base/fatal_error.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
-#include "search/ascii_words_note.h"
+#include "search-engine/ascii_words_note.h"
+#include "search-engine/query_runner.h"
+#include "search-engine/search_engine.h"
+#include "search-web/search_json.h"
+#include "search-web/search_page.h"
+#include "search-web/search_server.h"
 #include "search/console_text.h"
-#include "search/query_runner.h"
 #include "search/search_command_line.h"
-#include "search/search_engine.h"
-#include "search/search_json.h"
-#include "search/search_page.h"
-#include "search/search_server.h"
 
 namespace toolchain {
 

@@ -11,19 +11,23 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform text-analysis index-store record-input retrieval index-builder query-builder stopword-builder evaluation search"
+libraries="base platform connection-server text-analysis index-store record-input retrieval index-builder marlet stopword evaluate collection-splitters search-engine search-web search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
+  [connection-server]="base platform connection-server"
   [text-analysis]="base platform text-analysis"
   [index-store]="base platform index-store"
   [record-input]="base platform text-analysis record-input"
   [index-builder]="base platform text-analysis index-store record-input index-builder"
   [retrieval]="base platform text-analysis index-store retrieval"
-  [query-builder]="base platform text-analysis index-store record-input retrieval query-builder"
-  [stopword-builder]="base platform text-analysis index-store stopword-builder"
-  [evaluation]="base platform evaluation"
-  [search]="base platform text-analysis index-store record-input retrieval search"
+  [marlet]="base platform text-analysis index-store record-input retrieval marlet"
+  [stopword]="base platform text-analysis index-store stopword"
+  [evaluate]="base platform evaluate"
+  [collection-splitters]="base platform evaluate collection-splitters"
+  [search-engine]="base platform text-analysis index-store record-input retrieval search-engine"
+  [search-web]="base platform connection-server text-analysis index-store record-input retrieval search-engine search-web"
+  [search]="base platform text-analysis index-store record-input retrieval search-engine search-web search"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"

@@ -22,12 +22,16 @@ while IFS='|' read -r name file include status expected; do
     failures=1
   fi
 done <<'CASES'
-allowed arrow|query-builder/a.cc|#include "index-store/term_trie.h"|0|
-test source|query-builder/a_test.cc|#include "index-builder/token_catalog.h"|0|
-sibling program folder|query-builder/a.cc|#include "index-builder/token_catalog.h"|1|query-builder/ may not include index-builder/
+allowed arrow|marlet/a.cc|#include "index-store/term_trie.h"|0|
+test source|marlet/a_test.cc|#include "index-builder/token_catalog.h"|0|
+sibling program folder|marlet/a.cc|#include "index-builder/token_catalog.h"|1|marlet/ may not include index-builder/
 shared ranking library|search/a.cc|#include "retrieval/document_ranker.h"|0|
-program folder from search|search/a.cc|#include "query-builder/query_driver.h"|1|search/ may not include query-builder/
-ranking library upward|retrieval/a.cc|#include "query-builder/query_driver.h"|1|retrieval/ may not include query-builder/
+program folder from search|search/a.cc|#include "marlet/query_driver.h"|1|search/ may not include marlet/
+ranking library upward|retrieval/a.cc|#include "marlet/query_driver.h"|1|retrieval/ may not include marlet/
+web part on the connection server|search-web/a.cc|#include "connection-server/connection_server.h"|0|
+engine upward to the web part|search-engine/a.cc|#include "search-web/search_server.h"|1|search-engine/ may not include search-web/
+operating-system layer upward|platform/a.cc|#include "connection-server/connection_server.h"|1|platform/ may not include connection-server/
+splitters on the run readers|collection-splitters/a.cc|#include "evaluate/text_fields.h"|0|
 upward arrow|base/a.h|#include "platform/file_system.h"|1|base/ may not include platform/
 spaced directive|index-store/a.cc|  #  include "text-analysis/token_list.h"|1|index-store/ may not include text-analysis/
 include without a folder|platform/a.cc|#include "file_system.h"|1|includes start at the repository root

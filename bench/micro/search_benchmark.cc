@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "search/search_engine.h"
-#include "search/search_options.h"
+#include "search-engine/search_engine.h"
+#include "search-engine/search_options.h"
 
 namespace toolchain {
 
