@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "index-store/document_index.h"
+#include "index-model/document_index.h"
 #include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"

@@ -14,7 +14,7 @@
 #include "base/fatal_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "index-store/build_identity.h"
+#include "index-directory/build_identity.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {

@@ -16,7 +16,7 @@
 #include "base/fatal_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "index-store/document_index.h"
+#include "index-model/document_index.h"
 #include "test-support/test_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

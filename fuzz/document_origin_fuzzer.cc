@@ -15,9 +15,9 @@
 #include "base/fatal_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "index-store/document_index.h"
-#include "index-store/document_origin_file.h"
-#include "index-store/document_origin_table.h"
+#include "index-directory/document_origin_table.h"
+#include "index-model/document_index.h"
+#include "index-text/document_origin_file.h"
 
 namespace toolchain {
 

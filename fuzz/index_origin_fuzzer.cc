@@ -11,7 +11,7 @@
 #include "base/fatal_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "index-store/index_origin.h"
+#include "index-directory/index_origin.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace toolchain;

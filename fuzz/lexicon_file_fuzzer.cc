@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "index-store/byte_checksum.h"
-#include "index-store/lexicon_file.h"
-#include "index-store/lexicon_image.h"
-#include "index-store/lexicon_layout.h"
-#include "index-store/term_trie.h"
+#include "index-binary/lexicon_file.h"
+#include "index-binary/lexicon_image.h"
+#include "index-binary/lexicon_layout.h"
+#include "index-model/term_trie.h"
+#include "index-text/byte_checksum.h"
 
 namespace toolchain {
 

@@ -13,10 +13,10 @@
 #include "base/fatal_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "index-store/doc_term_matrix.h"
-#include "index-store/sparse_vector.h"
-#include "index-store/vector_entry.h"
-#include "index-store/vector_line_input.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/sparse_vector.h"
+#include "index-model/vector_entry.h"
+#include "index-text/vector_line_input.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "index-store/doc_term_matrix.h"
-#include "index-store/postings_file.h"
-#include "index-store/postings_image.h"
-#include "index-store/postings_layout.h"
+#include "index-binary/postings_file.h"
+#include "index-binary/postings_image.h"
+#include "index-binary/postings_layout.h"
+#include "index-model/doc_term_matrix.h"
 
 namespace toolchain {
 

@@ -15,8 +15,8 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "index-store/term_trie.h"
-#include "index-store/vocabulary_file.h"
+#include "index-model/term_trie.h"
+#include "index-model/vocabulary_file.h"
 #include "retrieval/synonym_entry.h"
 #include "retrieval/thesaurus.h"
 #include "retrieval/thesaurus_slot.h"

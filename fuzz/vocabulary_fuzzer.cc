@@ -11,9 +11,9 @@
 #include "base/fatal_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
-#include "index-store/term_record.h"
-#include "index-store/term_trie.h"
-#include "index-store/vocabulary_file.h"
+#include "index-model/term_record.h"
+#include "index-model/term_trie.h"
+#include "index-model/vocabulary_file.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "index-store/index_analysis.h"
+#include "index-directory/index_analysis.h"
 #include "record-input/record_options.h"
 #include "text-analysis/analysis_settings.h"
 

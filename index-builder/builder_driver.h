@@ -25,7 +25,7 @@
 // directory that cannot be listed gets the walker's "Invalid File Handle"
 // line and a detail line on standard error at the start, and is then left
 // out like "none". With --trace DIR the run also writes the index directory
-// that marlet and search read (index-store/index_directory.h) after a
+// that marlet and search read (index-directory/index_directory.h) after a
 // complete run; without --shard-size M it is --shard-size auto: the single
 // build when the collection fits one document index (at most 30011
 // documents it places, names of at most 100 bytes), else the shard build

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "index-store/doc_term_matrix.h"
-#include "index-store/document_index.h"
-#include "index-store/document_origin_file.h"
-#include "index-store/term_trie.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/document_index.h"
+#include "index-model/term_trie.h"
+#include "index-text/document_origin_file.h"
 #include "record-input/record_options.h"
 #include "text-analysis/analysis_settings.h"
 

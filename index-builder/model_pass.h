@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "index-store/term_trie.h"
+#include "index-model/term_trie.h"
 
 namespace toolchain {
 

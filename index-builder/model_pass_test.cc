@@ -10,7 +10,7 @@
 
 #include "base/number_format.h"
 #include "index-builder/model_sums.h"
-#include "index-store/term_trie.h"
+#include "index-model/term_trie.h"
 #include "test-support/vector_dump.h"
 
 namespace toolchain {

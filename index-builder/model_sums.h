@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "index-store/doc_term_matrix.h"
-#include "index-store/sparse_vector.h"
-#include "index-store/term_trie.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/sparse_vector.h"
+#include "index-model/term_trie.h"
 
 namespace toolchain {
 

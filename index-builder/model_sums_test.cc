@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/doc_term_matrix.h"
+#include "index-model/doc_term_matrix.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 #include "test-support/vector_dump.h"

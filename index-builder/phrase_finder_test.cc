@@ -10,7 +10,7 @@
 
 #include "index-builder/document_tokens.h"
 #include "index-builder/token_catalog.h"
-#include "index-store/term_trie.h"
+#include "index-model/term_trie.h"
 #include "text-analysis/token_list.h"
 
 namespace toolchain {

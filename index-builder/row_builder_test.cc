@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "index-store/sparse_vector.h"
+#include "index-model/sparse_vector.h"
 #include "test-support/vector_dump.h"
 
 namespace toolchain {

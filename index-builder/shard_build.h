@@ -34,9 +34,9 @@
 #include "index-builder/build_settings.h"
 #include "index-builder/builder_state.h"
 #include "index-builder/model_sums.h"
-#include "index-store/document_index.h"
-#include "index-store/shard_manifest.h"
-#include "index-store/term_trie.h"
+#include "index-directory/shard_manifest.h"
+#include "index-model/document_index.h"
+#include "index-model/term_trie.h"
 #include "record-input/record_source.h"
 #include "text-analysis/analysis_settings.h"
 

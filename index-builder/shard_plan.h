@@ -30,7 +30,7 @@
 #include <string>
 
 #include "index-builder/shard_build.h"
-#include "index-store/index_directory.h"
+#include "index-directory/index_directory.h"
 #include "platform/folder_lock.h"
 
 namespace toolchain {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "index-store/term_trie.h"
+#include "index-model/term_trie.h"
 
 namespace toolchain {
 

@@ -4,7 +4,7 @@
 // model file, runs the model pass (model_sums.h, model_pass.h) over the
 // matrix it holds, and writes the term weight file with the final weights.
 // With --trace DIR it then writes the index directory that marlet and
-// search read (index-store/index_directory.h): DIR/docs/vocabulary,
+// search read (index-directory/index_directory.h): DIR/docs/vocabulary,
 // lexicon, docindex, model (a copy of the scratch model file), postings,
 // longpaths, records and recordformat where they apply, hashed.dat (the
 // stopword table indexed with, empty without stopword removal), origin, the

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "index-store/build_identity.h"
-#include "index-store/written_bytes.h"
+#include "index-directory/build_identity.h"
+#include "index-text/written_bytes.h"
 
 namespace toolchain {
 

@@ -25,7 +25,7 @@
 
 #include "base/text_hash.h"
 #include "index-builder/document_record.h"
-#include "index-store/term_trie.h"
+#include "index-model/term_trie.h"
 #include "text-analysis/stopword_table.h"
 
 namespace toolchain {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "index-store/doc_term_matrix.h"
-#include "index-store/document_index.h"
-#include "index-store/term_trie.h"
-#include "index-store/vocabulary_file.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/document_index.h"
+#include "index-model/term_trie.h"
+#include "index-model/vocabulary_file.h"
 #include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
 #include "test-support/test_support.h"

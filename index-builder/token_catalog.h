@@ -26,8 +26,8 @@
 #include <string_view>
 #include <vector>
 
-#include "index-store/term_record.h"
-#include "index-store/term_trie.h"
+#include "index-model/term_record.h"
+#include "index-model/term_trie.h"
 #include "text-analysis/stopword_table.h"
 
 namespace toolchain {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "index-store/term_trie.h"
+#include "index-model/term_trie.h"
 #include "text-analysis/porter_stemmer.h"
 #include "text-analysis/stopword_table.h"
 

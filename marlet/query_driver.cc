@@ -17,7 +17,7 @@
 #include "base/job_count.h"
 #include "base/ordered_pipeline.h"
 #include "base/progress_meter.h"
-#include "index-store/index_directory.h"
+#include "index-directory/index_directory.h"
 #include "platform/collection_walker.h"
 #include "platform/directory_listing.h"
 #include "platform/file_system.h"

@@ -26,7 +26,7 @@
 // and a summary at the end.
 //
 // An index directory with a shard manifest T/shards (a collection built in
-// shards, index-store/shard_manifest.h) is read through the manifest: the
+// shards, index-directory/shard_manifest.h) is read through the manifest: the
 // vocabulary is T/docs/vocabulary as always, N is the number of lines of all
 // the shards' model files, and ranking scores every shard and merges them
 // (sharded_ranker.h).
@@ -46,7 +46,7 @@
 
 #include "base/atomic_file.h"
 #include "base/progress_meter.h"
-#include "index-store/sparse_vector.h"
+#include "index-model/sparse_vector.h"
 #include "marlet/marlet_command_line.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/loaded_index.h"

@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/document_index.h"
-#include "index-store/long_path_file.h"
-#include "index-store/shard_manifest.h"
+#include "index-directory/long_path_file.h"
+#include "index-directory/shard_manifest.h"
+#include "index-model/document_index.h"
 #include "test-support/output_checks.h"
 #include "test-support/test_support.h"
 

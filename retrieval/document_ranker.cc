@@ -4,7 +4,7 @@
 #include <limits>
 #include <utility>
 
-#include "index-store/postings_image.h"
+#include "index-binary/postings_image.h"
 #include "retrieval/dfr_scorer.h"
 #include "retrieval/dirichlet_scorer.h"
 #include "retrieval/max_score_ranking.h"

@@ -1,5 +1,5 @@
 // DocumentRanker ranks the documents of one document index for one query
-// from its postings (index-store/postings_file.h: term number -> the rows
+// from its postings (index-binary/postings_file.h: term number -> the rows
 // that hold the term, with the row's count and weight), so a query costs the
 // postings of its own terms, not a pass over the collection. The postings
 // are the index's mapped postings file, or an image of the same bytes made
@@ -48,10 +48,10 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/doc_term_matrix.h"
-#include "index-store/postings_file.h"
-#include "index-store/sparse_vector.h"
-#include "index-store/term_record.h"
+#include "index-binary/postings_file.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/sparse_vector.h"
+#include "index-model/term_record.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/bm25_scorer.h"
 #include "retrieval/ranked_document.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/fatal_error.h"
-#include "index-store/doc_term_matrix.h"
-#include "index-store/postings_file.h"
+#include "index-binary/postings_file.h"
+#include "index-model/doc_term_matrix.h"
 
 namespace toolchain {
 

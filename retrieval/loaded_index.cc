@@ -14,9 +14,9 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
-#include "index-store/index_lexicon.h"
-#include "index-store/index_postings.h"
-#include "index-store/vocabulary_file.h"
+#include "index-directory/index_lexicon.h"
+#include "index-directory/index_postings.h"
+#include "index-model/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "retrieval/trec_run_line.h"
 

@@ -1,4 +1,4 @@
-// LoadedIndex is an index directory (index-store/index_directory.h) opened
+// LoadedIndex is an index directory (index-directory/index_directory.h) opened
 // for ranking: the vocabulary, and either the document index and model of
 // one document index or the sharded ranker of an index cut into shards, N
 // and ln N, the docno of every row, the document ranker and, for feedback,
@@ -8,7 +8,7 @@
 // The steps, in this order (each one's failure ends the load with the
 // reader's own message, stream and status):
 //   0. the build identity DIR/docs/build when there is one
-//      (index-store/build_identity.h): every file it lists must have its
+//      (index-directory/build_identity.h): every file it lists must have its
 //      size, the analysis settings must match, and its layout (one document
 //      index or shards) decides the next steps. The small files it lists
 //      are checked by their bytes, read once: the manifest and the stopword
@@ -29,9 +29,9 @@
 //      model DIR/docs/model, failures reported in that order (the vocabulary
 //      loads on a thread of its own when options.loadJobs > 1). A postings
 //      file is mapped, not read; a damaged one is refused
-//      (index-store/postings_file.h). The vocabulary is the lexicon file
+//      (index-binary/postings_file.h). The vocabulary is the lexicon file
 //      DIR/docs/lexicon, mapped, when it belongs to DIR/docs/vocabulary
-//      (index-store/index_lexicon.h; a damaged one is refused), else
+//      (index-directory/index_lexicon.h; a damaged one is refused), else
 //      DIR/docs/vocabulary read;
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
 //      then, for an index without terms or without documents, one warning
@@ -51,16 +51,16 @@
 #include <string>
 #include <vector>
 
-#include "index-store/build_identity.h"
-#include "index-store/doc_term_matrix.h"
-#include "index-store/document_index.h"
-#include "index-store/index_analysis.h"
-#include "index-store/index_directory.h"
-#include "index-store/lexicon_file.h"
-#include "index-store/postings_file.h"
-#include "index-store/shard_manifest.h"
-#include "index-store/term_trie.h"
-#include "index-store/vocabulary_view.h"
+#include "index-binary/lexicon_file.h"
+#include "index-binary/postings_file.h"
+#include "index-binary/vocabulary_view.h"
+#include "index-directory/build_identity.h"
+#include "index-directory/index_analysis.h"
+#include "index-directory/index_directory.h"
+#include "index-directory/shard_manifest.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/document_index.h"
+#include "index-model/term_trie.h"
 #include "platform/file_system.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"

@@ -13,7 +13,7 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
-#include "index-store/sparse_vector.h"
+#include "index-model/sparse_vector.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 

@@ -20,8 +20,8 @@
 #include <optional>
 #include <vector>
 
-#include "index-store/postings_file.h"
-#include "index-store/term_record.h"
+#include "index-binary/postings_file.h"
+#include "index-model/term_record.h"
 #include "retrieval/bm25_scorer.h"
 #include "retrieval/ranked_document.h"
 #include "retrieval/row_length_table.h"

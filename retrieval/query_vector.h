@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "index-store/sparse_vector.h"
-#include "index-store/term_record.h"
+#include "index-model/sparse_vector.h"
+#include "index-model/term_record.h"
 
 namespace toolchain {
 

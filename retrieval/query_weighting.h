@@ -32,9 +32,9 @@
 #include <string_view>
 #include <vector>
 
-#include "index-store/sparse_vector.h"
-#include "index-store/term_record.h"
-#include "index-store/vocabulary_view.h"
+#include "index-binary/vocabulary_view.h"
+#include "index-model/sparse_vector.h"
+#include "index-model/term_record.h"
 #include "retrieval/ir_method.h"
 #include "retrieval/query_vector.h"
 #include "retrieval/thesaurus.h"

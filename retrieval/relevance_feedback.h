@@ -26,8 +26,8 @@
 
 #include <vector>
 
-#include "index-store/term_record.h"
-#include "index-store/vocabulary_view.h"
+#include "index-binary/vocabulary_view.h"
+#include "index-model/term_record.h"
 #include "retrieval/document_ranker.h"
 #include "retrieval/document_rows.h"
 #include "retrieval/feedback_settings.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "index-store/doc_term_matrix.h"
-#include "index-store/vocabulary_file.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/vocabulary_file.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {

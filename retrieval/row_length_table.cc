@@ -3,7 +3,7 @@
 #include <limits>
 #include <utility>
 
-#include "index-store/doc_term_matrix.h"
+#include "index-model/doc_term_matrix.h"
 
 namespace toolchain {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "index-store/postings_file.h"
+#include "index-binary/postings_file.h"
 
 namespace toolchain {
 

@@ -1,6 +1,6 @@
 #include "retrieval/score_accumulators.h"
 
-#include "index-store/doc_term_matrix.h"
+#include "index-model/doc_term_matrix.h"
 
 namespace toolchain {
 

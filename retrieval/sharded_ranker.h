@@ -1,5 +1,5 @@
 // ShardedRanker ranks the documents of an index directory that is cut into
-// shards (index-store/shard_manifest.h) as one collection. It first
+// shards (index-directory/shard_manifest.h) as one collection. It first
 // measures the collection: N, the number of lines of all the shards' model
 // files (what one model file of the collection would have), and the mean
 // row length over all of them. The query driver weighs its queries with
@@ -25,10 +25,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "index-store/postings_file.h"
-#include "index-store/shard_manifest.h"
-#include "index-store/sparse_vector.h"
-#include "index-store/term_record.h"
+#include "index-binary/postings_file.h"
+#include "index-directory/shard_manifest.h"
+#include "index-model/sparse_vector.h"
+#include "index-model/term_record.h"
 #include "platform/mapped_file.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"

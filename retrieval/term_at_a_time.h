@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "index-store/postings_file.h"
+#include "index-binary/postings_file.h"
 #include "retrieval/ranked_document.h"
 #include "retrieval/row_length_table.h"
 #include "retrieval/score_accumulators.h"

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "index-store/vocabulary_view.h"
+#include "index-binary/vocabulary_view.h"
 #include "retrieval/thesaurus_slot.h"
 
 namespace toolchain {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/number_format.h"
-#include "index-store/vocabulary_file.h"
+#include "index-model/vocabulary_file.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {

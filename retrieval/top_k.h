@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/postings_file.h"
+#include "index-binary/postings_file.h"
 #include "retrieval/ranked_document.h"
 #include "retrieval/ranking_order.h"
 

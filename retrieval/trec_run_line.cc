@@ -1,7 +1,7 @@
 #include "retrieval/trec_run_line.h"
 
 #include "base/number_format.h"
-#include "index-store/document_name.h"
+#include "index-model/document_name.h"
 
 namespace toolchain {
 

@@ -1,7 +1,7 @@
 #include "search-engine/document_locator.h"
 
 #include "base/file.h"
-#include "index-store/index_origin.h"
+#include "index-directory/index_origin.h"
 
 namespace toolchain {
 

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "base/parallel_for.h"
-#include "index-store/doc_term_matrix.h"
-#include "index-store/document_index.h"
-#include "index-store/index_directory.h"
-#include "index-store/shard_manifest.h"
+#include "index-directory/index_directory.h"
+#include "index-directory/shard_manifest.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/document_index.h"
 #include "platform/processor_count.h"
 #include "record-input/index_record_format.h"
 #include "retrieval/query_ranking.h"

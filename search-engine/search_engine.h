@@ -29,8 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "index-store/document_origin_file.h"
-#include "index-store/document_origin_table.h"
+#include "index-directory/document_origin_table.h"
+#include "index-text/document_origin_file.h"
 
 #include "record-input/record_options.h"
 #include "retrieval/loaded_index.h"

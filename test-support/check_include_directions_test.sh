@@ -22,7 +22,7 @@ while IFS='|' read -r name file include status expected; do
     failures=1
   fi
 done <<'CASES'
-allowed arrow|marlet/a.cc|#include "index-store/term_trie.h"|0|
+allowed arrow|marlet/a.cc|#include "index-model/term_trie.h"|0|
 test source|marlet/a_test.cc|#include "index-builder/token_catalog.h"|0|
 sibling program folder|marlet/a.cc|#include "index-builder/token_catalog.h"|1|marlet/ may not include index-builder/
 shared ranking library|search/a.cc|#include "retrieval/document_ranker.h"|0|
@@ -33,7 +33,10 @@ engine upward to the web part|search-engine/a.cc|#include "search-web/search_ser
 operating-system layer upward|platform/a.cc|#include "connection-server/connection_server.h"|1|platform/ may not include connection-server/
 splitters on the run readers|collection-splitters/a.cc|#include "evaluate/text_fields.h"|0|
 upward arrow|base/a.h|#include "platform/file_system.h"|1|base/ may not include platform/
-spaced directive|index-store/a.cc|  #  include "text-analysis/token_list.h"|1|index-store/ may not include text-analysis/
+spaced directive|index-model/a.cc|  #  include "text-analysis/token_list.h"|1|index-model/ may not include text-analysis/
+binary formats on the model|index-binary/a.cc|#include "index-model/term_trie.h"|0|
+model upward to the binary formats|index-model/a.cc|#include "index-binary/postings_file.h"|1|index-model/ may not include index-binary/
+text formats upward to the directory|index-text/a.cc|#include "index-directory/index_directory.h"|1|index-text/ may not include index-directory/
 include without a folder|platform/a.cc|#include "file_system.h"|1|includes start at the repository root
 folder without a row|shards/a.cc|#include "base/file.h"|1|the folder shards has no row
 CASES

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "index-store/sparse_vector.h"
+#include "index-model/sparse_vector.h"
 
 namespace toolchain {
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bench/micro/synthetic_text.h"
-#include "index-store/doc_term_matrix.h"
-#include "index-store/sparse_vector.h"
-#include "index-store/term_record.h"
+#include "index-model/doc_term_matrix.h"
+#include "index-model/sparse_vector.h"
+#include "index-model/term_record.h"
 #include "retrieval/document_ranker.h"
 
 namespace toolchain {

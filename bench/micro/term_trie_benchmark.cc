@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/micro/synthetic_text.h"
-#include "index-store/term_trie.h"
+#include "index-model/term_trie.h"
 
 namespace toolchain {
 

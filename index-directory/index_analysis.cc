@@ -1,0 +1,51 @@
+#include "index-directory/index_analysis.h"
+
+#include <string_view>
+
+#include "base/atomic_file.h"
+#include "base/fatal_error.h"
+#include "base/file.h"
+#include "base/line_reader.h"
+#include "index-directory/index_directory.h"
+
+namespace toolchain {
+
+namespace {
+
+constexpr std::string_view kSplitHyphens = "split-hyphens";
+
+}  // namespace
+
+std::string IndexAnalysis::pathIn(const std::string& traceDirectory) {
+  return IndexDirectory(traceDirectory).docsFile(kAnalysisFile);
+}
+
+IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
+  IndexAnalysis analysis;
+  const std::string path = pathIn(traceDirectory);
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) return analysis;
+  LineReader reader(file.get());
+  std::string_view line;
+  while (reader.next(line)) {
+    line = dropCarriageReturn(line);
+    if (line.empty()) continue;
+    if (line == kSplitHyphens) {
+      analysis.splitHyphens = true;
+    } else {
+      failOnStderr(
+          "Error: unknown analysis setting '" + std::string(line) + "' in '" + path + "'\n", 1);
+    }
+  }
+  return analysis;
+}
+
+std::string IndexAnalysis::write(const std::string& traceDirectory) const {
+  const std::string path = pathIn(traceDirectory);
+  std::string content;
+  if (splitHyphens) content.append(kSplitHyphens).push_back('\n');
+  writeFileOrFail(path, content);
+  return content;
+}
+
+}  // namespace toolchain

@@ -1,0 +1,41 @@
+#include "index-directory/long_path_file.h"
+
+#include <vector>
+
+#include "base/atomic_file.h"
+#include "base/fatal_error.h"
+#include "base/record_file.h"
+
+namespace toolchain {
+
+bool writeLongPathFile(const DocumentIndex& index, const std::string& path) {
+  std::string text;
+  for (int slot = 0; slot < DocumentIndex::kDocumentSlots; ++slot) {
+    const std::string_view slotPath = index.slotPath(slot);
+    if (slotPath.size() >= static_cast<size_t>(DocumentIndex::kSlotBytes)) {
+      appendRecord(text, {slot}, slotPath);
+    }
+  }
+  if (text.empty()) return false;
+  writeFileOrFail(path, text);
+  return true;
+}
+
+std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& path) {
+  std::unordered_map<int32_t, std::string> paths;
+  RecordReader reader(path);
+  if (!reader.isOpen()) return paths;
+  std::vector<int64_t> numbers;
+  std::string_view text;
+  bool inRange = true;
+  while (inRange && reader.next(1, numbers, text)) {
+    inRange = numbers[0] >= 0 && numbers[0] < DocumentIndex::kDocumentSlots;
+    if (inRange) paths[static_cast<int32_t>(numbers[0])] = std::string(text);
+  }
+  if (reader.malformed() || !inRange) {
+    failOnStderr("Error: bad long-path file '" + path + "'\n", 1);
+  }
+  return paths;
+}
+
+}  // namespace toolchain
