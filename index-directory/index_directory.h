@@ -2,7 +2,7 @@
 // tarnix --trace writes and marlet and search read), so that the programs
 // that write it and those that read it spell each path in one place. Two
 // names live with their types: the build record's (BuildIdentity::kFileName,
-// build_identity.h) and the staging folder's (index-builder's
+// build_identity.h) and the staging folder's (tarnix's
 // StagedDocsFolder).
 //
 // An index directory DIR of one document index holds

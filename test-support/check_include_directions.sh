@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform connection-server text-analysis index-text index-model index-binary index-directory record-input retrieval index-builder marlet stopword evaluate collection-splitters search-engine search-web search"
+libraries="base platform connection-server text-analysis index-text index-model index-binary index-directory record-input retrieval tarnix marlet stopword evaluate collection-splitters search-engine search-web search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
@@ -22,7 +22,7 @@ declare -A allowed=(
   [index-binary]="base platform index-text index-model index-binary"
   [index-directory]="base platform index-text index-model index-binary index-directory"
   [record-input]="base platform text-analysis record-input"
-  [index-builder]="base platform text-analysis index-text index-model index-binary index-directory record-input index-builder"
+  [tarnix]="base platform text-analysis index-text index-model index-binary index-directory record-input tarnix"
   [retrieval]="base platform text-analysis index-model index-binary index-directory retrieval"
   [marlet]="base platform text-analysis index-model index-directory record-input retrieval marlet"
   [stopword]="base platform text-analysis stopword"

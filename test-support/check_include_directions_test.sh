@@ -23,8 +23,8 @@ while IFS='|' read -r name file include status expected; do
   fi
 done <<'CASES'
 allowed arrow|marlet/a.cc|#include "index-model/term_trie.h"|0|
-test source|marlet/a_test.cc|#include "index-builder/token_catalog.h"|0|
-sibling program folder|marlet/a.cc|#include "index-builder/token_catalog.h"|1|marlet/ may not include index-builder/
+test source|marlet/a_test.cc|#include "tarnix/token_catalog.h"|0|
+sibling program folder|marlet/a.cc|#include "tarnix/token_catalog.h"|1|marlet/ may not include tarnix/
 shared ranking library|search/a.cc|#include "retrieval/document_ranker.h"|0|
 program folder from search|search/a.cc|#include "marlet/query_driver.h"|1|search/ may not include marlet/
 ranking library upward|retrieval/a.cc|#include "marlet/query_driver.h"|1|retrieval/ may not include marlet/

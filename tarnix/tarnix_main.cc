@@ -1,0 +1,16 @@
+// The tarnix program: the index builder (builder_driver.h).
+#include <string>
+#include <vector>
+
+#include "base/program_main.h"
+#include "tarnix/builder_driver.h"
+
+int main(int argc, char** argv) {
+  using namespace toolchain;
+  return runProgramMain("tarnix", [&] {
+    std::string invocationName = argc > 0 && argv[0] != nullptr ? argv[0] : "";
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return runBuilder(invocationName, arguments);
+  });
+}
