@@ -299,6 +299,9 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
 // more documents than it places, no path longer than a slot holds), else
 // the largest shards that fit, said once on standard error.
 void buildFittingIndex(const BuildSettings& settings) {
+  // A record collection that fits is read by the single build's two passes
+  // only, pass 1 cutting it as it reads.
+  if (settings.records.records() && buildSingleIndexIfFits(settings)) return;
   int64_t unreported = 0;
   ShardPaths cut = cutCollection(settings, false, &unreported);
   bool fits = cut.size() == 1;

@@ -7,6 +7,7 @@
 #define INDEX_BUILDER_BUILDER_STATE_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "index-model/doc_term_matrix.h"
 #include "index-model/document_index.h"
@@ -74,6 +75,9 @@ struct BuilderState {
   // The driver's progress meter, whose live line the passes erase before
   // they print a console line; null when none draws.
   ProgressMeter* liveLine = nullptr;
+  // Called by pass 1 before it reports an entry it skips; a hook that
+  // throws ends the pass with nothing printed. Null: no call.
+  std::function<void()> beforeSkippedEntry;
 };
 
 }  // namespace toolchain

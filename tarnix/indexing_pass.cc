@@ -78,6 +78,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     const DocumentFeed::Document& document = items[slot].document;
     document.throwSourceFailure();
     if (!document.step.isFile) {
+      if (state.beforeSkippedEntry) state.beforeSkippedEntry();
       reportSkipped(document.step.path, document.step.invalidHandleCode, state.liveLine);
       return;
     }

@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -33,6 +35,7 @@
 #include "tarnix/model_pass.h"
 #include "tarnix/model_sums.h"
 #include "tarnix/postings_pass.h"
+#include "tarnix/shard_build.h"
 #include "tarnix/staged_docs_folder.h"
 #include "tarnix/token_store.h"
 
@@ -52,6 +55,10 @@ constexpr char kCapacityDetail[] =
     "larger collection";
 
 bool isCapacityError(const FatalError& error) { return error.kind() == ErrorKind::kCapacity; }
+
+// Thrown by pass 1 of a build that runs only if the collection fits one
+// document index, once it finds that it does not.
+struct CollectionDoesNotFit {};
 
 // The postings file's bytes, made from the rows in memory on a thread of
 // its own while the term weights and the other index files are written.
@@ -219,9 +226,15 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
   staged.commit(analysis.splitHyphens, state.jobs);
 }
 
-}  // namespace
-
-void buildSingleIndex(const BuildSettings& settings) {
+// The single build of `settings`. With `cutSize` above 0, pass 1 also cuts
+// the collection into shards of at most `cutSize` documents as
+// cutCollection does; when the cut needs a second shard, pass
+// 1 meets an entry it would report, a path longer than a slot holds or any
+// other fatal condition, or the progress meter draws, the build stops
+// before it has printed anything or written a file that outlives it (the
+// token store removes its scratch file) and returns false.
+bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
+  const bool onlyIfFits = cutSize > 0;
   auto state = std::make_unique<BuilderState>();
   state->analysis = scanSettingsOf(settings.analysis);
   state->jobs = settings.jobs;
@@ -235,6 +248,7 @@ void buildSingleIndex(const BuildSettings& settings) {
 
   // Live progress on a terminal only; the closing summary always.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  if (onlyIfFits && meter.active()) return false;
   state->liveLine = &meter;
   const bool stdoutIsTerminal = isTerminal(stdout);
   // Pass 2 counts a plain file's bytes by its size; a record or an inflated
@@ -247,15 +261,28 @@ void buildSingleIndex(const BuildSettings& settings) {
   const std::vector<std::string> directories = settings.directories();
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
   int64_t bytesShown = 0;
+  std::optional<ShardCutter> cutter;
+  if (onlyIfFits) cutter.emplace(cutSize);
+  if (onlyIfFits) state->beforeSkippedEntry = [] { throw CollectionDoesNotFit{}; };
   try {
-    runIndexingPass(*state, directories, [&](const std::string&) {
+    runIndexingPass(*state, directories, [&](const std::string& path) {
+      if (cutter.has_value()) {
+        cutter->add(path);
+        if (cutter->shardCount() != 1 || path.size() > kMaxTracedPathBytes) {
+          throw CollectionDoesNotFit{};
+        }
+      }
       meter.advance(state->bytesRead - bytesShown);
       bytesShown = state->bytesRead;
     });
+  } catch (const CollectionDoesNotFit&) {
+    return false;
   } catch (const FatalError& error) {
+    if (onlyIfFits) return false;
     if (!isCapacityError(error) || !error.detail().empty()) throw;
     throw error.withDetail(kCapacityDetail);
   }
+  state->beforeSkippedEntry = nullptr;
   meter.finishPass();
   reportSkippedDuplicates(state->skippedDuplicates);
   sizedFiles = sizedFiles && state->compressedBytesRead == 0;
@@ -345,6 +372,18 @@ void buildSingleIndex(const BuildSettings& settings) {
   summary.where = settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
                                                       : "term weights in " + settings.outPutPath;
   summary.print();
+  return true;
+}
+
+}  // namespace
+
+void buildSingleIndex(const BuildSettings& settings) { runSingleBuild(settings, 0); }
+
+bool buildSingleIndexIfFits(const BuildSettings& settings) {
+  BuildSettings single = settings;
+  single.shardSize = 0;
+  single.autoShards = false;
+  return runSingleBuild(single, settings.shardSize);
 }
 
 }  // namespace toolchain

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -554,6 +556,91 @@ TEST_F(TarnixTest, FieldsThatNameNothingAreRefused) {
       work(), {"--format", "jsonl", "--fields", "body", docs(), "none", stopwords(), weights()});
   EXPECT_EQ(some.status, 0) << some.err;
   EXPECT_NE(readFile(weights()).find("bird "), std::string::npos);
+}
+
+// The bytes read from `path` in the system calls an strace log of
+// openat, read and close (with -f) records.
+int64_t bytesReadFrom(const std::string& log, const std::string& path) {
+  std::istringstream lines(log);
+  std::string line;
+  std::map<int, bool> open;            // descriptors that are `path`
+  std::map<std::string, int> pending;  // a thread's unfinished read
+  int64_t bytes = 0;
+  auto resultOf = [](const std::string& text) {
+    const size_t equals = text.rfind(") = ");
+    return equals == std::string::npos ? -1 : std::atoll(text.c_str() + equals + 4);
+  };
+  while (std::getline(lines, line)) {
+    const std::string pid = line.substr(0, line.find(' '));
+    if (line.find("openat(") != std::string::npos &&
+        line.find("\"" + path + "\"") != std::string::npos) {
+      const int64_t fd = resultOf(line);
+      if (fd >= 0) open[static_cast<int>(fd)] = true;
+    } else if (line.find(" close(") != std::string::npos) {
+      open.erase(std::atoi(line.c_str() + line.find(" close(") + 7));
+    } else if (line.find("<... read resumed>") != std::string::npos) {
+      auto found = pending.find(pid);
+      if (found != pending.end() && open.count(found->second) != 0) {
+        bytes += std::max<int64_t>(resultOf(line), 0);
+      }
+      pending.erase(pid);
+    } else if (line.find(" read(") != std::string::npos) {
+      const int fd = std::atoi(line.c_str() + line.find(" read(") + 6);
+      if (line.find("<unfinished ...>") != std::string::npos) {
+        pending[pid] = fd;
+      } else if (open.count(fd) != 0) {
+        bytes += std::max<int64_t>(resultOf(line), 0);
+      }
+    }
+  }
+  return bytes;
+}
+
+// A record collection that fits one document index is read by the two
+// passes only: the decision that it fits is made as pass 1 reads it.
+TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
+  if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  std::string records;
+  for (int i = 0; i < 1500; ++i) {
+    records += "doc" + std::to_string(i) + "\tcats and dogs chase birds number " +
+               std::to_string(i % 97) + " through the garden of record " + std::to_string(i) + "\n";
+  }
+  writeFile(docs() + "/all.tsv", records);
+  const std::string path = docs() + "/all.tsv";
+  const std::string log = sandbox_.path("strace.log");
+  RunResult run =
+      runIn(work(), "/usr/bin/strace",
+            {"-f", "-o", log, "-e", "trace=openat,read,close", programPath("tarnix"), "--format",
+             "tsv", "--trace", sandbox_.path("trace"), path, "none", stopwords(), weights()});
+  if (run.status != 0 && !fileExists(sandbox_.path("trace/docs/docindex"))) {
+    GTEST_SKIP() << "strace cannot trace here: " << run.err;
+  }
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const int64_t size = static_cast<int64_t>(records.size());
+  const int64_t bytes = bytesReadFrom(readFile(log), path);
+  EXPECT_GE(bytes, size);
+  EXPECT_LE(bytes, 2 * size);
+}
+
+// A record collection found not to fit while pass 1 reads it is cut and
+// built in shards with nothing of that pass printed: the capacity line
+// once, the repeated id reported once, no scratch file left.
+TEST_F(TarnixTest, RecordCollectionBeyondOneIndexFallsBackToShardsOnce) {
+  const std::string longId(120, 'x');
+  writeFile(docs() + "/all.tsv", "a\tcat dog\nb\tbird\n" + longId + "\tdog cat\na\tdog\n");
+  RunResult run =
+      tarnix(work(), {"--format", "tsv", "--skip-duplicates", "--trace", sandbox_.path("trace"),
+                      docs() + "/all.tsv", "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "tarnix: the collection does not fit one document index (30011 documents, 100-byte "
+            "names): 3 documents in 1 shard (--shard-size auto)\n"
+            "tarnix: 1 record with a repeated id left out (--skip-duplicates)\n"
+            "tarnix: 3 documents, 0.0 MB, 3 terms; index in " +
+                sandbox_.path("trace") + ", 1 shard\n");
+  EXPECT_TRUE(fileExists(sandbox_.path("trace/shards")));
+  EXPECT_FALSE(fileExists(work() + "/temptokens.bin"));
 }
 
 }  // namespace
