@@ -580,7 +580,7 @@ int64_t bytesReadFrom(const std::string& log, const std::string& path) {
       open.erase(std::atoi(line.c_str() + line.find(" close(") + 7));
     } else if (line.find("<... read resumed>") != std::string::npos) {
       auto found = pending.find(pid);
-      if (found != pending.end() && open.count(found->second) != 0) {
+      if (found != pending.end() && open.contains(found->second)) {
         bytes += std::max<int64_t>(resultOf(line), 0);
       }
       pending.erase(pid);
@@ -588,7 +588,7 @@ int64_t bytesReadFrom(const std::string& log, const std::string& path) {
       const int fd = std::atoi(line.c_str() + line.find(" read(") + 6);
       if (line.find("<unfinished ...>") != std::string::npos) {
         pending[pid] = fd;
-      } else if (open.count(fd) != 0) {
+      } else if (open.contains(fd)) {
         bytes += std::max<int64_t>(resultOf(line), 0);
       }
     }
