@@ -41,6 +41,17 @@ std::vector<std::string> shardStep(const std::string& step, const std::string& n
           "../weights.txt"};
 }
 
+// The collection, the queries and the standard index in `sandbox`, and the
+// cut of a plan when the run of `arguments` is one of its later steps.
+void prepare(PipelineSandbox& sandbox, const std::vector<std::string>& arguments) {
+  sandbox.writeStandardCollection();
+  sandbox.writeStandardQueries();
+  sandbox.copyIndexFrom(PipelineSandbox::standardIndex());
+  if (arguments.front() == "--shard-step") {
+    ASSERT_EQ(sandbox.run("tarnix", shardStep("cut", "2")).status, 0);
+  }
+}
+
 TEST(WorkingFolderLockTest, ASecondRunInOneFolderIsRefusedAndTouchesNothing) {
   using Mode = FolderLock::Mode;
   const std::vector<std::string> kMarlet = {"--rank",           "3", "../queries", "../trace",
@@ -58,12 +69,7 @@ TEST(WorkingFolderLockTest, ASecondRunInOneFolderIsRefusedAndTouchesNothing) {
   for (const TwoRunsCase& c : kCases) {
     SCOPED_TRACE(c.name);
     PipelineSandbox sandbox;
-    sandbox.writeStandardCollection();
-    sandbox.writeStandardQueries();
-    sandbox.copyIndexFrom(PipelineSandbox::standardIndex());
-    if (c.arguments.front() == "--shard-step") {
-      ASSERT_EQ(sandbox.run("tarnix", shardStep("cut", "2")).status, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(prepare(sandbox, c.arguments));
     // The user's own stopword table, which no run may lose.
     sandbox.write("work/hashed.dat", "mine\n");
     const std::string work = std::filesystem::canonical(sandbox.path("work")).string();
@@ -158,12 +164,7 @@ TEST(IndexFolderLockTest, OneWriterPerIndexFolderAndNoReaderOfATarnixTable) {
   for (const HolderCase& c : kCases) {
     SCOPED_TRACE(c.name);
     PipelineSandbox sandbox;
-    sandbox.writeStandardCollection();
-    sandbox.writeStandardQueries();
-    sandbox.copyIndexFrom(PipelineSandbox::standardIndex());
-    if (c.arguments.front() == "--shard-step") {
-      ASSERT_EQ(sandbox.run("tarnix", shardStep("cut", "2")).status, 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(prepare(sandbox, c.arguments));
     const std::string trace = std::filesystem::canonical(sandbox.path("trace")).string();
     const std::string work = std::filesystem::canonical(sandbox.path("work")).string();
     const std::string lockFile = sandbox.path(c.lockFile);
