@@ -8,7 +8,7 @@
 #include <map>
 #include <span>
 
-#include "base/parallel_for.h"
+#include "concurrency/parallel_for.h"
 #include "index-binary/postings_layout.h"
 #include "index-text/byte_checksum.h"
 
