@@ -109,6 +109,13 @@ TEST(DocumentRankerTest, DotProductSumsInSinglePrecisionInTermOrder) {
   EXPECT_EQ(ranked[0].score, 1.0);
 }
 
+// The model the scorers are checked on by hand: row 0 holds t1 twice and t2
+// once (dl 3), row 1 t1 once (dl 1), row 2 t3 four times (dl 4).
+constexpr const char* kScoredModel =
+    "0 1 2 0.5 1  0  2 1 0.5 1  0  \n"
+    "1 1 1 1 1  0  \n"
+    "2 3 4 1 1  0  \n";
+
 TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   // N = 3 lines; dl = 3, 1, 4; avgdl = 8/3.
   // t1 (df 2): idf = ln(1 + 1.5 / 2.5) = ln 1.6 = 0.470003629.
@@ -122,11 +129,7 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   // t2 (df 7 > N, taken as 3): idf = ln(1 + 0.5 / 3.5) = 0.133531393;
   //   row 0, tf 1: 0.133531393 * 2.2 / (1 + 1.3125) = 0.127035271.
   DocTermMatrix model;
-  const int32_t lines = loadModel(
-      "0 1 2 0.5 1  0  2 1 0.5 1  0  \n"
-      "1 1 1 1 1  0  \n"
-      "2 3 4 1 1  0  \n",
-      model);
+  const int32_t lines = loadModel(kScoredModel, model);
   ASSERT_EQ(lines, 3);
   DocumentRanker ranker(model, lines, {}, Bm25Parameters{1.2, 0.75});
   EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), 8.0 / 3.0);
@@ -191,14 +194,9 @@ TEST(DocumentRankerTest, RowsLongerThanFourBytesCountKeepTheirLength) {
 }
 
 TEST(DocumentRankerTest, QueryLikelihoodAndInL2AgainstHandComputedScores) {
-  // The model of the BM25 test: row 0 t1 2, t2 1 (dl 3); row 1 t1 1 (dl 1);
-  // row 2 t3 4 (dl 4). N 3, L 8, avgdl 8/3; cf t1 3, t2 1, t3 4.
+  // kScoredModel: N 3, L 8, avgdl 8/3; cf t1 3, t2 1, t3 4.
   DocTermMatrix model;
-  const int32_t lines = loadModel(
-      "0 1 2 0.5 1  0  2 1 0.5 1  0  \n"
-      "1 1 1 1 1  0  \n"
-      "2 3 4 1 1  0  \n",
-      model);
+  const int32_t lines = loadModel(kScoredModel, model);
   TermRecord t1;
   t1.termId = 1;
   t1.documentFrequency = 2;
