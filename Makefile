@@ -93,8 +93,9 @@ test: build
 
 # The folders whose files the format and tidy checks (test-support/lint.sh)
 # cover: every folder of C++ code, in `make test` as in `make lint-all`.
-ALL_SOURCE_DIRS := base platform connection-server text-analysis index-text index-model index-binary index-directory tarnix \
-  retrieval marlet record-input evaluate collection-splitters search-engine search-web search \
+ALL_SOURCE_DIRS := base concurrency platform connection-server text-analysis index-text index-model index-binary \
+  index-directory index-passes index-build tarnix ranking retrieval marlet record-input evaluation-measures evaluate \
+  collection-splitters search-engine search-web search \
   stopword test-support bad-input-tests same-output-tests fuzz bench/micro
 LINT_DIRS ?= $(ALL_SOURCE_DIRS)
 
@@ -121,8 +122,8 @@ lint-all: build
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test search_test \
-	  query_builder_test retrieval_test platform_test connection_server_test
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target concurrency_test same_output_test search_test \
+	  query_builder_test index_passes_test retrieval_test platform_test connection_server_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
 	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ConnectionServerTest|ShardedIndexTest|ModelSumsTest)'
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "test-support/collection_faults.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -87,12 +88,7 @@ TEST(CisiSplitTest, WritesTitlesAndTextsOfDocumentsAndQueries) {
 }
 
 TEST(CisiSplitTest, FaultsAreReportedBeforeAnythingIsWritten) {
-  struct Case {
-    const char* file;     // the file of the collection to replace
-    const char* content;  // its content
-    const char* message;  // after "Error: <path>"
-  };
-  static const Case kCases[] = {
+  static const CollectionFault kCases[] = {
       {"CISI.ALL", ".I 1\nt\n", ":2: text outside the .T, .A, .B, .K, .C, .W and .X fields\n"},
       {"CISI.ALL", ".I 1\n.W\nt\n.I 2\n.I 1\n", ":5: document 1 appears twice\n"},
       {"CISI.QRY", ".I x\n.W\nq\n", ":1: no query number on the .I line\n"},
@@ -101,16 +97,7 @@ TEST(CisiSplitTest, FaultsAreReportedBeforeAnythingIsWritten) {
       {"CISI.REL", "3 1 0 0.0\n", ":1: no query 3\n"},
       {"CISI.REL", "1 3 0 0.0\n", ":1: no document 3\n"},
   };
-  for (const Case& c : kCases) {
-    ScratchDir dir;
-    writeCollection(dir.path());
-    const std::string path = dir.file(c.file);
-    writeFile(path, c.content);
-    RunResult result = split(dir.path(), {dir.path(), dir.file("out")});
-    EXPECT_EQ(result.status, 1) << c.message;
-    EXPECT_EQ(result.err, "Error: " + path + c.message);
-    EXPECT_FALSE(fileExists(dir.file("out")));
-  }
+  expectFaultsRefusedBeforeWriting("cisi_split", writeCollection, kCases);
 }
 
 }  // namespace

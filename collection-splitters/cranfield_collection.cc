@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "collection-splitters/tagged_records.h"
-#include "evaluate/text_fields.h"
+#include "evaluation-measures/text_fields.h"
 
 namespace toolchain {
 

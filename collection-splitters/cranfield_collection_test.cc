@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/directory_listing.h"
+#include "test-support/collection_faults.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -111,12 +112,7 @@ TEST(CranfieldSplitTest, WritesDocumentsQueriesAndQrels) {
 }
 
 TEST(CranfieldSplitTest, FaultsAreReportedBeforeAnythingIsWritten) {
-  struct Case {
-    const char* file;     // the file of the collection to replace
-    const char* content;  // its content
-    const char* message;  // after "Error: <path>"
-  };
-  static const Case kCases[] = {
+  static const CollectionFault kCases[] = {
       {"cran.all.1400", "stray\n.I 1\n.T\nt\n", ":1: text before the first .I line\n"},
       {"cran.all.1400", ".I 1\nt\n", ":2: text outside the .T, .A, .B and .W fields\n"},
       {"cran.all.1400", ".I one\n.W\nt\n", ":1: no document number on the .I line\n"},
@@ -131,16 +127,7 @@ TEST(CranfieldSplitTest, FaultsAreReportedBeforeAnythingIsWritten) {
       {"cranqrel", "1 1 5\n", ":1: unknown relevance code 5\n"},
       {"cranqrel", "1 1 0\n", ":1: unknown relevance code 0\n"},
   };
-  for (const Case& c : kCases) {
-    ScratchDir dir;
-    writeCollection(dir.path());
-    const std::string path = dir.file(c.file);
-    writeFile(path, c.content);
-    RunResult result = split(dir.path(), {dir.path(), dir.file("out")});
-    EXPECT_EQ(result.status, 1) << c.message;
-    EXPECT_EQ(result.err, "Error: " + path + c.message);
-    EXPECT_FALSE(fileExists(dir.file("out")));
-  }
+  expectFaultsRefusedBeforeWriting("cranfield_split", writeCollection, kCases);
 }
 
 TEST(CranfieldSplitTest, UnopenableInputsUnwritableOutputAndWrongUsage) {

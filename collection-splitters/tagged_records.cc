@@ -10,7 +10,7 @@
 #include "base/line_reader.h"
 #include "base/option_number.h"
 #include "base/white_space.h"
-#include "evaluate/text_fields.h"
+#include "evaluation-measures/text_fields.h"
 
 namespace toolchain {
 

@@ -16,14 +16,14 @@
 #include "base/option_number.h"
 #include "base/program_help.h"
 #include "base/program_main.h"
-#include "evaluate/comparison_settings.h"
-#include "evaluate/evaluation_report.h"
-#include "evaluate/evaluation_settings.h"
-#include "evaluate/measure_selection.h"
-#include "evaluate/run_comparison.h"
-#include "evaluate/run_plots.h"
-#include "evaluate/trec_qrels.h"
-#include "evaluate/trec_run.h"
+#include "evaluation-measures/comparison_settings.h"
+#include "evaluation-measures/evaluation_report.h"
+#include "evaluation-measures/evaluation_settings.h"
+#include "evaluation-measures/measure_selection.h"
+#include "evaluation-measures/run_comparison.h"
+#include "evaluation-measures/run_plots.h"
+#include "evaluation-measures/trec_qrels.h"
+#include "evaluation-measures/trec_run.h"
 
 namespace toolchain {
 

@@ -19,10 +19,10 @@
 #include "base/fatal_error.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
+#include "index-passes/document_record.h"
+#include "index-passes/document_tokens.h"
+#include "index-passes/token_store.h"
 #include "platform/file_system.h"
-#include "tarnix/document_record.h"
-#include "tarnix/document_tokens.h"
-#include "tarnix/token_store.h"
 
 namespace toolchain {
 

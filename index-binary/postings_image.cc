@@ -8,7 +8,7 @@
 #include <map>
 #include <span>
 
-#include "base/parallel_for.h"
+#include "concurrency/parallel_for.h"
 #include "index-binary/postings_layout.h"
 #include "index-text/byte_checksum.h"
 
@@ -100,25 +100,14 @@ void appendChunk(std::string& out, std::span<const Posting> postings,
   entry.chunkChecksum = checksumOf(out, start, entry.chunkBytes);
 }
 
-// The image of `model`; with `owned` (the same matrix) each row is emptied
-// once its postings are in place.
-std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t modelLines,
-                       const std::vector<std::string>& docnos, const PostingsIdentity& identity,
-                       int jobs) {
-  const int32_t rows = DocTermMatrix::kMatrixRows;
-  Summary summary{};
-  summary.modelLines = modelLines;
-  summary.rowCount = rows;
-  summary.blockPostings = kBlockPostings;
-  std::vector<int64_t> lengths(static_cast<size_t>(rows), 0);
-  std::vector<uint32_t> entries(static_cast<size_t>(rows), 0);
-  // Every term's postings in one array, term after term in ascending term
-  // order; rows are walked in ascending order, so each term's list comes
-  // out sorted by row. A first walk measures the rows and counts each
-  // term's postings, a second puts every posting at its place.
-  int32_t lowId = std::numeric_limits<int32_t>::max();
-  int32_t highId = std::numeric_limits<int32_t>::min();
-  for (int32_t r = 0; r < rows; ++r) {
+// The first walk over the rows: each row's length (its summed counts) and
+// entry count, the summary's totals, and the least and greatest term
+// number met.
+void measureRows(const DocTermMatrix& model, Summary& summary, std::vector<int64_t>& lengths,
+                 std::vector<uint32_t>& entries, int32_t& lowId, int32_t& highId) {
+  lowId = std::numeric_limits<int32_t>::max();
+  highId = std::numeric_limits<int32_t>::min();
+  for (int32_t r = 0; r < summary.rowCount; ++r) {
     const SparseVector& row = model.row(r);
     if (row.empty()) continue;
     int64_t length = 0;
@@ -133,10 +122,19 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
     summary.lengthSum += static_cast<double>(length);
     ++summary.nonEmptyRows;
   }
+}
+
+// Every term's postings in one array `all`, term after term in ascending
+// term order; rows are walked in ascending order, so each term's list comes
+// out sorted by row. Counts each term's postings, then puts every posting at
+// its place; with `owned` each row is emptied once its postings are in place.
+// Returns where each term's list lies in `all`.
+std::vector<TermList> sortPostingsByTerm(const DocTermMatrix& model, DocTermMatrix* owned,
+                                         int32_t rows, size_t postingTotal, int32_t lowId,
+                                         int32_t highId, std::vector<Posting>& all) {
   // A term's slot: its number's offset from the least number when the
   // numbers are dense (as the vocabulary gives them), else its rank among
   // the distinct numbers.
-  const auto postingTotal = static_cast<size_t>(summary.postingCount);
   const bool dense = postingTotal > 0 && static_cast<int64_t>(highId) - lowId <
                                              4 * static_cast<int64_t>(postingTotal) + 4096;
   std::map<int32_t, size_t> sparseSlots;
@@ -171,7 +169,7 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
   if (!dense) {
     for (const auto& [termId, slot] : sparseSlots) lists[slot].termId = termId;
   }
-  std::vector<Posting> all(postingTotal);
+  all.assign(postingTotal, Posting{});
   std::vector<size_t> cursor(starts.begin(), starts.end() - (slots > 0 ? 1 : 0));
   for (int32_t r = 0; r < rows; ++r) {
     model.row(r).visitEntries([&](const VectorEntry& entry) {
@@ -179,14 +177,20 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
     });
     if (owned != nullptr) owned->row(r).clear();
   }
-  summary.termCount = static_cast<int64_t>(lists.size());
+  return lists;
+}
 
-  // The chunks are made a piece of terms at a time on `jobs` threads and
-  // joined in term order.
+// The terms' chunks, made a piece of terms at a time on `jobs` threads into
+// `pieces`, with each term's entry in `terms`; the entries' offsets are
+// those in the postings section, which is the pieces one after the other,
+// then the tail padding. Returns the section's size.
+size_t makeChunks(const std::vector<TermList>& lists, const std::vector<Posting>& all,
+                  const std::vector<int64_t>& lengths, int jobs, std::vector<std::string>& pieces,
+                  std::vector<TermEntry>& terms) {
   constexpr size_t kTermsPerPiece = 1024;
   const size_t pieceCount = (lists.size() + kTermsPerPiece - 1) / kTermsPerPiece;
-  std::vector<std::string> pieces(pieceCount);
-  std::vector<TermEntry> terms(lists.size());
+  pieces.assign(pieceCount, std::string());
+  terms.assign(lists.size(), TermEntry{});
   parallelFor(jobs, pieceCount, [&](size_t piece) {
     const size_t last = std::min(lists.size(), (piece + 1) * kTermsPerPiece);
     for (size_t t = piece * kTermsPerPiece; t < last; ++t) {
@@ -200,20 +204,19 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
           lengths, entry);
     }
   });
-  std::vector<Posting>().swap(all);
-  // The postings section is the pieces one after the other, then the tail
-  // padding; they are copied into the image in place of the section's
-  // contents.
   size_t postingsBytes = 0;
   for (size_t piece = 0; piece < pieceCount; ++piece) {
     const size_t last = std::min(lists.size(), (piece + 1) * kTermsPerPiece);
     for (size_t t = piece * kTermsPerPiece; t < last; ++t) terms[t].chunkOffset += postingsBytes;
     postingsBytes += pieces[piece].size();
   }
-  postingsBytes += kTailPadding;
+  return postingsBytes + kTailPadding;
+}
 
-  std::string termBytes;
-  std::string groupBytes;
+// The term entries in groups of kTermGroupEntries into `termBytes`, each
+// group's range and checksum into `groupBytes`.
+void appendTermGroups(const std::vector<TermEntry>& terms, std::string& termBytes,
+                      std::string& groupBytes) {
   for (size_t first = 0; first < terms.size(); first += kTermGroupEntries) {
     const size_t n = std::min<size_t>(kTermGroupEntries, terms.size() - first);
     const size_t start = termBytes.size();
@@ -222,9 +225,13 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
                     checksumOf(termBytes, start, termBytes.size() - start)};
     append(groupBytes, group);
   }
+}
 
-  std::string docnoOffsets;
-  std::string docnoBytes;
+// Each row's docno offset into `docnoOffsets` (one more at the end) and the
+// docnos one after the other into `docnoBytes`.
+void appendDocnos(const std::vector<std::string>& docnos, const std::vector<uint32_t>& entries,
+                  std::string& docnoOffsets, std::string& docnoBytes) {
+  const auto rows = static_cast<int32_t>(entries.size());
   for (int32_t r = 0; r < rows; ++r) {
     append(docnoOffsets, static_cast<uint32_t>(docnoBytes.size()));
     // Only rows with entries are ever ranked; the others keep no docno.
@@ -233,17 +240,14 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
     }
   }
   append(docnoOffsets, static_cast<uint32_t>(docnoBytes.size()));
+}
 
-  std::string summaryBytes;
-  append(summaryBytes, summary);
-  std::string lengthBytes(reinterpret_cast<const char*>(lengths.data()),
-                          lengths.size() * sizeof(int64_t));
-  std::string entryBytes(reinterpret_cast<const char*>(entries.data()),
-                         entries.size() * sizeof(uint32_t));
-
-  const std::string* contents[kSectionCount - 1] = {&summaryBytes, &lengthBytes, &entryBytes,
-                                                    &docnoOffsets, &docnoBytes,  &groupBytes,
-                                                    &termBytes};
+// The file: header, section table, the sections `contents` in section
+// order, each aligned to 8 bytes, then the postings section made of
+// `pieces` (emptied as they are copied) and the tail padding.
+std::string assembleImage(const std::string* const (&contents)[kSectionCount - 1],
+                          std::vector<std::string>& pieces, size_t postingsBytes,
+                          const PostingsIdentity& identity) {
   static_assert(static_cast<uint32_t>(SectionKind::kPostings) == kSectionCount);
   auto aligned = [](size_t size) { return (size + 7) / 8 * 8; };
   size_t imageBytes = aligned(sizeof(Header) + kSectionCount * sizeof(Section));
@@ -287,6 +291,49 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
       offsetof(Header, headerChecksum), sizeof(Header), kSectionCount * sizeof(Section));
   writeAt(out, 0, header);
   return out;
+}
+
+// The image of `model`; with `owned` (the same matrix) each row is emptied
+// once its postings are in place.
+std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t modelLines,
+                       const std::vector<std::string>& docnos, const PostingsIdentity& identity,
+                       int jobs) {
+  const int32_t rows = DocTermMatrix::kMatrixRows;
+  Summary summary{};
+  summary.modelLines = modelLines;
+  summary.rowCount = rows;
+  summary.blockPostings = kBlockPostings;
+  std::vector<int64_t> lengths(static_cast<size_t>(rows), 0);
+  std::vector<uint32_t> entries(static_cast<size_t>(rows), 0);
+  int32_t lowId = 0;
+  int32_t highId = 0;
+  measureRows(model, summary, lengths, entries, lowId, highId);
+  std::vector<Posting> all;
+  const std::vector<TermList> lists = sortPostingsByTerm(
+      model, owned, rows, static_cast<size_t>(summary.postingCount), lowId, highId, all);
+  summary.termCount = static_cast<int64_t>(lists.size());
+
+  std::vector<std::string> pieces;
+  std::vector<TermEntry> terms;
+  const size_t postingsBytes = makeChunks(lists, all, lengths, jobs, pieces, terms);
+  std::vector<Posting>().swap(all);
+
+  std::string termBytes;
+  std::string groupBytes;
+  appendTermGroups(terms, termBytes, groupBytes);
+  std::string docnoOffsets;
+  std::string docnoBytes;
+  appendDocnos(docnos, entries, docnoOffsets, docnoBytes);
+  std::string summaryBytes;
+  append(summaryBytes, summary);
+  std::string lengthBytes(reinterpret_cast<const char*>(lengths.data()),
+                          lengths.size() * sizeof(int64_t));
+  std::string entryBytes(reinterpret_cast<const char*>(entries.data()),
+                         entries.size() * sizeof(uint32_t));
+  const std::string* const contents[kSectionCount - 1] = {&summaryBytes, &lengthBytes, &entryBytes,
+                                                          &docnoOffsets, &docnoBytes,  &groupBytes,
+                                                          &termBytes};
+  return assembleImage(contents, pieces, postingsBytes, identity);
 }
 
 }  // namespace

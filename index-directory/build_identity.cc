@@ -12,7 +12,7 @@
 #include "base/file.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
-#include "base/parallel_for.h"
+#include "concurrency/parallel_for.h"
 #include "index-directory/index_directory.h"
 #include "index-text/written_bytes.h"
 #include "platform/file_system.h"

@@ -12,10 +12,10 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
-#include "base/line_blocks.h"
 #include "base/line_reader.h"
 #include "base/number_format.h"
 #include "base/number_parse.h"
+#include "concurrency/line_blocks.h"
 #include "index-text/chunk_writer.h"
 #include "index-text/weight_format.h"
 

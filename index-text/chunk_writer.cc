@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/parallel_for.h"
+#include "concurrency/parallel_for.h"
 
 namespace toolchain {
 

@@ -1,9 +1,9 @@
 #include "marlet/marlet_command_line.h"
 
 #include "base/fatal_error.h"
-#include "base/job_count.h"
 #include "base/number_parse.h"
 #include "base/option_number.h"
+#include "concurrency/job_count.h"
 #include "record-input/query_source.h"
 #include "record-input/record_options.h"
 #include "retrieval/ranking_options.h"

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "base/program_help.h"
-#include "retrieval/bm25_parameters.h"
+#include "ranking/bm25_parameters.h"
+#include "ranking/scoring_model.h"
 #include "retrieval/feedback_settings.h"
-#include "retrieval/scoring_model.h"
 
 namespace toolchain {
 

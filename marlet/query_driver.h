@@ -48,7 +48,7 @@
 #include "base/progress_meter.h"
 #include "index-model/sparse_vector.h"
 #include "marlet/marlet_command_line.h"
-#include "retrieval/document_ranker.h"
+#include "ranking/document_ranker.h"
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_vector.h"
 #include "retrieval/query_weighting.h"

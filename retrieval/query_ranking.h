@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "retrieval/document_ranker.h"
+#include "ranking/document_ranker.h"
+#include "ranking/scoring_model.h"
 #include "retrieval/feedback_settings.h"
 #include "retrieval/query_vector.h"
 #include "retrieval/relevance_feedback.h"
-#include "retrieval/scoring_model.h"
 
 namespace toolchain {
 

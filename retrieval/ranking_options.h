@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "retrieval/bm25_parameters.h"
+#include "ranking/bm25_parameters.h"
+#include "ranking/scoring_model.h"
 #include "retrieval/feedback_settings.h"
-#include "retrieval/scoring_model.h"
 
 namespace toolchain {
 

@@ -28,7 +28,7 @@
 
 #include "index-binary/vocabulary_view.h"
 #include "index-model/term_record.h"
-#include "retrieval/document_ranker.h"
+#include "ranking/document_ranker.h"
 #include "retrieval/document_rows.h"
 #include "retrieval/feedback_settings.h"
 

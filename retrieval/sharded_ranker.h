@@ -30,8 +30,8 @@
 #include "index-model/sparse_vector.h"
 #include "index-model/term_record.h"
 #include "platform/mapped_file.h"
-#include "retrieval/bm25_parameters.h"
-#include "retrieval/document_ranker.h"
+#include "ranking/bm25_parameters.h"
+#include "ranking/document_ranker.h"
 
 namespace toolchain {
 

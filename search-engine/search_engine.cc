@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/parallel_for.h"
+#include "concurrency/parallel_for.h"
 #include "index-directory/index_directory.h"
 #include "index-directory/shard_manifest.h"
 #include "index-model/doc_term_matrix.h"

@@ -32,12 +32,12 @@
 #include "index-directory/document_origin_table.h"
 #include "index-text/document_origin_file.h"
 
+#include "ranking/scoring_model.h"
 #include "record-input/record_options.h"
 #include "retrieval/loaded_index.h"
 #include "retrieval/query_ranking.h"
 #include "retrieval/query_vector.h"
 #include "retrieval/query_weighting.h"
-#include "retrieval/scoring_model.h"
 #include "search-engine/document_locator.h"
 #include "search-engine/document_text.h"
 #include "search-engine/search_hit.h"

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "retrieval/bm25_parameters.h"
+#include "ranking/bm25_parameters.h"
+#include "ranking/scoring_model.h"
 #include "retrieval/feedback_settings.h"
-#include "retrieval/scoring_model.h"
 
 namespace toolchain {
 

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "base/fatal_error.h"
-#include "base/job_count.h"
 #include "base/option_number.h"
 #include "base/program_help.h"
+#include "concurrency/job_count.h"
 #include "retrieval/ranking_options.h"
 
 namespace toolchain {

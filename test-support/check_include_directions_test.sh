@@ -23,15 +23,25 @@ while IFS='|' read -r name file include status expected; do
   fi
 done <<'CASES'
 allowed arrow|marlet/a.cc|#include "index-model/term_trie.h"|0|
-test source|marlet/a_test.cc|#include "tarnix/token_catalog.h"|0|
-sibling program folder|marlet/a.cc|#include "tarnix/token_catalog.h"|1|marlet/ may not include tarnix/
-shared ranking library|search/a.cc|#include "retrieval/document_ranker.h"|0|
+test source|marlet/a_test.cc|#include "index-passes/token_catalog.h"|0|
+sibling program folder|marlet/a.cc|#include "tarnix/builder_driver.h"|1|marlet/ may not include tarnix/
+shared ranking library|search/a.cc|#include "ranking/document_ranker.h"|0|
 program folder from search|search/a.cc|#include "marlet/query_driver.h"|1|search/ may not include marlet/
 ranking library upward|retrieval/a.cc|#include "marlet/query_driver.h"|1|retrieval/ may not include marlet/
 web part on the connection server|search-web/a.cc|#include "connection-server/connection_server.h"|0|
 engine upward to the web part|search-engine/a.cc|#include "search-web/search_server.h"|1|search-engine/ may not include search-web/
 operating-system layer upward|platform/a.cc|#include "connection-server/connection_server.h"|1|platform/ may not include connection-server/
-splitters on the run readers|collection-splitters/a.cc|#include "evaluate/text_fields.h"|0|
+splitters on the run readers|collection-splitters/a.cc|#include "evaluation-measures/text_fields.h"|0|
+measures upward to their program|evaluation-measures/a.cc|#include "evaluate/evaluate_main.h"|1|evaluation-measures/ may not include evaluate/
+query side on the build passes|marlet/a.cc|#include "index-passes/token_catalog.h"|1|marlet/ may not include index-passes/
+program on its builds|tarnix/a.cc|#include "index-build/single_build.h"|0|
+builds on the passes|index-build/a.cc|#include "index-passes/token_store.h"|0|
+passes upward to the builds|index-passes/a.cc|#include "index-build/single_build.h"|1|index-passes/ may not include index-build/
+builds upward to their program|index-build/a.cc|#include "tarnix/builder_driver.h"|1|index-build/ may not include tarnix/
+retrieval on the ranker|retrieval/a.cc|#include "ranking/top_k.h"|0|
+ranker upward to retrieval|ranking/a.h|#include "retrieval/loaded_index.h"|1|ranking/ may not include retrieval/
+index text on the thread utilities|index-text/a.cc|#include "concurrency/parallel_for.h"|0|
+shared pieces upward to the thread utilities|base/a.cc|#include "concurrency/parallel_for.h"|1|base/ may not include concurrency/
 upward arrow|base/a.h|#include "platform/file_system.h"|1|base/ may not include platform/
 spaced directive|index-model/a.cc|  #  include "text-analysis/token_list.h"|1|index-model/ may not include text-analysis/
 binary formats on the model|index-binary/a.cc|#include "index-model/term_trie.h"|0|

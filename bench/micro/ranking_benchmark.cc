@@ -14,7 +14,7 @@
 #include "index-model/doc_term_matrix.h"
 #include "index-model/sparse_vector.h"
 #include "index-model/term_record.h"
-#include "retrieval/document_ranker.h"
+#include "ranking/document_ranker.h"
 
 namespace toolchain {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/micro/synthetic_text.h"
-#include "tarnix/stem_counter.h"
+#include "index-passes/stem_counter.h"
 #include "text-analysis/stopword_table.h"
 
 namespace toolchain {

@@ -1,0 +1,499 @@
+#include "index-build/shard_build.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "base/detail_line.h"
+#include "base/fatal_error.h"
+#include "concurrency/ordered_jobs.h"
+#include "index-build/build_summary.h"
+#include "index-build/index_output.h"
+#include "index-build/shard_term_counts.h"
+#include "index-build/staged_docs_folder.h"
+#include "index-directory/build_identity.h"
+#include "index-directory/index_directory.h"
+#include "index-directory/index_lexicon.h"
+#include "index-directory/index_origin.h"
+#include "index-directory/index_postings.h"
+#include "index-directory/long_path_file.h"
+#include "index-model/vocabulary_file.h"
+#include "index-passes/fingerprint.h"
+#include "index-passes/indexing_pass.h"
+#include "index-passes/model_pass.h"
+#include "index-passes/postings_pass.h"
+#include "index-passes/token_store.h"
+#include "platform/collection_walker.h"
+#include "platform/file_system.h"
+#include "platform/terminal.h"
+#include "record-input/index_record_format.h"
+#include "text-analysis/document_feed.h"
+
+namespace toolchain {
+
+namespace {
+
+using Join = ShardManifest;
+
+// The scratch file of shard `shard`'s document records, in the working
+// folder.
+std::string tokenScratchFile(size_t shard) {
+  return "temptokens-" + std::to_string(shard) + ".bin";
+}
+
+}  // namespace
+
+std::vector<std::string> ShardFiles::rowFiles() const {
+  std::vector<std::string> files;
+  files.reserve(paths.size() - rowElsewhere.size() + laterVisits.size());
+  size_t skip = 0;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (skip < rowElsewhere.size() && rowElsewhere[skip] == i) {
+      ++skip;
+    } else {
+      files.push_back(paths[i]);
+    }
+  }
+  files.insert(files.end(), laterVisits.begin(), laterVisits.end());
+  return files;
+}
+
+ShardCutter::ShardCutter(int32_t shardSize)
+    : shard_size_(shardSize), slots_(std::make_unique<DocumentIndex>()) {
+  shards_.emplace_back();
+}
+
+void ShardCutter::add(const std::string& path) {
+  ShardFiles* shard = &shards_.back();
+  bool placed = static_cast<int64_t>(shard->paths.size()) < shard_size_ &&
+                slots_->tryInsertDocument(path) != -1;
+  if (!placed) {
+    shards_.emplace_back();
+    shard = &shards_.back();
+    slots_ = std::make_unique<DocumentIndex>();
+    // An empty table places any path in its first probe.
+    slots_->tryInsertDocument(path);
+  }
+  shard->paths.push_back(path);
+  if (first_walk_.empty()) return;
+  auto [begin, end] = first_walk_.equal_range(Fingerprint::of(path));
+  for (auto found = begin; found != end; ++found) {
+    const auto [firstShard, position] = found->second;
+    if (shards_[firstShard].paths[position] != path) continue;
+    // Within one shard the passes find the first visit's row themselves.
+    if (firstShard + 1 < shards_.size()) {
+      shard->rowElsewhere.push_back(shard->paths.size() - 1);
+      shards_[firstShard].laterVisits.push_back(path);
+    }
+    break;
+  }
+}
+
+void ShardCutter::beginSecondWalk() {
+  for (size_t s = 0; s < shards_.size(); ++s) {
+    for (size_t i = 0; i < shards_[s].paths.size(); ++i) {
+      first_walk_.emplace(Fingerprint::of(shards_[s].paths[i]), std::make_pair(s, i));
+    }
+  }
+}
+
+ShardPaths ShardCutter::finish() {
+  ShardPaths shards;
+  shards.swap(shards_);
+  shards_.emplace_back();
+  slots_ = std::make_unique<DocumentIndex>();
+  first_walk_.clear();
+  return shards;
+}
+
+namespace {
+
+// The cut of a record collection: the ids in record order, each shard
+// starting where its first record is.
+void cutRecords(const BuildSettings& settings, bool reportEntries, ShardCutter& cutter,
+                std::vector<RecordSource::Start>& starts, int64_t& unreported) {
+  int64_t skipped = 0;
+  auto source = std::make_unique<RecordSource>(settings.directories(), settings.records, &skipped);
+  const RecordSource& records = *source;
+  DocumentFeed feed(std::move(source), false);
+  DocumentFeed::Document document;
+  size_t shards = 0;
+  while (feed.next(document)) {
+    document.throwSourceFailure();
+    if (!document.step.isFile) {
+      if (reportEntries) {
+        reportSkipped(document.step.path, document.step.invalidHandleCode);
+      } else {
+        ++unreported;
+      }
+      continue;
+    }
+    cutter.add(document.step.path);
+    if (cutter.shardCount() != shards) {
+      shards = cutter.shardCount();
+      starts.push_back({document.origin.fileOrdinal, document.origin.offset, document.origin.line,
+                        records.checkpointBefore(document.origin.offset)});
+    }
+  }
+  if (reportEntries) {
+    reportSkippedDuplicates(skipped);
+  } else {
+    unreported += skipped;
+  }
+}
+
+}  // namespace
+
+ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries, int64_t* unreported) {
+  ShardCutter cutter(settings.shardSize);
+  int64_t unreportedHere = 0;
+  if (unreported == nullptr) unreported = &unreportedHere;
+  if (settings.records.records()) {
+    std::vector<RecordSource::Start> starts;
+    cutRecords(settings, reportEntries, cutter, starts, *unreported);
+    ShardPaths shards = cutter.finish();
+    for (size_t i = 0; i < shards.size(); ++i) {
+      shards[i].recordStart = i < starts.size() ? starts[i] : RecordSource::Start{};
+    }
+    return shards;
+  }
+  auto walk = [&](const std::string& directory) {
+    CollectionWalker walker(directory);
+    CollectionWalker::Step step;
+    while (walker.next(step)) {
+      if (step.isFile) {
+        cutter.add(step.path);
+      } else if (reportEntries) {
+        reportSkipped(step.path, step.invalidHandleCode);
+      } else {
+        ++*unreported;
+      }
+    }
+  };
+  if (settings.pathOne != kNoDirectory) walk(settings.pathOne);
+  if (settings.pathTwo != kNoDirectory) {
+    if (settings.pathOne != kNoDirectory) cutter.beginSecondWalk();
+    walk(settings.pathTwo);
+  }
+  return cutter.finish();
+}
+
+std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
+                                                  const BuildSettings& settings, bool rows) {
+  if (shard.recordStart.has_value()) {
+    return std::make_unique<RecordSource>(settings.directories(), settings.records,
+                                          *shard.recordStart, shard.paths);
+  }
+  return std::make_unique<RecordSource>(rows ? shard.rowFiles() : shard.paths);
+}
+
+ShardManifest manifestOf(const ShardPaths& shards, int64_t generation) {
+  ShardManifest manifest;
+  for (size_t i = 0; i < shards.size(); ++i) {
+    manifest.shards.push_back({shards.size() == 1
+                                   ? std::string(ShardManifest::kWholeDirectory)
+                                   : ShardManifest::folderName(static_cast<int64_t>(i), generation),
+                               static_cast<int64_t>(shards[i].paths.size())});
+  }
+  return manifest;
+}
+
+int64_t nextShardGeneration(const std::string& indexDirectory) {
+  const std::string path = Join::join(indexDirectory, ShardManifest::kFileName);
+  if (!pathExists(path)) return 0;
+  int64_t highest = 0;
+  try {
+    for (const ShardManifest::Shard& shard : ShardManifest::read(path).shards) {
+      highest = std::max(highest, ShardManifest::generationOf(shard.folder));
+    }
+  } catch (const FatalError&) {
+    // A manifest tarnix did not write names no folder of the first
+    // generation that this build could take as its own.
+  }
+  // Generations count up to 18 digits; past that they start again at 1.
+  return highest >= 999999999999999999 ? 1 : highest + 1;
+}
+
+std::string shardRowsFolder(const std::string& indexDirectory, const ShardManifest& manifest,
+                            size_t index) {
+  const ShardManifest::Shard& shard = manifest.shards[index];
+  if (shard.folder == ShardManifest::kWholeDirectory) {
+    return Join::join(Join::join(indexDirectory, kShardRowsFolder), kDocsFolder);
+  }
+  return ShardManifest::docsOf(indexDirectory, shard);
+}
+
+void clearShardFolders(const std::string& indexDirectory, const ShardManifest& manifest) {
+  for (size_t i = 0; i < manifest.shards.size(); ++i) {
+    const std::string docs = shardRowsFolder(indexDirectory, manifest, i);
+    removeFlatFolder(docs);
+    removeFlatFolder(docs.substr(0, docs.rfind('/')));
+  }
+}
+
+std::unique_ptr<BuilderState> countShard(std::unique_ptr<DocumentFeed::Source> source,
+                                         bool skipStopwords, const AnalysisSettings& analysis,
+                                         int jobs, TokenStore* tokens) {
+  auto state = std::make_unique<BuilderState>();
+  state->tokenStore = tokens;
+  state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
+  state->jobs = jobs;
+  DocumentFeed feed(std::move(source), !skipStopwords);
+  runIndexingPass(*state, feed);
+  state->vocabulary.numberTerms();
+  return state;
+}
+
+namespace {
+
+// Pass 2 over one shard as rowsOfShard runs it, up to its sums: the state
+// whose matrix holds the shard's rows.
+std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard,
+                                             std::unique_ptr<DocumentFeed::Source> rows,
+                                             TermTrie& vocabulary, int32_t documentCount,
+                                             bool skipStopwords, const AnalysisSettings& analysis,
+                                             int jobs, const std::string& docsDirectory,
+                                             TokenStore* tokens) {
+  const std::vector<std::string>& paths = shard.paths;
+  auto state = std::make_unique<BuilderState>(vocabulary);
+  state->skipStopwords = skipStopwords;
+  state->analysis = analysis;
+  state->jobs = jobs;
+  state->showProgress = false;
+  state->tokenStore = tokens;
+  for (const std::string& path : paths) state->documents.insertDocument(path);
+  state->documentCount = documentCount;
+  state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(documentCount)));
+  DocumentFeed feed(std::move(rows), !skipStopwords);
+  runPostingsPass(*state, feed);
+
+  makeDirectoryOrFail(docsDirectory);
+  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, kDocumentIndexFile));
+  const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
+  if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
+  writeDocumentOrigins(state->origins, docsDirectory);
+  state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
+  // The shard's binary postings, read back from its model file; the build
+  // identity is set once every shard's text is written (finishShardBuild).
+  writePostingsFile(docsDirectory, true, 0, jobs);
+  return state;
+}
+
+}  // namespace
+
+ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Source> rows,
+                      TermTrie& vocabulary, int32_t documentCount,
+                      const std::vector<int32_t>& selected, bool skipStopwords,
+                      const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
+                      TokenStore* tokens) {
+  const std::unique_ptr<BuilderState> state =
+      writeShardRows(shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis,
+                     jobs, docsDirectory, tokens);
+  ModelSums sums(vocabulary.termCount(), selected);
+  sums.addRows(state->matrix);
+  return sums;
+}
+
+void addRowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Source> rows,
+                    TermTrie& vocabulary, int32_t documentCount, bool skipStopwords,
+                    const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
+                    TokenStore* tokens, ModelSums& sums) {
+  const std::unique_ptr<BuilderState> state =
+      writeShardRows(shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis,
+                     jobs, docsDirectory, tokens);
+  sums.addRowsConcurrently(state->matrix);
+}
+
+namespace {
+
+// The docs folder of `shard`, relative to the index directory.
+std::string docsOfShard(const ShardManifest::Shard& shard) {
+  return shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
+                                                        : shard.folder + "/" + kDocsFolder;
+}
+
+// The files of one shard's docs folder `docs` (relative), of the text the
+// build identity covers or all of them.
+std::vector<std::string> shardFiles(const std::string& docs, bool contentOnly) {
+  std::vector<std::string> files;
+  for (const char* name :
+       {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName, kDocumentOriginFile}) {
+    const std::string path = docs + "/" + name;
+    if (!contentOnly || BuildIdentity::isContentFile(path)) files.push_back(path);
+  }
+  return files;
+}
+
+}  // namespace
+
+void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
+                      const BuildSettings& settings) {
+  sums.applyTo(vocabulary);
+  VocabularyFile::writeTermWeights(vocabulary, settings.outPutPath);
+  for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
+  const std::string& directory = settings.indexDirectory();
+  const bool split = settings.analysis.splitHyphens;
+  // DIR/docs and the manifest are made in a staging folder; the shard
+  // folders (of a new generation) are in their place already.
+  StagedDocsFolder staged(directory);
+  const std::string& root = staged.stagingRoot();
+  const std::string docs = Join::join(root, kDocsFolder);
+  const bool whole =
+      manifest.shards.size() == 1 && manifest.shards[0].folder == ShardManifest::kWholeDirectory;
+  BuildIdentity record;
+  try {
+    VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
+    if (whole) {
+      // The one shard's files join the new docs folder.
+      const std::string rows = shardRowsFolder(directory, manifest, 0);
+      for (const std::string& path : shardFiles(kDocsFolder, false)) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        const std::string from = Join::join(rows, name);
+        if (pathExists(from) && !renameFile(from, Join::join(docs, name))) {
+          failOnStderr(
+              "Error: unable to create directory '" + docs + "'\n", 1,
+              failureDetail("cannot rename '" + from + "' to", Join::join(docs, name), errno));
+        }
+      }
+    }
+    // The text is complete: its identity goes into the binary files.
+    std::vector<std::string> rootText{std::string(kDocsFolder) + "/" + kVocabularyFile};
+    std::vector<std::string> shardText;
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      for (const std::string& path : shardFiles(docsOfShard(shard), true)) {
+        (whole ? rootText : shardText).push_back(path);
+      }
+    }
+    std::vector<BuildIdentity::Entry> text =
+        BuildIdentity::measure(root, rootText, split, true, settings.jobs).files;
+    for (BuildIdentity::Entry& entry :
+         BuildIdentity::measure(directory, shardText, split, true, settings.jobs).files) {
+      text.push_back(std::move(entry));
+    }
+    const uint64_t identity = BuildIdentity::ofEntries(text, split, true).idValue();
+    writeLexiconFile(docs, identity, settings.jobs);
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      stampPostingsFile(
+          Join::join(whole ? root : directory, docsOfShard(shard) + "/" + kPostingsFile), identity);
+    }
+    writeStopwordTable(settings.skipStopwords, docs);
+    if (!settings.analysis.isDefault()) settings.analysis.write(root);
+    IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), settings.records);
+    IndexOrigin::write(directory, root);
+    manifest.write(Join::join(root, ShardManifest::kFileName));
+    // The record: DIR/docs and the manifest from the staging folder, the
+    // shards' files from their folders.
+    std::vector<std::string> rootFiles;
+    for (const char* name :
+         {kVocabularyFile, kLexiconFile, kAnalysisFile, kRecordFormatFile, kHashedStopwordFile}) {
+      rootFiles.push_back(std::string(kDocsFolder) + "/" + name);
+    }
+    rootFiles.emplace_back(ShardManifest::kFileName);
+    std::vector<std::string> shardPaths;
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      for (const std::string& path : shardFiles(docsOfShard(shard), false)) {
+        (whole ? rootFiles : shardPaths).push_back(path);
+      }
+    }
+    std::vector<BuildIdentity::Entry> files =
+        BuildIdentity::measure(root, rootFiles, split, true, settings.jobs, text).files;
+    for (BuildIdentity::Entry& entry :
+         BuildIdentity::measure(directory, shardPaths, split, true, settings.jobs, text).files) {
+      files.push_back(std::move(entry));
+    }
+    record = BuildIdentity::ofEntries(std::move(files), split, true);
+  } catch (const FatalError& error) {
+    staged.rethrowForDocs(error);
+  }
+  staged.commitRecorded(record, true);
+  // The shards of the index this one replaced, and the folder of the one
+  // shard's rows.
+  removeShardFoldersOutside(directory, manifest);
+}
+
+void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
+  const auto started = std::chrono::steady_clock::now();
+  const ShardPaths shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
+  // The shards go to folders of a new generation: readers keep the index in
+  // place until finishShardBuild replaces its manifest.
+  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
+  clearShardFolders(settings.indexDirectory(), manifest);
+
+  // Pass 1: each shard into a vocabulary of its own, added in shard order.
+  TermTrie vocabulary;
+  int64_t documentCount = 0;
+  BuildSummary summary;
+  std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
+  // Shards are spread over the threads; when there are fewer shards than
+  // threads, each shard's passes share out the rest.
+  const int jobs = std::max(settings.jobs, 1);
+  const int shardJobs =
+      static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), shards.size()));
+  const int passJobs = std::max(1, jobs / shardJobs);
+  const size_t window = static_cast<size_t>(shardJobs);
+  // Each shard's documents, kept by its pass 1 for its pass 2.
+  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
+  std::vector<std::unique_ptr<TokenStore>> tokens(shards.size());
+  for (size_t i = 0; i < shards.size(); ++i) {
+    tokens[i] = std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i));
+  }
+  runOrderedJobs(
+      shards.size(), shardJobs, window,
+      [&](size_t i) {
+        counted[i] = countShard(shardSource(shards[i], settings, false), settings.skipStopwords,
+                                scanSettingsOf(settings.analysis), passJobs, tokens[i].get());
+      },
+      [&](size_t i) {
+        addTermCounts(counted[i]->vocabulary, vocabulary);
+        documentCount += counted[i]->documentCount;
+        summary.bytesRead += counted[i]->bytesRead;
+        summary.compressedBytesRead += counted[i]->compressedBytesRead;
+        counted[i].reset();
+      });
+  vocabulary.numberTerms();
+  const std::vector<int32_t> selected = selectTerms(vocabulary);
+
+  // Pass 2: each shard's rows against the collection's vocabulary, their
+  // sums added straight into the collection's (integers: any order gives
+  // the same sums), so no shard holds sums over the whole vocabulary.
+  ModelSums sums(vocabulary.termCount(), selected);
+  int64_t documentsDone = 0;
+  runOrderedJobs(
+      shards.size(), shardJobs, window,
+      [&](size_t i) {
+        addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary,
+                       static_cast<int32_t>(documentCount), settings.skipStopwords,
+                       scanSettingsOf(settings.analysis), passJobs,
+                       shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
+                       sums);
+        tokens[i].reset();
+      },
+      [&](size_t i) {
+        const int64_t before = documentsDone;
+        documentsDone += static_cast<int64_t>(shards[i].paths.size());
+        for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval;
+             done <= documentsDone; done += kProgressInterval) {
+          std::printf("\r*** %lld documents done ***", static_cast<long long>(done));
+        }
+        std::fflush(stdout);
+      });
+  finishShardBuild(vocabulary, sums, manifest, settings);
+
+  summary.documents = documentCount;
+  summary.terms = vocabulary.termCount();
+  summary.seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  summary.showSeconds = isTerminal(stderr);
+  summary.counterShown = documentsDone >= kProgressInterval;
+  summary.where = "index in " + settings.indexDirectory() + ", " +
+                  std::to_string(manifest.shards.size()) +
+                  (manifest.shards.size() == 1 ? " shard" : " shards");
+  summary.print();
+}
+
+}  // namespace toolchain
