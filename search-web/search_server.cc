@@ -126,8 +126,10 @@ std::string sentence(std::string text) {
 }
 
 // The reason of a refusal of the index's files, for an answer: the message
-// without "Error: " and its newline, and what to do about it.
-std::string damageReason(const FatalError& error) {
+// without "Error: " and its newline, and what to do about it. A status is
+// worded by `wording` first.
+std::string damageReason(const FatalError& thrown, const StatusWording& wording) {
+  const FatalError error = thrown.worded() || !wording ? thrown : wording(thrown.errorStatus());
   std::string reason = error.message();
   if (reason.rfind("Error: ", 0) == 0) reason.erase(0, 7);
   while (!reason.empty() && reason.back() == '\n') reason.pop_back();
@@ -227,9 +229,7 @@ int SearchServer::bind(const std::string& address, int port) {
   std::string error;
   const int bound = server_->listen(listen_address_, port, error);
   if (bound < 0) {
-    failOnStderr(
-        "search: cannot listen on " + address + ":" + std::to_string(port) + ": " + error + "\n",
-        1);
+    failWith({.kind = ErrorKind::kCannotListen, .value = address, .other = error, .count = port});
   }
   return bound;
 }
@@ -259,8 +259,9 @@ HttpAnswer SearchServer::answer(const HttpRequest& request) {
     } catch (const FatalError& error) {
       // A file of the index that fails its check where this request reads
       // it (the searches say so in their own answers).
-      reply = messageAnswer(500, "Internal server error",
-                            "This request cannot be answered: " + sentence(damageReason(error)));
+      reply = messageAnswer(
+          500, "Internal server error",
+          "This request cannot be answered: " + sentence(damageReason(error, wording_)));
     }
   }
   // A body is not read, so the connection cannot go on after it.
@@ -381,7 +382,8 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
         content.message = "The query has no terms after stopword removal and stemming.";
     } catch (const FatalError& error) {
       // The index's files are damaged where this search reads them.
-      content.message = "This search cannot be answered: " + sentence(damageReason(error));
+      content.message =
+          "This search cannot be answered: " + sentence(damageReason(error, wording_));
       reply.status = 500;
     }
   }
@@ -409,7 +411,7 @@ HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
       reply.body = renderSearchJson(content.query, runSearch(content), content.options.offset);
     } catch (const FatalError& error) {
       reply.status = 500;
-      reply.body = renderJsonError(damageReason(error));
+      reply.body = renderJsonError(damageReason(error, wording_));
     }
   }
   return reply;

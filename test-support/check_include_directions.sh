@@ -11,9 +11,10 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform connection-server text-analysis index-text index-model index-binary index-directory record-input retrieval tarnix marlet stopword evaluate collection-splitters search-engine search-web search"
+libraries="base error-messages platform connection-server text-analysis index-text index-model index-binary index-directory record-input retrieval tarnix marlet stopword evaluate collection-splitters search-engine search-web search"
 declare -A allowed=(
   [base]="base"
+  [error-messages]="base error-messages"
   [platform]="base platform"
   [connection-server]="base platform connection-server"
   [text-analysis]="base platform text-analysis"
@@ -22,15 +23,15 @@ declare -A allowed=(
   [index-binary]="base platform index-text index-model index-binary"
   [index-directory]="base platform index-text index-model index-binary index-directory"
   [record-input]="base platform text-analysis record-input"
-  [tarnix]="base platform text-analysis index-text index-model index-binary index-directory record-input tarnix"
+  [tarnix]="base platform text-analysis index-text index-model index-binary index-directory record-input tarnix error-messages"
   [retrieval]="base platform text-analysis index-model index-binary index-directory retrieval"
-  [marlet]="base platform text-analysis index-model index-directory record-input retrieval marlet"
-  [stopword]="base platform text-analysis stopword"
-  [evaluate]="base platform evaluate"
-  [collection-splitters]="base platform evaluate collection-splitters"
+  [marlet]="base platform text-analysis index-model index-directory record-input retrieval marlet error-messages"
+  [stopword]="base platform text-analysis stopword error-messages"
+  [evaluate]="base platform evaluate error-messages"
+  [collection-splitters]="base platform evaluate collection-splitters error-messages"
   [search-engine]="base platform text-analysis index-text index-model index-directory record-input retrieval search-engine"
   [search-web]="base platform connection-server text-analysis record-input retrieval search-engine search-web"
-  [search]="base platform text-analysis record-input retrieval search-engine search-web search"
+  [search]="base platform text-analysis record-input retrieval search-engine search-web search error-messages"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"
