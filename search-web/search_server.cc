@@ -177,9 +177,10 @@ SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
     return framing;
   };
   protocol.answer = [this](std::string_view bytes) {
-    const HttpHeadParse parse = parseHttpRequestHead(bytes);
-    const bool head = parse.request.method == "HEAD";
+    bool head = false;
     try {
+      const HttpHeadParse parse = parseHttpRequestHead(bytes);
+      head = parse.request.method == "HEAD";
       HttpAnswer reply = answer(parse.request);
       return ConnectionServer::Reply{formatHttpAnswer(reply, head), reply.close};
     } catch (...) {
@@ -188,6 +189,8 @@ SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
       return ConnectionServer::Reply{formatHttpAnswer(formAnswer(500), head), true};
     }
   };
+  // What the connection server sends when even the answer above fails.
+  protocol.failureAnswer = formatHttpAnswer(formAnswer(500), false);
   protocol.timeoutAnswer = formatHttpAnswer(formAnswer(408), false);
   protocol.busyAnswer = formatHttpAnswer(formAnswer(503), false);
   ConnectionServer::Limits limits;
