@@ -72,6 +72,19 @@ enum class ErrorKind {
   kFeedbackNeedsOneIndex,  // --feedback on an index of shards
   kScoreNeedsOneIndex,     // `value`: the score on an index of shards
   kCannotListen,           // `value`: the address, `count`: the port, `other`: why
+
+  // Options whose value is refused; `name` is the option. The detail line
+  // names the range and what was given.
+  kWholeOptionRefused,        // not a whole number from `count` to `limit`
+  kRealOptionRefused,         // not a number from `low` to `high`
+  kOptionNotPositiveInteger,  // a count option without a whole number in its range
+  kOptionNotPositive,         // not a number greater than 0
+  kUnknownScore,              // --score without bm25, lm or dfr
+  kUnknownFeedback,           // --feedback without rm3, bo1 or default
+  kOptionNeedsFeedback,       // a feedback figure without --feedback
+  kOptionNeedsBm25,           // a BM25 figure without --score bm25 or --feedback
+  kOptionNeedsDirichlet,      // a query-likelihood figure without --score lm
+  kOptionNeedsDfr,            // an InL2 figure without --score dfr
 };
 
 // True for the kinds beyond one document index, which a build that can cut

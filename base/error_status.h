@@ -36,6 +36,10 @@ struct ErrorStatus {
   // Numbers the kind needs (a shard, a port; a limit).
   int64_t count = 0;
   int64_t limit = 0;
+  // The range of a refused real number: `low` to `high` (infinity: no upper
+  // bound).
+  double low = 0.0;
+  double high = 0.0;
 };
 
 }  // namespace toolchain

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/atomic_file.h"
+#include "base/option_number.h"
 #include "base/program_main.h"
 
 namespace toolchain {
@@ -167,6 +168,30 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
       return onStderr(
           "Error: --score " + value + " needs an index of one document index, not of shards\n",
           status);
+    case ErrorKind::kWholeOptionRefused:
+      return onStderr("Error: " + status.name + " needs a whole number " +
+                          wholeRangeText({status.count, status.limit}) + "\n",
+                      status);
+    case ErrorKind::kRealOptionRefused:
+      return onStderr("Error: " + status.name + " needs a number " +
+                          realRangeText({status.low, status.high}) + "\n",
+                      status);
+    case ErrorKind::kOptionNotPositiveInteger:
+      return onStderr("Error: " + status.name + " needs a positive integer\n", status);
+    case ErrorKind::kOptionNotPositive:
+      return onStderr("Error: " + status.name + " needs a number greater than 0\n", status);
+    case ErrorKind::kUnknownScore:
+      return onStderr("Error: --score needs bm25, lm or dfr\n", status);
+    case ErrorKind::kUnknownFeedback:
+      return onStderr("Error: --feedback needs rm3, bo1 or default\n", status);
+    case ErrorKind::kOptionNeedsFeedback:
+      return onStderr("Error: " + status.name + " needs --feedback\n", status);
+    case ErrorKind::kOptionNeedsBm25:
+      return onStderr("Error: " + status.name + " needs --score bm25 or --feedback\n", status);
+    case ErrorKind::kOptionNeedsDirichlet:
+      return onStderr("Error: " + status.name + " needs --score lm\n", status);
+    case ErrorKind::kOptionNeedsDfr:
+      return onStderr("Error: " + status.name + " needs --score dfr\n", status);
     case ErrorKind::kCannotListen:
       return onStderr(std::string(program) + ": cannot listen on " + value + ":" +
                           std::to_string(status.count) + ": " + status.other + "\n",
