@@ -26,6 +26,12 @@ FatalError FatalError::withDetail(std::string detail) const {
   return changed;
 }
 
+FatalError FatalError::withReason(std::string reason) const {
+  FatalError changed = *this;
+  changed.reason_ = std::move(reason);
+  return changed;
+}
+
 void failWith(ErrorStatus errorStatus) { throw FatalError(std::move(errorStatus)); }
 
 void failOnStdout(std::string message, int status, std::string detail) {

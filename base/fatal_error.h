@@ -48,8 +48,15 @@ class FatalError : public std::runtime_error {
   // False for an error thrown by failWith, until a program words it.
   bool worded() const { return worded_; }
 
+  // The words of the message that an answer reporting the error shows (the
+  // search page): without the "Error: " it starts with and its newline. Empty
+  // when the program's table did not word the error.
+  const std::string& reason() const { return reason_; }
+
   // The same error with the detail `detail` in place of its own.
   FatalError withDetail(std::string detail) const;
+  // The same error with the reason `reason`.
+  FatalError withReason(std::string reason) const;
 
  private:
   ConsoleStream stream_;
@@ -57,6 +64,7 @@ class FatalError : public std::runtime_error {
   int status_;
   ErrorStatus errorStatus_;
   bool worded_;
+  std::string reason_;
 };
 
 // What a program words a status with: the worded error (message, stream,

@@ -13,13 +13,17 @@ namespace {
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
-FatalError onStderr(std::string message, const ErrorStatus& status) {
-  return FatalError(ConsoleStream::kStderr, std::move(message), 1, status.detail, status.kind);
-}
+constexpr ConsoleStream kStdout = ConsoleStream::kStdout;
+constexpr ConsoleStream kStderr = ConsoleStream::kStderr;
 
-FatalError onStdout(std::string message, int exitStatus, const ErrorStatus& status) {
-  return FatalError(ConsoleStream::kStdout, std::move(message), exitStatus, status.detail,
-                    status.kind);
+// The message `prefix` `words` and a newline on `stream`, ending the program
+// with `exitStatus`; `words` alone are what an answer that reports the error
+// gives (the search page).
+FatalError line(ConsoleStream stream, int exitStatus, std::string_view prefix, std::string words,
+                const ErrorStatus& status) {
+  std::string message = std::string(prefix) + words + "\n";
+  return FatalError(stream, std::move(message), exitStatus, status.detail, status.kind)
+      .withReason(std::move(words));
 }
 
 }  // namespace
@@ -31,101 +35,108 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
   const int writeStatus = writeFailureStatus(status.errorNumber);
   switch (status.kind) {
     case ErrorKind::kUnspecified:
-      return onStderr("", status);
+      return FatalError(kStderr, "", 1, status.detail, status.kind);
     case ErrorKind::kStopwordFileUnopened:
-      return onStdout("error open file:" + path + "\n", 1, status);
+      return line(kStdout, 1, "", "error open file:" + path, status);
     case ErrorKind::kOutputFileFailed:
-      return onStdout("Error opening file: " + path + "\n", writeStatus, status);
+      return line(kStdout, writeStatus, "", "Error opening file: " + path, status);
     case ErrorKind::kOutputFileNotCreated:
-      return onStdout("Error creating file: " + path + "\n", writeStatus, status);
+      return line(kStdout, writeStatus, "", "Error creating file: " + path, status);
     case ErrorKind::kModelFileUnopened:
-      return onStdout("Error openingfile: " + path + "\n", -1, status);
+      return line(kStdout, -1, "", "Error openingfile: " + path, status);
     case ErrorKind::kInputFileFailed:
-      return onStderr("Error opening file\n", status);
+      return line(kStderr, 1, "", "Error opening file", status);
     case ErrorKind::kVocabularyFileUnopened:
-      return onStderr("Error in opening file\n", status);
+      return line(kStderr, 1, "", "Error in opening file", status);
     case ErrorKind::kDocumentIndexUnopened:
-      return onStderr("Error: Unable to open document index file.\n", status);
+      return line(kStderr, 1, "Error: ", "Unable to open document index file.", status);
     case ErrorKind::kRecordFileUnopened:
-      return onStdout("Error in lexical analysis: Unable to open file " + quoted(path) + "\n", 1,
-                      status);
+      return line(kStdout, 1, "", "Error in lexical analysis: Unable to open file " + quoted(path),
+                  status);
     case ErrorKind::kQueryFileUnopened:
-      return onStderr("Error: cannot open query file " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "cannot open query file " + quoted(path), status);
     case ErrorKind::kTextFileUnopened:
-      return onStderr("Error: cannot open " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "cannot open " + quoted(path), status);
     case ErrorKind::kScratchFileUnwritten:
-      return onStderr("Error writing scratch file " + path + "\n", status);
+      return line(kStderr, 1, "", "Error writing scratch file " + path, status);
     case ErrorKind::kScratchFileUnread:
-      return onStderr("Error reading scratch file " + path + "\n", status);
+      return line(kStderr, 1, "", "Error reading scratch file " + path, status);
     case ErrorKind::kFolderNotReplaced:
-      return onStderr("Error: unable to replace " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "unable to replace " + quoted(path), status);
     case ErrorKind::kFolderNotCreated:
-      return onStderr("Error: unable to create directory " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "unable to create directory " + quoted(path), status);
     case ErrorKind::kSplitOutputUnwritten:
-      return onStderr("Error: cannot write " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "cannot write " + quoted(path), status);
     case ErrorKind::kSplitFolderNotCreated:
-      return onStderr("Error: cannot create directory " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "cannot create directory " + quoted(path), status);
     case ErrorKind::kCompressedInputUnread:
-      return onStderr("Error: cannot read " + quoted(path) + ": " + value + "\n", status);
+      return line(kStderr, 1, "Error: ", "cannot read " + quoted(path) + ": " + value, status);
     case ErrorKind::kBadTermCountFile:
-      return onStderr("Error: bad term count file " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "bad term count file " + quoted(path), status);
     case ErrorKind::kBadModelSumsFile:
-      return onStderr("Error: bad model sums file " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "bad model sums file " + quoted(path), status);
     case ErrorKind::kBadLongPathFile:
-      return onStderr("Error: bad long-path file " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "bad long-path file " + quoted(path), status);
     case ErrorKind::kBadDocumentOriginFile:
-      return onStderr("Error: bad document origin file " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "bad document origin file " + quoted(path), status);
     case ErrorKind::kBadRecordFormatFile:
-      return onStderr("Error: bad record format file " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "bad record format file " + quoted(path), status);
     case ErrorKind::kUnknownAnalysisSetting:
-      return onStderr(
-          "Error: unknown analysis setting " + quoted(value) + " in " + quoted(path) + "\n",
-          status);
+      return line(kStderr, 1,
+                  "Error: ", "unknown analysis setting " + quoted(value) + " in " + quoted(path),
+                  status);
     case ErrorKind::kManifestUnopened:
-      return onStderr("Error: Unable to open shard manifest " + quoted(path) + "\n", status);
+      return line(kStderr, 1, "Error: ", "Unable to open shard manifest " + quoted(path), status);
     case ErrorKind::kBadManifestLine:
-      return onStderr("Error: bad shard manifest line " + quoted(value) + "\n", status);
+      return line(kStderr, 1, "Error: ", "bad shard manifest line " + quoted(value), status);
     case ErrorKind::kDamagedBinaryFile:
-      return onStderr("Error: damaged " + status.name + " file " + path + ": " + value + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ", "damaged " + status.name + " file " + path + ": " + value,
+                  status);
     case ErrorKind::kBinaryFormatVersion:
-      return onStderr("Error: " + status.name + " file " + path + " has format version " + value +
-                          "; this program reads version " + std::to_string(status.count) + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  status.name + " file " + path + " has format version " + value +
+                      "; this program reads version " + std::to_string(status.count),
+                  status);
     case ErrorKind::kBinaryFromOtherBuild:
-      return onStderr("Error: " + status.name + " file " + path +
-                          " belongs to another build of the index (build " + value +
-                          "; the index is build " + status.other + ")\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  status.name + " file " + path + " belongs to another build of the index (build " +
+                      value + "; the index is build " + status.other + ")",
+                  status);
     case ErrorKind::kIndexIncomplete:
-      return onStderr(std::string(program) + ": the index in " + quoted(path) +
-                          " is incomplete or mixed (" + value + "); run tarnix again\n",
-                      status);
+      return line(kStderr, 1, "",
+                  std::string(program) + ": the index in " + quoted(path) +
+                      " is incomplete or mixed (" + value + "); run tarnix again",
+                  status);
     case ErrorKind::kMalformedRecord:
-      return onStderr("Error: malformed record in " + quoted(path) + " at line " +
-                          std::to_string(status.line) + ": " + value + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  "malformed record in " + quoted(path) + " at line " +
+                      std::to_string(status.line) + ": " + value,
+                  status);
     case ErrorKind::kMalformedTopic:
-      return onStderr("Error: malformed topic in " + quoted(path) + " at line " +
-                          std::to_string(status.line) + ": " + value + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  "malformed topic in " + quoted(path) + " at line " + std::to_string(status.line) +
+                      ": " + value,
+                  status);
     case ErrorKind::kDuplicateQueryId:
-      return onStderr("Error: query id " + quoted(value) + " given twice in " + quoted(path) +
-                          " at line " + std::to_string(status.line) + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  "query id " + quoted(value) + " given twice in " + quoted(path) + " at line " +
+                      std::to_string(status.line),
+                  status);
     case ErrorKind::kDuplicateRecordId:
-      return onStderr("Error: duplicate record id " + quoted(value) + " in " + quoted(path) +
-                          " at line " + std::to_string(status.line) + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  "duplicate record id " + quoted(value) + " in " + quoted(path) + " at line " +
+                      std::to_string(status.line),
+                  status);
     case ErrorKind::kFieldsMatchNothing:
-      return onStderr("Error: --fields " + value + " names nothing the records hold\n", status);
+      return line(kStderr, 1, "Error: ", "--fields " + value + " names nothing the records hold",
+                  status);
     case ErrorKind::kMalformedTextLine:
-      return onStderr("Error: " + path + ":" + std::to_string(status.line) + ": malformed " +
-                          status.name + " line\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  path + ":" + std::to_string(status.line) + ": malformed " + status.name + " line",
+                  status);
     case ErrorKind::kMalformedSplitLine:
-      return onStderr("Error: " + path + ":" + std::to_string(status.line) + ": " + value + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ", path + ":" + std::to_string(status.line) + ": " + value,
+                  status);
     case ErrorKind::kNoRunLines:
       return FatalError(ConsoleStream::kStderr, "", 1, quoted(path) + " holds no run lines",
                         status.kind);
@@ -133,71 +144,78 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
       return FatalError(ConsoleStream::kStderr, "", 1, quoted(path) + " holds no qrels lines",
                         status.kind);
     case ErrorKind::kUnknownMeasure:
-      return onStderr("Error: unknown measure " + quoted(value) + "\n", status);
+      return line(kStderr, 1, "Error: ", "unknown measure " + quoted(value), status);
     case ErrorKind::kBadMeasureCutoffs:
-      return onStderr("Error: measure " + quoted(value) + " needs whole cutoffs from 1\n", status);
+      return line(kStderr, 1, "Error: ", "measure " + quoted(value) + " needs whole cutoffs from 1",
+                  status);
     case ErrorKind::kDocumentIndexFullOnInsert:
-      return onStderr("Error: Hashing failed in document index insertion ('" + path + "')\n",
-                      status);
+      return line(kStderr, 1,
+                  "Error: ", "Hashing failed in document index insertion ('" + path + "')", status);
     case ErrorKind::kDocumentIndexFullOnLookup:
-      return onStderr("Error: Hashing failed in document index lookup ('" + path + "')\n", status);
+      return line(kStderr, 1, "Error: ", "Hashing failed in document index lookup ('" + path + "')",
+                  status);
     case ErrorKind::kDocumentPathTooLong:
-      return onStderr("Error: document path longer than 100 bytes ('" + path + "')\n", status);
+      return line(kStderr, 1, "Error: ", "document path longer than 100 bytes ('" + path + "')",
+                  status);
     case ErrorKind::kDocumentNotIndexed:
-      return onStderr("Error: Document not found in index ('" + path + "')\n", status);
+      return line(kStderr, 1, "Error: ", "Document not found in index ('" + path + "')", status);
     case ErrorKind::kShardStepInputMissing:
-      return onStderr(
-          "Error: shard step " + quoted(value) + " needs the files of the steps before it\n",
-          status);
+      return line(kStderr, 1, "Error: ",
+                  "shard step " + quoted(value) + " needs the files of the steps before it",
+                  status);
     case ErrorKind::kNoPlannedShard:
-      return onStderr("Error: the plan has no shard " + std::to_string(status.count) + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ", "the plan has no shard " + std::to_string(status.count),
+                  status);
     case ErrorKind::kShardCountChanged:
-      return onStderr("Error: the collection cuts into " + std::to_string(status.count) +
-                          " shards, the plan was made for " + std::to_string(status.limit) + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  "the collection cuts into " + std::to_string(status.count) +
+                      " shards, the plan was made for " + std::to_string(status.limit),
+                  status);
     case ErrorKind::kFolderInUse:
-      return onStderr(status.name + ": another " + status.name +
-                          " run is using the working folder " + quoted(path) + " (pid " + value +
-                          ")\n",
-                      status);
+      return line(kStderr, 1, "",
+                  status.name + ": another " + status.name + " run is using the working folder " +
+                      quoted(path) + " (pid " + value + ")",
+                  status);
     case ErrorKind::kFeedbackNeedsOneIndex:
-      return onStderr("Error: --feedback needs an index of one document index, not of shards\n",
-                      status);
+      return line(kStderr, 1,
+                  "Error: ", "--feedback needs an index of one document index, not of shards",
+                  status);
     case ErrorKind::kScoreNeedsOneIndex:
-      return onStderr(
-          "Error: --score " + value + " needs an index of one document index, not of shards\n",
-          status);
+      return line(kStderr, 1, "Error: ",
+                  "--score " + value + " needs an index of one document index, not of shards",
+                  status);
     case ErrorKind::kWholeOptionRefused:
-      return onStderr("Error: " + status.name + " needs a whole number " +
-                          wholeRangeText({status.count, status.limit}) + "\n",
-                      status);
+      return line(
+          kStderr, 1, "Error: ",
+          status.name + " needs a whole number " + wholeRangeText({status.count, status.limit}),
+          status);
     case ErrorKind::kRealOptionRefused:
-      return onStderr("Error: " + status.name + " needs a number " +
-                          realRangeText({status.low, status.high}) + "\n",
-                      status);
+      return line(kStderr, 1, "Error: ",
+                  status.name + " needs a number " + realRangeText({status.low, status.high}),
+                  status);
     case ErrorKind::kOptionNotPositiveInteger:
-      return onStderr("Error: " + status.name + " needs a positive integer\n", status);
+      return line(kStderr, 1, "Error: ", status.name + " needs a positive integer", status);
     case ErrorKind::kOptionNotPositive:
-      return onStderr("Error: " + status.name + " needs a number greater than 0\n", status);
+      return line(kStderr, 1, "Error: ", status.name + " needs a number greater than 0", status);
     case ErrorKind::kUnknownScore:
-      return onStderr("Error: --score needs bm25, lm or dfr\n", status);
+      return line(kStderr, 1, "Error: ", "--score needs bm25, lm or dfr", status);
     case ErrorKind::kUnknownFeedback:
-      return onStderr("Error: --feedback needs rm3, bo1 or default\n", status);
+      return line(kStderr, 1, "Error: ", "--feedback needs rm3, bo1 or default", status);
     case ErrorKind::kOptionNeedsFeedback:
-      return onStderr("Error: " + status.name + " needs --feedback\n", status);
+      return line(kStderr, 1, "Error: ", status.name + " needs --feedback", status);
     case ErrorKind::kOptionNeedsBm25:
-      return onStderr("Error: " + status.name + " needs --score bm25 or --feedback\n", status);
+      return line(kStderr, 1, "Error: ", status.name + " needs --score bm25 or --feedback", status);
     case ErrorKind::kOptionNeedsDirichlet:
-      return onStderr("Error: " + status.name + " needs --score lm\n", status);
+      return line(kStderr, 1, "Error: ", status.name + " needs --score lm", status);
     case ErrorKind::kOptionNeedsDfr:
-      return onStderr("Error: " + status.name + " needs --score dfr\n", status);
+      return line(kStderr, 1, "Error: ", status.name + " needs --score dfr", status);
     case ErrorKind::kCannotListen:
-      return onStderr(std::string(program) + ": cannot listen on " + value + ":" +
-                          std::to_string(status.count) + ": " + status.other + "\n",
-                      status);
+      return line(kStderr, 1, "",
+                  std::string(program) + ": cannot listen on " + value + ":" +
+                      std::to_string(status.count) + ": " + status.other,
+                  status);
   }
-  return onStderr("", status);
+  return FatalError(kStderr, "", 1, status.detail, status.kind);
 }
 
 FatalError wordedError(std::string_view program, const FatalError& error) {

@@ -439,6 +439,12 @@ TEST(WordedError, EachKindHasItsMessageStreamAndStatus) {
     EXPECT_EQ(error.status(), c.exitStatus) << c.message;
     EXPECT_EQ(error.detail(), c.detail) << c.message;
     EXPECT_EQ(error.kind(), c.status.kind) << c.message;
+    // The reason is the message without its "Error: " and its newline.
+    const std::string start = c.message.starts_with("Error: ") ? "Error: " : "";
+    const std::string reason =
+        c.message.empty() ? ""
+                          : c.message.substr(start.size(), c.message.size() - start.size() - 1);
+    EXPECT_EQ(error.reason(), reason) << c.message;
   }
 }
 

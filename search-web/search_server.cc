@@ -125,13 +125,12 @@ std::string sentence(std::string text) {
   return text + ".";
 }
 
-// The reason of a refusal of the index's files, for an answer: the message
-// without "Error: " and its newline, and what to do about it. A status is
-// worded by `wording` first.
+// The reason of a refusal of the index's files, for an answer: the words of
+// its message as the table gives them (without "Error: " and the newline),
+// and what to do about it. A status is worded by `wording` first.
 std::string damageReason(const FatalError& thrown, const StatusWording& wording) {
   const FatalError error = thrown.worded() || !wording ? thrown : wording(thrown.errorStatus());
-  std::string reason = error.message();
-  if (reason.rfind("Error: ", 0) == 0) reason.erase(0, 7);
+  std::string reason = error.reason().empty() ? error.message() : error.reason();
   while (!reason.empty() && reason.back() == '\n') reason.pop_back();
   if (!error.detail().empty()) reason += " (" + error.detail() + ")";
   return reason;
