@@ -17,6 +17,7 @@
 #include "index-model/term_trie.h"
 #include "index-model/vocabulary_file.h"
 #include "index-text/byte_checksum.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -196,7 +197,7 @@ std::string failureOf(const std::function<void()>& action) {
   } catch (const FatalError& error) {
     EXPECT_EQ(error.status(), 1);
     EXPECT_EQ(error.stream(), ConsoleStream::kStderr);
-    return error.message();
+    return wordedMessage(error);
   }
   return "";
 }

@@ -355,9 +355,12 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
         const std::string name = path.substr(path.rfind('/') + 1);
         const std::string from = Join::join(rows, name);
         if (pathExists(from) && !renameFile(from, Join::join(docs, name))) {
-          failOnStderr(
-              "Error: unable to create directory '" + docs + "'\n", 1,
-              failureDetail("cannot rename '" + from + "' to", Join::join(docs, name), errno));
+          const int failure = errno;
+          failWith({.kind = ErrorKind::kFolderNotCreated,
+                    .path = docs,
+                    .errorNumber = failure,
+                    .detail = failureDetail("cannot rename '" + from + "' to",
+                                            Join::join(docs, name), failure)});
         }
       }
     }

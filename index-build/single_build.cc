@@ -54,7 +54,7 @@ constexpr char kCapacityDetail[] =
     "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
     "larger collection";
 
-bool isCapacityError(const FatalError& error) { return error.kind() == ErrorKind::kCapacity; }
+bool isCapacityError(const FatalError& error) { return isCapacityKind(error.kind()); }
 
 // Thrown by pass 1 of a build that runs only if the collection fits one
 // document index, once it finds that it does not.
@@ -294,8 +294,10 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
   {
     AtomicFile firstWeights = AtomicFile::create(settings.outPutPath);
     if (!firstWeights.isOpen()) {
-      failOnStdout("Error opening file: " + settings.outPutPath + "\n",
-                   firstWeights.failureStatus(), firstWeights.errorDetail());
+      failWith({.kind = ErrorKind::kOutputFileFailed,
+                .path = settings.outPutPath,
+                .errorNumber = firstWeights.errorCode(),
+                .detail = firstWeights.errorDetail()});
     }
   }
   state->vocabulary.numberTerms();

@@ -88,8 +88,14 @@ void StagedDocsFolder::rethrowForDocs(const FatalError& error) const {
     }
     return text;
   };
-  throw FatalError(error.stream(), spelled(error.message()), error.status(),
-                   spelled(error.detail()));
+  if (error.worded()) {
+    throw FatalError(error.stream(), spelled(error.message()), error.status(),
+                     spelled(error.detail()), error.kind());
+  }
+  ErrorStatus status = error.errorStatus();
+  status.path = spelled(status.path);
+  status.detail = spelled(status.detail);
+  failWith(std::move(status));
 }
 
 void StagedDocsFolder::fileWritten(const std::string& name) {
@@ -143,8 +149,10 @@ void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withMa
   bool swapped = pathExists(docs) ? exchangePaths(staged, docs) : renameFile(staged, docs);
   if (!swapped) {
     const int failure = errno;
-    failOnStderr("Error: unable to replace '" + docs + "'\n", 1,
-                 failureDetail("cannot rename '" + staged + "' to", docs, failure));
+    failWith({.kind = ErrorKind::kFolderNotReplaced,
+              .path = docs,
+              .errorNumber = failure,
+              .detail = failureDetail("cannot rename '" + staged + "' to", docs, failure)});
   }
   committed_ = true;
   if (withManifest) {
@@ -155,8 +163,11 @@ void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withMa
       const int failure = errno;
       removeFlatFolder(staged);
       removeFile(stagedManifest);
-      failOnStderr("Error: unable to replace '" + manifest + "'\n", 1,
-                   failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure));
+      failWith({.kind = ErrorKind::kFolderNotReplaced,
+                .path = manifest,
+                .errorNumber = failure,
+                .detail =
+                    failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure)});
     }
   }
   removeFlatFolder(staged);

@@ -283,9 +283,7 @@ void BuildIdentity::checkBytes(const std::string& directory, const std::string& 
 }
 
 void BuildIdentity::refuseMixed(const std::string& directory, const std::string& why) {
-  failOnStderr(detailProgramName() + ": the index in '" + directory + "' is incomplete or mixed (" +
-                   why + "); run tarnix again\n",
-               1);
+  failWith({.kind = ErrorKind::kIndexIncomplete, .path = directory, .value = why});
 }
 
 }  // namespace toolchain

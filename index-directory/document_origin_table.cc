@@ -45,7 +45,7 @@ DocumentOriginTable DocumentOriginTable::read(const std::string& path) {
     }
   }
   if (reader.malformed() || !good) {
-    failOnStderr("Error: bad document origin file '" + path + "'\n", 1);
+    failWith({.kind = ErrorKind::kBadDocumentOriginFile, .path = path});
   }
   // By slot; of the records of one slot the last one read counts.
   std::vector<Document>& documents = table.documents_;

@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/record_file.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -89,7 +90,8 @@ TEST(DocumentOriginTableTest, RefusesAFileNotOfThisForm) {
       DocumentOriginTable::read(dir.file("records"));
       ADD_FAILURE() << "read: " << bytes;
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), "Error: bad document origin file '" + dir.file("records") + "'\n");
+      EXPECT_EQ(wordedMessage(error),
+                "Error: bad document origin file '" + dir.file("records") + "'\n");
       EXPECT_EQ(error.status(), 1);
     }
   }

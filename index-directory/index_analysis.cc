@@ -33,8 +33,8 @@ IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
     if (line == kSplitHyphens) {
       analysis.splitHyphens = true;
     } else {
-      failOnStderr(
-          "Error: unknown analysis setting '" + std::string(line) + "' in '" + path + "'\n", 1);
+      failWith(
+          {.kind = ErrorKind::kUnknownAnalysisSetting, .path = path, .value = std::string(line)});
     }
   }
   return analysis;

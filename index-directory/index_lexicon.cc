@@ -28,8 +28,10 @@ void writeLexiconImage(const std::string& docsDirectory, const std::string& imag
   const std::string path = docsDirectory + "/" + kLexiconFile;
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
-    failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
-                 failureDetail("cannot write", path, errorCode));
+    failWith({.kind = ErrorKind::kOutputFileNotCreated,
+              .path = path,
+              .errorNumber = errorCode,
+              .detail = failureDetail("cannot write", path, errorCode)});
   }
 }
 

@@ -127,8 +127,10 @@ void stampPostingsFile(const std::string& path, uint64_t buildIdentity) {
     }
     if (ok) return;
   }
-  failOnStdout("Error creating file: " + path + "\n", -1,
-               failureDetail("cannot write", path, errorCode));
+  // Ends with status 255 even on a full disk: no errno decides the status.
+  failWith({.kind = ErrorKind::kOutputFileNotCreated,
+            .path = path,
+            .detail = failureDetail("cannot write", path, errorCode)});
 }
 
 std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
@@ -146,8 +148,10 @@ void writePostingsImage(const std::string& docsDirectory, const std::string& ima
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
-    failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
-                 failureDetail("cannot write", path, errorCode));
+    failWith({.kind = ErrorKind::kOutputFileNotCreated,
+              .path = path,
+              .errorNumber = errorCode,
+              .detail = failureDetail("cannot write", path, errorCode)});
   }
 }
 

@@ -33,7 +33,7 @@ std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& pat
     if (inRange) paths[static_cast<int32_t>(numbers[0])] = std::string(text);
   }
   if (reader.malformed() || !inRange) {
-    failOnStderr("Error: bad long-path file '" + path + "'\n", 1);
+    failWith({.kind = ErrorKind::kBadLongPathFile, .path = path});
   }
   return paths;
 }

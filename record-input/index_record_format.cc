@@ -33,7 +33,7 @@ const char* formatName(RecordFormat format) {
 }
 
 [[noreturn]] void badFile(const std::string& path) {
-  failOnStderr("Error: bad record format file '" + path + "'\n", 1);
+  failWith({.kind = ErrorKind::kBadRecordFormatFile, .path = path});
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
     // An index of shards: its ranker loads the shards itself.
     loadVocabulary(options.loadJobs, options.verbose);
     if (options.feedback) {
-      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
+      failWith({.kind = ErrorKind::kFeedbackNeedsOneIndex});
     }
     refuseShardsFor(options.scoring.kind);
     const std::string manifestPath = directory_.shardManifest();
@@ -187,9 +187,7 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
 
 void LoadedIndex::refuseShardsFor(ScoringModel::Kind kind) {
   if (kind == ScoringModel::Kind::kDirichlet || kind == ScoringModel::Kind::kDfr) {
-    failOnStderr("Error: --score " + std::string(scoreName(kind)) +
-                     " needs an index of one document index, not of shards\n",
-                 1);
+    failWith({.kind = ErrorKind::kScoreNeedsOneIndex, .value = std::string(scoreName(kind))});
   }
 }
 
@@ -321,10 +319,12 @@ void LoadedIndex::loadStopwords() {
   const std::string path = directory_.docsFile(kHashedStopwordFile);
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
-    failOnStdout("error open file:" + path + "\n", 1,
-                 failureDetail("cannot open", path, errno) +
-                     " (tarnix --trace keeps its stopword table there; index the collection "
-                     "again)");
+    failWith({.kind = ErrorKind::kStopwordFileUnopened,
+              .path = path,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", path, errno) +
+                        " (tarnix --trace keeps its stopword table there; index the collection "
+                        "again)"});
   }
   if (build_.has_value()) {
     // Its bytes are checked against the record as they are read, then read

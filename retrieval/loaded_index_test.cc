@@ -158,7 +158,7 @@ TEST(LoadedIndexTest, MapsTheLexiconOnlyWhileItBelongsToTheVocabulary) {
         index.vocabulary().recordById(id);
       }
     } catch (const FatalError& error) {
-      return error.message();
+      return wordedMessage(error);
     }
     return std::string();
   }();
@@ -262,7 +262,8 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
     LoadedIndex index(step, {});
     ADD_FAILURE() << "a new docs folder beside the old manifest was read";
   } catch (const FatalError& error) {
-    EXPECT_NE(error.message().find("is incomplete or mixed"), std::string::npos) << error.message();
+    EXPECT_NE(wordedMessage(error).find("is incomplete or mixed"), std::string::npos)
+        << wordedMessage(error);
   }
   LoadedIndex::Options renamed;
   int failures = 0;

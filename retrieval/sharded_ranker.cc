@@ -38,8 +38,10 @@ MappedFile mapDocumentIndex(const std::string& path) {
   // Not a regular file that opens: the reader's open says why.
   File probe = File::openRegularForReading(path);
   if (!probe.isOpen()) {
-    failOnStderr("Error: Unable to open document index file.\n", 1,
-                 failureDetail("cannot open", path, errno));
+    failWith({.kind = ErrorKind::kDocumentIndexUnopened,
+              .path = path,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", path, errno)});
   }
   return mapped;
 }
