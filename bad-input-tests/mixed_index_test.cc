@@ -297,36 +297,83 @@ std::optional<std::map<std::string, int>> indexOpens(const PipelineSandbox& sand
   return opens;
 }
 
+// The standard collection as one record file of `format` (tsv, jsonl or
+// trec) in docs/, in place of its files.
+void writeStandardRecords(const PipelineSandbox& sandbox, const std::string& format) {
+  sandbox.writeStandardCollection();
+  std::string records;
+  for (const char* id : {"d1", "d2", "d3"}) {
+    std::string text = sandbox.read(std::string("docs/") + id);
+    fs::remove(sandbox.path(std::string("docs/") + id));
+    text.pop_back();  // the newline
+    if (format == "tsv") {
+      records += std::string(id) + "\t" + text + "\n";
+    } else if (format == "jsonl") {
+      records += std::string("{\"id\": \"") + id + "\", \"contents\": \"" + text + "\"}\n";
+    } else {
+      records += std::string("<DOC>\n<DOCNO>") + id + "</DOCNO>\n" + text + "\n</DOC>\n";
+    }
+  }
+  sandbox.write("docs/collection." + format, records);
+}
+
 // An index with binary files is opened once per run: each of its files is
 // opened at most once, and the text files the binary files stand in for
 // (the vocabulary, the models) not at all, by search (words, --json) and by
-// marlet --rank, for one document index and for shards.
+// marlet --rank, for one document index and for shards, of files and of
+// records. search, which shows the documents, opens the record format file
+// and every records file exactly once; marlet, which ranks alone, neither.
+// The analysis settings of an index that has them are opened once.
 TEST(MixedIndexTest, AnIndexWithBinaryFilesIsOpenedOnceWithoutItsTextFiles) {
   if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
-  const std::vector<std::string> kSingle;
-  const std::vector<std::string> kShards = {"--shard-size", "2"};
+  struct Kind {
+    const char* name;
+    std::vector<std::string> tarnixOptions;
+    const char* format;  // the collection's record format; "" for files
+  };
+  const Kind kKinds[] = {
+      {"files", {}, ""},
+      {"files in shards", {"--shard-size", "2"}, ""},
+      {"files with hyphens split", {"--split-hyphens"}, ""},
+      {"tsv records", {"--format", "tsv"}, "tsv"},
+      {"tsv records in shards", {"--format", "tsv", "--shard-size", "2"}, "tsv"},
+      {"jsonl records", {"--format", "jsonl"}, "jsonl"},
+      {"trec records in shards", {"--format", "trec", "--shard-size", "2"}, "trec"},
+  };
   struct Run {
     const char* program;
     std::vector<std::string> arguments;
   };
   const Run kRuns[] = {
-      {"search", {"../trace", "galaxies"}},
-      {"search", {"--json", "../trace", "retrieval", "galaxies"}},
+      {"search", {"../trace", "retrieval"}},
+      {"search", {"--json", "../trace", "thesaurus", "stemming"}},
       {"marlet", {"--rank", "10", "../queries", "../trace", "../thesaurus.txt", "1", "1"}},
   };
-  for (const std::vector<std::string>& options : {kSingle, kShards}) {
+  for (const Kind& kind : kKinds) {
     PipelineSandbox sandbox;
-    sandbox.writeStandardCollection();
+    const bool records = *kind.format != '\0';
+    if (records) {
+      writeStandardRecords(sandbox, kind.format);
+    } else {
+      sandbox.writeStandardCollection();
+    }
     sandbox.writeStandardQueries();
-    build(sandbox, options);
+    build(sandbox, kind.tarnixOptions);
+    const bool sharded = fs::exists(sandbox.path("trace/shards"));
+    const bool analysed = fs::exists(sandbox.path("trace/docs/analysis"));
+    ASSERT_EQ(records, fs::exists(sandbox.path("trace/docs/recordformat"))) << kind.name;
     for (const Run& run : kRuns) {
-      if (std::string(run.program) == "search" && !fileExists(programPath("search"))) continue;
-      SCOPED_TRACE(std::string(run.program) + (options.empty() ? "" : " on shards"));
+      const bool search = std::string(run.program) == "search";
+      if (search && !fileExists(programPath("search"))) continue;
+      SCOPED_TRACE(std::string(run.program) + " on " + kind.name);
       const std::optional<std::map<std::string, int>> opens =
           indexOpens(sandbox, run.program, run.arguments);
       if (!opens.has_value()) GTEST_SKIP() << "strace cannot trace here";
       EXPECT_EQ(opens->count("../trace/docs/build"), 1u);
       EXPECT_EQ(opens->count("../trace/docs/postings") + opens->count("../trace/shards"), 1u);
+      EXPECT_EQ(opens->count("../trace/docs/analysis"), analysed ? 1u : 0u);
+      EXPECT_EQ(opens->count("../trace/docs/recordformat"), records && search ? 1u : 0u);
+      size_t recordsFiles = 0;
       for (const auto& [path, count] : *opens) {
         SCOPED_TRACE(path);
         if (path.find("/queryvectors/") != std::string::npos ||
@@ -336,7 +383,10 @@ TEST(MixedIndexTest, AnIndexWithBinaryFilesIsOpenedOnceWithoutItsTextFiles) {
         EXPECT_EQ(count, 1);
         EXPECT_FALSE(path.ends_with("/vocabulary"));
         EXPECT_FALSE(path.ends_with("/model"));
+        if (path.ends_with("/records")) ++recordsFiles;
       }
+      // One records file per document index, read by search alone.
+      EXPECT_EQ(recordsFiles, records && search ? (sharded ? 2u : 1u) : 0u);
     }
   }
 }

@@ -27,8 +27,7 @@ constexpr std::string_view kLayout = "layout ";
 constexpr std::string_view kFile = "file ";
 
 std::string join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
+  return IndexDirectory::join(directory, name);
 }
 
 // 64-bit FNV-1a, continued from `hash` over `bytes`.

@@ -33,10 +33,8 @@ namespace toolchain {
 
 namespace {
 
-std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
-
-std::string join(const std::string& folder, const std::string& name) {
-  return ShardManifest::join(folder, name);
+std::string join(std::string_view folder, std::string_view name) {
+  return IndexDirectory::join(folder, name);
 }
 
 // The sample (file_sample.h) of the model file at `path`; false when it
@@ -79,18 +77,17 @@ uint64_t indexBuildIdentity(const std::string& indexRoot) {
 }
 
 std::vector<std::string> indexContentFiles(const std::string& indexRoot) {
-  std::vector<std::string> files{std::string(kDocsFolder) + "/" + kVocabularyFile};
+  std::vector<std::string> files{join(kDocsFolder, kVocabularyFile)};
   auto addDocs = [&](const std::string& docs) {
     for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
-      files.push_back(docs + "/" + name);
+      files.push_back(join(docs, name));
     }
   };
   const IndexDirectory directory(indexRoot);
   if (pathExists(directory.shardManifest())) {
     for (const ShardManifest::Shard& shard :
          ShardManifest::read(directory.shardManifest()).shards) {
-      addDocs(shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
-                                                             : shard.folder + "/" + kDocsFolder);
+      addDocs(ShardManifest::relativeDocsOf(shard));
     }
   } else {
     addDocs(kDocsFolder);
@@ -143,7 +140,7 @@ std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
 }
 
 void writePostingsImage(const std::string& docsDirectory, const std::string& image) {
-  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  const std::string path = join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
     failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
@@ -153,12 +150,12 @@ void writePostingsImage(const std::string& docsDirectory, const std::string& ima
 
 void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
                        int jobs) {
-  const std::string model = inFolder(docsDirectory, kModelFile);
+  const std::string model = join(docsDirectory, kModelFile);
   const PostingsIdentity identity = identityOf(model, buildIdentity);
   DocumentIndex documents;
-  documents.loadDocumentIndex(inFolder(docsDirectory, kDocumentIndexFile));
+  documents.loadDocumentIndex(join(docsDirectory, kDocumentIndexFile));
   std::unordered_map<int32_t, std::string> longPaths;
-  if (withLongPaths) longPaths = readLongPathFile(inFolder(docsDirectory, kLongPathFileName));
+  if (withLongPaths) longPaths = readLongPathFile(join(docsDirectory, kLongPathFileName));
   const std::vector<std::string> docnos = docnosOf(documents, longPaths);
   const std::string image = [&] {
     DocTermMatrix rows;
@@ -197,9 +194,9 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
       writePostingsFile(ShardManifest::docsOf(indexRoot, shard), true, identity, jobs);
     }
   } else {
-    writePostingsFile(indexRoot + "/" + kDocsFolder, false, identity, jobs);
+    writePostingsFile(directory.docsFolder(), false, identity, jobs);
   }
-  writeLexiconFile(indexRoot + "/" + kDocsFolder, identity, jobs);
+  writeLexiconFile(directory.docsFolder(), identity, jobs);
   if (!record.has_value()) return;
   // The record now lists the binary files as written, under the id they
   // carry.
@@ -216,17 +213,14 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
       paths.push_back(path);
     }
   };
-  addBinary(std::string(kDocsFolder) + "/" + kLexiconFile);
+  addBinary(join(kDocsFolder, kLexiconFile));
   if (pathExists(directory.shardManifest())) {
     for (const ShardManifest::Shard& shard :
          ShardManifest::read(directory.shardManifest()).shards) {
-      addBinary((shard.folder == ShardManifest::kWholeDirectory
-                     ? std::string(kDocsFolder)
-                     : shard.folder + "/" + kDocsFolder) +
-                "/" + kPostingsFile);
+      addBinary(join(ShardManifest::relativeDocsOf(shard), kPostingsFile));
     }
   } else {
-    addBinary(std::string(kDocsFolder) + "/" + kPostingsFile);
+    addBinary(join(kDocsFolder, kPostingsFile));
   }
   BuildIdentity::measure(indexRoot, paths, splitHyphens, sharded, jobs, known)
       .write(directory.docsFile(BuildIdentity::kFileName));
@@ -234,7 +228,7 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
 
 std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
                                                 uint64_t buildIdentity, std::string& whyNot) {
-  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  const std::string path = join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   std::unique_ptr<PostingsFile> file = PostingsFile::map(path, errorCode);
   if (file == nullptr) {
@@ -250,7 +244,7 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
     return file;
   }
   PostingsIdentity model;
-  if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
+  if (!modelIdentity(join(docsDirectory, kModelFile), model) ||
       model.modelBytes != file->header().modelBytes ||
       model.modelSample != file->header().modelSample) {
     whyNot = "the postings file " + path + " was made from another model file";
