@@ -33,10 +33,6 @@ namespace toolchain {
 
 namespace {
 
-std::string join(std::string_view folder, std::string_view name) {
-  return IndexDirectory::join(folder, name);
-}
-
 // The sample (file_sample.h) of the model file at `path`; false when it
 // cannot be read.
 bool modelIdentity(const std::string& path, PostingsIdentity& identity) {
@@ -77,10 +73,10 @@ uint64_t indexBuildIdentity(const std::string& indexRoot) {
 }
 
 std::vector<std::string> indexContentFiles(const std::string& indexRoot) {
-  std::vector<std::string> files{join(kDocsFolder, kVocabularyFile)};
+  std::vector<std::string> files{IndexDirectory::join(kDocsFolder, kVocabularyFile)};
   auto addDocs = [&](const std::string& docs) {
     for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
-      files.push_back(join(docs, name));
+      files.push_back(IndexDirectory::join(docs, name));
     }
   };
   const IndexDirectory directory(indexRoot);
@@ -140,7 +136,7 @@ std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
 }
 
 void writePostingsImage(const std::string& docsDirectory, const std::string& image) {
-  const std::string path = join(docsDirectory, kPostingsFile);
+  const std::string path = IndexDirectory::join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
     failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
@@ -150,12 +146,13 @@ void writePostingsImage(const std::string& docsDirectory, const std::string& ima
 
 void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
                        int jobs) {
-  const std::string model = join(docsDirectory, kModelFile);
+  const std::string model = IndexDirectory::join(docsDirectory, kModelFile);
   const PostingsIdentity identity = identityOf(model, buildIdentity);
   DocumentIndex documents;
-  documents.loadDocumentIndex(join(docsDirectory, kDocumentIndexFile));
+  documents.loadDocumentIndex(IndexDirectory::join(docsDirectory, kDocumentIndexFile));
   std::unordered_map<int32_t, std::string> longPaths;
-  if (withLongPaths) longPaths = readLongPathFile(join(docsDirectory, kLongPathFileName));
+  if (withLongPaths)
+    longPaths = readLongPathFile(IndexDirectory::join(docsDirectory, kLongPathFileName));
   const std::vector<std::string> docnos = docnosOf(documents, longPaths);
   const std::string image = [&] {
     DocTermMatrix rows;
@@ -209,18 +206,18 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
   }
   auto addBinary = [&](const std::string& path) {
     if (std::find(paths.begin(), paths.end(), path) == paths.end() &&
-        pathExists(join(indexRoot, path))) {
+        pathExists(IndexDirectory::join(indexRoot, path))) {
       paths.push_back(path);
     }
   };
-  addBinary(join(kDocsFolder, kLexiconFile));
+  addBinary(IndexDirectory::join(kDocsFolder, kLexiconFile));
   if (pathExists(directory.shardManifest())) {
     for (const ShardManifest::Shard& shard :
          ShardManifest::read(directory.shardManifest()).shards) {
-      addBinary(join(ShardManifest::relativeDocsOf(shard), kPostingsFile));
+      addBinary(IndexDirectory::join(ShardManifest::relativeDocsOf(shard), kPostingsFile));
     }
   } else {
-    addBinary(join(kDocsFolder, kPostingsFile));
+    addBinary(IndexDirectory::join(kDocsFolder, kPostingsFile));
   }
   BuildIdentity::measure(indexRoot, paths, splitHyphens, sharded, jobs, known)
       .write(directory.docsFile(BuildIdentity::kFileName));
@@ -228,7 +225,7 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
 
 std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
                                                 uint64_t buildIdentity, std::string& whyNot) {
-  const std::string path = join(docsDirectory, kPostingsFile);
+  const std::string path = IndexDirectory::join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   std::unique_ptr<PostingsFile> file = PostingsFile::map(path, errorCode);
   if (file == nullptr) {
@@ -244,7 +241,7 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
     return file;
   }
   PostingsIdentity model;
-  if (!modelIdentity(join(docsDirectory, kModelFile), model) ||
+  if (!modelIdentity(IndexDirectory::join(docsDirectory, kModelFile), model) ||
       model.modelBytes != file->header().modelBytes ||
       model.modelSample != file->header().modelSample) {
     whyNot = "the postings file " + path + " was made from another model file";

@@ -43,8 +43,9 @@ struct ShardManifest {
   // 0 for shard-NNNN and for ".", else the number after "-g".
   static int64_t generationOf(const std::string& folder);
 
-  // IndexDirectory::join(`directory`, `name`): `directory`, "/" and
-  // `name`, without doubling a trailing "/".
+  // IndexDirectory::join(`directory`, `name`), which paths inside an index
+  // are made with: `directory`, "/" and `name`, without doubling a trailing
+  // "/".
   static std::string join(const std::string& directory, const std::string& name);
 
   // True when `folder` is a name folderName gives, or kWholeDirectory.

@@ -14,8 +14,10 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-binary/lexicon_image.h"
 #include "index-directory/index_lexicon.h"
 #include "index-directory/index_postings.h"
+#include "index-model/term_trie.h"
 #include "index-model/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "retrieval/trec_run_line.h"
@@ -97,7 +99,6 @@ void LoadedIndex::reset() {
   thesaurus_.reset();
   postings_.reset();
   lexicon_.reset();
-  vocabulary_ = TermTrie();
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   stopwords_ = StopwordTable();
   document_count_ = 0;
@@ -342,7 +343,13 @@ void LoadedIndex::loadVocabulary(int jobs, bool verbose) {
   }
   if (verbose) printDetailLine("reading the text vocabulary: " + whyNot);
   checkRead(IndexDirectory::join(kDocsFolder, kVocabularyFile));
-  VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, jobs);
+  // The terms as the text file reads, in the lexicon form a lexicon file
+  // holds, so that every lookup of the query side takes one path.
+  const std::string path = directory_.docsFile(kVocabularyFile);
+  TermTrie vocabulary;
+  LexiconSource source;
+  source.skippedLines = VocabularyFile::read(path, vocabulary, jobs);
+  lexicon_ = LexiconFile::fromImage(buildLexiconImage(vocabulary, source), path);
 }
 
 void LoadedIndex::loadStopwords() {

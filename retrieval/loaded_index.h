@@ -32,7 +32,7 @@
 //      (index-binary/postings_file.h). The vocabulary is the lexicon file
 //      DIR/docs/lexicon, mapped, when it belongs to DIR/docs/vocabulary
 //      (index-directory/index_lexicon.h; a damaged one is refused), else
-//      DIR/docs/vocabulary read;
+//      DIR/docs/vocabulary read and made into the same lexicon in memory;
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
 //      then, for an index without terms or without documents, one warning
 //      line on standard error ("<program>: warning: the index in '<DIR>' has
@@ -66,7 +66,6 @@
 #include "index-directory/shard_manifest.h"
 #include "index-model/doc_term_matrix.h"
 #include "index-model/document_index.h"
-#include "index-model/term_trie.h"
 #include "platform/file_system.h"
 #include "retrieval/bm25_parameters.h"
 #include "retrieval/document_ranker.h"
@@ -163,11 +162,9 @@ class LoadedIndex {
   // How the index's documents were analysed (DIR/docs/analysis): queries
   // are scanned with these settings.
   const AnalysisSettings& analysis() const { return analysis_; }
-  // The index's terms: the mapped lexicon file, or the vocabulary read
-  // from its text file.
-  VocabularyView vocabulary() const {
-    return lexicon_ != nullptr ? VocabularyView(*lexicon_) : VocabularyView(vocabulary_);
-  }
+  // The index's terms: the mapped lexicon file, or the lexicon made at open
+  // from the vocabulary's text file.
+  VocabularyView vocabulary() const { return VocabularyView(*lexicon_); }
   const Thesaurus& thesaurus() const { return *thesaurus_; }
   // With options.documentOrigins, the docs folder of each document index:
   // DIR/docs, or each shard's in the manifest's order (none without).
@@ -256,7 +253,6 @@ class LoadedIndex {
   std::vector<std::string> size_only_;
   std::optional<ShardManifest> manifest_;
   AnalysisSettings analysis_;
-  TermTrie vocabulary_;
   std::unique_ptr<LexiconFile> lexicon_;
   DocumentIndex document_index_;
   DocTermMatrix model_;
