@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -164,7 +165,17 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
     const std::string manifestPath = directory_.shardManifest();
     manifest_ = marks.manifest.has_value() ? ShardManifest::parse(manifestPath, *marks.manifest)
                                            : ShardManifest::read(manifestPath);
-    sharded_.emplace(directory, *manifest_, buildIdentity(), options.shardJobs, options.verbose);
+    sharded_.emplace(directory, *manifest_, buildIdentity(), options.shardJobs, options.verbose,
+                     [this](const std::string& relative) { return readChecked(relative); });
+    if (build_.has_value() && !sharded_->filesPinned()) {
+      // The shards' long-path files are read when a shard is loaded, not
+      // now: checked by their bytes here as every other file.
+      for (const BuildIdentity::Entry& entry : build_->files) {
+        const std::string_view name =
+            std::string_view(entry.path).substr(entry.path.rfind('/') + 1);
+        if (name == kLongPathFileName) checkRead(entry.path);
+      }
+    }
     document_count_ = sharded_->documentCount();
   } else {
     loadSingle(options.loadJobs, options.verbose);
@@ -266,7 +277,8 @@ std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) 
     // The analysis settings, the record format and the records files are
     // checked by their bytes when the load reads them.
     const bool readChecked = name == kAnalysisFile || name == kRecordFormatFile ||
-                             name == kDocumentOriginFile || name == kHashedStopwordFile;
+                             name == kDocumentOriginFile || name == kHashedStopwordFile ||
+                             (name == kLongPathFileName && build.sharded);
     if (name == kLexiconFile || name == kPostingsFile || readChecked ||
         entry.path == kShardManifestFile || standIn) {
       sizeOnly.push_back(entry.path);

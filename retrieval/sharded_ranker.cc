@@ -68,7 +68,8 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbos
                     indexBuildIdentity(traceName), jobs, verbose) {}
 
 ShardedRanker::ShardedRanker(const std::string& traceName, ShardManifest manifest,
-                             uint64_t identity, int jobs, bool verbose)
+                             uint64_t identity, int jobs, bool verbose,
+                             const CheckedReader& readChecked)
     : trace_name_(traceName), manifest_(std::move(manifest)), jobs_(jobs) {
   postings_.resize(manifest_.shards.size());
   std::vector<std::string> whyNot(manifest_.shards.size());
@@ -108,7 +109,16 @@ ShardedRanker::ShardedRanker(const std::string& traceName, ShardManifest manifes
     pinned_long_paths_.resize(manifest_.shards.size());
     for (size_t i = 0; i < manifest_.shards.size(); ++i) {
       pinned_index_[i] = mapDocumentIndex(IndexDirectory::join(docsOf(i), kDocumentIndexFile));
-      pinned_long_paths_[i] = readLongPathFile(IndexDirectory::join(docsOf(i), kLongPathFileName));
+      const std::string longPaths = IndexDirectory::join(docsOf(i), kLongPathFileName);
+      if (readChecked) {
+        std::optional<std::string> bytes = readChecked(IndexDirectory::join(
+            ShardManifest::relativeDocsOf(manifest_.shards[i]), kLongPathFileName));
+        if (bytes.has_value()) {
+          pinned_long_paths_[i] = parseLongPathFile(longPaths, std::move(*bytes));
+        }
+      } else {
+        pinned_long_paths_[i] = readLongPathFile(longPaths);
+      }
       pinned_ = pinned_ && pinned_index_[i].isOpen();
     }
   }
