@@ -129,11 +129,10 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
   }
   // The settings are parsed before the record is checked: a bad settings
   // line is reported as such; their bytes are checked once the sizes are.
-  const std::optional<std::string> analysisBytes = readWhole(directory_.docsFile(kAnalysisFile));
+  const std::string analysisPath = directory_.docsFile(kAnalysisFile);
+  const std::optional<std::string> analysisBytes = readWhole(analysisPath);
   analysis_.splitHyphens =
-      analysisBytes.has_value()
-          ? IndexAnalysis::parse(IndexAnalysis::pathIn(directory), *analysisBytes).splitHyphens
-          : false;
+      analysisBytes.has_value() && IndexAnalysis::parse(analysisPath, *analysisBytes).splitHyphens;
   const bool sharded = build_.has_value()
                            ? build_->sharded
                            : marks.manifest.has_value() || pathExists(directory_.shardManifest());
@@ -274,8 +273,9 @@ std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) 
     const std::string_view name = std::string_view(entry.path).substr(folder.size());
     const bool standIn = (name == kVocabularyFile && listed(folder + kLexiconFile)) ||
                          (name == kModelFile && listed(folder + kPostingsFile));
-    // The analysis settings, the record format and the records files are
-    // checked by their bytes when the load reads them.
+    // The small files the load reads once (the analysis settings, the
+    // stopword table, the record format and the records files, and the
+    // long-path files the sharded ranker reads) are checked by those bytes.
     const bool readChecked = name == kAnalysisFile || name == kRecordFormatFile ||
                              name == kDocumentOriginFile || name == kHashedStopwordFile ||
                              (name == kLongPathFileName && build.sharded);

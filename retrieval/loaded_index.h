@@ -11,8 +11,11 @@
 //      (index-directory/build_identity.h): every file it lists must have its
 //      size, the analysis settings must match, and its layout (one document
 //      index or shards) decides the next steps. The small files it lists
-//      are checked by their bytes, read once: the manifest and the stopword
-//      table from what the load reads of them; the binary files by the
+//      are checked by their bytes, read once: the manifest, the analysis
+//      settings, the stopword table, the record format and records files
+//      (step 3a) and the shards' long-path files from what the load reads of
+//      them (the record format and records files by their size alone
+//      without step 3a: marlet does not read them); the binary files by the
 //      identity in their headers, and the text files they stand in for
 //      (DIR/docs/vocabulary, a model) are not read. After step 3 the record
 //      must still be the file read (a build that replaced the index
