@@ -73,6 +73,9 @@ TEST(DocumentOriginTableTest, ReadsRecordsInFileOrder) {
     writeFile(dir.file("records"), c.bytes);
     EXPECT_EQ(describe(DocumentOriginTable::read(dir.file("records")).find(c.slot)), c.expected)
         << c.name;
+    // The bytes a reader read already give the same table.
+    EXPECT_EQ(describe(DocumentOriginTable::parse("records", c.bytes).find(c.slot)), c.expected)
+        << c.name;
   }
 }
 
@@ -92,6 +95,13 @@ TEST(DocumentOriginTableTest, RefusesAFileNotOfThisForm) {
     } catch (const FatalError& error) {
       EXPECT_EQ(wordedMessage(error),
                 "Error: bad document origin file '" + dir.file("records") + "'\n");
+      EXPECT_EQ(error.status(), 1);
+    }
+    try {
+      DocumentOriginTable::parse("trace/docs/records", bytes);
+      ADD_FAILURE() << "parse: " << bytes;
+    } catch (const FatalError& error) {
+      EXPECT_EQ(error.message(), "Error: bad document origin file 'trace/docs/records'\n");
       EXPECT_EQ(error.status(), 1);
     }
   }

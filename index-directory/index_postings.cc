@@ -33,12 +33,6 @@ namespace toolchain {
 
 namespace {
 
-std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
-
-std::string join(const std::string& folder, const std::string& name) {
-  return ShardManifest::join(folder, name);
-}
-
 // The sample (file_sample.h) of the model file at `path`; false when it
 // cannot be read.
 bool modelIdentity(const std::string& path, PostingsIdentity& identity) {
@@ -79,18 +73,17 @@ uint64_t indexBuildIdentity(const std::string& indexRoot) {
 }
 
 std::vector<std::string> indexContentFiles(const std::string& indexRoot) {
-  std::vector<std::string> files{std::string(kDocsFolder) + "/" + kVocabularyFile};
+  std::vector<std::string> files{IndexDirectory::join(kDocsFolder, kVocabularyFile)};
   auto addDocs = [&](const std::string& docs) {
     for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
-      files.push_back(docs + "/" + name);
+      files.push_back(IndexDirectory::join(docs, name));
     }
   };
   const IndexDirectory directory(indexRoot);
   if (pathExists(directory.shardManifest())) {
     for (const ShardManifest::Shard& shard :
          ShardManifest::read(directory.shardManifest()).shards) {
-      addDocs(shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
-                                                             : shard.folder + "/" + kDocsFolder);
+      addDocs(ShardManifest::relativeDocsOf(shard));
     }
   } else {
     addDocs(kDocsFolder);
@@ -145,7 +138,7 @@ std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
 }
 
 void writePostingsImage(const std::string& docsDirectory, const std::string& image) {
-  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  const std::string path = IndexDirectory::join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
     failWith({.kind = ErrorKind::kOutputFileNotCreated,
@@ -157,12 +150,13 @@ void writePostingsImage(const std::string& docsDirectory, const std::string& ima
 
 void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
                        int jobs) {
-  const std::string model = inFolder(docsDirectory, kModelFile);
+  const std::string model = IndexDirectory::join(docsDirectory, kModelFile);
   const PostingsIdentity identity = identityOf(model, buildIdentity);
   DocumentIndex documents;
-  documents.loadDocumentIndex(inFolder(docsDirectory, kDocumentIndexFile));
+  documents.loadDocumentIndex(IndexDirectory::join(docsDirectory, kDocumentIndexFile));
   std::unordered_map<int32_t, std::string> longPaths;
-  if (withLongPaths) longPaths = readLongPathFile(inFolder(docsDirectory, kLongPathFileName));
+  if (withLongPaths)
+    longPaths = readLongPathFile(IndexDirectory::join(docsDirectory, kLongPathFileName));
   const std::vector<std::string> docnos = docnosOf(documents, longPaths);
   const std::string image = [&] {
     DocTermMatrix rows;
@@ -201,9 +195,9 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
       writePostingsFile(ShardManifest::docsOf(indexRoot, shard), true, identity, jobs);
     }
   } else {
-    writePostingsFile(indexRoot + "/" + kDocsFolder, false, identity, jobs);
+    writePostingsFile(directory.docsFolder(), false, identity, jobs);
   }
-  writeLexiconFile(indexRoot + "/" + kDocsFolder, identity, jobs);
+  writeLexiconFile(directory.docsFolder(), identity, jobs);
   if (!record.has_value()) return;
   // The record now lists the binary files as written, under the id they
   // carry.
@@ -216,21 +210,18 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
   }
   auto addBinary = [&](const std::string& path) {
     if (std::find(paths.begin(), paths.end(), path) == paths.end() &&
-        pathExists(join(indexRoot, path))) {
+        pathExists(IndexDirectory::join(indexRoot, path))) {
       paths.push_back(path);
     }
   };
-  addBinary(std::string(kDocsFolder) + "/" + kLexiconFile);
+  addBinary(IndexDirectory::join(kDocsFolder, kLexiconFile));
   if (pathExists(directory.shardManifest())) {
     for (const ShardManifest::Shard& shard :
          ShardManifest::read(directory.shardManifest()).shards) {
-      addBinary((shard.folder == ShardManifest::kWholeDirectory
-                     ? std::string(kDocsFolder)
-                     : shard.folder + "/" + kDocsFolder) +
-                "/" + kPostingsFile);
+      addBinary(IndexDirectory::join(ShardManifest::relativeDocsOf(shard), kPostingsFile));
     }
   } else {
-    addBinary(std::string(kDocsFolder) + "/" + kPostingsFile);
+    addBinary(IndexDirectory::join(kDocsFolder, kPostingsFile));
   }
   BuildIdentity::measure(indexRoot, paths, splitHyphens, sharded, jobs, known)
       .write(directory.docsFile(BuildIdentity::kFileName));
@@ -238,7 +229,7 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
 
 std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
                                                 uint64_t buildIdentity, std::string& whyNot) {
-  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  const std::string path = IndexDirectory::join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   std::unique_ptr<PostingsFile> file = PostingsFile::map(path, errorCode);
   if (file == nullptr) {
@@ -254,7 +245,7 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
     return file;
   }
   PostingsIdentity model;
-  if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
+  if (!modelIdentity(IndexDirectory::join(docsDirectory, kModelFile), model) ||
       model.modelBytes != file->header().modelBytes ||
       model.modelSample != file->header().modelSample) {
     whyNot = "the postings file " + path + " was made from another model file";

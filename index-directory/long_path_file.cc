@@ -1,5 +1,7 @@
 #include "index-directory/long_path_file.h"
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -21,10 +23,11 @@ bool writeLongPathFile(const DocumentIndex& index, const std::string& path) {
   return true;
 }
 
-std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& path) {
+namespace {
+
+// The paths of the records `reader` reads from the file `path`.
+std::unordered_map<int32_t, std::string> pathsOf(const std::string& path, RecordReader& reader) {
   std::unordered_map<int32_t, std::string> paths;
-  RecordReader reader(path);
-  if (!reader.isOpen()) return paths;
   std::vector<int64_t> numbers;
   std::string_view text;
   bool inRange = true;
@@ -36,6 +39,20 @@ std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& pat
     failWith({.kind = ErrorKind::kBadLongPathFile, .path = path});
   }
   return paths;
+}
+
+}  // namespace
+
+std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& path) {
+  RecordReader reader(path);
+  if (!reader.isOpen()) return {};
+  return pathsOf(path, reader);
+}
+
+std::unordered_map<int32_t, std::string> parseLongPathFile(const std::string& path,
+                                                           std::string bytes) {
+  RecordReader reader = RecordReader::ofBytes(std::move(bytes));
+  return pathsOf(path, reader);
 }
 
 }  // namespace toolchain

@@ -26,6 +26,10 @@ bool writeLongPathFile(const DocumentIndex& index, const std::string& path);
 // there is no such file. A file that is not of this form fails with
 // "Error: bad long-path file '<path>'\n" on standard error, status 1.
 std::unordered_map<int32_t, std::string> readLongPathFile(const std::string& path);
+// The full paths `bytes` hold, the content of the long-path file `path` as a
+// reader read it; the failure of readLongPathFile.
+std::unordered_map<int32_t, std::string> parseLongPathFile(const std::string& path,
+                                                           std::string bytes);
 
 }  // namespace toolchain
 

@@ -32,13 +32,17 @@ int64_t ShardManifest::generationOf(const std::string& folder) {
 }
 
 std::string ShardManifest::join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
+  return IndexDirectory::join(directory, name);
 }
 
 std::string ShardManifest::docsOf(const std::string& directory, const Shard& shard) {
-  if (shard.folder == kWholeDirectory) return join(directory, kDocsFolder);
-  return join(join(directory, shard.folder), kDocsFolder);
+  if (shard.folder == kWholeDirectory) return IndexDirectory::join(directory, kDocsFolder);
+  return IndexDirectory::join(IndexDirectory::join(directory, shard.folder), kDocsFolder);
+}
+
+std::string ShardManifest::relativeDocsOf(const Shard& shard) {
+  if (shard.folder == kWholeDirectory) return kDocsFolder;
+  return IndexDirectory::join(shard.folder, kDocsFolder);
 }
 
 void ShardManifest::write(const std::string& path) const {

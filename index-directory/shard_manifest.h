@@ -43,7 +43,9 @@ struct ShardManifest {
   // 0 for shard-NNNN and for ".", else the number after "-g".
   static int64_t generationOf(const std::string& folder);
 
-  // `directory` + "/" + `name`, without doubling a trailing "/".
+  // IndexDirectory::join(`directory`, `name`), which paths inside an index
+  // are made with: `directory`, "/" and `name`, without doubling a trailing
+  // "/".
   static std::string join(const std::string& directory, const std::string& name);
 
   // True when `folder` is a name folderName gives, or kWholeDirectory.
@@ -51,6 +53,9 @@ struct ShardManifest {
 
   // The docs folder of `shard` below the index directory `directory`.
   static std::string docsOf(const std::string& directory, const Shard& shard);
+  // The same folder relative to the index directory (as the build record
+  // lists the files in it).
+  static std::string relativeDocsOf(const Shard& shard);
 
   // Writes the manifest to `path`. A file that cannot be opened or written
   // fails with "Error opening file: <path>\n" on standard output, status -1.

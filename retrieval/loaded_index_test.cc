@@ -13,6 +13,7 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "index-directory/index_directory.h"
 #include "index-model/sparse_vector.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
@@ -299,7 +300,7 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
   fs::copy_file(rebuilt + "/shards", reader + "/shards", fs::copy_options::overwrite_existing);
   copyShards(rebuilt, reader, true);
   for (const char* folder : {"shard-0000", "shard-0001", "shard-0002"}) {
-    fs::remove_all(reader + "/" + folder);
+    fs::remove_all(IndexDirectory::join(reader, folder));
   }
   EXPECT_EQ(rankAll(index), expected);
   index.checkUnchanged();

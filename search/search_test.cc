@@ -35,6 +35,7 @@
 #include "index-binary/postings_file.h"
 #include "index-binary/postings_layout.h"
 #include "index-binary/vocabulary_view.h"
+#include "index-directory/index_directory.h"
 #include "index-model/document_index.h"
 #include "retrieval/loaded_index.h"
 #include "search-engine/document_text.h"
@@ -252,7 +253,7 @@ void expectSameAsMarlet(const SearchIndex& index, const std::vector<Setting>& se
     // search takes each query.
     const std::string folder = index.path(std::string("one-") + query);
     const std::string text = readFile(kSample + "/queries/" + query);
-    writeFile(folder + "/" + query, text);
+    writeFile(IndexDirectory::join(folder, query), text);
     for (const Setting& setting : settings) {
       std::vector<std::string> marlet = {"--rank", "1000"};
       marlet.insert(marlet.end(), setting.marletOptions.begin(), setting.marletOptions.end());
