@@ -101,7 +101,7 @@ TEST(DocumentOriginTableTest, RefusesAFileNotOfThisForm) {
       DocumentOriginTable::parse("trace/docs/records", bytes);
       ADD_FAILURE() << "parse: " << bytes;
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), "Error: bad document origin file 'trace/docs/records'\n");
+      EXPECT_EQ(wordedMessage(error), "Error: bad document origin file 'trace/docs/records'\n");
       EXPECT_EQ(error.status(), 1);
     }
   }

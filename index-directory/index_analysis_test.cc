@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -41,12 +42,12 @@ TEST(IndexAnalysisTest, ReadingTheFileAndParsingItsBytesAgree) {
     try {
       IndexAnalysis::read(dir.path());
     } catch (const FatalError& error) {
-      messages[0] = error.message();
+      messages[0] = wordedMessage(error);
     }
     try {
       IndexAnalysis::parse(IndexAnalysis::pathIn(dir.path()), bad);
     } catch (const FatalError& error) {
-      messages[1] = error.message();
+      messages[1] = wordedMessage(error);
     }
     EXPECT_EQ(messages[0].rfind("Error: unknown analysis setting '", 0), 0u) << messages[0];
     EXPECT_EQ(messages[0], messages[1]);
