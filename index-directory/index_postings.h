@@ -60,6 +60,11 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
 std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
                                 const DocumentIndex& documents, const FileSample& model,
                                 uint64_t buildIdentity, int jobs = 1);
+// The same bytes from rows that are only read: other readers may read them
+// at the same time, and the caller frees them.
+std::string postingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const FileSample& model,
+                                uint64_t buildIdentity, int jobs = 1);
 
 // Writes `image` as `docsDirectory`/postings in one step; failure as for
 // writePostingsFile.
