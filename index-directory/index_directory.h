@@ -40,6 +40,7 @@
 #define INDEX_DIRECTORY_INDEX_DIRECTORY_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace toolchain {
@@ -98,6 +99,20 @@ class IndexDirectory {
   explicit IndexDirectory(std::string root) : root_(std::move(root)) {}
 
   const std::string& root() const { return root_; }
+
+  // Paths inside an index directory, relative to it, as the build record
+  // names its files: docs/<name>; <folder>/docs, the docs folder of a
+  // shard's folder; <folder>/<name>.
+  static std::string docsEntry(std::string_view name) { return entryIn(kDocsFolder, name); }
+  static std::string docsFolderOf(std::string_view folder) { return entryIn(folder, kDocsFolder); }
+  static std::string entryIn(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    path += '/';
+    path += name;
+    return path;
+  }
+  // DIR/<relative>, for a path entryIn and the others above give.
+  std::string path(std::string_view relative) const { return entryIn(root_, relative); }
 
   // DIR/docs/<name>, for one of the docs folder's file names above.
   std::string docsFile(const char* name) const { return root_ + "/" + kDocsFolder + "/" + name; }

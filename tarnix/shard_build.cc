@@ -313,8 +313,9 @@ namespace {
 
 // The docs folder of `shard`, relative to the index directory.
 std::string docsOfShard(const ShardManifest::Shard& shard) {
-  return shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
-                                                        : shard.folder + "/" + kDocsFolder;
+  return shard.folder == ShardManifest::kWholeDirectory
+             ? std::string(kDocsFolder)
+             : IndexDirectory::docsFolderOf(shard.folder);
 }
 
 // The files of one shard's docs folder `docs` (relative), of the text the
@@ -323,7 +324,7 @@ std::vector<std::string> shardFiles(const std::string& docs, bool contentOnly) {
   std::vector<std::string> files;
   for (const char* name :
        {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName, kDocumentOriginFile}) {
-    const std::string path = docs + "/" + name;
+    const std::string path = IndexDirectory::entryIn(docs, name);
     if (!contentOnly || BuildIdentity::isContentFile(path)) files.push_back(path);
   }
   return files;
@@ -362,7 +363,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
       }
     }
     // The text is complete: its identity goes into the binary files.
-    std::vector<std::string> rootText{std::string(kDocsFolder) + "/" + kVocabularyFile};
+    std::vector<std::string> rootText{IndexDirectory::docsEntry(kVocabularyFile)};
     std::vector<std::string> shardText;
     for (const ShardManifest::Shard& shard : manifest.shards) {
       for (const std::string& path : shardFiles(docsOfShard(shard), true)) {
@@ -378,8 +379,9 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     const uint64_t identity = BuildIdentity::ofEntries(text, split, true).idValue();
     writeLexiconFile(docs, identity, settings.jobs);
     for (const ShardManifest::Shard& shard : manifest.shards) {
-      stampPostingsFile(
-          Join::join(whole ? root : directory, docsOfShard(shard) + "/" + kPostingsFile), identity);
+      stampPostingsFile(Join::join(whole ? root : directory,
+                                   IndexDirectory::entryIn(docsOfShard(shard), kPostingsFile)),
+                        identity);
     }
     writeStopwordTable(settings.skipStopwords, docs);
     if (!settings.analysis.isDefault()) settings.analysis.write(root);
@@ -391,7 +393,7 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
     std::vector<std::string> rootFiles;
     for (const char* name :
          {kVocabularyFile, kLexiconFile, kAnalysisFile, kRecordFormatFile, kHashedStopwordFile}) {
-      rootFiles.push_back(std::string(kDocsFolder) + "/" + name);
+      rootFiles.push_back(IndexDirectory::docsEntry(name));
     }
     rootFiles.emplace_back(ShardManifest::kFileName);
     std::vector<std::string> shardPaths;

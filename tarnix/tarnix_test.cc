@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "index-directory/index_directory.h"
 #include "index-model/doc_term_matrix.h"
 #include "index-model/document_index.h"
 #include "index-model/term_trie.h"
@@ -113,10 +114,10 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
   EXPECT_TRUE(scratchFilesGone());
-  EXPECT_TRUE(std::filesystem::is_directory(trace + "/queryvectors"));
+  EXPECT_TRUE(std::filesystem::is_directory(IndexDirectory(trace).queryVectorsFolder()));
 
   auto vocabulary = std::make_unique<TermTrie>();
-  VocabularyFile::read(trace + "/docs/vocabulary", *vocabulary);
+  VocabularyFile::read(IndexDirectory(trace).docsFile(kVocabularyFile), *vocabulary);
   struct TermCase {
     const char* text;
     int32_t termId;
@@ -135,9 +136,9 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   }
 
   auto documents = std::make_unique<DocumentIndex>();
-  documents->loadDocumentIndex(trace + "/docs/docindex");
+  documents->loadDocumentIndex(IndexDirectory(trace).docsFile(kDocumentIndexFile));
   auto matrix = std::make_unique<DocTermMatrix>();
-  EXPECT_EQ(matrix->readMatrix(trace + "/docs/model"), 3);
+  EXPECT_EQ(matrix->readMatrix(IndexDirectory(trace).docsFile(kModelFile)), 3);
   struct RowCase {
     const char* name;
     const char* entries;
@@ -145,7 +146,7 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   static const RowCase kRows[] = {
       {"a", "1x1 3x1 4x1"}, {"b", "0x1 1x1p 3x1 4x2 5x1"}, {"c", "2x2"}};
   for (const RowCase& c : kRows) {
-    int slot = documents->lookupDocument(docs() + "/" + c.name);
+    int slot = documents->lookupDocument((std::filesystem::path(docs()) / c.name).string());
     ASSERT_GE(slot, 0) << c.name;
     EXPECT_EQ(dumpEntries(matrix->row(slot)), c.entries) << c.name;
   }
@@ -254,7 +255,7 @@ TEST_F(TarnixTest, OneFileCollectionKeepsZeroRowWeightsWithoutNan) {
   // Both terms have cl 3 and p 1.5, expected 4.5: (1-4.5)^2/4.5 = 2.72222
   // for each selected term, so the weight is 2.72222.
   EXPECT_EQ(readFile(weights()), "cat 2.72222\ndog 2.72222\n");
-  std::string model = readFile(trace + "/docs/model");
+  std::string model = readFile(IndexDirectory(trace).docsFile(kModelFile));
   EXPECT_NE(model.find(" 0 1 0 1  0  1 2 0 1  0  \n"), std::string::npos) << model;
   EXPECT_EQ(model.find("nan"), std::string::npos);
 }
@@ -271,13 +272,13 @@ TEST_F(TarnixTest, SameDirectoryTwiceCountsIntoTheFirstSlot) {
   // (cat); dog: (1-8)^2/8 = 6.125 (dog) and (1-16)^2/16 = 14.0625 (cat).
   EXPECT_EQ(readFile(weights()), "cat 14.0625\ndog 6.125\n");
   auto documents = std::make_unique<DocumentIndex>();
-  documents->loadDocumentIndex(trace + "/docs/docindex");
+  documents->loadDocumentIndex(IndexDirectory(trace).docsFile(kDocumentIndexFile));
   auto matrix = std::make_unique<DocTermMatrix>();
   // Four slots are taken, but pass 2 finds the first slot of each path.
-  EXPECT_EQ(matrix->readMatrix(trace + "/docs/model"), 2);
+  EXPECT_EQ(matrix->readMatrix(IndexDirectory(trace).docsFile(kModelFile)), 2);
   EXPECT_EQ(dumpEntries(matrix->row(documents->lookupDocument(docs() + "/a"))), "0x2 1x2");
   EXPECT_EQ(dumpEntries(matrix->row(documents->lookupDocument(docs() + "/b"))), "0x4");
-  EXPECT_EQ(readFile(trace + "/docs/model").find("nan"), std::string::npos);
+  EXPECT_EQ(readFile(IndexDirectory(trace).docsFile(kModelFile)).find("nan"), std::string::npos);
 }
 
 TEST_F(TarnixTest, WalksNestedTreesPastFifosAndLinkLoops) {
@@ -343,11 +344,12 @@ TEST_F(TarnixTest, TraceFailures) {
   // whole: what stood in the old one (here a directory in the place of the
   // vocabulary) does not hold the build back.
   std::string blocked = sandbox_.path("blocked");
-  makeDir(blocked + "/docs/vocabulary");
+  makeDir(IndexDirectory(blocked).docsFile(kVocabularyFile));
   RunResult replaced = tarnix(work(), {"--trace", blocked, docs(), "none", stopwords(), weights()});
   EXPECT_EQ(replaced.status, 0) << replaced.out << replaced.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(blocked + "/docs/vocabulary"));
-  std::string longName = docs() + "/" + std::string(101 - docs().size(), 'x');
+  EXPECT_TRUE(std::filesystem::is_regular_file(IndexDirectory(blocked).docsFile(kVocabularyFile)));
+  std::string longName =
+      (std::filesystem::path(docs()) / std::string(101 - docs().size(), 'x')).string();
   writeFile(longName, "dog");
   ASSERT_EQ(longName.size(), 102u);
   // With --trace a path longer than a docindex slot makes the build a
