@@ -158,6 +158,14 @@ std::string postingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
                             identityOfSample(model, buildIdentity), jobs);
 }
 
+std::string shardPostingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                     const DocumentIndex& documents, const FileSample& model,
+                                     int jobs) {
+  return buildPostingsImage(rows, modelLines,
+                            docnosOf(documents.asWritten(), longPathsOf(documents)),
+                            identityOfSample(model, 0), jobs);
+}
+
 void writePostingsImage(const std::string& docsDirectory, const std::string& image) {
   const std::string path = inFolder(docsDirectory, kPostingsFile);
   int errorCode = 0;

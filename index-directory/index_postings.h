@@ -66,6 +66,14 @@ std::string postingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
                                 const DocumentIndex& documents, const FileSample& model,
                                 uint64_t buildIdentity, int jobs = 1);
 
+// The bytes writePostingsFile(docsDirectory, true, 0, jobs) writes for a
+// shard's docs folder whose model file, of the sample `model`, gives back
+// `rows` (`modelLines` lines) and whose docindex and long-path files are
+// those of `documents`.
+std::string shardPostingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                     const DocumentIndex& documents, const FileSample& model,
+                                     int jobs = 1);
+
 // Writes `image` as `docsDirectory`/postings in one step; failure as for
 // writePostingsFile.
 void writePostingsImage(const std::string& docsDirectory, const std::string& image);

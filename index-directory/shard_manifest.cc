@@ -41,7 +41,7 @@ std::string ShardManifest::docsOf(const std::string& directory, const Shard& sha
   return join(join(directory, shard.folder), kDocsFolder);
 }
 
-void ShardManifest::write(const std::string& path) const {
+void ShardManifest::write(const std::string& path, WrittenBytes* written) const {
   std::string text;
   for (const Shard& shard : shards) {
     text += shard.folder;
@@ -50,6 +50,7 @@ void ShardManifest::write(const std::string& path) const {
     text.push_back('\n');
   }
   writeFileOrFail(path, text);
+  if (written != nullptr) *written = WrittenBytes::of(text);
 }
 
 bool ShardManifest::isShardFolderName(const std::string& folder) {

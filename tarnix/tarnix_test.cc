@@ -598,6 +598,81 @@ int64_t bytesReadFrom(const std::string& log, const std::string& path) {
   return bytes;
 }
 
+// The files below `folder` that a log of strace -f -e trace=openat shows
+// opened for reading (read only or read and write), with no folder and no
+// lock file among them. A call that another thread interrupted in the log
+// counts once it is resumed with a descriptor.
+std::vector<std::string> openedForReading(const std::string& log, const std::string& folder) {
+  std::istringstream lines(log);
+  std::string line;
+  std::vector<std::string> paths;
+  std::map<std::string, std::string> pending;  // a thread's unfinished openat
+  auto opened = [](const std::string& text) {
+    const size_t equals = text.rfind(") = ");
+    return equals != std::string::npos && std::atoll(text.c_str() + equals + 4) >= 0;
+  };
+  while (std::getline(lines, line)) {
+    const std::string pid = line.substr(0, line.find(' '));
+    if (line.find("<... openat resumed>") != std::string::npos) {
+      auto found = pending.find(pid);
+      if (found != pending.end() && opened(line)) paths.push_back(found->second);
+      pending.erase(pid);
+      continue;
+    }
+    const size_t quote = line.find("\"" + folder + "/");
+    if (line.find("openat(") == std::string::npos || quote == std::string::npos) continue;
+    const bool reads =
+        line.find("O_RDONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos;
+    const std::string path = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+    if (!reads || line.find("O_DIRECTORY") != std::string::npos ||
+        path.ends_with(std::string("/") + kWriterLockFile)) {
+      continue;
+    }
+    if (line.find("<unfinished ...>") != std::string::npos) {
+      pending[pid] = path;
+    } else if (opened(line)) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
+// A build takes the measures of its files for the build record, and the
+// samples the binary files carry, as it writes them: no file of the index
+// is opened for reading, by one document index or by shards (several, and
+// one whose files join DIR/docs), with a long path's file among them.
+TEST_F(TarnixTest, TracedBuildOpensNoIndexFileForReading) {
+  if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  writeCollection();
+  struct Case {
+    const char* label;
+    std::vector<std::string> options;
+    bool longPath;  // a path no docindex slot holds, in a longpaths file
+  };
+  const Case kCases[] = {
+      {"one index", {}, false},
+      {"shards", {"--shard-size", "2"}, true},
+      {"one shard", {"--shard-size", "30011"}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    if (c.longPath) writeFile(docs() + "/long/" + std::string(120, 'x'), "cat bird");
+    const std::string trace = sandbox_.path("trace-" + std::to_string(&c - kCases));
+    const std::string log = sandbox_.path("opens.log");
+    std::vector<std::string> arguments = {
+        "-f", "-o", log, "-e", "trace=openat", programPath("tarnix"), "--trace", trace};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {docs(), "none", stopwords(), weights()});
+    RunResult run = runIn(work(), "/usr/bin/strace", arguments);
+    if (run.status != 0 && !fileExists(IndexDirectory(trace).docsFile(kLexiconFile))) {
+      GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    }
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(fileExists(IndexDirectory(trace).shardManifest()), !c.options.empty());
+    EXPECT_EQ(openedForReading(readFile(log), trace), std::vector<std::string>{});
+  }
+}
+
 // A record collection that fits one document index is read by the two
 // passes only: the decision that it fits is made as pass 1 reads it.
 TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
