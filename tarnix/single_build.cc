@@ -443,9 +443,9 @@ void writeOutputs(BuilderState& state, const BuildSettings& settings, const Mode
 // the collection into shards of at most `cutSize` documents as
 // cutCollection does; when the cut needs a second shard, pass
 // 1 meets an entry it would report, a path longer than a slot holds or any
-// other fatal condition, or the progress meter draws, the build stops
-// before it has printed anything or written a file that outlives it (the
-// token store removes its scratch file) and returns false.
+// other fatal condition, the build stops before it has printed anything
+// but its live progress line, which it erases, or written a file that
+// outlives it (the token store removes its scratch file) and returns false.
 bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
   SingleRun run;
   run.state = std::make_unique<BuilderState>();
@@ -464,7 +464,6 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
 
   // Live progress on a terminal only; the closing summary always.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
-  if (cutSize > 0 && meter.active()) return false;
   state.liveLine = &meter;
   if (!runPassOne(run, meter, cutSize)) return false;
   numberTerms(state, settings.outPutPath);

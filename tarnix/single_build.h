@@ -44,10 +44,10 @@ void buildSingleIndex(const BuildSettings& settings);
 
 // The single build of `settings` (cut into shards of settings.shardSize
 // documents) when the collection fits one document index, its pass 1 making
-// the cut as it reads: false, with nothing printed or written, when the cut
-// needs a second shard, a path is longer than 100 bytes, pass 1 meets an
-// entry it would report or a fatal condition, or a live progress line
-// would be drawn; the caller then cuts the collection itself.
+// the cut as it reads: false, with nothing printed (a live progress line on
+// a terminal is erased) or written, when the cut needs a second shard, a
+// path is longer than 100 bytes, or pass 1 meets an entry it would report
+// or a fatal condition; the caller then cuts the collection itself.
 bool buildSingleIndexIfFits(const BuildSettings& settings);
 
 }  // namespace toolchain

@@ -674,7 +674,8 @@ TEST_F(TarnixTest, TracedBuildOpensNoIndexFileForReading) {
 }
 
 // A record collection that fits one document index is read by the two
-// passes only: the decision that it fits is made as pass 1 reads it.
+// passes only: the decision that it fits is made as pass 1 reads it, also
+// on a terminal, where pass 1 draws its live progress line.
 TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
   if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
   std::string records;
@@ -685,18 +686,45 @@ TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
   writeFile(docs() + "/all.tsv", records);
   const std::string path = docs() + "/all.tsv";
   const std::string log = sandbox_.path("strace.log");
-  RunResult run =
-      runIn(work(), "/usr/bin/strace",
-            {"-f", "-o", log, "-e", "trace=openat,read,close", programPath("tarnix"), "--format",
-             "tsv", "--trace", sandbox_.path("trace"), path, "none", stopwords(), weights()});
-  if (run.status != 0 && !fileExists(sandbox_.path("trace/docs/docindex"))) {
-    GTEST_SKIP() << "strace cannot trace here: " << run.err;
+  const std::vector<std::string> traced = {"/usr/bin/strace",
+                                           "-f",
+                                           "-o",
+                                           log,
+                                           "-e",
+                                           "trace=openat,read,close",
+                                           programPath("tarnix"),
+                                           "--format",
+                                           "tsv",
+                                           "--trace",
+                                           sandbox_.path("trace"),
+                                           path,
+                                           "none",
+                                           stopwords(),
+                                           weights()};
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "on a terminal" : "no terminal");
+    RunResult run;
+    if (terminal) {
+      if (!fileExists("/usr/bin/script")) continue;
+      // script(1) gives the run a pseudo-terminal as its standard error.
+      std::string command;
+      for (const std::string& word : traced) command += (command.empty() ? "" : " ") + word;
+      run = runIn(work(), "/usr/bin/script", {"-qec", command, "/dev/null"});
+    } else {
+      run = runIn(work(), traced[0], std::vector<std::string>(traced.begin() + 1, traced.end()));
+    }
+    if (run.status != 0 && !fileExists(sandbox_.path("trace/docs/docindex"))) {
+      GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    }
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    if (terminal) {
+      EXPECT_NE(run.out.find("pass 1/3 indexing"), std::string::npos) << run.out;
+    }
+    const int64_t size = static_cast<int64_t>(records.size());
+    const int64_t bytes = bytesReadFrom(readFile(log), path);
+    EXPECT_GE(bytes, size);
+    EXPECT_LE(bytes, 2 * size);
   }
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  const int64_t size = static_cast<int64_t>(records.size());
-  const int64_t bytes = bytesReadFrom(readFile(log), path);
-  EXPECT_GE(bytes, size);
-  EXPECT_LE(bytes, 2 * size);
 }
 
 // A record collection found not to fit while pass 1 reads it is cut and
