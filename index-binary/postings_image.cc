@@ -100,6 +100,10 @@ void appendChunk(std::string& out, std::span<const Posting> postings,
   entry.chunkChecksum = checksumOf(out, start, entry.chunkBytes);
 }
 
+// The most runs of rows the postings are gathered in at the same time: each
+// holds a place per term.
+constexpr int kMaxGatherRuns = 8;
+
 // The image of `model`; with `owned` (the same matrix) each row is emptied
 // once its postings are in place.
 std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t modelLines,
@@ -155,10 +159,27 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
                            ? 0
                            : (dense ? static_cast<size_t>(static_cast<int64_t>(highId) - lowId + 1)
                                     : sparseSlots.size());
+  // The rows are counted and gathered in `ranges` runs of rows, one per
+  // thread: each run's postings of a term come after those of the runs
+  // before it, so every list is in row order for any number of runs.
+  const size_t ranges = dense ? static_cast<size_t>(std::clamp(jobs, 1, kMaxGatherRuns)) : 1;
+  auto rangeBegin = [&](size_t range) {
+    return static_cast<int32_t>(static_cast<int64_t>(rows) * static_cast<int64_t>(range) /
+                                static_cast<int64_t>(ranges));
+  };
+  // Each run's postings per slot, then each run's first place per slot.
+  std::vector<std::vector<size_t>> runCursor(ranges, std::vector<size_t>(slots, 0));
+  parallelFor(static_cast<int>(ranges), ranges, [&](size_t range) {
+    std::vector<size_t>& counts = runCursor[range];
+    for (int32_t r = rangeBegin(range); r < rangeBegin(range + 1); ++r) {
+      model.row(r).visitEntries([&](const VectorEntry& entry) { ++counts[slotOf(entry.termId)]; });
+    }
+  });
   std::vector<size_t> starts(slots + 1, 0);
-  for (int32_t r = 0; r < rows; ++r) {
-    model.row(r).visitEntries(
-        [&](const VectorEntry& entry) { ++starts[slotOf(entry.termId) + 1]; });
+  for (size_t slot = 0; slot < slots; ++slot) {
+    size_t total = 0;
+    for (size_t range = 0; range < ranges; ++range) total += runCursor[range][slot];
+    starts[slot + 1] = total;
   }
   std::vector<TermList> lists;
   for (size_t slot = 0; slot < slots; ++slot) {
@@ -171,14 +192,25 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
   if (!dense) {
     for (const auto& [termId, slot] : sparseSlots) lists[slot].termId = termId;
   }
-  std::vector<Posting> all(postingTotal);
-  std::vector<size_t> cursor(starts.begin(), starts.end() - (slots > 0 ? 1 : 0));
-  for (int32_t r = 0; r < rows; ++r) {
-    model.row(r).visitEntries([&](const VectorEntry& entry) {
-      all[cursor[slotOf(entry.termId)]++] = Posting{r, entry.count, entry.weight};
-    });
-    if (owned != nullptr) owned->row(r).clear();
+  for (size_t slot = 0; slot < slots; ++slot) {
+    size_t place = starts[slot];
+    for (size_t range = 0; range < ranges; ++range) {
+      const size_t count = runCursor[range][slot];
+      runCursor[range][slot] = place;
+      place += count;
+    }
   }
+  std::vector<Posting> all(postingTotal);
+  parallelFor(static_cast<int>(ranges), ranges, [&](size_t range) {
+    std::vector<size_t>& cursor = runCursor[range];
+    for (int32_t r = rangeBegin(range); r < rangeBegin(range + 1); ++r) {
+      model.row(r).visitEntries([&](const VectorEntry& entry) {
+        all[cursor[slotOf(entry.termId)]++] = Posting{r, entry.count, entry.weight};
+      });
+      if (owned != nullptr) owned->row(r).clear();
+    }
+  });
+  std::vector<std::vector<size_t>>().swap(runCursor);
   summary.termCount = static_cast<int64_t>(lists.size());
 
   // The chunks are made a piece of terms at a time on `jobs` threads and
