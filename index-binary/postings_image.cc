@@ -4,6 +4,7 @@
 #include <streamvbytedelta.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <span>
@@ -100,8 +101,8 @@ void appendChunk(std::string& out, std::span<const Posting> postings,
   entry.chunkChecksum = checksumOf(out, start, entry.chunkBytes);
 }
 
-// The most runs of rows the postings are gathered in at the same time: each
-// holds a place per term.
+// The most runs of rows the rows are walked in at the same time: in the
+// gather each holds a place per term.
 constexpr int kMaxGatherRuns = 8;
 
 // The image of `model`; with `owned` (the same matrix) each row is emptied
@@ -120,21 +121,47 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
   // order; rows are walked in ascending order, so each term's list comes
   // out sorted by row. A first walk measures the rows and counts each
   // term's postings, a second puts every posting at its place.
+  // The walks run over `runs` runs of rows at a time, one per thread; what
+  // they add up is added in row order afterwards.
+  const size_t runs = static_cast<size_t>(std::clamp(jobs, 1, kMaxGatherRuns));
+  auto runBegin = [&](size_t run, size_t of) {
+    return static_cast<int32_t>(static_cast<int64_t>(rows) * static_cast<int64_t>(run) /
+                                static_cast<int64_t>(of));
+  };
+  struct RunMeasures {
+    int32_t lowId = std::numeric_limits<int32_t>::max();
+    int32_t highId = std::numeric_limits<int32_t>::min();
+    int64_t postings = 0;
+  };
+  std::vector<RunMeasures> measures(runs);
+  std::vector<uint8_t> nonEmpty(static_cast<size_t>(rows), 0);
+  parallelFor(static_cast<int>(runs), runs, [&](size_t run) {
+    RunMeasures& measure = measures[run];
+    for (int32_t r = runBegin(run, runs); r < runBegin(run + 1, runs); ++r) {
+      const SparseVector& row = model.row(r);
+      if (row.empty()) continue;
+      int64_t length = 0;
+      row.visitEntries([&](const VectorEntry& entry) {
+        length += entry.count;
+        measure.lowId = std::min(measure.lowId, entry.termId);
+        measure.highId = std::max(measure.highId, entry.termId);
+        ++measure.postings;
+      });
+      lengths[static_cast<size_t>(r)] = length;
+      entries[static_cast<size_t>(r)] = static_cast<uint32_t>(row.size());
+      nonEmpty[static_cast<size_t>(r)] = 1;
+    }
+  });
   int32_t lowId = std::numeric_limits<int32_t>::max();
   int32_t highId = std::numeric_limits<int32_t>::min();
+  for (const RunMeasures& measure : measures) {
+    lowId = std::min(lowId, measure.lowId);
+    highId = std::max(highId, measure.highId);
+    summary.postingCount += measure.postings;
+  }
   for (int32_t r = 0; r < rows; ++r) {
-    const SparseVector& row = model.row(r);
-    if (row.empty()) continue;
-    int64_t length = 0;
-    row.visitEntries([&](const VectorEntry& entry) {
-      length += entry.count;
-      lowId = std::min(lowId, entry.termId);
-      highId = std::max(highId, entry.termId);
-      ++summary.postingCount;
-    });
-    lengths[static_cast<size_t>(r)] = length;
-    entries[static_cast<size_t>(r)] = static_cast<uint32_t>(row.size());
-    summary.lengthSum += static_cast<double>(length);
+    if (nonEmpty[static_cast<size_t>(r)] == 0) continue;
+    summary.lengthSum += static_cast<double>(lengths[static_cast<size_t>(r)]);
     ++summary.nonEmptyRows;
   }
   // A term's slot: its number's offset from the least number when the
@@ -162,11 +189,8 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
   // The rows are counted and gathered in `ranges` runs of rows, one per
   // thread: each run's postings of a term come after those of the runs
   // before it, so every list is in row order for any number of runs.
-  const size_t ranges = dense ? static_cast<size_t>(std::clamp(jobs, 1, kMaxGatherRuns)) : 1;
-  auto rangeBegin = [&](size_t range) {
-    return static_cast<int32_t>(static_cast<int64_t>(rows) * static_cast<int64_t>(range) /
-                                static_cast<int64_t>(ranges));
-  };
+  const size_t ranges = dense ? runs : 1;
+  auto rangeBegin = [&](size_t range) { return runBegin(range, ranges); };
   // Each run's postings per slot, then each run's first place per slot.
   std::vector<std::vector<size_t>> runCursor(ranges, std::vector<size_t>(slots, 0));
   parallelFor(static_cast<int>(ranges), ranges, [&](size_t range) {
