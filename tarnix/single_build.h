@@ -3,9 +3,10 @@
 // terms, runs pass 2 (postings_pass.h), writes the matrix to the scratch
 // model file, runs the model pass (model_sums.h, model_pass.h) over the
 // matrix it holds, and writes the term weight file with the final weights.
-// With --trace DIR it then writes the index directory that marlet and
-// search read (index-directory/index_directory.h): DIR/docs/vocabulary,
-// lexicon, docindex, model (a copy of the scratch model file), postings,
+// With --trace DIR it writes, beside that file, the index directory that
+// marlet and search read (index-directory/index_directory.h) and replaces
+// the old one only once the term weight file is written: DIR/docs/vocabulary,
+// lexicon, docindex, model (the scratch model file moved), postings,
 // longpaths, records and recordformat where they apply, hashed.dat (the
 // stopword table indexed with, empty without stopword removal), origin, the
 // build record and, unless the analysis is the default one, analysis, all
