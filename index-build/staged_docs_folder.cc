@@ -29,7 +29,7 @@ std::vector<std::string> docsFiles() {
   for (const char* name : {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile,
                            kPostingsFile, kLongPathFileName, kDocumentOriginFile, kAnalysisFile,
                            kRecordFormatFile, kHashedStopwordFile}) {
-    files.push_back(std::string(kDocsFolder) + "/" + name);
+    files.push_back(IndexDirectory::docsEntry(name));
   }
   return files;
 }
@@ -100,15 +100,14 @@ void StagedDocsFolder::rethrowForDocs(const FatalError& error) const {
 
 void StagedDocsFolder::fileWritten(const std::string& name) {
   std::optional<BuildIdentity::Entry> entry =
-      BuildIdentity::measureFile(staging_, std::string(kDocsFolder) + "/" + name);
+      BuildIdentity::measureFile(staging_, IndexDirectory::docsEntry(name));
   if (!entry.has_value()) return;
   const std::lock_guard<std::mutex> lock(measured_mutex_);
   measured_.push_back(std::move(*entry));
 }
 
 void StagedDocsFolder::fileWritten(const std::string& name, const WrittenBytes& written) {
-  BuildIdentity::Entry entry =
-      BuildIdentity::entryOf(std::string(kDocsFolder) + "/" + name, written);
+  BuildIdentity::Entry entry = BuildIdentity::entryOf(IndexDirectory::docsEntry(name), written);
   const std::lock_guard<std::mutex> lock(measured_mutex_);
   measured_.push_back(std::move(entry));
 }

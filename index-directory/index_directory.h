@@ -116,6 +116,16 @@ class IndexDirectory {
   std::string file(std::string_view relative) const { return join(root_ + '/', relative); }
   // DIR/docs, the docs folder of the index (of its first document index).
   std::string docsFolder() const { return file(kDocsFolder); }
+  // Paths inside an index directory, relative to it, as the build record
+  // names its files: docs/<name>; <folder>/docs, the docs folder of a
+  // shard's folder; <folder>/<name>. All of them are made by join().
+  static std::string docsEntry(std::string_view name) { return join(kDocsFolder, name); }
+  static std::string docsFolderOf(std::string_view folder) { return join(folder, kDocsFolder); }
+  static std::string entryIn(std::string_view folder, std::string_view name) {
+    return join(folder, name);
+  }
+  // The same path as file(`relative`), under the name the builds use.
+  std::string path(std::string_view relative) const { return file(relative); }
   // DIR/docs/<name>, for one of the docs folder's file names above.
   std::string docsFile(std::string_view name) const { return join(docsFolder(), name); }
   // DIR/shards.

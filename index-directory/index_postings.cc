@@ -126,15 +126,39 @@ void stampPostingsFile(const std::string& path, uint64_t buildIdentity) {
             .detail = failureDetail("cannot write", path, errorCode)});
 }
 
-std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
-                                const DocumentIndex& documents, const FileSample& model,
-                                uint64_t buildIdentity, int jobs) {
+namespace {
+
+// The identity a postings file of the model file of sample `model` carries.
+PostingsIdentity identityOfSample(const FileSample& model, uint64_t buildIdentity) {
   PostingsIdentity identity;
   identity.buildIdentity = buildIdentity;
   identity.modelBytes = model.bytes;
   identity.modelSample = model.sample;
+  return identity;
+}
+
+}  // namespace
+
+std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const FileSample& model,
+                                uint64_t buildIdentity, int jobs) {
   return buildPostingsImage(std::move(rows), modelLines, docnosOf(documents.asWritten(), {}),
-                            identity, jobs);
+                            identityOfSample(model, buildIdentity), jobs);
+}
+
+std::string postingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const FileSample& model,
+                                uint64_t buildIdentity, int jobs) {
+  return buildPostingsImage(rows, modelLines, docnosOf(documents.asWritten(), {}),
+                            identityOfSample(model, buildIdentity), jobs);
+}
+
+std::string shardPostingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                     const DocumentIndex& documents, const FileSample& model,
+                                     int jobs) {
+  return buildPostingsImage(rows, modelLines,
+                            docnosOf(documents.asWritten(), longPathsOf(documents)),
+                            identityOfSample(model, 0), jobs);
 }
 
 void writePostingsImage(const std::string& docsDirectory, const std::string& image) {

@@ -10,17 +10,36 @@
 
 namespace toolchain {
 
-bool writeLongPathFile(const DocumentIndex& index, const std::string& path) {
-  std::string text;
+namespace {
+
+// Calls `take` with each slot whose path the long-path file keeps, in slot
+// order.
+template <typename Take>
+void visitLongPaths(const DocumentIndex& index, Take take) {
   for (int slot = 0; slot < DocumentIndex::kDocumentSlots; ++slot) {
     const std::string_view slotPath = index.slotPath(slot);
-    if (slotPath.size() >= static_cast<size_t>(DocumentIndex::kSlotBytes)) {
-      appendRecord(text, {slot}, slotPath);
-    }
+    if (slotPath.size() >= static_cast<size_t>(DocumentIndex::kSlotBytes)) take(slot, slotPath);
   }
+}
+
+}  // namespace
+
+bool writeLongPathFile(const DocumentIndex& index, const std::string& path, WrittenBytes* written) {
+  std::string text;
+  visitLongPaths(
+      index, [&](int slot, std::string_view slotPath) { appendRecord(text, {slot}, slotPath); });
   if (text.empty()) return false;
   writeFileOrFail(path, text);
+  if (written != nullptr) *written = WrittenBytes::of(text);
   return true;
+}
+
+std::unordered_map<int32_t, std::string> longPathsOf(const DocumentIndex& index) {
+  std::unordered_map<int32_t, std::string> paths;
+  visitLongPaths(index, [&](int slot, std::string_view slotPath) {
+    paths.emplace(static_cast<int32_t>(slot), std::string(slotPath));
+  });
+  return paths;
 }
 
 namespace {

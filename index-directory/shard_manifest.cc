@@ -45,7 +45,7 @@ std::string ShardManifest::relativeDocsOf(const Shard& shard) {
   return IndexDirectory::join(shard.folder, kDocsFolder);
 }
 
-void ShardManifest::write(const std::string& path) const {
+void ShardManifest::write(const std::string& path, WrittenBytes* written) const {
   std::string text;
   for (const Shard& shard : shards) {
     text += shard.folder;
@@ -54,6 +54,7 @@ void ShardManifest::write(const std::string& path) const {
     text.push_back('\n');
   }
   writeFileOrFail(path, text);
+  if (written != nullptr) *written = WrittenBytes::of(text);
 }
 
 bool ShardManifest::isShardFolderName(const std::string& folder) {

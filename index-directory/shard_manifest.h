@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "index-directory/index_directory.h"
+#include "index-text/written_bytes.h"
 
 namespace toolchain {
 
@@ -59,7 +60,8 @@ struct ShardManifest {
 
   // Writes the manifest to `path`. A file that cannot be opened or written
   // fails with "Error opening file: <path>\n" on standard output, status -1.
-  void write(const std::string& path) const;
+  // With `written`, its bytes are measured.
+  void write(const std::string& path, WrittenBytes* written = nullptr) const;
 
   // Reads the manifest at `path`. A file that cannot be opened fails with
   // "Error: Unable to open shard manifest '<path>'\n" on standard error,
