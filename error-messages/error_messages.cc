@@ -26,6 +26,39 @@ FatalError line(ConsoleStream stream, int exitStatus, std::string_view prefix, s
       .withReason(std::move(words));
 }
 
+// The words before the quoted path of the errors worded "Error: <words>'<path>'"
+// on standard error with exit status 1; empty for every other kind.
+std::string_view quotedPathWords(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kQueryFileUnopened:
+      return "cannot open query file ";
+    case ErrorKind::kTextFileUnopened:
+      return "cannot open ";
+    case ErrorKind::kFolderNotReplaced:
+      return "unable to replace ";
+    case ErrorKind::kFolderNotCreated:
+      return "unable to create directory ";
+    case ErrorKind::kSplitOutputUnwritten:
+      return "cannot write ";
+    case ErrorKind::kSplitFolderNotCreated:
+      return "cannot create directory ";
+    case ErrorKind::kBadTermCountFile:
+      return "bad term count file ";
+    case ErrorKind::kBadModelSumsFile:
+      return "bad model sums file ";
+    case ErrorKind::kBadLongPathFile:
+      return "bad long-path file ";
+    case ErrorKind::kBadDocumentOriginFile:
+      return "bad document origin file ";
+    case ErrorKind::kBadRecordFormatFile:
+      return "bad record format file ";
+    case ErrorKind::kManifestUnopened:
+      return "Unable to open shard manifest ";
+    default:
+      return {};
+  }
+}
+
 }  // namespace
 
 FatalError wordedError(std::string_view program, const ErrorStatus& status) {
@@ -54,39 +87,29 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
       return line(kStdout, 1, "", "Error in lexical analysis: Unable to open file " + quoted(path),
                   status);
     case ErrorKind::kQueryFileUnopened:
-      return line(kStderr, 1, "Error: ", "cannot open query file " + quoted(path), status);
     case ErrorKind::kTextFileUnopened:
-      return line(kStderr, 1, "Error: ", "cannot open " + quoted(path), status);
+    case ErrorKind::kFolderNotReplaced:
+    case ErrorKind::kFolderNotCreated:
+    case ErrorKind::kSplitOutputUnwritten:
+    case ErrorKind::kSplitFolderNotCreated:
+    case ErrorKind::kBadTermCountFile:
+    case ErrorKind::kBadModelSumsFile:
+    case ErrorKind::kBadLongPathFile:
+    case ErrorKind::kBadDocumentOriginFile:
+    case ErrorKind::kBadRecordFormatFile:
+    case ErrorKind::kManifestUnopened:
+      return line(kStderr, 1, "Error: ", std::string(quotedPathWords(status.kind)) + quoted(path),
+                  status);
     case ErrorKind::kScratchFileUnwritten:
       return line(kStderr, 1, "", "Error writing scratch file " + path, status);
     case ErrorKind::kScratchFileUnread:
       return line(kStderr, 1, "", "Error reading scratch file " + path, status);
-    case ErrorKind::kFolderNotReplaced:
-      return line(kStderr, 1, "Error: ", "unable to replace " + quoted(path), status);
-    case ErrorKind::kFolderNotCreated:
-      return line(kStderr, 1, "Error: ", "unable to create directory " + quoted(path), status);
-    case ErrorKind::kSplitOutputUnwritten:
-      return line(kStderr, 1, "Error: ", "cannot write " + quoted(path), status);
-    case ErrorKind::kSplitFolderNotCreated:
-      return line(kStderr, 1, "Error: ", "cannot create directory " + quoted(path), status);
     case ErrorKind::kCompressedInputUnread:
       return line(kStderr, 1, "Error: ", "cannot read " + quoted(path) + ": " + value, status);
-    case ErrorKind::kBadTermCountFile:
-      return line(kStderr, 1, "Error: ", "bad term count file " + quoted(path), status);
-    case ErrorKind::kBadModelSumsFile:
-      return line(kStderr, 1, "Error: ", "bad model sums file " + quoted(path), status);
-    case ErrorKind::kBadLongPathFile:
-      return line(kStderr, 1, "Error: ", "bad long-path file " + quoted(path), status);
-    case ErrorKind::kBadDocumentOriginFile:
-      return line(kStderr, 1, "Error: ", "bad document origin file " + quoted(path), status);
-    case ErrorKind::kBadRecordFormatFile:
-      return line(kStderr, 1, "Error: ", "bad record format file " + quoted(path), status);
     case ErrorKind::kUnknownAnalysisSetting:
       return line(kStderr, 1,
                   "Error: ", "unknown analysis setting " + quoted(value) + " in " + quoted(path),
                   status);
-    case ErrorKind::kManifestUnopened:
-      return line(kStderr, 1, "Error: ", "Unable to open shard manifest " + quoted(path), status);
     case ErrorKind::kBadManifestLine:
       return line(kStderr, 1, "Error: ", "bad shard manifest line " + quoted(value), status);
     case ErrorKind::kDamagedBinaryFile:
