@@ -1,5 +1,6 @@
 #include "error-messages/error_messages.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -59,16 +60,14 @@ std::string_view quotedPathWords(ErrorKind kind) {
   }
 }
 
-}  // namespace
-
-FatalError wordedError(std::string_view program, const ErrorStatus& status) {
+// The words of the files that do not open, read or write, and of input that
+// is not what its reader takes; nothing for the other kinds.
+std::optional<FatalError> wordedInputError(std::string_view program, const ErrorStatus& status) {
   const std::string& path = status.path;
   const std::string& value = status.value;
   // A failed write ends with status 1 on a full disk and 255 otherwise.
   const int writeStatus = writeFailureStatus(status.errorNumber);
   switch (status.kind) {
-    case ErrorKind::kUnspecified:
-      return FatalError(kStderr, "", 1, status.detail, status.kind);
     case ErrorKind::kStopwordFileUnopened:
       return line(kStdout, 1, "", "error open file:" + path, status);
     case ErrorKind::kOutputFileFailed:
@@ -171,6 +170,17 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
     case ErrorKind::kBadMeasureCutoffs:
       return line(kStderr, 1, "Error: ", "measure " + quoted(value) + " needs whole cutoffs from 1",
                   status);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The words of the limits of a document index, of the build and the index,
+// and of refused option values; nothing for the other kinds.
+std::optional<FatalError> wordedRunError(std::string_view program, const ErrorStatus& status) {
+  const std::string& path = status.path;
+  const std::string& value = status.value;
+  switch (status.kind) {
     case ErrorKind::kDocumentIndexFullOnInsert:
       return line(kStderr, 1,
                   "Error: ", "Hashing failed in document index insertion ('" + path + "')", status);
@@ -237,7 +247,16 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
                   std::string(program) + ": cannot listen on " + value + ":" +
                       std::to_string(status.count) + ": " + status.other,
                   status);
+    default:
+      return std::nullopt;
   }
+}
+
+}  // namespace
+
+FatalError wordedError(std::string_view program, const ErrorStatus& status) {
+  if (std::optional<FatalError> worded = wordedInputError(program, status)) return *worded;
+  if (std::optional<FatalError> worded = wordedRunError(program, status)) return *worded;
   return FatalError(kStderr, "", 1, status.detail, status.kind);
 }
 
