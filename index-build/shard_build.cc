@@ -184,6 +184,111 @@ ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries, int6
   return cutter.finish();
 }
 
+namespace {
+
+// One reading of a record collection handed to the shards in turn, for the
+// build in one process: each shard's documents are the next ones of the
+// same stream, so a pass reads the collection once however many shards
+// there are, and a compressed file is never decompressed again to reach a
+// shard's first record. The shards are read one after the other.
+//
+// Cutting (with a ShardCutter), the stream makes the cut as it reads: a
+// shard ends before the record that opens the next shard, which is held
+// for that shard. Otherwise each shard takes a number of records the cut
+// gave it.
+class SharedRecordStream {
+ public:
+  // `skippedDuplicates` (may be null) counts the records left out for a
+  // repeated id.
+  SharedRecordStream(const BuildSettings& settings, int64_t* skippedDuplicates)
+      : source_(settings.directories(), settings.records, skippedDuplicates) {}
+  SharedRecordStream(const SharedRecordStream&) = delete;
+  SharedRecordStream& operator=(const SharedRecordStream&) = delete;
+
+  // Cuts as it reads (ShardCutter::add for each record). Call before the
+  // first shard.
+  void cutWith(ShardCutter* cutter) { cutter_ = cutter; }
+
+  // The next shard: until the cut opens a shard after it (cutting), else
+  // its next `records` records. The entries that are no readable file are
+  // handed on for the pass to report with `entries`, else left out (a pass
+  // after the one that reported them).
+  std::unique_ptr<DocumentFeed::Source> nextShard(int64_t records, bool entries) {
+    open_ = true;
+    left_ = records;
+    entries_ = entries;
+    return std::make_unique<View>(*this);
+  }
+
+  // True when the cut has opened a shard beyond the last one begun.
+  bool holdsNextShard() const { return held_.has_value(); }
+
+  // Where each shard the cut opened starts (without a checkpoint: the
+  // shards are not read again from there).
+  const std::vector<RecordSource::Start>& starts() const { return starts_; }
+
+ private:
+  // The documents of the shard begun last.
+  class View : public DocumentFeed::Source {
+   public:
+    explicit View(SharedRecordStream& stream) : stream_(stream) {}
+    bool next(DocumentFeed::Document& document) override { return stream_.next(document); }
+
+   private:
+    SharedRecordStream& stream_;
+  };
+
+  bool next(DocumentFeed::Document& document) {
+    if (!open_) return false;
+    if (cutter_ != nullptr) return nextCut(document);
+    for (;;) {
+      if (left_ == 0 || !source_.next(document)) return close();
+      if (document.sourceFailure != nullptr) return true;
+      if (!document.step.isFile) {
+        if (entries_) return true;
+        continue;
+      }
+      --left_;
+      return true;
+    }
+  }
+
+  bool nextCut(DocumentFeed::Document& document) {
+    if (held_.has_value()) {
+      document = std::move(*held_);
+      held_.reset();
+      return true;
+    }
+    if (!source_.next(document)) return close();
+    if (document.sourceFailure != nullptr || !document.step.isFile) return true;
+    const size_t shards = cutter_->shardCount();
+    cutter_->add(document.step.path);
+    if (starts_.size() < cutter_->shardCount()) {
+      starts_.push_back(
+          {document.origin.fileOrdinal, document.origin.offset, document.origin.line, nullptr});
+    }
+    if (cutter_->shardCount() == shards) return true;
+    // The first record of the next shard.
+    held_.emplace(std::move(document));
+    return close();
+  }
+
+  bool close() {
+    open_ = false;
+    return false;
+  }
+
+  RecordSource source_;
+  ShardCutter* cutter_ = nullptr;
+  std::optional<DocumentFeed::Document> held_;
+  std::vector<RecordSource::Start> starts_;
+  bool open_ = false;
+  int64_t left_ = 0;
+  bool entries_ = false;
+};
+
+}  // namespace
+
 std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
                                                   const BuildSettings& settings, bool rows) {
   if (shard.recordStart.has_value()) {
@@ -550,45 +655,79 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 
 void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
   const auto started = std::chrono::steady_clock::now();
-  const ShardPaths shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
-  // The shards go to folders of a new generation: readers keep the index in
-  // place until finishShardBuild replaces its manifest.
-  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
-  clearShardFolders(settings.indexDirectory(), manifest);
+  // A record collection is read once by each pass, its shards one after the
+  // other from one stream; unless the cut is given, pass 1 makes it as it
+  // reads. A collection of files is cut by its walk, which reads no
+  // document, and its shards' passes run side by side.
+  const bool oneStream = settings.records.records();
+  ShardPaths shards;
+  if (!oneStream) shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.
   TermTrie vocabulary;
   int64_t documentCount = 0;
   BuildSummary summary;
-  std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
+  const int jobs = std::max(settings.jobs, 1);
+  // Each shard's documents, kept by its pass 1 for its pass 2.
+  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
+  std::vector<std::unique_ptr<TokenStore>> tokens;
+  auto addCounts = [&](std::unique_ptr<BuilderState>& counted) {
+    addTermCounts(counted->vocabulary, vocabulary);
+    documentCount += counted->documentCount;
+    summary.bytesRead += counted->bytesRead;
+    summary.compressedBytesRead += counted->compressedBytesRead;
+    counted.reset();
+  };
+  if (oneStream) {
+    int64_t skipped = 0;
+    SharedRecordStream stream(settings, &skipped);
+    ShardCutter cutter(settings.shardSize);
+    if (!cut.has_value()) stream.cutWith(&cutter);
+    for (size_t i = 0; cut.has_value() ? i < cut->size() : i == 0 || stream.holdsNextShard(); ++i) {
+      tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+      const int64_t records = cut.has_value() ? static_cast<int64_t>((*cut)[i].paths.size()) : -1;
+      // A given cut has reported the entries that are no readable file.
+      std::unique_ptr<BuilderState> counted =
+          countShard(stream.nextShard(records, !cut.has_value()), settings.skipStopwords,
+                     scanSettingsOf(settings.analysis), jobs, tokens.back().get());
+      addCounts(counted);
+    }
+    if (cut.has_value()) {
+      shards = std::move(*cut);
+    } else {
+      shards = cutter.finish();
+      for (size_t i = 0; i < shards.size(); ++i) {
+        shards[i].recordStart =
+            i < stream.starts().size() ? stream.starts()[i] : RecordSource::Start{};
+      }
+      reportSkippedDuplicates(skipped);
+    }
+  }
   // Shards are spread over the threads; when there are fewer shards than
   // threads, each shard's passes share out the rest.
-  const int jobs = std::max(settings.jobs, 1);
   const int shardJobs =
       static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), shards.size()));
   const int passJobs = std::max(1, jobs / shardJobs);
   const size_t window = static_cast<size_t>(shardJobs);
-  // Each shard's documents, kept by its pass 1 for its pass 2.
-  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
-  std::vector<std::unique_ptr<TokenStore>> tokens(shards.size());
-  for (size_t i = 0; i < shards.size(); ++i) {
-    tokens[i] = std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i));
+  if (!oneStream) {
+    std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
+    for (size_t i = 0; i < shards.size(); ++i) {
+      tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+    }
+    runOrderedJobs(
+        shards.size(), shardJobs, window,
+        [&](size_t i) {
+          counted[i] = countShard(shardSource(shards[i], settings, false), settings.skipStopwords,
+                                  scanSettingsOf(settings.analysis), passJobs, tokens[i].get());
+        },
+        [&](size_t i) { addCounts(counted[i]); });
   }
-  runOrderedJobs(
-      shards.size(), shardJobs, window,
-      [&](size_t i) {
-        counted[i] = countShard(shardSource(shards[i], settings, false), settings.skipStopwords,
-                                scanSettingsOf(settings.analysis), passJobs, tokens[i].get());
-      },
-      [&](size_t i) {
-        addTermCounts(counted[i]->vocabulary, vocabulary);
-        documentCount += counted[i]->documentCount;
-        summary.bytesRead += counted[i]->bytesRead;
-        summary.compressedBytesRead += counted[i]->compressedBytesRead;
-        counted[i].reset();
-      });
   vocabulary.numberTerms();
   const std::vector<int32_t> selected = selectTerms(vocabulary);
+  // The shards go to folders of a new generation: readers keep the index in
+  // place until finishShardBuild replaces its manifest.
+  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
+  clearShardFolders(settings.indexDirectory(), manifest);
 
   // Pass 2: each shard's rows against the collection's vocabulary, their
   // sums added straight into the collection's (integers: any order gives
@@ -596,25 +735,40 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   ModelSums sums(vocabulary.termCount(), selected);
   std::vector<ShardWritten> written(shards.size());
   int64_t documentsDone = 0;
-  runOrderedJobs(
-      shards.size(), shardJobs, window,
-      [&](size_t i) {
-        addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary,
-                       static_cast<int32_t>(documentCount), settings.skipStopwords,
-                       scanSettingsOf(settings.analysis), passJobs,
-                       shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
-                       sums, written[i]);
-        tokens[i].reset();
-      },
-      [&](size_t i) {
-        const int64_t before = documentsDone;
-        documentsDone += static_cast<int64_t>(shards[i].paths.size());
-        for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval;
-             done <= documentsDone; done += kProgressInterval) {
-          std::printf("\r*** %lld documents done ***", static_cast<long long>(done));
-        }
-        std::fflush(stdout);
-      });
+  auto showDone = [&](size_t i) {
+    const int64_t before = documentsDone;
+    documentsDone += static_cast<int64_t>(shards[i].paths.size());
+    for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval; done <= documentsDone;
+         done += kProgressInterval) {
+      std::printf("\r*** %lld documents done ***", static_cast<long long>(done));
+    }
+    std::fflush(stdout);
+  };
+  if (oneStream) {
+    // The entries that are no readable file were reported by pass 1.
+    SharedRecordStream rows(settings, nullptr);
+    for (size_t i = 0; i < shards.size(); ++i) {
+      addRowsOfShard(shards[i], rows.nextShard(static_cast<int64_t>(shards[i].paths.size()), false),
+                     vocabulary, static_cast<int32_t>(documentCount), settings.skipStopwords,
+                     scanSettingsOf(settings.analysis), jobs,
+                     shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(), sums,
+                     written[i]);
+      tokens[i].reset();
+      showDone(i);
+    }
+  } else {
+    runOrderedJobs(
+        shards.size(), shardJobs, window,
+        [&](size_t i) {
+          addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary,
+                         static_cast<int32_t>(documentCount), settings.skipStopwords,
+                         scanSettingsOf(settings.analysis), passJobs,
+                         shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
+                         sums, written[i]);
+          tokens[i].reset();
+        },
+        showDone);
+  }
   finishShardBuild(vocabulary, sums, manifest, settings, &written);
 
   summary.documents = documentCount;
