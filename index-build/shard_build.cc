@@ -5,7 +5,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <future>
+#include <limits>
+#include <mutex>
 #include <utility>
 
 #include "base/detail_line.h"
@@ -32,6 +37,7 @@
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
+#include "record-input/compressed_input.h"
 #include "record-input/index_record_format.h"
 #include "text-analysis/document_feed.h"
 
@@ -190,12 +196,16 @@ namespace {
 // build in one process: each shard's documents are the next ones of the
 // same stream, so a pass reads the collection once however many shards
 // there are, and a compressed file is never decompressed again to reach a
-// shard's first record. The shards are read one after the other.
+// shard's first record.
 //
 // Cutting (with a ShardCutter), the stream makes the cut as it reads: a
 // shard ends before the record that opens the next shard, which is held
-// for that shard. Otherwise each shard takes a number of records the cut
-// gave it.
+// for that shard; the shards are then read one after the other, since the
+// next one is known only once the one before it ends. Otherwise each shard
+// takes as many records as the cut gave it, and the shards may be read on
+// several threads at once: each waits until the shards before it have
+// taken their records, and a shard whose pass ends before it has taken
+// them all (it failed) ends the reading of the shards after it.
 class SharedRecordStream {
  public:
   // `skippedDuplicates` (may be null) counts the records left out for a
@@ -205,86 +215,133 @@ class SharedRecordStream {
   SharedRecordStream(const SharedRecordStream&) = delete;
   SharedRecordStream& operator=(const SharedRecordStream&) = delete;
 
-  // Cuts as it reads (ShardCutter::add for each record). Call before the
+  // Cuts as it reads (ShardCutter::add for each record), reporting the
+  // entries that are no readable file as it meets them. Call before the
   // first shard.
   void cutWith(ShardCutter* cutter) { cutter_ = cutter; }
 
-  // The next shard: until the cut opens a shard after it (cutting), else
-  // its next `records` records. The entries that are no readable file are
-  // handed on for the pass to report with `entries`, else left out (a pass
-  // after the one that reported them).
-  std::unique_ptr<DocumentFeed::Source> nextShard(int64_t records, bool entries) {
-    open_ = true;
-    left_ = records;
-    entries_ = entries;
-    return std::make_unique<View>(*this);
+  // The documents of shard `shard` (0, 1, ... in turn): cutting, until the
+  // cut opens the shard after it; else its `records` records, the entries
+  // that are no readable file left out (the cut reported them).
+  std::unique_ptr<DocumentFeed::Source> shard(size_t shard, int64_t records) {
+    return std::make_unique<View>(*this, shard, records);
   }
 
-  // True when the cut has opened a shard beyond the last one begun.
-  bool holdsNextShard() const { return held_.has_value(); }
+  // Waits until shard `shard` has taken its documents, or the reading
+  // stopped; returns false when it stopped or, cutting, when the cut opened
+  // no shard after it.
+  bool waitForShardAfter(size_t shard) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_passed_.wait(lock, [&] { return turn_ > shard || stopped_; });
+    return !stopped_ && (cutter_ == nullptr || held_.has_value());
+  }
 
-  // Where each shard the cut opened starts (without a checkpoint: the
-  // shards are not read again from there).
+  // Where each shard the cut opened starts (without a checkpoint: a
+  // compressed file is not read again from there).
   const std::vector<RecordSource::Start>& starts() const { return starts_; }
 
+  // True when the cut met a record of a compressed file.
+  bool metCompressedFile() const { return compressed_; }
+
  private:
-  // The documents of the shard begun last.
   class View : public DocumentFeed::Source {
    public:
-    explicit View(SharedRecordStream& stream) : stream_(stream) {}
-    bool next(DocumentFeed::Document& document) override { return stream_.next(document); }
+    View(SharedRecordStream& stream, size_t shard, int64_t records)
+        : stream_(stream), shard_(shard), left_(records) {}
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View() override { stream_.leave(*this); }
+    bool next(DocumentFeed::Document& document) override { return stream_.next(*this, document); }
 
    private:
+    friend class SharedRecordStream;
     SharedRecordStream& stream_;
+    const size_t shard_;
+    int64_t left_;
+    bool done_ = false;  // the shard has taken all it takes
   };
 
-  bool next(DocumentFeed::Document& document) {
-    if (!open_) return false;
-    if (cutter_ != nullptr) return nextCut(document);
-    for (;;) {
-      if (left_ == 0 || !source_.next(document)) return close();
-      if (document.sourceFailure != nullptr) return true;
-      if (!document.step.isFile) {
-        if (entries_) return true;
-        continue;
-      }
-      --left_;
-      return true;
+  bool next(View& view, DocumentFeed::Document& document) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (view.done_) return false;
+    turn_passed_.wait(lock, [&] { return turn_ == view.shard_ || stopped_; });
+    if (stopped_) {
+      view.done_ = true;
+      return false;
     }
+    if (cutter_ != nullptr) return nextCut(view, document);
+    for (;;) {
+      if (view.left_ == 0) return passTurn(view);
+      if (!source_.next(document)) {
+        stopped_ = true;
+        return passTurn(view);
+      }
+      if (document.sourceFailure != nullptr) return true;
+      if (document.step.isFile) break;
+    }
+    // The shard's last record: the next shard may read on at once.
+    if (--view.left_ == 0) passTurn(view);
+    return true;
   }
 
-  bool nextCut(DocumentFeed::Document& document) {
+  bool nextCut(View& view, DocumentFeed::Document& document) {
     if (held_.has_value()) {
       document = std::move(*held_);
       held_.reset();
       return true;
     }
-    if (!source_.next(document)) return close();
-    if (document.sourceFailure != nullptr || !document.step.isFile) return true;
+    for (;;) {
+      if (!source_.next(document)) return passTurn(view);
+      if (document.sourceFailure != nullptr) return true;
+      if (document.step.isFile) break;
+      // Reported as it is read, so in walk order whichever shard's thread
+      // reads it.
+      reportSkipped(document.step.path, document.step.invalidHandleCode);
+    }
     const size_t shards = cutter_->shardCount();
     cutter_->add(document.step.path);
     if (starts_.size() < cutter_->shardCount()) {
       starts_.push_back(
           {document.origin.fileOrdinal, document.origin.offset, document.origin.line, nullptr});
     }
+    if (document.origin.fileOrdinal != last_file_) {
+      last_file_ = document.origin.fileOrdinal;
+      compressed_ = compressed_ ||
+                    CompressedInput::kindOf(document.origin.file) != CompressedInput::Kind::kPlain;
+    }
     if (cutter_->shardCount() == shards) return true;
     // The first record of the next shard.
     held_.emplace(std::move(document));
-    return close();
+    return passTurn(view);
   }
 
-  bool close() {
-    open_ = false;
+  // Ends `view`'s shard: the next shard's turn. Returns false, the end of
+  // the shard's documents.
+  bool passTurn(View& view) {
+    view.done_ = true;
+    turn_ = view.shard_ + 1;
+    turn_passed_.notify_all();
     return false;
+  }
+
+  // A shard whose pass ends before its documents do ends the reading.
+  void leave(View& view) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (view.done_) return;
+    stopped_ = true;
+    turn_passed_.notify_all();
   }
 
   RecordSource source_;
   ShardCutter* cutter_ = nullptr;
   std::optional<DocumentFeed::Document> held_;
   std::vector<RecordSource::Start> starts_;
-  bool open_ = false;
-  int64_t left_ = 0;
-  bool entries_ = false;
+  std::mutex mutex_;
+  std::condition_variable turn_passed_;
+  size_t turn_ = 0;       // the shard reading now
+  bool stopped_ = false;  // the stream ended, or a shard left early
+  int64_t last_file_ = -1;
+  bool compressed_ = false;
 };
 
 }  // namespace
@@ -293,7 +350,7 @@ std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
                                                   const BuildSettings& settings, bool rows) {
   if (shard.recordStart.has_value()) {
     return std::make_unique<RecordSource>(settings.directories(), settings.records,
-                                          *shard.recordStart, shard.paths);
+                                          *shard.recordStart, shard.paths, shard.recordEnd);
   }
   return std::make_unique<RecordSource>(rows ? shard.rowFiles() : shard.paths);
 }
@@ -678,28 +735,54 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
     summary.compressedBytesRead += counted->compressedBytesRead;
     counted.reset();
   };
+  // Pass 2 reads each shard's range of the files instead of one stream.
+  bool ranges = !oneStream;
   if (oneStream) {
     int64_t skipped = 0;
     SharedRecordStream stream(settings, &skipped);
     ShardCutter cutter(settings.shardSize);
     if (!cut.has_value()) stream.cutWith(&cutter);
-    for (size_t i = 0; cut.has_value() ? i < cut->size() : i == 0 || stream.holdsNextShard(); ++i) {
+    // Shard i's pass runs on a thread of its own on every thread; once it
+    // has taken its documents, shard i + 1's pass reads on while shard i's
+    // ends, and the counts are added in shard order.
+    std::deque<std::future<std::unique_ptr<BuilderState>>> running;
+    for (size_t i = 0;; ++i) {
       tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+      // A given cut has reported the entries that are no readable file:
+      // they are left out of the shards it gave.
       const int64_t records = cut.has_value() ? static_cast<int64_t>((*cut)[i].paths.size()) : -1;
-      // A given cut has reported the entries that are no readable file.
-      std::unique_ptr<BuilderState> counted =
-          countShard(stream.nextShard(records, !cut.has_value()), settings.skipStopwords,
-                     scanSettingsOf(settings.analysis), jobs, tokens.back().get());
-      addCounts(counted);
+      running.push_back(std::async(
+          std::launch::async,
+          [&settings, jobs,
+           store = tokens.back().get()](std::unique_ptr<DocumentFeed::Source> source) {
+            return countShard(std::move(source), settings.skipStopwords,
+                              scanSettingsOf(settings.analysis), jobs, store);
+          },
+          stream.shard(i, records)));
+      const bool more = stream.waitForShardAfter(i) && (!cut.has_value() || i + 1 < cut->size());
+      while (running.size() > (more ? 1 : 0)) {
+        std::unique_ptr<BuilderState> counted = running.front().get();
+        running.pop_front();
+        addCounts(counted);
+      }
+      if (!more) break;
     }
     if (cut.has_value()) {
       shards = std::move(*cut);
     } else {
       shards = cutter.finish();
+      const std::vector<RecordSource::Start>& starts = stream.starts();
       for (size_t i = 0; i < shards.size(); ++i) {
-        shards[i].recordStart =
-            i < stream.starts().size() ? stream.starts()[i] : RecordSource::Start{};
+        shards[i].recordStart = i < starts.size() ? starts[i] : RecordSource::Start{};
+        shards[i].recordEnd =
+            i + 1 < starts.size()
+                ? starts[i + 1]
+                : RecordSource::Start{std::numeric_limits<int64_t>::max(), 0, 1, nullptr};
       }
+      // A plain file is read again by each shard's pass 2 from its first
+      // record to the next shard's, with a seek: the shards' passes run
+      // side by side.
+      ranges = !stream.metCompressedFile();
       reportSkippedDuplicates(skipped);
     }
   }
@@ -744,31 +827,27 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
     }
     std::fflush(stdout);
   };
-  if (oneStream) {
-    // The entries that are no readable file were reported by pass 1.
-    SharedRecordStream rows(settings, nullptr);
-    for (size_t i = 0; i < shards.size(); ++i) {
-      addRowsOfShard(shards[i], rows.nextShard(static_cast<int64_t>(shards[i].paths.size()), false),
-                     vocabulary, static_cast<int32_t>(documentCount), settings.skipStopwords,
-                     scanSettingsOf(settings.analysis), jobs,
-                     shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(), sums,
-                     written[i]);
-      tokens[i].reset();
-      showDone(i);
-    }
-  } else {
-    runOrderedJobs(
-        shards.size(), shardJobs, window,
-        [&](size_t i) {
-          addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary,
-                         static_cast<int32_t>(documentCount), settings.skipStopwords,
-                         scanSettingsOf(settings.analysis), passJobs,
-                         shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
-                         sums, written[i]);
-          tokens[i].reset();
-        },
-        showDone);
-  }
+  // A record collection in a compressed file: the shards take their
+  // records in turn from one reading (the entries that are no readable file
+  // were reported by pass 1); each shard's pass runs on every thread, and
+  // while one shard's files are written the next shard's pass reads on.
+  std::optional<SharedRecordStream> rows;
+  if (!ranges) rows.emplace(settings, nullptr);
+  const int rowJobs = ranges ? passJobs : jobs;
+  const int rowShards = ranges ? shardJobs : std::min(shardJobs, 2);
+  runOrderedJobs(
+      shards.size(), rowShards, static_cast<size_t>(rowShards),
+      [&](size_t i) {
+        addRowsOfShard(shards[i],
+                       ranges ? shardSource(shards[i], settings, true)
+                              : rows->shard(i, static_cast<int64_t>(shards[i].paths.size())),
+                       vocabulary, static_cast<int32_t>(documentCount), settings.skipStopwords,
+                       scanSettingsOf(settings.analysis), rowJobs,
+                       shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
+                       sums, written[i]);
+        tokens[i].reset();
+      },
+      showDone);
   finishShardBuild(vocabulary, sums, manifest, settings, &written);
 
   summary.documents = documentCount;

@@ -58,8 +58,11 @@ struct ShardFiles {
   std::vector<std::string> laterVisits;
 
   // With a record format: where the shard's first record is (`paths` are
-  // then the ids of its records).
+  // then the ids of its records) and, when known, where the next shard's
+  // is (for the last shard: past the last file), so that reading the shard
+  // stops there.
   std::optional<RecordSource::Start> recordStart;
+  std::optional<RecordSource::Start> recordEnd;
 
   // The files pass 2 takes, in order.
   std::vector<std::string> rowFiles() const;

@@ -565,8 +565,9 @@ TEST_F(TarnixTest, FieldsThatNameNothingAreRefused) {
 int64_t bytesReadFrom(const std::string& log, const std::string& path) {
   std::istringstream lines(log);
   std::string line;
-  std::map<int, bool> open;            // descriptors that are `path`
-  std::map<std::string, int> pending;  // a thread's unfinished read
+  std::map<int, bool> open;             // descriptors that are `path`
+  std::map<std::string, int> pending;   // a thread's unfinished read
+  std::map<std::string, bool> opening;  // a thread's unfinished openat of `path`
   int64_t bytes = 0;
   auto resultOf = [](const std::string& text) {
     const size_t equals = text.rfind(") = ");
@@ -576,8 +577,16 @@ int64_t bytesReadFrom(const std::string& log, const std::string& path) {
     const std::string pid = line.substr(0, line.find(' '));
     if (line.find("openat(") != std::string::npos &&
         line.find("\"" + path + "\"") != std::string::npos) {
+      if (line.find("<unfinished ...>") != std::string::npos) {
+        opening[pid] = true;
+        continue;
+      }
       const int64_t fd = resultOf(line);
       if (fd >= 0) open[static_cast<int>(fd)] = true;
+    } else if (line.find("<... openat resumed>") != std::string::npos) {
+      if (opening.erase(pid) > 0 && resultOf(line) >= 0) {
+        open[static_cast<int>(resultOf(line))] = true;
+      }
     } else if (line.find(" close(") != std::string::npos) {
       open.erase(std::atoi(line.c_str() + line.find(" close(") + 7));
     } else if (line.find("<... read resumed>") != std::string::npos) {
