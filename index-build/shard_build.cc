@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -710,12 +711,74 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   removeShardFoldersOutside(directory, manifest);
 }
 
+namespace {
+
+// Pass 1 of a record collection in shards, one reading of its files for all
+// of them (SharedRecordStream), each shard's pass on `jobs` threads and
+// `addCounts` given each shard's state in shard order. The shards are
+// those of `cut`, or else cut as the files are read; `ranges` tells
+// whether pass 2 may read each shard's byte range (no file is compressed
+// and the cut, made here, knows every shard's end).
+ShardPaths countRecordShards(const BuildSettings& settings, std::optional<ShardPaths> cut, int jobs,
+                             std::atomic<int64_t>& tokenMemory,
+                             std::vector<std::unique_ptr<TokenStore>>& tokens,
+                             const std::function<void(std::unique_ptr<BuilderState>&)>& addCounts,
+                             bool& ranges) {
+  ranges = false;
+  int64_t skipped = 0;
+  SharedRecordStream stream(settings, &skipped);
+  ShardCutter cutter(settings.shardSize);
+  if (!cut.has_value()) stream.cutWith(&cutter);
+  // Shard i's pass runs on a thread of its own on every thread; once it
+  // has taken its documents, shard i + 1's pass reads on while shard i's
+  // ends, and the counts are added in shard order.
+  std::deque<std::future<std::unique_ptr<BuilderState>>> running;
+  for (size_t i = 0;; ++i) {
+    tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+    // A given cut has reported the entries that are no readable file:
+    // they are left out of the shards it gave.
+    const int64_t records = cut.has_value() ? static_cast<int64_t>((*cut)[i].paths.size()) : -1;
+    running.push_back(std::async(
+        std::launch::async,
+        [&settings, jobs,
+         store = tokens.back().get()](std::unique_ptr<DocumentFeed::Source> source) {
+          return countShard(std::move(source), settings.skipStopwords,
+                            scanSettingsOf(settings.analysis), jobs, store);
+        },
+        stream.shard(i, records)));
+    const bool more = stream.waitForShardAfter(i) && (!cut.has_value() || i + 1 < cut->size());
+    while (running.size() > (more ? 1 : 0)) {
+      std::unique_ptr<BuilderState> counted = running.front().get();
+      running.pop_front();
+      addCounts(counted);
+    }
+    if (!more) break;
+  }
+  if (cut.has_value()) return std::move(*cut);
+  ShardPaths shards = cutter.finish();
+  const std::vector<RecordSource::Start>& starts = stream.starts();
+  for (size_t i = 0; i < shards.size(); ++i) {
+    shards[i].recordStart = i < starts.size() ? starts[i] : RecordSource::Start{};
+    shards[i].recordEnd =
+        i + 1 < starts.size()
+            ? starts[i + 1]
+            : RecordSource::Start{std::numeric_limits<int64_t>::max(), 0, 1, nullptr};
+  }
+  // A plain file is read again by each shard's pass 2 from its first record
+  // to the next shard's, with a seek: the shards' passes run side by side.
+  ranges = !stream.metCompressedFile();
+  reportSkippedDuplicates(skipped);
+  return shards;
+}
+
+}  // namespace
+
 void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
   const auto started = std::chrono::steady_clock::now();
-  // A record collection is read once by each pass, its shards one after the
-  // other from one stream; unless the cut is given, pass 1 makes it as it
-  // reads. A collection of files is cut by its walk, which reads no
-  // document, and its shards' passes run side by side.
+  // A record collection is read once by each pass; unless the cut is
+  // given, pass 1 makes it as it reads (countRecordShards). A collection of
+  // files is cut by its walk, which reads no document, and its shards'
+  // passes run side by side.
   const bool oneStream = settings.records.records();
   ShardPaths shards;
   if (!oneStream) shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
@@ -738,53 +801,8 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   // Pass 2 reads each shard's range of the files instead of one stream.
   bool ranges = !oneStream;
   if (oneStream) {
-    int64_t skipped = 0;
-    SharedRecordStream stream(settings, &skipped);
-    ShardCutter cutter(settings.shardSize);
-    if (!cut.has_value()) stream.cutWith(&cutter);
-    // Shard i's pass runs on a thread of its own on every thread; once it
-    // has taken its documents, shard i + 1's pass reads on while shard i's
-    // ends, and the counts are added in shard order.
-    std::deque<std::future<std::unique_ptr<BuilderState>>> running;
-    for (size_t i = 0;; ++i) {
-      tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
-      // A given cut has reported the entries that are no readable file:
-      // they are left out of the shards it gave.
-      const int64_t records = cut.has_value() ? static_cast<int64_t>((*cut)[i].paths.size()) : -1;
-      running.push_back(std::async(
-          std::launch::async,
-          [&settings, jobs,
-           store = tokens.back().get()](std::unique_ptr<DocumentFeed::Source> source) {
-            return countShard(std::move(source), settings.skipStopwords,
-                              scanSettingsOf(settings.analysis), jobs, store);
-          },
-          stream.shard(i, records)));
-      const bool more = stream.waitForShardAfter(i) && (!cut.has_value() || i + 1 < cut->size());
-      while (running.size() > (more ? 1 : 0)) {
-        std::unique_ptr<BuilderState> counted = running.front().get();
-        running.pop_front();
-        addCounts(counted);
-      }
-      if (!more) break;
-    }
-    if (cut.has_value()) {
-      shards = std::move(*cut);
-    } else {
-      shards = cutter.finish();
-      const std::vector<RecordSource::Start>& starts = stream.starts();
-      for (size_t i = 0; i < shards.size(); ++i) {
-        shards[i].recordStart = i < starts.size() ? starts[i] : RecordSource::Start{};
-        shards[i].recordEnd =
-            i + 1 < starts.size()
-                ? starts[i + 1]
-                : RecordSource::Start{std::numeric_limits<int64_t>::max(), 0, 1, nullptr};
-      }
-      // A plain file is read again by each shard's pass 2 from its first
-      // record to the next shard's, with a seek: the shards' passes run
-      // side by side.
-      ranges = !stream.metCompressedFile();
-      reportSkippedDuplicates(skipped);
-    }
+    shards =
+        countRecordShards(settings, std::move(cut), jobs, tokenMemory, tokens, addCounts, ranges);
   }
   // Shards are spread over the threads; when there are fewer shards than
   // threads, each shard's passes share out the rest.
