@@ -794,6 +794,38 @@ TEST_F(TarnixTest, RecordCollectionBeyondOneIndexFallsBackToShardsOnce) {
   EXPECT_FALSE(fileExists(work() + "/temptokens.bin"));
 }
 
+// A record collection with more records than one document index places,
+// whose later shard holds a repeated id and which is followed by an entry
+// that is no file: the capacity line comes first on standard error, then
+// the entry's report, the repeated id and the summary; no scratch file is
+// left.
+TEST_F(TarnixTest, RecordCollectionOfTwoShardsSaysSoBeforeItsReports) {
+  std::string records;
+  for (int i = 0; i < 30012; ++i) records += "r" + std::to_string(i) + "\tw\n";
+  records += "r30000\tagain\n";
+  writeFile(docs() + "/a.tsv", records);
+  ASSERT_EQ(symlink("/nonexistent-target", (docs() + "/b-gone").c_str()), 0);
+  RunResult run = tarnix(work(), {"--format", "tsv", "--skip-duplicates", "--trace",
+                                  sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.rfind("Invalid File Handle. GetLastError reports 2\n", 0), 0) << run.out;
+  const std::string expected[] = {
+      "tarnix: the collection does not fit one document index (30011 documents, 100-byte names): "
+      "30012 documents in 2 shards (--shard-size auto)\n",
+      "tarnix: skipped '" + docs() + "/b-gone': No such file or directory\n",
+      "tarnix: 1 record with a repeated id left out (--skip-duplicates)\n",
+      "tarnix: 30012 documents, ",
+  };
+  size_t at = 0;
+  for (const std::string& line : expected) {
+    EXPECT_EQ(run.err.substr(at, line.size()), line) << run.err;
+    at += line.size();
+  }
+  EXPECT_TRUE(fileExists(sandbox_.path("trace/shards")));
+  EXPECT_FALSE(fileExists(work() + "/temptokens.bin"));
+  EXPECT_FALSE(fileExists(work() + "/temptokens-0.bin"));
+}
+
 }  // namespace
 
 }  // namespace toolchain
