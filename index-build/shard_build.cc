@@ -191,8 +191,6 @@ ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries, int6
   return cutter.finish();
 }
 
-namespace {
-
 // One reading of a record collection handed to the shards in turn, for the
 // build in one process: each shard's documents are the next ones of the
 // same stream, so a pass reads the collection once however many shards
@@ -220,6 +218,21 @@ class SharedRecordStream {
   // entries that are no readable file as it meets them. Call before the
   // first shard.
   void cutWith(ShardCutter* cutter) { cutter_ = cutter; }
+
+  // For the single build's pass 1 over shard 0 (RecordShardStart): shard 0
+  // hands the entries that are no readable file over as documents, for its
+  // reader to report, and the later shards' reports wait for
+  // releaseReports(), so that a line printed once the cut is known comes
+  // before them.
+  void handEntriesToFirstShard() { hand_entries_ = true; }
+
+  // Prints the reports held since handEntriesToFirstShard(), in walk order.
+  void releaseReports() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [path, code] : held_reports_) reportSkipped(path, code);
+    held_reports_.clear();
+    hand_entries_ = false;
+  }
 
   // The documents of shard `shard` (0, 1, ... in turn): cutting, until the
   // cut opens the shard after it; else its `records` records, the entries
@@ -295,9 +308,14 @@ class SharedRecordStream {
       if (!source_.next(document)) return passTurn(view);
       if (document.sourceFailure != nullptr) return true;
       if (document.step.isFile) break;
+      if (hand_entries_ && view.shard_ == 0) return true;
       // Reported as it is read, so in walk order whichever shard's thread
       // reads it.
-      reportSkipped(document.step.path, document.step.invalidHandleCode);
+      if (hand_entries_) {
+        held_reports_.emplace_back(document.step.path, document.step.invalidHandleCode);
+      } else {
+        reportSkipped(document.step.path, document.step.invalidHandleCode);
+      }
     }
     const size_t shards = cutter_->shardCount();
     cutter_->add(document.step.path);
@@ -343,9 +361,25 @@ class SharedRecordStream {
   bool stopped_ = false;  // the stream ended, or a shard left early
   int64_t last_file_ = -1;
   bool compressed_ = false;
+  bool hand_entries_ = false;
+  std::vector<std::pair<std::string, int>> held_reports_;
 };
 
-}  // namespace
+RecordShardStart::RecordShardStart(const BuildSettings& settings)
+    : tokenMemory(settings.tokenBudget),
+      cutter_(settings.shardSize),
+      stream_(std::make_unique<SharedRecordStream>(settings, &skippedDuplicates)) {
+  stream_->cutWith(&cutter_);
+  stream_->handEntriesToFirstShard();
+}
+
+RecordShardStart::~RecordShardStart() = default;
+
+std::unique_ptr<DocumentFeed::Source> RecordShardStart::firstShard() {
+  return stream_->shard(0, -1);
+}
+
+bool RecordShardStart::secondShardOpened() { return stream_->waitForShardAfter(0); }
 
 std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
                                                   const BuildSettings& settings, bool rows) {
@@ -718,22 +752,38 @@ namespace {
 // `addCounts` given each shard's state in shard order. The shards are
 // those of `cut`, or else cut as the files are read; `ranges` tells
 // whether pass 2 may read each shard's byte range (no file is compressed
-// and the cut, made here, knows every shard's end).
+// and the cut, made here, knows every shard's end). With `start` the
+// reading and the cut go on from there, shard 0 counted already;
+// `cutMade` (may be empty) is given the cut before pass 1 reports anything.
 ShardPaths countRecordShards(const BuildSettings& settings, std::optional<ShardPaths> cut, int jobs,
                              std::atomic<int64_t>& tokenMemory,
                              std::vector<std::unique_ptr<TokenStore>>& tokens,
                              const std::function<void(std::unique_ptr<BuilderState>&)>& addCounts,
-                             bool& ranges) {
+                             bool& ranges, RecordShardStart* start,
+                             const std::function<void(const ShardPaths&)>& cutMade) {
   ranges = false;
-  int64_t skipped = 0;
-  SharedRecordStream stream(settings, &skipped);
-  ShardCutter cutter(settings.shardSize);
-  if (!cut.has_value()) stream.cutWith(&cutter);
+  int64_t ownSkipped = 0;
+  std::optional<SharedRecordStream> ownStream;
+  std::optional<ShardCutter> ownCutter;
+  if (start == nullptr) {
+    ownStream.emplace(settings, &ownSkipped);
+    ownCutter.emplace(settings.shardSize);
+    if (!cut.has_value()) ownStream->cutWith(&*ownCutter);
+  }
+  SharedRecordStream& stream = start != nullptr ? *start->stream_ : *ownStream;
+  ShardCutter& cutter = start != nullptr ? start->cutter_ : *ownCutter;
+  const int64_t& skipped = start != nullptr ? start->skippedDuplicates : ownSkipped;
+  size_t first = 0;
+  if (start != nullptr) {
+    tokens.push_back(std::move(start->tokens));
+    addCounts(start->counted);
+    first = 1;
+  }
   // Shard i's pass runs on a thread of its own on every thread; once it
   // has taken its documents, shard i + 1's pass reads on while shard i's
   // ends, and the counts are added in shard order.
   std::deque<std::future<std::unique_ptr<BuilderState>>> running;
-  for (size_t i = 0;; ++i) {
+  for (size_t i = first;; ++i) {
     tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
     // A given cut has reported the entries that are no readable file:
     // they are left out of the shards it gave.
@@ -767,13 +817,17 @@ ShardPaths countRecordShards(const BuildSettings& settings, std::optional<ShardP
   // A plain file is read again by each shard's pass 2 from its first record
   // to the next shard's, with a seek: the shards' passes run side by side.
   ranges = !stream.metCompressedFile();
+  if (cutMade) cutMade(shards);
+  stream.releaseReports();
   reportSkippedDuplicates(skipped);
   return shards;
 }
 
 }  // namespace
 
-void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
+void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut,
+                       RecordShardStart* start,
+                       const std::function<void(const ShardPaths&)>& cutMade) {
   const auto started = std::chrono::steady_clock::now();
   // A record collection is read once by each pass; unless the cut is
   // given, pass 1 makes it as it reads (countRecordShards). A collection of
@@ -789,7 +843,8 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   BuildSummary summary;
   const int jobs = std::max(settings.jobs, 1);
   // Each shard's documents, kept by its pass 1 for its pass 2.
-  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
+  std::atomic<int64_t> ownTokenMemory{settings.tokenBudget};
+  std::atomic<int64_t>& tokenMemory = start != nullptr ? start->tokenMemory : ownTokenMemory;
   std::vector<std::unique_ptr<TokenStore>> tokens;
   auto addCounts = [&](std::unique_ptr<BuilderState>& counted) {
     addTermCounts(counted->vocabulary, vocabulary);
@@ -801,8 +856,8 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   // Pass 2 reads each shard's range of the files instead of one stream.
   bool ranges = !oneStream;
   if (oneStream) {
-    shards =
-        countRecordShards(settings, std::move(cut), jobs, tokenMemory, tokens, addCounts, ranges);
+    shards = countRecordShards(settings, std::move(cut), jobs, tokenMemory, tokens, addCounts,
+                               ranges, start, cutMade);
   }
   // Shards are spread over the threads; when there are fewer shards than
   // threads, each shard's passes share out the rest.

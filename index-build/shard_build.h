@@ -23,7 +23,9 @@
 #ifndef INDEX_BUILDER_SHARD_BUILD_H_
 #define INDEX_BUILDER_SHARD_BUILD_H_
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +40,7 @@
 #include "index-model/term_trie.h"
 #include "index-passes/builder_state.h"
 #include "index-passes/model_sums.h"
+#include "index-passes/token_store.h"
 #include "record-input/record_source.h"
 #include "text-analysis/analysis_settings.h"
 
@@ -110,6 +113,42 @@ class ShardCutter {
 // would have been reported: the entries and the records left out.
 ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries,
                          int64_t* unreported = nullptr);
+
+class SharedRecordStream;
+
+// A record collection whose first shard the single build's pass 1 reads
+// (--shard-size auto): one reading of its files, cut as it reads into
+// shards of settings.shardSize documents, that the shard build's pass 1
+// goes on with when the cut opens a second shard, shard 0's counts and
+// kept records taken over as they are. So a collection that does not fit
+// one document index is read twice in all, as one that fits is.
+struct RecordShardStart {
+  explicit RecordShardStart(const BuildSettings& settings);
+  RecordShardStart(const RecordShardStart&) = delete;
+  RecordShardStart& operator=(const RecordShardStart&) = delete;
+  ~RecordShardStart();
+
+  // The records of shard 0: up to the one that opens shard 1, which is
+  // held for it. Entries that are no readable file come through as
+  // documents, for the reader to report or give up on; call once.
+  std::unique_ptr<DocumentFeed::Source> firstShard();
+
+  // Once the source of firstShard() is gone: true when shard 0 ended
+  // before a record that opens shard 1.
+  bool secondShardOpened();
+
+  // The budget of the kept records of every shard, `tokens` included.
+  std::atomic<int64_t> tokenMemory;
+  // Records left out for a repeated id by the whole reading.
+  int64_t skippedDuplicates = 0;
+  // Set by the reader of shard 0 before it hands over: its pass 1 state
+  // (terms numbered, as countShard leaves them) and its kept records.
+  std::unique_ptr<BuilderState> counted;
+  std::unique_ptr<TokenStore> tokens;
+
+  ShardCutter cutter_;
+  std::unique_ptr<SharedRecordStream> stream_;  // last: goes first
+};
 
 // The source of the documents of `shard` that pass 1 (`rows` false) or
 // pass 2 (`rows` true) takes.
@@ -202,8 +241,13 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 // on while the one before ends), and without `cut` makes the cut as it
 // reads, reporting what cutCollection reports; pass 2 reads each shard's
 // byte range of plain files, or, when a file is compressed (or the cut was
-// given), the files once more for all shards in turn.
-void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut = std::nullopt);
+// given), the files once more for all shards in turn. With `start` (a
+// record collection, no `cut`) pass 1 goes on with its reading after
+// shard 0. `cutMade` (may be empty) is given the cut once pass 1 has made
+// it, before pass 1 reports an entry or a repeated id.
+void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut = std::nullopt,
+                       RecordShardStart* start = nullptr,
+                       const std::function<void(const ShardPaths&)>& cutMade = {});
 
 }  // namespace toolchain
 

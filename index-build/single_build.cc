@@ -39,6 +39,7 @@
 #include "platform/file_system.h"
 #include "platform/terminal.h"
 #include "record-input/index_record_format.h"
+#include "text-analysis/document_feed.h"
 
 namespace toolchain {
 
@@ -347,25 +348,35 @@ struct SingleRun {
 // `cutSize` above 0 it also cuts the collection as cutCollection does and
 // returns false once the cut needs a second shard, a path is longer than a
 // slot holds, it meets an entry it would report or any fatal condition.
-bool runPassOne(SingleRun& run, ProgressMeter& meter, int32_t cutSize) {
+// With `start` (a record collection) it reads the records of `start`'s
+// first shard, which holds the cut, and returns false when it ends before
+// the second shard's first record too.
+bool runPassOne(SingleRun& run, ProgressMeter& meter, int32_t cutSize, RecordShardStart* start) {
   BuilderState& state = *run.state;
   const bool onlyIfFits = cutSize > 0;
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
   int64_t bytesShown = 0;
   std::optional<ShardCutter> cutter;
-  if (onlyIfFits) cutter.emplace(cutSize);
+  if (onlyIfFits && start == nullptr) cutter.emplace(cutSize);
   if (onlyIfFits) state.beforeSkippedEntry = [] { throw CollectionDoesNotFit{}; };
   try {
-    runIndexingPass(state, run.directories, [&](const std::string& path) {
+    auto afterDocument = [&](const std::string& path) {
       if (cutter.has_value()) {
         cutter->add(path);
         if (cutter->shardCount() != 1 || path.size() > kMaxTracedPathBytes) {
           throw CollectionDoesNotFit{};
         }
       }
+      if (start != nullptr && path.size() > kMaxTracedPathBytes) throw CollectionDoesNotFit{};
       meter.advance(state.bytesRead - bytesShown);
       bytesShown = state.bytesRead;
-    });
+    };
+    if (start != nullptr) {
+      DocumentFeed feed(start->firstShard(), !state.skipStopwords);
+      runIndexingPass(state, feed, afterDocument);
+    } else {
+      runIndexingPass(state, run.directories, afterDocument);
+    }
   } catch (const CollectionDoesNotFit&) {
     return false;
   } catch (const FatalError& error) {
@@ -374,6 +385,10 @@ bool runPassOne(SingleRun& run, ProgressMeter& meter, int32_t cutSize) {
     throw error.withDetail(kCapacityDetail);
   }
   state.beforeSkippedEntry = nullptr;
+  if (start != nullptr) {
+    state.skippedDuplicates = start->skippedDuplicates;
+    if (start->secondShardOpened()) return false;
+  }
   meter.finishPass();
   reportSkippedDuplicates(state.skippedDuplicates);
   run.sizedFiles = run.sizedFiles && state.compressedBytesRead == 0;
@@ -496,7 +511,12 @@ std::jthread writeOutputs(BuilderState& state, const BuildSettings& settings, co
 // other fatal condition, the build stops before it has printed anything
 // but its live progress line, which it erases, or written a file that
 // outlives it (the token store removes its scratch file) and returns false.
-bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
+//
+// With `start` pass 1 reads the records of its first shard; when the cut
+// opens a second shard, the state and kept records of pass 1 go to
+// `start` for the shard build, which goes on from there.
+bool runSingleBuild(const BuildSettings& settings, int32_t cutSize,
+                    RecordShardStart* start = nullptr) {
   SingleRun run;
   run.state = std::make_unique<BuilderState>();
   BuilderState& state = *run.state;
@@ -508,14 +528,24 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
   run.directories = settings.directories();
   run.sizedFiles = !settings.records.records();
   // Pass 1 keeps every document's tokens for pass 2.
-  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
-  auto tokens = std::make_unique<TokenStore>(tokenMemory, kTokenScratchFile);
+  std::atomic<int64_t> ownTokenMemory{settings.tokenBudget};
+  auto tokens = std::make_unique<TokenStore>(start != nullptr ? start->tokenMemory : ownTokenMemory,
+                                             kTokenScratchFile);
   state.tokenStore = tokens.get();
 
   // Live progress on a terminal only; the closing summary always.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
   state.liveLine = &meter;
-  if (!runPassOne(run, meter, cutSize)) return false;
+  if (!runPassOne(run, meter, cutSize, start)) {
+    if (start != nullptr && start->secondShardOpened()) {
+      state.liveLine = nullptr;
+      state.tokenStore = nullptr;
+      state.vocabulary.numberTerms();
+      start->counted = std::move(run.state);
+      start->tokens = std::move(tokens);
+    }
+    return false;
+  }
   numberTerms(state, settings.outPutPath);
   runPassTwo(run, meter);
   // Pass 2 has read every record back: the store's memory and scratch file
@@ -558,11 +588,11 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
 
 void buildSingleIndex(const BuildSettings& settings) { runSingleBuild(settings, 0); }
 
-bool buildSingleIndexIfFits(const BuildSettings& settings) {
+bool buildSingleIndexIfFits(const BuildSettings& settings, RecordShardStart* start) {
   BuildSettings single = settings;
   single.shardSize = 0;
   single.autoShards = false;
-  return runSingleBuild(single, settings.shardSize);
+  return runSingleBuild(single, settings.shardSize, start);
 }
 
 }  // namespace toolchain

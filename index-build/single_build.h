@@ -28,6 +28,7 @@
 #define INDEX_BUILDER_SINGLE_BUILD_H_
 
 #include "index-build/build_settings.h"
+#include "index-build/shard_build.h"
 
 namespace toolchain {
 
@@ -48,8 +49,12 @@ void buildSingleIndex(const BuildSettings& settings);
 // the cut as it reads: false, with nothing printed (a live progress line on
 // a terminal is erased) or written, when the cut needs a second shard, a
 // path is longer than 100 bytes, or pass 1 meets an entry it would report
-// or a fatal condition; the caller then cuts the collection itself.
-bool buildSingleIndexIfFits(const BuildSettings& settings);
+// or a fatal condition; the caller then cuts the collection itself. With
+// `start` (a record collection read by `start`'s first shard) the reading
+// is `start`'s, and when the cut needs a second shard, pass 1's state and
+// kept records of shard 0 are left in `start` (start.counted set) for
+// buildShardedIndex to go on with.
+bool buildSingleIndexIfFits(const BuildSettings& settings, RecordShardStart* start = nullptr);
 
 }  // namespace toolchain
 

@@ -298,10 +298,32 @@ Arguments parseArguments(const std::string& invocationName, const std::vector<st
 // --shard-size auto: one document index when the collection fits one (no
 // more documents than it places, no path longer than a slot holds), else
 // the largest shards that fit, said once on standard error.
+// Says once on standard error that the collection is built in the shards
+// of `cut`.
+void sayDoesNotFit(const ShardPaths& cut) {
+  int64_t documents = 0;
+  for (const ShardFiles& shard : cut) documents += static_cast<int64_t>(shard.paths.size());
+  std::fflush(stdout);
+  std::fprintf(stderr,
+               "tarnix: the collection does not fit one document index (30011 documents, "
+               "100-byte names): %lld documents in %zu %s (--shard-size auto)\n",
+               static_cast<long long>(documents), cut.size(), cut.size() == 1 ? "shard" : "shards");
+}
+
 void buildFittingIndex(const BuildSettings& settings) {
-  // A record collection that fits is read by the single build's two passes
-  // only, pass 1 cutting it as it reads.
-  if (settings.records.records() && buildSingleIndexIfFits(settings)) return;
+  // A record collection is read twice in all: one that fits by the single
+  // build's two passes, pass 1 cutting it as it reads; one with more
+  // records than one document index places by that pass 1 up to the record
+  // that opens the second shard, and then by the shard build, whose pass 1
+  // goes on from that record.
+  if (settings.records.records()) {
+    RecordShardStart start(settings);
+    if (buildSingleIndexIfFits(settings, &start)) return;
+    if (start.counted != nullptr) {
+      buildShardedIndex(settings, std::nullopt, &start, sayDoesNotFit);
+      return;
+    }
+  }
   int64_t unreported = 0;
   ShardPaths cut = cutCollection(settings, false, &unreported);
   bool fits = cut.size() == 1;
@@ -316,13 +338,7 @@ void buildFittingIndex(const BuildSettings& settings) {
     buildSingleIndex(single);
     return;
   }
-  int64_t documents = 0;
-  for (const ShardFiles& shard : cut) documents += static_cast<int64_t>(shard.paths.size());
-  std::fflush(stdout);
-  std::fprintf(stderr,
-               "tarnix: the collection does not fit one document index (30011 documents, "
-               "100-byte names): %lld documents in %zu %s (--shard-size auto)\n",
-               static_cast<long long>(documents), cut.size(), cut.size() == 1 ? "shard" : "shards");
+  sayDoesNotFit(cut);
   // The cut is the shard build's own unless it met something to report,
   // which the shard build's cut then reports in its place.
   if (unreported == 0) {

@@ -697,8 +697,14 @@ TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
     tsv += "doc" + std::to_string(i) + "\t" + text + "\n";
     jsonl += "{\"id\": \"doc" + std::to_string(i) + "\", \"contents\": \"" + text + "\"}\n";
   }
+  // More records than one document index places: --shard-size auto cuts
+  // them into 2 shards.
+  std::string many;
+  for (int i = 0; i < 31000; ++i)
+    many += "r" + std::to_string(i) + "\tw" + std::to_string(i % 9) + "\n";
   writeFile(docs() + "/all.tsv", tsv);
   writeFile(docs() + "/all.jsonl", jsonl);
+  writeFile(docs() + "/many.tsv", many);
   writeFile(docs() + "/packed.tsv", tsv);
   writeFile(docs() + "/squeezed.tsv", tsv);
   ASSERT_EQ(
@@ -709,15 +715,20 @@ TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
     const char* label;
     const char* file;
     const char* format;
-    const char* shardSize;  // null: --shard-size auto, one index
+    const char* shardSize;  // null: --shard-size auto
     bool onTerminal;        // also under script(1)
+    const char* shards;     // the shards of the summary line; null: one index
+    // Without a stop list: each document's stopword check would open
+    // "hashed.dat", which strace makes slow for many records.
+    bool stopList = true;
   };
   const Case kCases[] = {
-      {"one index", "all.tsv", "tsv", nullptr, true},
-      {"tsv in 3 shards", "all.tsv", "tsv", "500", true},
-      {"jsonl in 3 shards", "all.jsonl", "jsonl", "500", true},
-      {"gzip in 3 shards", "packed.tsv.gz", "tsv", "500", false},
-      {"zstd in 3 shards", "squeezed.tsv.zst", "tsv", "500", false},
+      {"one index", "all.tsv", "tsv", nullptr, true, nullptr},
+      {"tsv in 3 shards", "all.tsv", "tsv", "500", true, ", 3 shards"},
+      {"jsonl in 3 shards", "all.jsonl", "jsonl", "500", true, ", 3 shards"},
+      {"gzip in 3 shards", "packed.tsv.gz", "tsv", "500", false, ", 3 shards"},
+      {"zstd in 3 shards", "squeezed.tsv.zst", "tsv", "500", false, ", 3 shards"},
+      {"auto in 2 shards", "many.tsv", "tsv", nullptr, false, ", 2 shards", false},
   };
   for (const Case& c : kCases) {
     const std::string path = docs() + "/" + c.file;
@@ -728,7 +739,8 @@ TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
         "/usr/bin/strace",     "-f",       "-o",     log,       "-e", "trace=openat,read,close",
         programPath("tarnix"), "--format", c.format, "--trace", trace};
     if (c.shardSize != nullptr) traced.insert(traced.end(), {"--shard-size", c.shardSize});
-    traced.insert(traced.end(), {path, "none", stopwords(), weights()});
+    traced.insert(traced.end(),
+                  {path, "none", c.stopList ? stopwords() : sandbox_.path("no-list"), weights()});
     for (const bool terminal : {false, true}) {
       SCOPED_TRACE(std::string(c.label) + (terminal ? ", on a terminal" : ", no terminal"));
       RunResult run;
@@ -748,9 +760,9 @@ TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
       if (terminal && c.shardSize == nullptr) {
         EXPECT_NE(run.out.find("pass 1/3 indexing"), std::string::npos) << run.out;
       }
-      EXPECT_EQ(fileExists(IndexDirectory(trace).shardManifest()), c.shardSize != nullptr);
-      if (c.shardSize != nullptr) {
-        EXPECT_NE((terminal ? run.out : run.err).find(", 3 shards"), std::string::npos)
+      EXPECT_EQ(fileExists(IndexDirectory(trace).shardManifest()), c.shards != nullptr);
+      if (c.shards != nullptr) {
+        EXPECT_NE((terminal ? run.out : run.err).find(c.shards), std::string::npos)
             << run.out << run.err;
       }
       const int64_t size = static_cast<int64_t>(readFile(path).size());
@@ -780,6 +792,38 @@ TEST_F(TarnixTest, RecordCollectionBeyondOneIndexFallsBackToShardsOnce) {
                 sandbox_.path("trace") + ", 1 shard\n");
   EXPECT_TRUE(fileExists(sandbox_.path("trace/shards")));
   EXPECT_FALSE(fileExists(work() + "/temptokens.bin"));
+}
+
+// A record collection with more records than one document index places,
+// whose later shard holds a repeated id and which is followed by an entry
+// that is no file: the capacity line comes first on standard error, then
+// the entry's report, the repeated id and the summary; no scratch file is
+// left.
+TEST_F(TarnixTest, RecordCollectionOfTwoShardsSaysSoBeforeItsReports) {
+  std::string records;
+  for (int i = 0; i < 30012; ++i) records += "r" + std::to_string(i) + "\tw\n";
+  records += "r30000\tagain\n";
+  writeFile(docs() + "/a.tsv", records);
+  ASSERT_EQ(symlink("/nonexistent-target", (docs() + "/b-gone").c_str()), 0);
+  RunResult run = tarnix(work(), {"--format", "tsv", "--skip-duplicates", "--trace",
+                                  sandbox_.path("trace"), docs(), "none", stopwords(), weights()});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(run.out.rfind("Invalid File Handle. GetLastError reports 2\n", 0), 0) << run.out;
+  const std::string expected[] = {
+      "tarnix: the collection does not fit one document index (30011 documents, 100-byte names): "
+      "30012 documents in 2 shards (--shard-size auto)\n",
+      "tarnix: skipped '" + docs() + "/b-gone': No such file or directory\n",
+      "tarnix: 1 record with a repeated id left out (--skip-duplicates)\n",
+      "tarnix: 30012 documents, ",
+  };
+  size_t at = 0;
+  for (const std::string& line : expected) {
+    EXPECT_EQ(run.err.substr(at, line.size()), line) << run.err;
+    at += line.size();
+  }
+  EXPECT_TRUE(fileExists(sandbox_.path("trace/shards")));
+  EXPECT_FALSE(fileExists(work() + "/temptokens.bin"));
+  EXPECT_FALSE(fileExists(work() + "/temptokens-0.bin"));
 }
 
 }  // namespace
