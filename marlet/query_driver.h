@@ -129,6 +129,21 @@ class QueryDriver {
   // '<file>' have the same run id '<id>'; rename one\n" (the lines and file
   // for the queries of a query file), standard error, status 1.
   void checkRunId(const DocumentFeed::Document& document);
+  // "--stopwords index": the queries lose the stopwords of the index's own
+  // table, and "./hashed.dat" is not read.
+  bool indexStopwords() const;
+  // Queries from a topics or TSV file without "--rank": the run file is not
+  // written, and a warning says so.
+  bool noRunAskedFor() const;
+  // The run file: "--output FILE", else kResultsPath.
+  std::string resultsPath() const;
+  // When "./hashed.dat" and the index's DIR/docs/hashed.dat both exist and
+  // their bytes differ: a warning naming both on standard error, and a
+  // detail line naming "--stopwords". Silent when either cannot be read.
+  void warnOfOtherStopwords() const;
+  // Throws the stopword failure of `document`, if any; one of a missing
+  // "./hashed.dat" gets a second detail line naming "--stopwords index".
+  void throwStopwordFailure(const DocumentFeed::Document& document) const;
   void writeResults();
   // Threads that score the shards of a sharded index: the processors this
   // process may use, at most 16 (each holds one shard).
