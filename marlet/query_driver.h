@@ -11,10 +11,13 @@
 // Files, with T = traceName as given (suffixes appended without a separator):
 //   read:    T/docs/vocabulary, T/docs/docindex, T/docs/model, T/docs/analysis
 //            (when present: how the documents were analysed), thesaurusFile,
-//            ./hashed.dat (stopword removal), every readable file below highPath;
+//            ./hashed.dat (stopword removal; with "--stopwords index"
+//            T/docs/hashed.dat instead, and without it T/docs/hashed.dat is
+//            compared with ./hashed.dat), every readable file below highPath;
 //   written: T/queryvectors/vector.001 (one vector line per non-empty query),
 //            T/queryname.txt (every query path as walked),
-//            ../tovrin/trel-results.txt (empty, or the run lines),
+//            ../tovrin/trel-results.txt or "--output FILE" (empty, or the run
+//            lines; not written for queries of a file without "--rank"),
 //            T/queryvectors/query_matrix_count.txt ("Q T": query files and
 //            vocabulary terms, no newline).
 // The directories are not created. Every output is written to a temporary
