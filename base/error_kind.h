@@ -8,8 +8,9 @@
 namespace toolchain {
 
 enum class ErrorKind {
-  kUnspecified,  // no caller handles it: the message says it all
-  kCapacity,     // beyond one document index: its 30011 slots, its 100-byte names
+  kUnspecified,      // no caller handles it: the message says it all
+  kCapacity,         // beyond one document index: its 30011 slots, its 100-byte names
+  kNoStopwordTable,  // the working folder's hashed stopword table cannot be opened
 };
 
 }  // namespace toolchain
