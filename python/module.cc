@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "python/index_build.h"
 #include "python/index_session.h"
@@ -53,6 +54,8 @@ py::str textOf(const std::string& bytes) {
 PYBIND11_MODULE(_tarlet, module) {
   using namespace toolchain;
   module.doc() = "In-process entry points of the tarlet package (use the tarlet module).";
+  // Messages and detail lines that name their program name this package.
+  setDetailProgramName("tarlet");
 
   static py::exception<FatalError> error(module, "Error", PyExc_RuntimeError);
   py::register_exception_translator([](std::exception_ptr failure) {
