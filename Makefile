@@ -18,9 +18,16 @@ DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev lib
 # plan in a test; the search server's tests talk to it with cpp-httplib's
 # client and load its pages in headless Chromium; gzip and zstd make the
 # compressed fixtures).
-TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel clang-format clang-tidy libbenchmark-dev chromium gzip zstd
+# What `make python` needs besides: pybind11 and the Python headers for the
+# extension module, setuptools, wheel and pip to install the package.
+PYTHON_PACKAGES := pybind11-dev python3-dev python3-setuptools python3-wheel python3-pip
+TEST_PACKAGES := $(DEMO_PACKAGES) $(PYTHON_PACKAGES) libgtest-dev clang libclang-rt-14-dev \
+  libcpp-httplib-dev pkg-config python3 parallel clang-format clang-tidy libbenchmark-dev chromium \
+  gzip zstd python3-pytest python3-pandas
 BUILD_DIR ?= build
+# Where `make python` installs the package: a virtual environment of
+# Debian's python3 that sees its site packages (pandas, pytest).
+PYTHON_ENV ?= .venv
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
@@ -35,7 +42,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # builds.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps demo-deps build programs demo test check lint lint-all tsan fuzz fuzz-short bench clean
+.PHONY: all deps demo-deps python-deps build programs demo python test check lint lint-all tsan fuzz fuzz-short bench clean
 
 all: build
 
@@ -64,9 +71,12 @@ deps:
 demo-deps:
 	$(call install_missing,$(DEMO_PACKAGES))
 
+python-deps:
+	$(call install_missing,$(DEMO_PACKAGES) $(PYTHON_PACKAGES))
+
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-	  -DWARNINGS_AS_ERRORS=$(WERROR)
+	  -DBUILD_PYTHON=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The programs alone, without the test suites (no GoogleTest needed),
@@ -78,6 +88,16 @@ programs: demo-deps
 
 demo: programs
 	bash sample/run_demo.sh $(BUILD_DIR)/bin
+
+# The Python package (python/): its extension module built in BUILD_DIR
+# and the package installed by Debian's pip into the virtual environment
+# PYTHON_ENV (made without a pip of its own; it sees Debian's site
+# packages), so that no system folder is written and no network is needed.
+python: python-deps
+	/usr/bin/python3 -m venv --system-site-packages --without-pip $(PYTHON_ENV)
+	TARLET_CMAKE_BUILD=$(abspath $(BUILD_DIR)) TARLET_JOBS=$(JOBS) /usr/bin/python3 -m pip \
+	  --python $(PYTHON_ENV)/bin/python3 install --no-build-isolation --no-deps --no-index ./python
+	@echo "tarlet installed: $(PYTHON_ENV)/bin/python3 -c 'import tarlet'"
 
 # The whole suite, then again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails the run.
@@ -95,7 +115,7 @@ test: build
 # cover: every folder of C++ code, in `make test` as in `make lint-all`.
 ALL_SOURCE_DIRS := base platform connection-server text-analysis index-text index-model index-binary index-directory tarnix \
   retrieval marlet record-input evaluate collection-splitters search-engine search-web search \
-  stopword test-support bad-input-tests same-output-tests fuzz bench/micro
+  stopword python test-support bad-input-tests same-output-tests fuzz bench/micro
 LINT_DIRS ?= $(ALL_SOURCE_DIRS)
 
 # The edit-test loop: the format and tidy checks, then the plain suite of

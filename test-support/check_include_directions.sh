@@ -31,6 +31,7 @@ declare -A allowed=(
   [search-engine]="base platform text-analysis index-text index-model index-directory record-input retrieval search-engine"
   [search-web]="base platform connection-server text-analysis record-input retrieval search-engine search-web"
   [search]="base platform text-analysis record-input retrieval search-engine search-web search"
+  [python]="base platform text-analysis record-input retrieval tarnix stopword evaluate search-engine python"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"
