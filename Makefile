@@ -114,7 +114,7 @@ test: build
 # The folders whose files the format and tidy checks (test-support/lint.sh)
 # cover: every folder of C++ code, in `make test` as in `make lint-all`.
 ALL_SOURCE_DIRS := base platform connection-server text-analysis index-text index-model index-binary index-directory tarnix \
-  retrieval marlet record-input evaluate collection-splitters search-engine search-web search \
+  retrieval marlet record-input evaluate collection-splitters fusion fuse search-engine search-web search \
   stopword python test-support bad-input-tests same-output-tests fuzz bench/micro
 LINT_DIRS ?= $(ALL_SOURCE_DIRS)
 

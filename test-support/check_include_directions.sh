@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base platform connection-server text-analysis index-text index-model index-binary index-directory record-input retrieval tarnix marlet stopword evaluate collection-splitters search-engine search-web search"
+libraries="base platform connection-server text-analysis index-text index-model index-binary index-directory record-input retrieval tarnix marlet stopword evaluate collection-splitters fusion fuse search-engine search-web search"
 declare -A allowed=(
   [base]="base"
   [platform]="base platform"
@@ -28,6 +28,8 @@ declare -A allowed=(
   [stopword]="base platform text-analysis stopword"
   [evaluate]="base platform evaluate"
   [collection-splitters]="base platform evaluate collection-splitters"
+  [fusion]="base platform fusion"
+  [fuse]="base platform fusion fuse"
   [search-engine]="base platform text-analysis index-text index-model index-directory record-input retrieval search-engine"
   [search-web]="base platform connection-server text-analysis record-input retrieval search-engine search-web"
   [search]="base platform text-analysis record-input retrieval search-engine search-web search"
