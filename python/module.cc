@@ -1,5 +1,5 @@
 // The extension module of the Python package: the in-process entry points
-// of index building, ranking, topics and evaluation, with every FatalError
+// of index building, ranking, topics, evaluation and fusion, with every FatalError
 // raised as the package's Error (a RuntimeError) carrying the message. The
 // Python layer (tarlet/__init__.py) builds the public classes on them. The
 // interpreter lock is released while an index is built or loaded, while
@@ -16,6 +16,7 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "python/fused_run.h"
 #include "python/index_build.h"
 #include "python/index_session.h"
 #include "python/ranking_request.h"
@@ -155,6 +156,15 @@ PYBIND11_MODULE(_tarlet, module) {
         return readJudgements(path);
       },
       py::arg("path"));
+
+  module.def(
+      "fuse_runs",
+      [](const std::vector<std::vector<RunEntry>>& runs, const std::string& method,
+         std::optional<double> rrfK, int64_t depth, const std::optional<std::string>& tag) {
+        const py::gil_scoped_release unlocked;
+        return fusedRunText(runs, method, rrfK, depth, tag);
+      },
+      py::arg("runs"), py::arg("method"), py::arg("rrf_k"), py::arg("depth"), py::arg("tag"));
 
   module.def(
       "evaluate_run",

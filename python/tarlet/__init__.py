@@ -117,6 +117,28 @@ class Run:
                 os.remove(temporary)
             raise
 
+    def _entries(self) -> List[tuple]:
+        # (qid, docno, score) as a program reads them from the run file: the
+        # score from its text.
+        return [(row[0], row[1], float(row[4])) for row in self.rows]
+
+    @classmethod
+    def _parse(cls, text: str, name: str) -> "Run":
+        rows = []
+        for number, line in enumerate(text.splitlines(), start=1):
+            fields = line.split()
+            if not fields:
+                continue
+            try:
+                if len(fields) != 6:
+                    raise ValueError
+                score = float(fields[4])
+                rank = int(fields[3])
+            except ValueError:
+                raise Error(f"Error: {name}:{number}: malformed run line") from None
+            rows.append((fields[0], fields[2], rank, score, fields[4], fields[5]))
+        return cls(rows)
+
     @classmethod
     def read(cls, path: Union[str, os.PathLike]) -> "Run":
         """Reads a TREC run file; lines of six fields, blank lines skipped.
@@ -127,21 +149,8 @@ class Run:
             handle = open(path, encoding="utf-8", errors="surrogateescape", newline="")
         except OSError as failure:
             raise Error(f"Error: cannot open '{path}'\n{failure.strerror}") from None
-        rows = []
         with handle:
-            for number, line in enumerate(handle, start=1):
-                fields = line.split()
-                if not fields:
-                    continue
-                try:
-                    if len(fields) != 6:
-                        raise ValueError
-                    score = float(fields[4])
-                    rank = int(fields[3])
-                except ValueError:
-                    raise Error(f"Error: {path}:{number}: malformed run line") from None
-                rows.append((fields[0], fields[2], rank, score, fields[4], fields[5]))
-        return cls(rows)
+            return cls._parse(handle.read(), path)
 
     def to_pandas(self):
         """The run as a pandas DataFrame: columns qid, docno, rank, score, tag."""
@@ -264,7 +273,7 @@ def evaluate(run: Union[Run, str, os.PathLike],
         run = Run.read(run)
     if isinstance(measures, str):
         measures = [measures]
-    entries = [(row[0], row[1], row[3]) for row in run.rows]
+    entries = run._entries()
     if isinstance(qrels, Mapping):
         judgements = [(qid, docno, int(grade)) for qid, docs in qrels.items()
                       for docno, grade in docs.items()]
@@ -277,6 +286,15 @@ def evaluate(run: Union[Run, str, os.PathLike],
     return evaluation
 
 
-def fuse(runs: Sequence[Run], method: str = "rrf") -> Run:
-    """Not offered by this build: the fusion library is not part of it."""
-    raise NotImplementedError("fuse needs the fusion library, which this build does not have")
+def fuse(runs: Sequence[Union[Run, str, os.PathLike]], method: str = "rrf",
+         rrf_k: Optional[float] = None, depth: int = 1000, tag: Optional[str] = None) -> Run:
+    """The runs fused into one, as ``fuse --method M [--rrf-k K] [--depth N]
+    [--run-tag T]`` fuses their files: "rrf" (reciprocal rank fusion, a
+    document scoring the sum of 1 / (rrf_k + rank), rrf_k 60 unless given),
+    "combsum" (the sum of min-max normalised scores) or "combmnz" (that sum
+    times the number of runs holding the document); the first `depth` of each
+    run's ranking take part and each query keeps its `depth` best. The tag is
+    the method's name unless given. Runs may be Run objects or run files."""
+    loaded = [run if isinstance(run, Run) else Run.read(run) for run in runs]
+    text = _tarlet.fuse_runs([run._entries() for run in loaded], method, rrf_k, depth, tag)
+    return Run._parse(text, "fused run")

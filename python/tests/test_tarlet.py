@@ -194,6 +194,15 @@ def test_errors_carry_the_programs_messages(tarlet_module, sample_index, tmp_pat
         (lambda: tarlet_module.evaluate(tarlet_module.Run(), SAMPLE / "qrels.txt",
                                         measures=["mapp"]),
          "Error: unknown measure 'mapp'"),
+        (lambda: tarlet_module.fuse([], method="borda"),
+         "Error: --method takes rrf, combsum or combmnz, not 'borda'"),
+        (lambda: tarlet_module.fuse([], method="combsum", rrf_k=5),
+         "Error: --rrf-k is for --method rrf"),
+        (lambda: tarlet_module.fuse([], rrf_k=-1), "Error: --rrf-k needs a number of at least 0"),
+        (lambda: tarlet_module.fuse([], depth=0),
+         "Error: --depth needs a whole number from 1 to 1000000000"),
+        (lambda: tarlet_module.fuse([], tag="two words"),
+         "Error: --run-tag takes one word, not 'two words'"),
     ]
     for call, message in cases:
         with pytest.raises(Error) as raised:
@@ -202,6 +211,27 @@ def test_errors_carry_the_programs_messages(tarlet_module, sample_index, tmp_pat
         assert raised.value.status != 0
     with pytest.raises(TypeError):
         sample_index.search("x", k3=1)
+
+
+@pytest.mark.parametrize("method,extra", [("rrf", {}), ("rrf", {"rrf_k": 10}), ("combsum", {}),
+                                          ("combmnz", {"depth": 3, "tag": "mnz"})])
+def test_fuse_is_the_fuse_program(sample_index, tarlet_module, tmp_path, method, extra):
+    topics = tarlet_module.read_topics(SAMPLE / "queries")
+    runs = [sample_index.batch_search(topics, **arguments) for _, arguments in RANKINGS[:3]]
+    paths = []
+    for number, run in enumerate(runs):
+        paths.append(tmp_path / f"{number}.run")
+        run.write(paths[-1])
+    options = ["--method", method]
+    if "rrf_k" in extra:
+        options += ["--rrf-k", extra["rrf_k"]]
+    if "depth" in extra:
+        options += ["--depth", extra["depth"]]
+    if "tag" in extra:
+        options += ["--run-tag", extra["tag"]]
+    expected = run_program("fuse", *options, *paths, cwd=tmp_path)
+    assert tarlet_module.fuse(runs, method=method, **extra).text() == expected
+    assert tarlet_module.fuse(paths, method=method, **extra).text() == expected
 
 
 def test_run_files_round_trip(sample_index, tarlet_module, tmp_path):
