@@ -76,15 +76,15 @@ void buildIndex(const IndexBuildRequest& request) {
       if (!joined.empty()) joined.push_back(',');
       joined += field;
     }
-    words.push_back("--fields");
+    words.emplace_back("--fields");
     words.push_back(joined);
   }
   if (request.jobs.has_value()) {
-    words.push_back("--jobs");
+    words.emplace_back("--jobs");
     words.push_back(std::to_string(*request.jobs));
   }
   words.push_back(absolutePath(request.collection));
-  words.push_back("none");
+  words.emplace_back("none");
   words.push_back(absolutePath(request.stopwords));
   words.push_back(index + "/term-weights.txt");
 

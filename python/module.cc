@@ -61,7 +61,7 @@ PYBIND11_MODULE(_tarlet, module) {
   static py::exception<FatalError> error(module, "Error", PyExc_RuntimeError);
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
-      if (failure) std::rethrow_exception(failure);
+      if (failure) std::rethrow_exception(std::move(failure));
     } catch (const FatalError& fatal) {
       error(errorText(fatal).c_str());
       PyObject* type = nullptr;

@@ -37,7 +37,7 @@ RankingRequest makeRankingRequest(int64_t k, const std::string& score,
   // marlet parses its options.
   std::vector<std::string> words{"python"};
   if (score != "dot") {
-    words.push_back("--score");
+    words.emplace_back("--score");
     words.push_back(score);
   }
   if (feedback.has_value()) {
@@ -46,7 +46,7 @@ RankingRequest makeRankingRequest(int64_t k, const std::string& score,
     if (*feedback != "rm3" && *feedback != "bo1" && *feedback != "default") {
       failOnStderr("Error: --feedback needs rm3, bo1 or default\n", 1);
     }
-    words.push_back("--feedback");
+    words.emplace_back("--feedback");
     words.push_back(*feedback);
   }
   int32_t weightMethod = 1;
