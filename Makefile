@@ -135,16 +135,16 @@ lint-all: build
 # The threaded code built with ThreadSanitizer (clang): the thread utilities
 # tests, the end-to-end runs of tarnix and marlet with several --jobs, those
 # of an index in shards and those of search (snippets on several threads,
-# the threaded server). A
+# the threaded server), and the Python package's batch runs on threads. A
 # race report ends the reporting program with status 66, which fails the
 # comparison with the one-thread run.
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target base_test same_output_test search_test \
-	  query_builder_test retrieval_test platform_test connection_server_test
+	  query_builder_test retrieval_test platform_test connection_server_test python_bindings_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
-	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ConnectionServerTest|ShardedIndexTest|ModelSumsTest)'
+	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ConnectionServerTest|ShardedIndexTest|ModelSumsTest|IndexSessionTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,
