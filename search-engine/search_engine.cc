@@ -176,6 +176,8 @@ QueryRanking SearchEngine::rankShards(const QueryVector& vector, const SearchOpt
   }
   if (count) matches = shardMatches;
   ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+  // A ranking of shards is a single one (no feedback): marlet's tag.
+  ranking.tag = kRunTag;
   return ranking;
 }
 

@@ -87,6 +87,25 @@ def test_sample_batch_is_marlets_bytes_for_every_weighting(sample_index, tarlet_
         assert "q7" in topics and "q7" not in run.queries()
 
 
+def test_an_index_of_shards_ranks_as_marlet(tarlet_module, tmp_path):
+    work = tmp_path / "work"
+    work.mkdir()
+    run_program("tarnix", "--shard-size", 10, "--trace", tmp_path / "index", SAMPLE / "collection",
+                "none", SAMPLE / "stopwords.txt", tmp_path / "weights.txt", cwd=work)
+    index = tarlet_module.Index(tmp_path / "index")
+    topics = tarlet_module.read_topics(SAMPLE / "queries")
+    for options, arguments in RANKINGS[0], RANKINGS[5]:
+        expected = marlet_run(tmp_path / "index", SAMPLE / "queries", SAMPLE / "stopwords.txt",
+                              tmp_path / "marlet", "--rank", 10, *options)
+        for threads in 1, 3:
+            assert index.batch_search(topics, k=10, threads=threads, **arguments).text() == expected
+    for arguments, message in [
+            (dict(feedback="rm3"), "Error: --feedback needs an index of one document index"),
+            (dict(score="lm"), "Error: --score lm needs an index of one document index")]:
+        with pytest.raises(tarlet_module.Error, match=message):
+            index.search("bread", **arguments)
+
+
 def test_threads_give_the_same_run(sample_index, tarlet_module):
     topics = tarlet_module.read_topics(SAMPLE / "queries")
     runs = [sample_index.batch_search(topics, threads=n) for n in (1, 2, 3, 8)]
