@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base concurrency platform connection-server text-analysis index-text index-model index-binary index-directory record-input index-passes index-build ranking retrieval tarnix marlet stopword evaluation-measures evaluate collection-splitters search-engine search-web search"
+libraries="base concurrency platform connection-server text-analysis index-text index-model index-binary index-directory record-input index-passes index-build ranking retrieval tarnix marlet stopword evaluation-measures evaluate collection-splitters fusion fuse search-engine search-web search"
 declare -A allowed=(
   [base]="base"
   [concurrency]="base concurrency"
@@ -36,6 +36,9 @@ declare -A allowed=(
   [search-engine]="base concurrency platform text-analysis index-text index-model index-directory record-input ranking retrieval search-engine"
   [search-web]="base platform connection-server text-analysis record-input ranking retrieval search-engine search-web"
   [search]="base concurrency platform text-analysis record-input ranking retrieval search-engine search-web search"
+  [fusion]="base platform fusion"
+  [fuse]="base platform fusion fuse"
+  [python]="base concurrency platform text-analysis index-text index-model index-binary index-directory record-input index-passes index-build ranking retrieval tarnix stopword evaluation-measures fusion search-engine python"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"
