@@ -135,7 +135,8 @@ else
   : > "$scratch/map.tsv"
 fi
 if [[ -s $scratch/jobs ]]; then
-  for name in $(cut -f1 "$scratch/jobs" | sort -u); do
+  mapfile -t needed < <(cut -f1 "$scratch/jobs" | sort -u)
+  for name in "${needed[@]}"; do
     split_collection "$name"
     index_collection "$name" index
   done
