@@ -47,6 +47,12 @@
 # defaults are the setting the rule picks on all five (the hyper-choice by
 # leave-one-out over the five, the setting tuned on the five).
 #
+# For comparison the script also prints the nested tables of two other ways
+# of choosing among the hyper-choices that hold (RM3 families): the best
+# worst check, and the most conservative hyper-choice whose mean check gain
+# is within one standard error (over the checks) of the best. They do not
+# set the defaults.
+#
 # The grid holds, besides, the selective variant of the default family:
 # `--fb-coverage C` expands only the queries whose feedback documents hold
 # at least the share C of the query's idf (the predictor of
@@ -156,6 +162,7 @@ awk -F'\t' '
   BEGIN {
     n = split("cranfield cisi lisa time adi", names, " ")
     guard = -0.005
+    selection = "mean"
     # The hyper-choices, most conservative first: family, weight floor, guard.
     split("rm3-bm25 rm3 any", family, " ")
     split("0.9 0.8 0.7 0.6 0.5 0.3", floors, " ")
@@ -203,26 +210,45 @@ awk -F'\t' '
   }
   # Leave-one-out of hyper-choice h inside `pool`: sets checkWorst and
   # checkMean, the worst and the mean gain on the collection left out.
-  function checks(h, pool,   j, k, set, g, total, count) {
-    checkWorst = 1e9; total = 0; count = 0
+  function checks(h, pool,   j, k, set, g, total, count, squares) {
+    checkWorst = 1e9; total = 0; count = 0; squares = 0
     for (j = 1; j <= n; ++j) if (names[j] in pool) {
       delete set
       for (k = 1; k <= n; ++k) if (k != j && (names[k] in pool)) set[names[k]] = 1
       g = gain(tune(h, set), names[j])
       if (g < checkWorst) checkWorst = g
-      total += g; ++count
+      total += g; ++count; checkGain[count] = g
     }
     checkMean = total / count
+    for (k = 1; k <= count; ++k) squares += (checkGain[k] - checkMean) ^ 2
+    checkError = sqrt(squares / (count - 1) / count)
+  }
+  # Whether hyper-choice h (its checks just made) is preferred to the one
+  # chosen so far, among those that hold, by the selection `selection`:
+  # "mean" (the rule), "worst" (the best worst check) or "one-se" (the most
+  # conservative within one standard error of the best mean, `top`).
+  function better() {
+    if (selection == "worst") return checkWorst > chosenWorst + 1e-12
+    if (selection == "one-se") return 0
+    return checkMean > chosenMean + 1e-12
   }
   # The hyper-choice chosen on `pool` among those of the first `last`
   # families; sets chosenWorst and chosenMean.
-  function choose(pool, last,   h, best, holds) {
+  function choose(pool, last,   h, best, holds, top, topError) {
+    top = -1e9; topError = 0
+    if (selection == "one-se") {
+      for (h = 1; h <= hypers; ++h) {
+        if (hFamily[h] == "any" && last < 3) continue
+        checks(h, pool)
+        if (checkWorst >= guard - 1e-9 && checkMean > top + 1e-12) { top = checkMean; topError = checkError }
+      }
+    }
     best = 0; holds = 0
     for (h = 1; h <= hypers; ++h) {
       if (hFamily[h] == "any" && last < 3) continue
       checks(h, pool)
-      if (checkWorst >= guard - 1e-9) {
-        if (!holds || checkMean > chosenMean + 1e-12) { best = h; chosenMean = checkMean; chosenWorst = checkWorst }
+      if (checkWorst >= guard - 1e-9 && (selection != "one-se" || checkMean >= top - topError - 1e-12)) {
+        if (!holds || better()) { best = h; chosenMean = checkMean; chosenWorst = checkWorst }
         holds = 1
       } else if (!holds && (best == 0 || checkWorst > chosenWorst + 1e-12)) {
         best = h; chosenMean = checkMean; chosenWorst = checkWorst
@@ -247,8 +273,8 @@ awk -F'\t' '
       if (gain(s, c) < guard - 1e-9) holds = 0
       total += gain(s, c)
     }
-    printf "Held-out mean gain %+.4f. The rule %s on every held-out collection.\n\n", total / n,
-           holds ? "holds (no loss beyond 0.005)" : "does NOT hold"
+    printf "Held-out mean gain %+.4f. %s %s on every held-out collection.\n\n", total / n,
+           selection == "mean" ? "The rule" : "This selection", holds ? "holds (no loss beyond 0.005)" : "does NOT hold"
     return holds
   }
   # The lm (or dfr) setting with the highest mean MAP without `out`; the
@@ -292,6 +318,20 @@ awk -F'\t' '
       }
       printf "mean gain %+.4f (against plain BM25 at k1 1.2, b 0.75: %+.4f)\n", all5 / n, total / n
     }
+    # Two other ways of choosing among the hyper-choices that hold, for
+    # comparison (they do not set the defaults).
+    for (v = 1; v <= 2; ++v) {
+      selection = v == 1 ? "worst" : "one-se"
+      printf "\nFor comparison, the hyper-choice %s, RM3 families:\n",
+             v == 1 ? "with the best worst check" : "most conservative within one standard error of the best mean"
+      nested(2)
+      h = choose(all, 2); s = tune(h, all)
+      printf "On all five: %s; %s\n", describe(h), s
+      total = 0
+      for (j = 1; j <= n; ++j) { printf "%s %+.4f  ", names[j], gain(s, names[j]); total += gain(s, names[j]) }
+      printf "mean %+.4f\n", total / n
+    }
+    selection = "mean"
     for (m = 1; m <= 2; ++m) {
       model = m == 1 ? "lm" : "dfr"
       printf "\n--score %s, leave one collection out (held-out MAP against plain BM25 at its defaults):\n", model
