@@ -16,8 +16,9 @@
 # all of them by default (those absent from the data folder left out).
 # Exits with 77 (CTest's skip) when the data folder or the stop list is
 # absent, when a named collection is not in the data folder, or when none
-# is. With PRINT=1 the figures are printed as table rows and not
-# compared (to write the table of a new collection or model).
+# is. With PRINT=1 the figures are printed as table rows, under the name of
+# each collection, and not compared (to write the table of a new collection
+# or model).
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -81,8 +82,10 @@ for name in "${chosen[@]}"; do
     cat "$scratch/$name.log" >&2
     exit 1
   fi
-  for eval in "$scratch/$name"/*.eval; do
-    run=$(basename "$eval" .eval)
+  # The runs in the order the commands make them.
+  mapfile -t runs < <(grep -o '[^/ ]*\.eval$' "$scratch/$name.sh" | sed 's/\.eval$//')
+  for run in "${runs[@]}"; do
+    eval="$scratch/$name/$run.eval"
     awk -F'\t' -v c="$name" -v r="$run" '
       $2 == "all" { value[$1] = $3 }
       END { printf "%s|%s|%s|%s|%s|%s\n", c, r, value["map"], value["P_10"], value["ndcg_cut_10"],
@@ -96,7 +99,8 @@ if [[ ${#ran[@]} -eq 0 ]]; then
 fi
 
 if [[ ${PRINT:-} == 1 ]]; then
-  awk -F'|' '{ printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6 }' "$scratch/measured"
+  awk -F'|' '$1 != last { printf "%s%s\n", last == "" ? "" : "\n", $1; last = $1 }
+             { printf "| %s | %s | %s | %s | %s |\n", $2, $3, $4, $5, $6 }' "$scratch/measured"
   exit 0
 fi
 
