@@ -5,7 +5,8 @@
 # every fuzz harness). `make check` is the edit-test loop: the format and
 # tidy checks and the plain suite, without the sanitizer builds and the
 # fuzzers. `make bench` builds the micro-benchmarks of bench/micro and runs
-# each briefly.
+# each briefly. `make regressions` runs the regression table of
+# docs/regressions.md on the test collections beside the repository.
 
 # What building the programs needs (search speaks HTTP itself); tarnix reads
 # gzip and Zstandard files through zlib and libzstd and JSON-lines records
@@ -42,7 +43,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # builds.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps demo-deps python-deps build programs demo python test check lint lint-all tsan fuzz fuzz-short bench clean
+.PHONY: all deps demo-deps python-deps build programs demo python test check lint lint-all tsan fuzz fuzz-short bench \
+  regressions clean
 
 all: build
 
@@ -167,6 +169,13 @@ bench: deps
 	  -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target micro_benchmarks
 	$(BENCH_DIR)/bin/micro_benchmarks --benchmark_min_time=$(BENCH_SECONDS)
+
+# The regression table of docs/regressions.md: every collection and model
+# from the raw files in DATA_DIR, each figure compared with the table's to its
+# four decimals (bench/regressions.sh); a difference fails the run.
+DATA_DIR ?= ../shared/data
+regressions: build
+	bash bench/regressions.sh $(BUILD_DIR)/bin $(DATA_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-* demo-run
