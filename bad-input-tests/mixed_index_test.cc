@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -297,36 +298,110 @@ std::optional<std::map<std::string, int>> indexOpens(const PipelineSandbox& sand
   return opens;
 }
 
+// The standard collection as one record file of `format` (tsv, jsonl or
+// trec) in docs/, in place of its files.
+void writeStandardRecords(const PipelineSandbox& sandbox, const std::string& format) {
+  sandbox.writeStandardCollection();
+  std::string records;
+  for (const char* id : {"d1", "d2", "d3"}) {
+    std::string text = sandbox.read(std::string("docs/") + id);
+    fs::remove(sandbox.path(std::string("docs/") + id));
+    text.pop_back();  // the newline
+    if (format == "tsv") {
+      records += std::string(id) + "\t" + text + "\n";
+    } else if (format == "jsonl") {
+      records += std::string("{\"id\": \"") + id + "\", \"contents\": \"" + text + "\"}\n";
+    } else {
+      records += std::string("<DOC>\n<DOCNO>") + id + "</DOCNO>\n" + text + "\n</DOC>\n";
+    }
+  }
+  sandbox.write("docs/collection." + format, records);
+}
+
+// The standard collection with a fourth document whose path is longer than
+// a docindex slot holds (the index then keeps a long-path file).
+void writeStandardCollectionWithALongPath(const PipelineSandbox& sandbox) {
+  sandbox.writeStandardCollection();
+  sandbox.write("docs/" + std::string(120, 'f') + "/" + std::string(60, 'n'),
+                "retrieval of long paths\n");
+}
+
+// How the index of a test is made: its collection and tarnix's options.
+struct IndexKind {
+  const char* name;
+  std::vector<std::string> tarnixOptions;
+  const char* format;  // the collection's record format; "" for files
+  bool longPath = false;
+};
+
+// Writes the collection of `kind` and the standard queries, and builds it.
+void buildKind(const PipelineSandbox& sandbox, const IndexKind& kind) {
+  if (*kind.format != '\0') {
+    writeStandardRecords(sandbox, kind.format);
+  } else if (kind.longPath) {
+    writeStandardCollectionWithALongPath(sandbox);
+  } else {
+    sandbox.writeStandardCollection();
+  }
+  sandbox.writeStandardQueries();
+  build(sandbox, kind.tarnixOptions);
+}
+
 // An index with binary files is opened once per run: each of its files is
 // opened at most once, and the text files the binary files stand in for
 // (the vocabulary, the models) not at all, by search (words, --json) and by
-// marlet --rank, for one document index and for shards.
+// marlet --rank, for one document index and for shards, of files and of
+// records. search, which shows the documents, opens the record format file
+// and every records file exactly once; marlet, which ranks alone, neither.
+// The analysis settings of an index that has them, and the long-path files,
+// are opened once.
 TEST(MixedIndexTest, AnIndexWithBinaryFilesIsOpenedOnceWithoutItsTextFiles) {
   if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "strace is not installed";
-  const std::vector<std::string> kSingle;
-  const std::vector<std::string> kShards = {"--shard-size", "2"};
+  const IndexKind kKinds[] = {
+      {"files", {}, ""},
+      {"files in shards", {"--shard-size", "2"}, ""},
+      {"files with hyphens split", {"--split-hyphens"}, ""},
+      {"tsv records", {"--format", "tsv"}, "tsv"},
+      {"tsv records in shards", {"--format", "tsv", "--shard-size", "2"}, "tsv"},
+      {"jsonl records", {"--format", "jsonl"}, "jsonl"},
+      {"trec records in shards", {"--format", "trec", "--shard-size", "2"}, "trec"},
+      {"files with a long path", {}, "", true},
+      {"files with a long path in shards", {"--shard-size", "2"}, "", true},
+  };
   struct Run {
     const char* program;
     std::vector<std::string> arguments;
   };
   const Run kRuns[] = {
-      {"search", {"../trace", "galaxies"}},
-      {"search", {"--json", "../trace", "retrieval", "galaxies"}},
+      {"search", {"../trace", "retrieval"}},
+      {"search", {"--json", "../trace", "thesaurus", "stemming"}},
       {"marlet", {"--rank", "10", "../queries", "../trace", "../thesaurus.txt", "1", "1"}},
   };
-  for (const std::vector<std::string>& options : {kSingle, kShards}) {
+  for (const IndexKind& kind : kKinds) {
     PipelineSandbox sandbox;
-    sandbox.writeStandardCollection();
-    sandbox.writeStandardQueries();
-    build(sandbox, options);
+    const bool records = *kind.format != '\0';
+    buildKind(sandbox, kind);
+    const bool sharded = fs::exists(sandbox.path("trace/shards"));
+    const bool analysed = fs::exists(sandbox.path("trace/docs/analysis"));
+    const bool hasPostings = fs::exists(sandbox.path("trace/docs/postings"));
+    ASSERT_EQ(records, fs::exists(sandbox.path("trace/docs/recordformat"))) << kind.name;
     for (const Run& run : kRuns) {
-      if (std::string(run.program) == "search" && !fileExists(programPath("search"))) continue;
-      SCOPED_TRACE(std::string(run.program) + (options.empty() ? "" : " on shards"));
+      const bool search = std::string(run.program) == "search";
+      if (search && !fileExists(programPath("search"))) continue;
+      SCOPED_TRACE(std::string(run.program) + " on " + kind.name);
       const std::optional<std::map<std::string, int>> opens =
           indexOpens(sandbox, run.program, run.arguments);
       if (!opens.has_value()) GTEST_SKIP() << "strace cannot trace here";
       EXPECT_EQ(opens->count("../trace/docs/build"), 1u);
-      EXPECT_EQ(opens->count("../trace/docs/postings") + opens->count("../trace/shards"), 1u);
+      // The manifest of shards; DIR/docs/postings where DIR is a document
+      // index itself (one, or the one shard "." of an index whose paths do
+      // not all fit a slot).
+      EXPECT_EQ(opens->count("../trace/shards"), sharded ? 1u : 0u);
+      EXPECT_EQ(opens->count("../trace/docs/postings"), hasPostings ? 1u : 0u);
+      EXPECT_EQ(opens->count("../trace/docs/analysis"), analysed ? 1u : 0u);
+      EXPECT_EQ(opens->count("../trace/docs/recordformat"), records && search ? 1u : 0u);
+      size_t recordsFiles = 0;
+      size_t longPathFiles = 0;
       for (const auto& [path, count] : *opens) {
         SCOPED_TRACE(path);
         if (path.find("/queryvectors/") != std::string::npos ||
@@ -336,7 +411,76 @@ TEST(MixedIndexTest, AnIndexWithBinaryFilesIsOpenedOnceWithoutItsTextFiles) {
         EXPECT_EQ(count, 1);
         EXPECT_FALSE(path.ends_with("/vocabulary"));
         EXPECT_FALSE(path.ends_with("/model"));
+        if (path.ends_with("/records")) ++recordsFiles;
+        if (path.ends_with("/longpaths")) ++longPathFiles;
       }
+      EXPECT_EQ(longPathFiles, kind.longPath ? 1u : 0u);
+      // One records file per document index, read by search alone.
+      EXPECT_EQ(recordsFiles, records && search ? (sharded ? 2u : 1u) : 0u);
+    }
+  }
+}
+
+// The small files the load reads once (the analysis settings, the record
+// format, the records and the long-path files) are checked by the bytes it
+// read: one of the same size but other bytes is refused by the programs
+// that read it, naming it, and marlet, which ranks without the records,
+// ranks as on the unchanged index.
+TEST(MixedIndexTest, AFileReadOnceIsCheckedByTheBytesRead) {
+  struct ChangedCase {
+    IndexKind kind;
+    std::string file;  // below ../trace
+    std::string from;  // bytes of the file replaced by `to`, of the same size
+    std::string to;
+    bool marletRefuses;
+  };
+  const ChangedCase kCases[] = {
+      {{"analysis", {"--split-hyphens"}, ""},
+       "docs/analysis",
+       "split-hyphens\n",
+       "\nsplit-hyphens",
+       true},
+      {{"records", {"--format", "tsv"}, "tsv"}, "docs/records", "collection", "collectioN", false},
+      {{"record format", {"--format", "tsv"}, "tsv"}, "docs/recordformat", "tsv", "TSV", false},
+      {{"long paths", {}, "", true}, "docs/longpaths", "nnnn", "nnnm", true},
+      {{"a shard's long paths", {"--shard-size", "2"}, "", true},
+       "shard-0001/docs/longpaths",
+       "nnnn",
+       "nnnm",
+       true},
+  };
+  for (const ChangedCase& c : kCases) {
+    SCOPED_TRACE(c.kind.name);
+    PipelineSandbox sandbox;
+    buildKind(sandbox, c.kind);
+    const MarletOutcome expected = sandbox.runMarlet({"--rank", "5"});
+    ASSERT_EQ(expected.run.status, 0) << expected.run.err;
+    const std::string file = "trace/" + c.file;
+    std::string bytes = sandbox.read(file);
+    const size_t at = bytes.find(c.from);
+    ASSERT_NE(at, std::string::npos) << bytes;
+    bytes.replace(at, c.from.size(), c.to);
+    sandbox.write(file, bytes);
+
+    const MarletOutcome outcome = sandbox.runMarlet({"--rank", "5"});
+    const bool haveSearch = fileExists(programPath("search"));
+    RunResult search;
+    if (haveSearch) search = sandbox.run("search", {"../trace", "retrieval"});
+    for (const auto& [program, run, refuses] :
+         {std::tuple{"marlet", outcome.run, c.marletRefuses}, {"search", search, true}}) {
+      SCOPED_TRACE(program);
+      if (std::string(program) == "search" && !haveSearch) continue;
+      if (!refuses) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(outcome.results, expected.results);
+        continue;
+      }
+      const std::string start = std::string(program) +
+                                ": the index in '../trace' is incomplete or mixed (" + c.file +
+                                " is not the file build ";
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.substr(0, start.size()), start) << run.err;
     }
   }
 }

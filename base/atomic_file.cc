@@ -164,7 +164,10 @@ int writeFailureStatus(int errorCode) {
 void writeFileOrFail(const std::string& path, std::string_view content) {
   AtomicFile file = AtomicFile::create(path);
   if (!file.write(content) || !file.commit()) {
-    failOnStdout("Error opening file: " + path + "\n", file.failureStatus(), file.errorDetail());
+    failWith({.kind = ErrorKind::kOutputFileFailed,
+              .path = path,
+              .errorNumber = file.errorCode(),
+              .detail = file.errorDetail()});
   }
 }
 

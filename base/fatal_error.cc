@@ -10,12 +10,29 @@ FatalError::FatalError(ConsoleStream stream, std::string message, int status, st
       stream_(stream),
       message_(std::move(message)),
       status_(status),
-      detail_(std::move(detail)),
-      kind_(kind) {}
+      errorStatus_{.kind = kind, .detail = std::move(detail)},
+      worded_(true) {}
+
+FatalError::FatalError(ErrorStatus errorStatus)
+    : std::runtime_error(errorStatus.detail),
+      stream_(ConsoleStream::kStderr),
+      status_(1),
+      errorStatus_(std::move(errorStatus)),
+      worded_(false) {}
 
 FatalError FatalError::withDetail(std::string detail) const {
-  return FatalError(stream_, message_, status_, std::move(detail), kind_);
+  FatalError changed = *this;
+  changed.errorStatus_.detail = std::move(detail);
+  return changed;
 }
+
+FatalError FatalError::withReason(std::string reason) const {
+  FatalError changed = *this;
+  changed.reason_ = std::move(reason);
+  return changed;
+}
+
+void failWith(ErrorStatus errorStatus) { throw FatalError(std::move(errorStatus)); }
 
 void failOnStdout(std::string message, int status, std::string detail) {
   throw FatalError(ConsoleStream::kStdout, std::move(message), status, std::move(detail));
@@ -23,10 +40,6 @@ void failOnStdout(std::string message, int status, std::string detail) {
 
 void failOnStderr(std::string message, int status, std::string detail) {
   throw FatalError(ConsoleStream::kStderr, std::move(message), status, std::move(detail));
-}
-
-void failOnStderr(ErrorKind kind, std::string message, int status) {
-  throw FatalError(ConsoleStream::kStderr, std::move(message), status, "", kind);
 }
 
 }  // namespace toolchain

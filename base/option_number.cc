@@ -13,6 +13,12 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+std::string givenText(const char* value) {
+  return value == nullptr ? ", and none was given" : ", not '" + std::string(value) + "'";
+}
+
+}  // namespace
+
 // "from 0 to 1" or "of at least 0".
 std::string realRangeText(RealRange range) {
   auto format = [](double value) {
@@ -27,12 +33,6 @@ std::string realRangeText(RealRange range) {
 std::string wholeRangeText(WholeRange range) {
   return "from " + std::to_string(range.low) + " to " + std::to_string(range.high);
 }
-
-std::string givenText(const char* value) {
-  return value == nullptr ? ", and none was given" : ", not '" + std::string(value) + "'";
-}
-
-}  // namespace
 
 std::optional<int64_t> readWholeNumber(std::string_view text, WholeRange range) {
   const bool negative = !text.empty() && text.front() == '-';
@@ -85,11 +85,14 @@ int64_t wholeOptionValue(std::string_view option, const char* value, WholeRange 
   const std::optional<int64_t> parsed =
       value == nullptr ? std::nullopt : readWholeNumber(value, range);
   if (!parsed.has_value()) {
-    if (message.empty()) {
-      message =
-          "Error: " + std::string(option) + " needs a whole number " + wholeRangeText(range) + "\n";
-    }
-    failOnStderr(std::move(message), 1, wholeRangeDetail(option, range, value));
+    std::string detail = wholeRangeDetail(option, range, value);
+    if (!message.empty()) failOnStderr(std::move(message), 1, std::move(detail));
+    failWith({.kind = ErrorKind::kWholeOptionRefused,
+              .detail = std::move(detail),
+              .value = value == nullptr ? "" : value,
+              .name = std::string(option),
+              .count = range.low,
+              .limit = range.high});
   }
   return *parsed;
 }
@@ -99,10 +102,14 @@ double realOptionValue(std::string_view option, const char* value, RealRange ran
   const std::optional<double> parsed =
       value == nullptr ? std::nullopt : readRealNumber(value, range);
   if (!parsed.has_value()) {
-    if (message.empty()) {
-      message = "Error: " + std::string(option) + " needs a number " + realRangeText(range) + "\n";
-    }
-    failOnStderr(std::move(message), 1, realRangeDetail(option, range, value));
+    std::string detail = realRangeDetail(option, range, value);
+    if (!message.empty()) failOnStderr(std::move(message), 1, std::move(detail));
+    failWith({.kind = ErrorKind::kRealOptionRefused,
+              .detail = std::move(detail),
+              .value = value == nullptr ? "" : value,
+              .name = std::string(option),
+              .low = range.low,
+              .high = range.high});
   }
   return *parsed;
 }

@@ -35,6 +35,11 @@ std::optional<int64_t> readWholeNumber(std::string_view text, WholeRange range);
 // `text` read as a real number in `range`; nothing when it is not one.
 std::optional<double> readRealNumber(std::string_view text, RealRange range);
 
+// The range in words: "from 1 to 1000000"; for a real range "from 0 to 1",
+// or "of at least 0" without an upper bound.
+std::string wholeRangeText(WholeRange range);
+std::string realRangeText(RealRange range);
+
 // What the refusal of `option` says: "--rank takes a whole number from 1 to
 // 1000000, not 'x'" (or ", and none was given" when `value` is null).
 std::string wholeRangeDetail(std::string_view option, WholeRange range, const char* value);
@@ -43,15 +48,16 @@ std::string realRangeDetail(std::string_view option, RealRange range, const char
 // The value of the option `option` from the word `value` after it (null when
 // the command line ends at the option). A value that is not a whole number
 // in `range` is a usage error (FatalError, standard error, status 1) whose
-// message is `message` (an option's own fixed text, newline included) or,
-// when that is empty, "Error: <option> needs a whole number from <low> to
-// <high>\n"; its detail line is wholeRangeDetail().
+// message is `message` (the calling command line's own fixed text, newline
+// included) or, when that is empty, the status ErrorKind::kWholeOptionRefused
+// ("Error: <option> needs a whole number from <low> to <high>\n" as the
+// programs word it); its detail line is wholeRangeDetail().
 int64_t wholeOptionValue(std::string_view option, const char* value, WholeRange range,
                          std::string message = "");
 
-// As wholeOptionValue, for a real number: the default message is "Error:
-// <option> needs a number from <low> to <high>\n" (or "of at least <low>"
-// without an upper bound).
+// As wholeOptionValue, for a real number: the default is the status
+// ErrorKind::kRealOptionRefused ("Error: <option> needs a number from <low>
+// to <high>\n", or "of at least <low>" without an upper bound).
 double realOptionValue(std::string_view option, const char* value, RealRange range,
                        std::string message = "");
 

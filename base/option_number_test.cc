@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/fatal_error.h"
+#include "test-support/fatal_capture.h"
 
 namespace toolchain {
 
@@ -120,7 +121,7 @@ TEST(OptionNumberTest, RefusalsNameTheOptionAndItsRange) {
       refusal.read();
       ADD_FAILURE() << "not refused: " << refusal.message;
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), refusal.message);
+      EXPECT_EQ(wordedMessage(error), refusal.message);
       EXPECT_EQ(error.detail(), refusal.detail);
       EXPECT_EQ(error.stream(), ConsoleStream::kStderr);
       EXPECT_EQ(error.status(), 1);

@@ -8,13 +8,15 @@
 
 namespace toolchain {
 
-int runProgramMain(std::string_view programName, const std::function<int()>& body) {
+int runProgramMain(std::string_view programName, const std::function<int()>& body,
+                   const StatusWording& wording) {
   setDetailProgramName(programName);
   try {
     int status = body();
     std::fflush(stdout);
     return status;
-  } catch (const FatalError& error) {
+  } catch (const FatalError& thrown) {
+    const FatalError error = thrown.worded() ? thrown : wording(thrown.errorStatus());
     std::fflush(stdout);
     std::FILE* stream = error.stream() == ConsoleStream::kStdout ? stdout : stderr;
     std::fwrite(error.message().data(), 1, error.message().size(), stream);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "base/file.h"
 #include "base/number_format.h"
@@ -17,6 +18,13 @@ void appendRecord(std::string& out, const std::vector<int64_t>& numbers, std::st
   out.push_back(' ');
   out.append(text);
   out.push_back('\n');
+}
+
+RecordReader RecordReader::ofBytes(std::string bytes) {
+  RecordReader reader;
+  reader.bytes_ = std::move(bytes);
+  reader.open_ = true;
+  return reader;
 }
 
 RecordReader::RecordReader(const std::string& path) {

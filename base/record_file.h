@@ -23,6 +23,9 @@ class RecordReader {
  public:
   // Reads the file at `path`; isOpen() is false when it cannot be read.
   explicit RecordReader(const std::string& path);
+  // Reads the records of `bytes`, a whole file's content that the caller
+  // has read already (isOpen() is true).
+  static RecordReader ofBytes(std::string bytes);
 
   bool isOpen() const { return open_; }
 
@@ -35,6 +38,7 @@ class RecordReader {
   bool malformed() const { return malformed_; }
 
  private:
+  RecordReader() = default;
   bool readNumber(int64_t& value);
 
   std::string bytes_;

@@ -2,13 +2,13 @@
 // into one file per document, one file per query and a TREC qrels file below
 // OUTDIR, and with --format trec or jsonl also into one record file of the
 // documents.
-#include "base/program_main.h"
 #include "collection-splitters/cranfield_collection.h"
 #include "collection-splitters/splitter_command_line.h"
+#include "error-messages/error_messages.h"
 
 int main(int argc, char** argv) {
   using namespace toolchain;
-  return runProgramMain("cranfield_split", [&] {
+  return runWordedProgram("cranfield_split", [&] {
     const SplitterCommandLine commandLine =
         parseSplitterCommandLine(argc, argv, "cranfield_split", "CRANDIR");
     // Everything is read and checked before anything is written.

@@ -35,7 +35,7 @@ std::string listMarkers(const std::vector<std::string_view>& markers) {
 }  // namespace
 
 void failAtLine(const std::string& path, long line, const std::string& what) {
-  failOnStderr("Error: " + path + ":" + std::to_string(line) + ": " + what + "\n", 1);
+  failWith({.kind = ErrorKind::kMalformedSplitLine, .path = path, .line = line, .value = what});
 }
 
 bool readWholeInt(std::string_view field, int& value) {
@@ -57,7 +57,9 @@ std::vector<TaggedRecord> readTaggedRecords(const std::string& path,
   // kOther: a field that is not kept.
   enum class Field { kNone, kTitle, kOther, kText };
   File file = File::openForReading(path);
-  if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
+  if (!file.isOpen()) {
+    failWith({.kind = ErrorKind::kTextFileUnopened, .path = path, .errorNumber = errno});
+  }
   LineReader reader(file.get());
   std::vector<TaggedRecord> records;
   Field field = Field::kNone;

@@ -14,12 +14,14 @@ namespace {
 void writeOutput(const std::string& path, std::string_view content) {
   std::string detail;
   if (!writeFileAtomically(path, content, detail)) {
-    failOnStderr("Error: cannot write '" + path + "'\n", 1, std::move(detail));
+    failWith({.kind = ErrorKind::kSplitOutputUnwritten, .path = path, .detail = std::move(detail)});
   }
 }
 
 void makeDirectory(const std::string& path) {
-  if (!makeDirectories(path)) failOnStderr("Error: cannot create directory '" + path + "'\n", 1);
+  if (!makeDirectories(path)) {
+    failWith({.kind = ErrorKind::kSplitFolderNotCreated, .path = path, .errorNumber = errno});
+  }
 }
 
 // The length of the UTF-8 sequence that starts `text` at `at`, 0 when the

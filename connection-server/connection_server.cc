@@ -315,8 +315,14 @@ void ConnectionServer::Loop::work() {
     try {
       reply = server.protocol_.answer(job.second);
     } catch (...) {
-      // No answer can be made: the connection is closed without one.
-      reply = Reply{"", true};
+      // No answer of its own can be made: the prepared failure answer is
+      // sent, and the connection closed after it. Only when even its copy
+      // cannot be made is the connection closed without one.
+      try {
+        reply = Reply{server.protocol_.failureAnswer, true};
+      } catch (...) {
+        reply = Reply{"", true};
+      }
     }
     {
       std::lock_guard<std::mutex> lock(mutex);

@@ -68,6 +68,10 @@ class ConnectionServer {
     std::function<Reply(std::string_view request)> answer;
     // Sent to a client whose request did not come whole in time.
     std::string timeoutAnswer;
+    // Sent, and the connection closed, when `answer` throws: the client
+    // learns that the server failed instead of seeing its connection close
+    // without a word.
+    std::string failureAnswer;
     // Sent to a newcomer when the server is full of connections being
     // answered, and to a part-sent request that is shed for a newcomer.
     std::string busyAnswer;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -82,8 +83,11 @@ class RunningServer {
         changed_.notify_all();
         changed_.wait(lock, [this] { return released_; });
       }
+      if (request == "throw\n") throw std::runtime_error("no answer");
+      if (request == "throw int\n") throw 7;
       return ConnectionServer::Reply{"ok:" + std::string(request), false};
     };
+    protocol.failureAnswer = "failed\n";
     protocol.timeoutAnswer = "late\n";
     protocol.busyAnswer = "busy\n";
     return protocol;
@@ -164,6 +168,21 @@ ConnectionServer::Limits patientLimits() {
   limits.requestSeconds = 120;
   limits.writeSeconds = 120;
   return limits;
+}
+
+// An answer that throws, whatever it throws, is the failure answer, and the
+// connection closes after it; the server goes on answering.
+TEST(ConnectionServerTest, AnAnswerThatThrowsSendsTheFailureAnswerAndCloses) {
+  RunningServer server(patientLimits());
+  for (const char* request : {"throw\n", "throw int\n"}) {
+    Client failing(server.port());
+    failing.send(request);
+    EXPECT_EQ(failing.readLine(20), "failed\n") << request;
+    EXPECT_TRUE(failing.closesWithin(20)) << request;
+  }
+  Client next(server.port());
+  next.send("search\n");
+  EXPECT_EQ(next.readLine(20), "ok:search\n");
 }
 
 TEST(ConnectionServerTest, ManySlowConnectionsFromOneAddressLeaveRoomForANormalRequest) {

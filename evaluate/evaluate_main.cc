@@ -15,7 +15,7 @@
 #include "base/fatal_error.h"
 #include "base/option_number.h"
 #include "base/program_help.h"
-#include "base/program_main.h"
+#include "error-messages/error_messages.h"
 #include "evaluation-measures/comparison_settings.h"
 #include "evaluation-measures/evaluation_report.h"
 #include "evaluation-measures/evaluation_settings.h"
@@ -292,5 +292,5 @@ int evaluateMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace toolchain;
-  return runProgramMain("evaluate", [&] { return evaluateMain(argc, argv); });
+  return runWordedProgram("evaluate", [&] { return evaluateMain(argc, argv); });
 }

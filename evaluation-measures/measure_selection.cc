@@ -56,7 +56,7 @@ const FamilyEntry* findFamily(std::string_view name) {
 }
 
 [[noreturn]] void failUnknown(std::string_view argument) {
-  failOnStderr("Error: unknown measure '" + std::string(argument) + "'\n", 1);
+  failWith({.kind = ErrorKind::kUnknownMeasure, .value = std::string(argument)});
 }
 
 // The cutoffs of "5,10,20": whole numbers from 1 to kLargestCutoff.
@@ -68,9 +68,10 @@ std::vector<int> parseCutoffs(std::string_view list, std::string_view argument) 
     const std::string_view item = list.substr(start, comma - start);
     const std::optional<int64_t> value = readWholeNumber(item, {1, kLargestCutoff});
     if (!value) {
-      failOnStderr("Error: measure '" + std::string(argument) + "' needs whole cutoffs from 1\n", 1,
-                   "cutoffs are whole numbers from 1 to " + std::to_string(kLargestCutoff) +
-                       ", not '" + std::string(item) + "'");
+      failWith({.kind = ErrorKind::kBadMeasureCutoffs,
+                .detail = "cutoffs are whole numbers from 1 to " + std::to_string(kLargestCutoff) +
+                          ", not '" + std::string(item) + "'",
+                .value = std::string(argument)});
     }
     cutoffs.push_back(static_cast<int>(*value));
     if (comma == list.size()) break;

@@ -62,7 +62,9 @@ void readFieldLines(const std::string& path, const FieldLineHandler& handle) {
   File file;
   if (path != "-") {
     file = File::openForReading(path);
-    if (!file.isOpen()) failOnStderr("Error: cannot open '" + path + "'\n", 1);
+    if (!file.isOpen()) {
+      failWith({.kind = ErrorKind::kTextFileUnopened, .path = path, .errorNumber = errno});
+    }
   }
   LineReader reader(path == "-" ? stdin : file.get());
   std::string_view line;
@@ -74,9 +76,10 @@ void readFieldLines(const std::string& path, const FieldLineHandler& handle) {
 }
 
 void failMalformedLine(const std::string& path, long lineNumber, std::string_view kind) {
-  failOnStderr("Error: " + path + ":" + std::to_string(lineNumber) + ": malformed " +
-                   std::string(kind) + " line\n",
-               1);
+  failWith({.kind = ErrorKind::kMalformedTextLine,
+            .path = path,
+            .line = lineNumber,
+            .name = std::string(kind)});
 }
 
 }  // namespace toolchain

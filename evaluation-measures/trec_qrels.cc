@@ -16,7 +16,7 @@ TrecQrels TrecQrels::load(const std::string& path) {
     }
     qrels.add(fields[0], fields[2], parseLeadingInt(fields[3]), lineNumber);
   });
-  if (qrels.queries_.empty()) failOnStderr("", 1, "'" + path + "' holds no qrels lines");
+  if (qrels.queries_.empty()) failWith({.kind = ErrorKind::kNoQrelsLines, .path = path});
   return qrels;
 }
 

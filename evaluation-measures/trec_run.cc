@@ -16,7 +16,7 @@ TrecRun TrecRun::load(const std::string& path) {
     if (run.queries_.empty()) run.setTag(fields[5]);
     run.add(fields[0], fields[2], parseLeadingReal(fields[4]), lineNumber);
   });
-  if (run.queries_.empty()) failOnStderr("", 1, "'" + path + "' holds no run lines");
+  if (run.queries_.empty()) failWith({.kind = ErrorKind::kNoRunLines, .path = path});
   return run;
 }
 

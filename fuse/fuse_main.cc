@@ -11,8 +11,8 @@
 #include "base/fatal_error.h"
 #include "base/option_number.h"
 #include "base/program_help.h"
-#include "base/program_main.h"
 #include "base/white_space.h"
+#include "error-messages/error_messages.h"
 #include "fusion/fusion_error.h"
 #include "fusion/fusion_method.h"
 #include "fusion/fusion_run.h"
@@ -168,5 +168,5 @@ int fuseMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace toolchain;
-  return runProgramMain("fuse", [&] { return fuseMain(argc, argv); });
+  return runWordedProgram("fuse", [&] { return fuseMain(argc, argv); });
 }

@@ -22,10 +22,8 @@ namespace toolchain {
 namespace {
 
 bool isRefusal(const FatalError& error) {
-  const std::string& message = error.message();
-  return error.stream() == ConsoleStream::kStderr && error.status() == 1 &&
-         message.find(" is incomplete or mixed (") != std::string::npos &&
-         message.ends_with("); run tarnix again\n");
+  return error.kind() == ErrorKind::kIndexIncomplete && !error.errorStatus().path.empty() &&
+         !error.errorStatus().value.empty();
 }
 
 }  // namespace

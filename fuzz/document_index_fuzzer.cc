@@ -71,9 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzzCheck(!overlong, "a path of 101 bytes is refused by the writer");
     fuzzCheck(readFile(writtenPath) == expected, "the written image is the loaded slots");
   } catch (const FatalError& error) {
-    fuzzCheck(
-        overlong && error.message().rfind("Error: document path longer than 100 bytes", 0) == 0,
-        "the writer fails only for a path of 101 bytes");
+    fuzzCheck(overlong && error.kind() == ErrorKind::kDocumentPathTooLong,
+              "the writer fails only for a path of 101 bytes");
   }
 
   for (const std::string& path : paths) {

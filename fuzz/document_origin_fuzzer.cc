@@ -58,8 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     listed = listing(DocumentOriginTable::read(path));
   } catch (const FatalError& error) {
-    fuzzCheck(error.stream() == ConsoleStream::kStderr && error.status() == 1 &&
-                  error.message() == "Error: bad document origin file '" + path + "'\n",
+    fuzzCheck(error.kind() == ErrorKind::kBadDocumentOriginFile && error.errorStatus().path == path,
               "the only failure is the refusal of a bad origin file");
     return 0;
   }

@@ -23,10 +23,9 @@ namespace toolchain {
 namespace {
 
 bool knownFailure(const FatalError& error) {
-  const std::string& message = error.message();
-  return message.starts_with("Error: malformed record in '") ||
-         message.starts_with("Error: malformed topic in '") ||
-         message.starts_with("Error: cannot read '") || message.starts_with("Error: query id '");
+  const ErrorKind kind = error.kind();
+  return kind == ErrorKind::kMalformedRecord || kind == ErrorKind::kMalformedTopic ||
+         kind == ErrorKind::kCompressedInputUnread || kind == ErrorKind::kDuplicateQueryId;
 }
 
 }  // namespace

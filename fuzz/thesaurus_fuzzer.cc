@@ -9,12 +9,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_input_file.h"
+#include "index-binary/lexicon_file.h"
+#include "index-binary/lexicon_image.h"
+#include "index-binary/vocabulary_view.h"
 #include "index-model/term_trie.h"
 #include "index-model/vocabulary_file.h"
 #include "retrieval/synonym_entry.h"
@@ -39,14 +43,16 @@ constexpr char kVocabulary[] =
     "negative -7 1 0 1 0 0 1 0\n"
     "huge 2147483647 1 0 1 0 0 1 0\n";
 
-const TermTrie& vocabulary() {
-  static const TermTrie* trie = [] {
+// The vocabulary as the query programs read it: a lexicon made from the
+// text file.
+VocabularyView vocabulary() {
+  static const std::unique_ptr<LexiconFile> lexicon = [] {
     static FuzzInputFile file("vocabulary");
-    auto* loaded = new TermTrie;
-    VocabularyFile::read(file.write(kVocabulary), *loaded);
-    return loaded;
+    TermTrie loaded;
+    VocabularyFile::read(file.write(kVocabulary), loaded);
+    return LexiconFile::fromImage(buildLexiconImage(loaded, LexiconSource{}), "vocabulary");
   }();
-  return *trie;
+  return VocabularyView(*lexicon);
 }
 
 // The in-table numbers of the vocabulary: the only slots that can fill.

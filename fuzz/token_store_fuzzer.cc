@@ -66,8 +66,7 @@ void decodeAsPassTwo(const std::string& record, DocumentTokens& tokens) {
 }
 
 bool isReadFailure(const FatalError& error, const std::string& path) {
-  return error.stream() == ConsoleStream::kStderr && error.status() == 1 &&
-         error.message() == "Error reading scratch file " + path + "\n";
+  return error.kind() == ErrorKind::kScratchFileUnread && error.errorStatus().path == path;
 }
 
 }  // namespace

@@ -51,8 +51,11 @@ std::span<const std::byte> CheckedFile::bytes() const {
 }
 
 void CheckedFile::fail(const Kind& kind, const std::string& what) const {
-  failOnStderr("Error: damaged " + std::string(kind.name) + " file " + path_ + ": " + what + "\n",
-               1, kind.rewriteHint);
+  failWith({.kind = ErrorKind::kDamagedBinaryFile,
+            .path = path_,
+            .detail = kind.rewriteHint,
+            .value = what,
+            .name = kind.name});
 }
 
 void CheckedFile::checkHeader(const Kind& kind) const {
@@ -69,11 +72,13 @@ void CheckedFile::checkHeader(const Kind& kind) const {
   }
   const auto major = readAt<uint16_t>(file, kMajorOffset);
   if (major != kind.majorVersion) {
-    failOnStderr("Error: " + std::string(kind.name) + " file " + path_ + " has format version " +
-                     std::to_string(major) + "." +
-                     std::to_string(readAt<uint16_t>(file, kMinorOffset)) +
-                     "; this program reads version " + std::to_string(kind.majorVersion) + "\n",
-                 1, kind.rewriteHint);
+    failWith({.kind = ErrorKind::kBinaryFormatVersion,
+              .path = path_,
+              .detail = kind.rewriteHint,
+              .value = std::to_string(major) + "." +
+                       std::to_string(readAt<uint16_t>(file, kMinorOffset)),
+              .name = kind.name,
+              .count = kind.majorVersion});
   }
   const auto sectionCount = readAt<uint32_t>(file, kSectionCountOffset);
   if (sectionCount < kind.sectionCount ||
@@ -99,10 +104,12 @@ uint64_t CheckedFile::buildIdentity() const {
 void CheckedFile::checkBuildIdentity(const Kind& kind, uint64_t expected) const {
   const uint64_t found = buildIdentity();
   if (found == expected) return;
-  failOnStderr("Error: " + std::string(kind.name) + " file " + path_ +
-                   " belongs to another build of the index (build " + hexOf(found) +
-                   "; the index is build " + hexOf(expected) + ")\n",
-               1, kind.rewriteHint);
+  failWith({.kind = ErrorKind::kBinaryFromOtherBuild,
+            .path = path_,
+            .detail = kind.rewriteHint,
+            .value = hexOf(found),
+            .name = kind.name,
+            .other = hexOf(expected)});
 }
 
 bool CheckedFile::stampBuildIdentity(std::string& image, uint64_t identity) {

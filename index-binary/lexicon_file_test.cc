@@ -17,6 +17,7 @@
 #include "index-model/term_trie.h"
 #include "index-model/vocabulary_file.h"
 #include "index-text/byte_checksum.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -99,14 +100,16 @@ void expectSameRecord(const TermRecord* expected, const TermRecord* got, const s
       << what;
 }
 
-// Descends `key` a piece at a time: a byte, then the rest.
-const TermRecord* descendInPieces(const VocabularyView& view, const std::string& key) {
-  VocabularyView::Position position = view.rootPosition();
+// Descends `key` a piece at a time: a byte, then the rest (through a view
+// or a trie, which have the same incremental lookup).
+template <typename Vocabulary>
+const TermRecord* descendInPieces(const Vocabulary& vocabulary, const std::string& key) {
+  auto position = vocabulary.rootPosition();
   if (!key.empty()) {
-    position = view.descend(position, key.substr(0, 1));
-    position = view.descend(position, key.substr(1));
+    position = vocabulary.descend(position, key.substr(0, 1));
+    position = vocabulary.descend(position, key.substr(1));
   }
-  return view.recordAt(position);
+  return vocabulary.recordAt(position);
 }
 
 TEST(LexiconFileTest, AnswersEveryLookupAsTheReadVocabularyDoes) {
@@ -120,7 +123,7 @@ TEST(LexiconFileTest, AnswersEveryLookupAsTheReadVocabularyDoes) {
     const std::unique_ptr<LexiconFile> lexicon = openIndexLexicon(dir.path(), 0, whyNot);
     ASSERT_NE(lexicon, nullptr) << c.name << ": " << whyNot;
     EXPECT_EQ(lexicon->header().skippedLines, skipped) << c.name;
-    const VocabularyView expected(trie);
+    const TermTrie& expected = trie;
     const VocabularyView got(*lexicon);
     EXPECT_EQ(got.recordCount(), expected.recordCount()) << c.name;
     int hits = 0;
@@ -130,7 +133,7 @@ TEST(LexiconFileTest, AnswersEveryLookupAsTheReadVocabularyDoes) {
       expectSameRecord(expected.findTerm(probe), got.findTerm(probe), what);
       expectSameRecord(descendInPieces(expected, probe), descendInPieces(got, probe),
                        what + " in pieces");
-      EXPECT_EQ(expected.descend(expected.rootPosition(), probe).valid(),
+      EXPECT_EQ(expected.descend(expected.rootPosition(), probe) != TermTrie::kNoPosition,
                 got.descend(got.rootPosition(), probe).valid())
           << what;
     }
@@ -196,7 +199,7 @@ std::string failureOf(const std::function<void()>& action) {
   } catch (const FatalError& error) {
     EXPECT_EQ(error.status(), 1);
     EXPECT_EQ(error.stream(), ConsoleStream::kStderr);
-    return error.message();
+    return wordedMessage(error);
   }
   return "";
 }

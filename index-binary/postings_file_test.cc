@@ -12,6 +12,7 @@
 #include "index-binary/postings_image.h"
 #include "index-binary/postings_layout.h"
 #include "index-model/doc_term_matrix.h"
+#include "test-support/fatal_capture.h"
 
 namespace toolchain {
 
@@ -48,7 +49,7 @@ std::string failureOf(const std::function<void()>& action) {
   } catch (const FatalError& error) {
     EXPECT_EQ(error.status(), 1);
     EXPECT_EQ(error.stream(), ConsoleStream::kStderr);
-    return error.message();
+    return wordedMessage(error);
   }
   return "";
 }

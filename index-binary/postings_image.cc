@@ -4,6 +4,7 @@
 #include <streamvbytedelta.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <span>
@@ -100,38 +101,73 @@ void appendChunk(std::string& out, std::span<const Posting> postings,
   entry.chunkChecksum = checksumOf(out, start, entry.chunkBytes);
 }
 
-// The first walk over the rows: each row's length (its summed counts) and
-// entry count, the summary's totals, and the least and greatest term
-// number met.
-void measureRows(const DocTermMatrix& model, Summary& summary, std::vector<int64_t>& lengths,
-                 std::vector<uint32_t>& entries, int32_t& lowId, int32_t& highId) {
+// The most runs of rows the rows are walked in at the same time: in the
+// gather each holds a place per term.
+constexpr int kMaxGatherRuns = 8;
+
+// The first row of run `run` of `of` runs over `rows` rows.
+int32_t runBegin(int32_t rows, size_t run, size_t of) {
+  return static_cast<int32_t>(static_cast<int64_t>(rows) * static_cast<int64_t>(run) /
+                              static_cast<int64_t>(of));
+}
+
+// The first walk over the rows, in `runs` runs of rows at a time, one per
+// thread: each row's length (its summed counts) and entry count, the
+// summary's totals, and the least and greatest term number met. What the
+// runs add up is added in row order afterwards, so the sums are the same for
+// any number of runs.
+void measureRows(const DocTermMatrix& model, size_t runs, Summary& summary,
+                 std::vector<int64_t>& lengths, std::vector<uint32_t>& entries, int32_t& lowId,
+                 int32_t& highId) {
+  const int32_t rows = summary.rowCount;
+  struct RunMeasures {
+    int32_t lowId = std::numeric_limits<int32_t>::max();
+    int32_t highId = std::numeric_limits<int32_t>::min();
+    int64_t postings = 0;
+  };
+  std::vector<RunMeasures> measures(runs);
+  std::vector<uint8_t> nonEmpty(static_cast<size_t>(rows), 0);
+  parallelFor(static_cast<int>(runs), runs, [&](size_t run) {
+    RunMeasures& measure = measures[run];
+    for (int32_t r = runBegin(rows, run, runs); r < runBegin(rows, run + 1, runs); ++r) {
+      const SparseVector& row = model.row(r);
+      if (row.empty()) continue;
+      int64_t length = 0;
+      row.visitEntries([&](const VectorEntry& entry) {
+        length += entry.count;
+        measure.lowId = std::min(measure.lowId, entry.termId);
+        measure.highId = std::max(measure.highId, entry.termId);
+        ++measure.postings;
+      });
+      lengths[static_cast<size_t>(r)] = length;
+      entries[static_cast<size_t>(r)] = static_cast<uint32_t>(row.size());
+      nonEmpty[static_cast<size_t>(r)] = 1;
+    }
+  });
   lowId = std::numeric_limits<int32_t>::max();
   highId = std::numeric_limits<int32_t>::min();
-  for (int32_t r = 0; r < summary.rowCount; ++r) {
-    const SparseVector& row = model.row(r);
-    if (row.empty()) continue;
-    int64_t length = 0;
-    row.visitEntries([&](const VectorEntry& entry) {
-      length += entry.count;
-      lowId = std::min(lowId, entry.termId);
-      highId = std::max(highId, entry.termId);
-      ++summary.postingCount;
-    });
-    lengths[static_cast<size_t>(r)] = length;
-    entries[static_cast<size_t>(r)] = static_cast<uint32_t>(row.size());
-    summary.lengthSum += static_cast<double>(length);
+  for (const RunMeasures& measure : measures) {
+    lowId = std::min(lowId, measure.lowId);
+    highId = std::max(highId, measure.highId);
+    summary.postingCount += measure.postings;
+  }
+  for (int32_t r = 0; r < rows; ++r) {
+    if (nonEmpty[static_cast<size_t>(r)] == 0) continue;
+    summary.lengthSum += static_cast<double>(lengths[static_cast<size_t>(r)]);
     ++summary.nonEmptyRows;
   }
 }
 
 // Every term's postings in one array `all`, term after term in ascending
-// term order; rows are walked in ascending order, so each term's list comes
-// out sorted by row. Counts each term's postings, then puts every posting at
-// its place; with `owned` each row is emptied once its postings are in place.
+// term order. Counts each term's postings, then puts every posting at its
+// place; with `owned` each row is emptied once its postings are in place.
+// With dense term numbers the rows are counted and gathered in `runs` runs
+// of rows, one per thread: each run's postings of a term come after those of
+// the runs before it, so every list is in row order for any number of runs.
 // Returns where each term's list lies in `all`.
 std::vector<TermList> sortPostingsByTerm(const DocTermMatrix& model, DocTermMatrix* owned,
-                                         int32_t rows, size_t postingTotal, int32_t lowId,
-                                         int32_t highId, std::vector<Posting>& all) {
+                                         int32_t rows, size_t runs, size_t postingTotal,
+                                         int32_t lowId, int32_t highId, std::vector<Posting>& all) {
   // A term's slot: its number's offset from the least number when the
   // numbers are dense (as the vocabulary gives them), else its rank among
   // the distinct numbers.
@@ -153,10 +189,21 @@ std::vector<TermList> sortPostingsByTerm(const DocTermMatrix& model, DocTermMatr
                            ? 0
                            : (dense ? static_cast<size_t>(static_cast<int64_t>(highId) - lowId + 1)
                                     : sparseSlots.size());
+  const size_t ranges = dense ? runs : 1;
+  auto rangeBegin = [&](size_t range) { return runBegin(rows, range, ranges); };
+  // Each run's postings per slot, then each run's first place per slot.
+  std::vector<std::vector<size_t>> runCursor(ranges, std::vector<size_t>(slots, 0));
+  parallelFor(static_cast<int>(ranges), ranges, [&](size_t range) {
+    std::vector<size_t>& counts = runCursor[range];
+    for (int32_t r = rangeBegin(range); r < rangeBegin(range + 1); ++r) {
+      model.row(r).visitEntries([&](const VectorEntry& entry) { ++counts[slotOf(entry.termId)]; });
+    }
+  });
   std::vector<size_t> starts(slots + 1, 0);
-  for (int32_t r = 0; r < rows; ++r) {
-    model.row(r).visitEntries(
-        [&](const VectorEntry& entry) { ++starts[slotOf(entry.termId) + 1]; });
+  for (size_t slot = 0; slot < slots; ++slot) {
+    size_t total = 0;
+    for (size_t range = 0; range < ranges; ++range) total += runCursor[range][slot];
+    starts[slot + 1] = total;
   }
   std::vector<TermList> lists;
   for (size_t slot = 0; slot < slots; ++slot) {
@@ -169,14 +216,24 @@ std::vector<TermList> sortPostingsByTerm(const DocTermMatrix& model, DocTermMatr
   if (!dense) {
     for (const auto& [termId, slot] : sparseSlots) lists[slot].termId = termId;
   }
-  all.assign(postingTotal, Posting{});
-  std::vector<size_t> cursor(starts.begin(), starts.end() - (slots > 0 ? 1 : 0));
-  for (int32_t r = 0; r < rows; ++r) {
-    model.row(r).visitEntries([&](const VectorEntry& entry) {
-      all[cursor[slotOf(entry.termId)]++] = Posting{r, entry.count, entry.weight};
-    });
-    if (owned != nullptr) owned->row(r).clear();
+  for (size_t slot = 0; slot < slots; ++slot) {
+    size_t place = starts[slot];
+    for (size_t range = 0; range < ranges; ++range) {
+      const size_t count = runCursor[range][slot];
+      runCursor[range][slot] = place;
+      place += count;
+    }
   }
+  all.assign(postingTotal, Posting{});
+  parallelFor(static_cast<int>(ranges), ranges, [&](size_t range) {
+    std::vector<size_t>& cursor = runCursor[range];
+    for (int32_t r = rangeBegin(range); r < rangeBegin(range + 1); ++r) {
+      model.row(r).visitEntries([&](const VectorEntry& entry) {
+        all[cursor[slotOf(entry.termId)]++] = Posting{r, entry.count, entry.weight};
+      });
+      if (owned != nullptr) owned->row(r).clear();
+    }
+  });
   return lists;
 }
 
@@ -307,10 +364,11 @@ std::string buildImage(const DocTermMatrix& model, DocTermMatrix* owned, int64_t
   std::vector<uint32_t> entries(static_cast<size_t>(rows), 0);
   int32_t lowId = 0;
   int32_t highId = 0;
-  measureRows(model, summary, lengths, entries, lowId, highId);
+  const size_t runs = static_cast<size_t>(std::clamp(jobs, 1, kMaxGatherRuns));
+  measureRows(model, runs, summary, lengths, entries, lowId, highId);
   std::vector<Posting> all;
   const std::vector<TermList> lists = sortPostingsByTerm(
-      model, owned, rows, static_cast<size_t>(summary.postingCount), lowId, highId, all);
+      model, owned, rows, runs, static_cast<size_t>(summary.postingCount), lowId, highId, all);
   summary.termCount = static_cast<int64_t>(lists.size());
 
   std::vector<std::string> pieces;

@@ -11,7 +11,6 @@ const TermRecord* VocabularyView::recordOf(uint32_t entry) const {
 }
 
 const TermRecord* VocabularyView::findTerm(std::string_view text) const {
-  if (trie_ != nullptr) return trie_->findTerm(text);
   return recordOf(lexicon_->find(text));
 }
 
@@ -21,17 +20,12 @@ int32_t VocabularyView::getTermId(std::string_view text) const {
 }
 
 const TermRecord* VocabularyView::recordById(int32_t termId) const {
-  if (trie_ != nullptr) return trie_->recordById(termId);
   return recordOf(lexicon_->entryOfNumber(termId));
 }
 
-int32_t VocabularyView::recordCount() const {
-  if (trie_ != nullptr) return trie_->recordCount();
-  return static_cast<int32_t>(lexicon_->entryCount());
-}
+int32_t VocabularyView::recordCount() const { return static_cast<int32_t>(lexicon_->entryCount()); }
 
 VocabularyView::Position VocabularyView::rootPosition() const {
-  if (trie_ != nullptr) return Position{trie_->rootPosition(), 0, 0};
   const LexiconFile::Range all = lexicon_->all();
   if (all.low == all.high) return Position{};
   return Position{all.low, all.high, all.depth};
@@ -39,7 +33,6 @@ VocabularyView::Position VocabularyView::rootPosition() const {
 
 VocabularyView::Position VocabularyView::descend(Position position, std::string_view piece) const {
   if (!position.valid()) return position;
-  if (trie_ != nullptr) return Position{trie_->descend(position.low, piece), 0, 0};
   const LexiconFile::Range range =
       lexicon_->narrow(LexiconFile::Range{position.low, position.high, position.depth}, piece);
   if (range.low == range.high) return Position{};
@@ -48,7 +41,6 @@ VocabularyView::Position VocabularyView::descend(Position position, std::string_
 
 const TermRecord* VocabularyView::recordAt(Position position) const {
   if (!position.valid()) return nullptr;
-  if (trie_ != nullptr) return trie_->recordAt(position.low);
   return recordOf(lexicon_->exact(LexiconFile::Range{position.low, position.high, position.depth}));
 }
 

@@ -1,8 +1,8 @@
 // VocabularyView is how the query programs read the vocabulary of an index:
-// the terms as a TermTrie holds them after reading the vocabulary file, or
-// as a mapped lexicon file (lexicon_file.h) holds the same records. Every
-// lookup gives the same record fields either way. A view is a small handle:
-// copy it freely; what it views must outlive it. A view of a lexicon makes
+// a lexicon (lexicon_file.h), mapped from the index's lexicon file or, for an
+// index made before lexicon files, made in memory from its vocabulary file
+// when the index is opened, so that every lookup takes one path. A view is a
+// small handle: copy it freely; the lexicon must outlive it. A view makes
 // each record it hands out the first time and keeps it for itself and its
 // copies, so that what a query looks up lives as long as that query's view
 // (a search server's memory does not grow with the terms it has been asked
@@ -18,20 +18,16 @@
 
 #include "index-binary/lexicon_file.h"
 #include "index-model/term_record.h"
-#include "index-model/term_trie.h"
 
 namespace toolchain {
 
 class VocabularyView {
  public:
-  // A view of `trie` (implicit, so code and tests that hold a trie pass it
-  // where a view is taken).
-  VocabularyView(const TermTrie& trie) : trie_(&trie) {}  // NOLINT(google-explicit-constructor)
   explicit VocabularyView(const LexiconFile& lexicon)
       : lexicon_(&lexicon), made_(std::make_shared<Made>()) {}
 
   // The record of the key of `text`, or nullptr. Records stay valid as long
-  // as the trie, or as this view or a copy of it.
+  // as this view or a copy of it.
   const TermRecord* findTerm(std::string_view text) const;
   // The termId of that record, or -1.
   int32_t getTermId(std::string_view text) const;
@@ -40,11 +36,11 @@ class VocabularyView {
   // Number of records (distinct keys).
   int32_t recordCount() const;
 
-  // Incremental lookup (TermTrie's descend and recordAt): a position stands
-  // for a key prefix; descending piece by piece from rootPosition() finds
-  // what findTerm finds for the whole key.
+  // Incremental lookup: a position stands for a key prefix (the lexicon's
+  // range of the keys that begin with it); descending piece by piece from
+  // rootPosition() finds what findTerm finds for the whole key.
   struct Position {
-    uint32_t low = UINT32_MAX;  // the trie's node, or the lexicon's range
+    uint32_t low = UINT32_MAX;
     uint32_t high = 0;
     uint32_t depth = 0;
     // False when no key continues this way.
@@ -56,7 +52,7 @@ class VocabularyView {
   const TermRecord* recordAt(Position position) const;
 
  private:
-  // The records a lexicon view made, by entry.
+  // The records a view made, by entry.
   struct Made {
     std::mutex mutex;
     std::unordered_map<uint32_t, std::unique_ptr<TermRecord>> records;
@@ -64,8 +60,7 @@ class VocabularyView {
   // The record of the lexicon's entry `entry` (nullptr for kNone).
   const TermRecord* recordOf(uint32_t entry) const;
 
-  const TermTrie* trie_ = nullptr;
-  const LexiconFile* lexicon_ = nullptr;
+  const LexiconFile* lexicon_;
   std::shared_ptr<Made> made_;
 };
 

@@ -19,20 +19,33 @@
 
 namespace toolchain {
 
+namespace {
+
+// The copy `path` that cannot be opened or written.
+[[noreturn]] void failOutput(const std::string& path, const AtomicFile& file) {
+  failWith({.kind = ErrorKind::kOutputFileFailed,
+            .path = path,
+            .errorNumber = file.errorCode(),
+            .detail = file.errorDetail()});
+}
+
+}  // namespace
+
 void makeDirectoryOrFail(const std::string& directory) {
   if (!makeDirectories(directory)) {
-    failOnStderr("Error: unable to create directory '" + directory + "'\n", 1);
+    failWith({.kind = ErrorKind::kFolderNotCreated, .path = directory, .errorNumber = errno});
   }
 }
 
 void copyFileOrFail(const std::string& from, const std::string& to, WrittenBytes* written) {
   File source = File::openForReading(from);
   if (!source.isOpen())
-    failOnStderr("Error opening file\n", 1, failureDetail("cannot open", from, errno));
+    failWith({.kind = ErrorKind::kInputFileFailed,
+              .path = from,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", from, errno)});
   AtomicFile target = AtomicFile::create(to);
-  if (!target.isOpen()) {
-    failOnStdout("Error opening file: " + to + "\n", target.failureStatus(), target.errorDetail());
-  }
+  if (!target.isOpen()) failOutput(to, target);
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
   for (;;) {
@@ -44,11 +57,12 @@ void copyFileOrFail(const std::string& from, const std::string& to, WrittenBytes
     if (got < buffer.size()) break;
   }
   if (std::ferror(source.get())) {
-    failOnStderr("Error opening file\n", 1, failureDetail("cannot read", from, errno));
+    failWith({.kind = ErrorKind::kInputFileFailed,
+              .path = from,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot read", from, errno)});
   }
-  if (!ok || !target.commit()) {
-    failOnStdout("Error opening file: " + to + "\n", target.failureStatus(), target.errorDetail());
-  }
+  if (!ok || !target.commit()) failOutput(to, target);
 }
 
 void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory,

@@ -11,6 +11,8 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "concurrency/ordered_jobs.h"
+#include "index-binary/checked_file.h"
+#include "index-binary/lexicon_image.h"
 #include "index-build/build_summary.h"
 #include "index-build/index_output.h"
 #include "index-build/shard_term_counts.h"
@@ -252,13 +254,15 @@ std::unique_ptr<BuilderState> countShard(std::unique_ptr<DocumentFeed::Source> s
 namespace {
 
 // Pass 2 over one shard as rowsOfShard runs it, up to its sums: the state
-// whose matrix holds the shard's rows.
+// whose matrix holds the shard's rows. The shard's text files are written
+// and measured into `written`, which also gets the postings file's bytes
+// (made from the rows in memory, without the build identity).
 std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard,
                                              std::unique_ptr<DocumentFeed::Source> rows,
                                              TermTrie& vocabulary, int32_t documentCount,
                                              bool skipStopwords, const AnalysisSettings& analysis,
                                              int jobs, const std::string& docsDirectory,
-                                             TokenStore* tokens) {
+                                             TokenStore* tokens, ShardWritten& written) {
   const std::vector<std::string>& paths = shard.paths;
   auto state = std::make_unique<BuilderState>(vocabulary);
   state->skipStopwords = skipStopwords;
@@ -273,14 +277,33 @@ std::unique_ptr<BuilderState> writeShardRows(const ShardFiles& shard,
   runPostingsPass(*state, feed);
 
   makeDirectoryOrFail(docsDirectory);
-  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, kDocumentIndexFile));
+  auto measured = [&](const char* name, const WrittenBytes& bytes) {
+    written.files.push_back(BuildIdentity::entryOf(name, bytes));
+  };
+  // Each writer adds the bytes it writes to a measure of its own.
+  WrittenBytes documentIndex;
+  state->documents.writeCutDocumentIndex(Join::join(docsDirectory, kDocumentIndexFile),
+                                         &documentIndex);
+  measured(kDocumentIndexFile, documentIndex);
   const std::string longPaths = Join::join(docsDirectory, kLongPathFileName);
-  if (!writeLongPathFile(state->documents, longPaths)) removeFile(longPaths);
-  writeDocumentOrigins(state->origins, docsDirectory);
-  state->matrix.writeMatrix(Join::join(docsDirectory, kModelFile));
-  // The shard's binary postings, read back from its model file; the build
-  // identity is set once every shard's text is written (finishShardBuild).
-  writePostingsFile(docsDirectory, true, 0, jobs);
+  WrittenBytes longPathBytes;
+  if (writeLongPathFile(state->documents, longPaths, &longPathBytes)) {
+    measured(kLongPathFileName, longPathBytes);
+  } else {
+    removeFile(longPaths);
+  }
+  WrittenBytes origins;
+  writeDocumentOrigins(state->origins, docsDirectory, &origins);
+  if (!state->origins.empty()) measured(kDocumentOriginFile, origins);
+  // The rows keep the weights the model file gives back: the postings are
+  // made from them as from the file. The build identity is set once every
+  // shard's text is written (finishShardBuild).
+  WrittenBytes model;
+  const int32_t lines =
+      state->matrix.writeMatrixAsRead(Join::join(docsDirectory, kModelFile), 1, &model);
+  measured(kModelFile, model);
+  written.postingsImage =
+      shardPostingsImageOfRows(state->matrix, lines, state->documents, model.sample(), jobs);
   return state;
 }
 
@@ -291,9 +314,12 @@ ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sou
                       const std::vector<int32_t>& selected, bool skipStopwords,
                       const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
                       TokenStore* tokens) {
+  ShardWritten written;
   const std::unique_ptr<BuilderState> state =
       writeShardRows(shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis,
-                     jobs, docsDirectory, tokens);
+                     jobs, docsDirectory, tokens, written);
+  // A step of a shard plan: the postings go beside the shard's text now.
+  writePostingsImage(docsDirectory, written.postingsImage);
   ModelSums sums(vocabulary.termCount(), selected);
   sums.addRows(state->matrix);
   return sums;
@@ -302,10 +328,10 @@ ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sou
 void addRowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Source> rows,
                     TermTrie& vocabulary, int32_t documentCount, bool skipStopwords,
                     const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
-                    TokenStore* tokens, ModelSums& sums) {
+                    TokenStore* tokens, ModelSums& sums, ShardWritten& written) {
   const std::unique_ptr<BuilderState> state =
       writeShardRows(shard, std::move(rows), vocabulary, documentCount, skipStopwords, analysis,
-                     jobs, docsDirectory, tokens);
+                     jobs, docsDirectory, tokens, written);
   sums.addRowsConcurrently(state->matrix);
 }
 
@@ -313,8 +339,9 @@ namespace {
 
 // The docs folder of `shard`, relative to the index directory.
 std::string docsOfShard(const ShardManifest::Shard& shard) {
-  return shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
-                                                        : shard.folder + "/" + kDocsFolder;
+  return shard.folder == ShardManifest::kWholeDirectory
+             ? std::string(kDocsFolder)
+             : IndexDirectory::docsFolderOf(shard.folder);
 }
 
 // The files of one shard's docs folder `docs` (relative), of the text the
@@ -323,7 +350,7 @@ std::vector<std::string> shardFiles(const std::string& docs, bool contentOnly) {
   std::vector<std::string> files;
   for (const char* name :
        {kDocumentIndexFile, kModelFile, kPostingsFile, kLongPathFileName, kDocumentOriginFile}) {
-    const std::string path = docs + "/" + name;
+    const std::string path = IndexDirectory::entryIn(docs, name);
     if (!contentOnly || BuildIdentity::isContentFile(path)) files.push_back(path);
   }
   return files;
@@ -331,8 +358,146 @@ std::vector<std::string> shardFiles(const std::string& docs, bool contentOnly) {
 
 }  // namespace
 
+namespace {
+
+using Entries = std::vector<BuildIdentity::Entry>;
+
+// The entry of the file `path` (relative) whose bytes are `bytes`.
+void addEntry(Entries& known, std::string path, const WrittenBytes& bytes) {
+  known.push_back(BuildIdentity::entryOf(std::move(path), bytes));
+}
+
+// The measures `written` took of each shard's files, named by their paths
+// relative to the index directory (the one shard's: to the staging root).
+void addShardEntries(Entries& known, const ShardManifest& manifest,
+                     const std::vector<ShardWritten>& written) {
+  for (size_t i = 0; i < manifest.shards.size() && i < written.size(); ++i) {
+    for (BuildIdentity::Entry entry : written[i].files) {
+      entry.path = IndexDirectory::entryIn(docsOfShard(manifest.shards[i]), entry.path);
+      known.push_back(std::move(entry));
+    }
+  }
+}
+
+// The measures of the files `rootPaths` (relative to `root`) and
+// `shardPaths` (relative to `directory`), in that order: from `known`
+// where it has them, else read.
+Entries measured(const std::string& root, const std::vector<std::string>& rootPaths,
+                 const std::string& directory, const std::vector<std::string>& shardPaths,
+                 bool split, int jobs, const Entries& known) {
+  Entries files = BuildIdentity::measure(root, rootPaths, split, true, jobs, known).files;
+  for (BuildIdentity::Entry& entry :
+       BuildIdentity::measure(directory, shardPaths, split, true, jobs, known).files) {
+    files.push_back(std::move(entry));
+  }
+  return files;
+}
+
+// The one shard's files join the new docs folder `docs`.
+void moveWholeShard(const std::string& directory, const ShardManifest& manifest,
+                    const std::string& docs) {
+  const std::string rows = shardRowsFolder(directory, manifest, 0);
+  for (const std::string& path : shardFiles(kDocsFolder, false)) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string from = Join::join(rows, name);
+    if (pathExists(from) && !renameFile(from, Join::join(docs, name))) {
+      const int failure = errno;
+      failWith({.kind = ErrorKind::kFolderNotCreated,
+                .path = docs,
+                .errorNumber = failure,
+                .detail = failureDetail("cannot rename '" + from + "' to", Join::join(docs, name),
+                                        failure)});
+    }
+  }
+}
+
+// The binary files with the build identity `identity`: the lexicon, made
+// from `vocabulary` in memory when `written` is given, else from the
+// vocabulary file; each shard's postings, written from `written` (and
+// measured into `known`), else stamped in place.
+void writeBinaryFiles(const TermTrie& vocabulary, const WrittenBytes& vocabularyText,
+                      const ShardManifest& manifest, const BuildSettings& settings,
+                      const std::string& root, uint64_t identity,
+                      std::vector<ShardWritten>* written, Entries& known) {
+  const std::string& directory = settings.indexDirectory();
+  const std::string docs = Join::join(root, kDocsFolder);
+  const bool whole =
+      manifest.shards.size() == 1 && manifest.shards[0].folder == ShardManifest::kWholeDirectory;
+  if (written == nullptr) {
+    writeLexiconFile(docs, identity, settings.jobs);
+    for (const ShardManifest::Shard& shard : manifest.shards) {
+      stampPostingsFile(Join::join(whole ? root : directory,
+                                   IndexDirectory::entryIn(docsOfShard(shard), kPostingsFile)),
+                        identity);
+    }
+    return;
+  }
+  std::string lexicon = buildLexiconImageAsRead(vocabulary, LexiconSource{});
+  stampVocabularySample(lexicon, vocabularyText.sample());
+  CheckedFile::stampBuildIdentity(lexicon, identity);
+  writeLexiconImage(docs, lexicon);
+  addEntry(known, IndexDirectory::docsEntry(kLexiconFile), WrittenBytes::of(lexicon));
+  for (size_t i = 0; i < manifest.shards.size() && i < written->size(); ++i) {
+    std::string image = std::move((*written)[i].postingsImage);
+    CheckedFile::stampBuildIdentity(image, identity);
+    writePostingsImage(whole ? docs : shardRowsFolder(directory, manifest, i), image);
+    addEntry(known, IndexDirectory::entryIn(docsOfShard(manifest.shards[i]), kPostingsFile),
+             WrittenBytes::of(image));
+  }
+}
+
+// The files of DIR/docs beside the vocabulary and the binary files, and
+// the manifest, each measured into `known` as it is written.
+void writeOtherRootFiles(const ShardManifest& manifest, const BuildSettings& settings,
+                         const std::string& root, Entries& known) {
+  const std::string docs = Join::join(root, kDocsFolder);
+  // Each writer adds the bytes it writes to a measure of its own.
+  WrittenBytes stopwords;
+  writeStopwordTable(settings.skipStopwords, docs, &stopwords);
+  addEntry(known, IndexDirectory::docsEntry(kHashedStopwordFile), stopwords);
+  if (!settings.analysis.isDefault()) {
+    addEntry(known, IndexDirectory::docsEntry(kAnalysisFile),
+             WrittenBytes::of(settings.analysis.write(root)));
+  }
+  const std::string format =
+      IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), settings.records);
+  if (settings.records.records()) {
+    addEntry(known, IndexDirectory::docsEntry(kRecordFormatFile), WrittenBytes::of(format));
+  }
+  IndexOrigin::write(settings.indexDirectory(), root);
+  WrittenBytes manifestBytes;
+  manifest.write(Join::join(root, ShardManifest::kFileName), &manifestBytes);
+  addEntry(known, ShardManifest::kFileName, manifestBytes);
+}
+
+// The paths the build record lists, of the text the build identity covers
+// (`contentOnly`) or all: of DIR/docs and the manifest (relative to the
+// staging root) into `rootPaths`, of the shards' folders (relative to the
+// index directory) into `shardPaths`.
+void recordPaths(const ShardManifest& manifest, bool contentOnly,
+                 std::vector<std::string>& rootPaths, std::vector<std::string>& shardPaths) {
+  const bool whole =
+      manifest.shards.size() == 1 && manifest.shards[0].folder == ShardManifest::kWholeDirectory;
+  if (contentOnly) {
+    rootPaths.push_back(IndexDirectory::docsEntry(kVocabularyFile));
+  } else {
+    for (const char* name :
+         {kVocabularyFile, kLexiconFile, kAnalysisFile, kRecordFormatFile, kHashedStopwordFile}) {
+      rootPaths.push_back(IndexDirectory::docsEntry(name));
+    }
+    rootPaths.emplace_back(ShardManifest::kFileName);
+  }
+  for (const ShardManifest::Shard& shard : manifest.shards) {
+    for (const std::string& path : shardFiles(docsOfShard(shard), contentOnly)) {
+      (whole ? rootPaths : shardPaths).push_back(path);
+    }
+  }
+}
+
+}  // namespace
+
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
-                      const BuildSettings& settings) {
+                      const BuildSettings& settings, std::vector<ShardWritten>* written) {
   sums.applyTo(vocabulary);
   VocabularyFile::writeTermWeights(vocabulary, settings.outPutPath);
   for (int32_t termId : sums.selected()) vocabulary.setSelected(termId, true);
@@ -347,66 +512,33 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
       manifest.shards.size() == 1 && manifest.shards[0].folder == ShardManifest::kWholeDirectory;
   BuildIdentity record;
   try {
-    VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile));
-    if (whole) {
-      // The one shard's files join the new docs folder.
-      const std::string rows = shardRowsFolder(directory, manifest, 0);
-      for (const std::string& path : shardFiles(kDocsFolder, false)) {
-        const std::string name = path.substr(path.rfind('/') + 1);
-        const std::string from = Join::join(rows, name);
-        if (pathExists(from) && !renameFile(from, Join::join(docs, name))) {
-          failOnStderr(
-              "Error: unable to create directory '" + docs + "'\n", 1,
-              failureDetail("cannot rename '" + from + "' to", Join::join(docs, name), errno));
-        }
-      }
-    }
+    // Every file written is measured as it is written; the shards' files
+    // were when `written` is given.
+    Entries known;
+    WrittenBytes vocabularyText;
+    VocabularyFile::write(vocabulary, Join::join(docs, kVocabularyFile), 1, &vocabularyText);
+    addEntry(known, IndexDirectory::docsEntry(kVocabularyFile), vocabularyText);
+    if (whole) moveWholeShard(directory, manifest, docs);
+    if (written != nullptr) addShardEntries(known, manifest, *written);
     // The text is complete: its identity goes into the binary files.
-    std::vector<std::string> rootText{std::string(kDocsFolder) + "/" + kVocabularyFile};
+    std::vector<std::string> rootText;
     std::vector<std::string> shardText;
-    for (const ShardManifest::Shard& shard : manifest.shards) {
-      for (const std::string& path : shardFiles(docsOfShard(shard), true)) {
-        (whole ? rootText : shardText).push_back(path);
-      }
-    }
-    std::vector<BuildIdentity::Entry> text =
-        BuildIdentity::measure(root, rootText, split, true, settings.jobs).files;
-    for (BuildIdentity::Entry& entry :
-         BuildIdentity::measure(directory, shardText, split, true, settings.jobs).files) {
-      text.push_back(std::move(entry));
-    }
-    const uint64_t identity = BuildIdentity::ofEntries(text, split, true).idValue();
-    writeLexiconFile(docs, identity, settings.jobs);
-    for (const ShardManifest::Shard& shard : manifest.shards) {
-      stampPostingsFile(
-          Join::join(whole ? root : directory, docsOfShard(shard) + "/" + kPostingsFile), identity);
-    }
-    writeStopwordTable(settings.skipStopwords, docs);
-    if (!settings.analysis.isDefault()) settings.analysis.write(root);
-    IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), settings.records);
-    IndexOrigin::write(directory, root);
-    manifest.write(Join::join(root, ShardManifest::kFileName));
+    recordPaths(manifest, true, rootText, shardText);
+    const uint64_t identity =
+        BuildIdentity::ofEntries(
+            measured(root, rootText, directory, shardText, split, settings.jobs, known), split,
+            true)
+            .idValue();
+    writeBinaryFiles(vocabulary, vocabularyText, manifest, settings, root, identity, written,
+                     known);
+    writeOtherRootFiles(manifest, settings, root, known);
     // The record: DIR/docs and the manifest from the staging folder, the
     // shards' files from their folders.
     std::vector<std::string> rootFiles;
-    for (const char* name :
-         {kVocabularyFile, kLexiconFile, kAnalysisFile, kRecordFormatFile, kHashedStopwordFile}) {
-      rootFiles.push_back(std::string(kDocsFolder) + "/" + name);
-    }
-    rootFiles.emplace_back(ShardManifest::kFileName);
     std::vector<std::string> shardPaths;
-    for (const ShardManifest::Shard& shard : manifest.shards) {
-      for (const std::string& path : shardFiles(docsOfShard(shard), false)) {
-        (whole ? rootFiles : shardPaths).push_back(path);
-      }
-    }
-    std::vector<BuildIdentity::Entry> files =
-        BuildIdentity::measure(root, rootFiles, split, true, settings.jobs, text).files;
-    for (BuildIdentity::Entry& entry :
-         BuildIdentity::measure(directory, shardPaths, split, true, settings.jobs, text).files) {
-      files.push_back(std::move(entry));
-    }
-    record = BuildIdentity::ofEntries(std::move(files), split, true);
+    recordPaths(manifest, false, rootFiles, shardPaths);
+    record = BuildIdentity::ofEntries(
+        measured(root, rootFiles, directory, shardPaths, split, settings.jobs, known), split, true);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }
@@ -462,6 +594,7 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   // sums added straight into the collection's (integers: any order gives
   // the same sums), so no shard holds sums over the whole vocabulary.
   ModelSums sums(vocabulary.termCount(), selected);
+  std::vector<ShardWritten> written(shards.size());
   int64_t documentsDone = 0;
   runOrderedJobs(
       shards.size(), shardJobs, window,
@@ -470,7 +603,7 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
                        static_cast<int32_t>(documentCount), settings.skipStopwords,
                        scanSettingsOf(settings.analysis), passJobs,
                        shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
-                       sums);
+                       sums, written[i]);
         tokens[i].reset();
       },
       [&](size_t i) {
@@ -482,7 +615,7 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
         }
         std::fflush(stdout);
       });
-  finishShardBuild(vocabulary, sums, manifest, settings);
+  finishShardBuild(vocabulary, sums, manifest, settings, &written);
 
   summary.documents = documentCount;
   summary.terms = vocabulary.termCount();

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "index-build/build_settings.h"
+#include "index-directory/build_identity.h"
 #include "index-directory/shard_manifest.h"
 #include "index-model/document_index.h"
 #include "index-model/term_trie.h"
@@ -155,13 +156,24 @@ ModelSums rowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sou
                       const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
                       TokenStore* tokens = nullptr);
 
+// What the build in one process keeps of one shard's files as it wrote
+// them, so that it reads none of them back: each file's measures for the
+// build record (by its name in the shard's docs folder), and the postings
+// file's bytes, which are written once the build identity is known.
+struct ShardWritten {
+  std::vector<BuildIdentity::Entry> files;
+  std::string postingsImage;
+};
+
 // The same, but the shard's sums are added to `sums` (addRowsConcurrently:
 // shards that run at the same time may share them) instead of returned, so
-// no shard holds sums over the whole vocabulary of its own.
+// no shard holds sums over the whole vocabulary of its own; the postings
+// file is not written but kept in `written` with the measures of the
+// files written.
 void addRowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Source> rows,
                     TermTrie& vocabulary, int32_t documentCount, bool skipStopwords,
                     const AnalysisSettings& analysis, int jobs, const std::string& docsDirectory,
-                    TokenStore* tokens, ModelSums& sums);
+                    TokenStore* tokens, ModelSums& sums, ShardWritten& written);
 
 // Weighs the terms of the numbered collection `vocabulary` from `sums`,
 // writes the term weight file, then the new DIR/docs (vocabulary, lexicon,
@@ -170,9 +182,12 @@ void addRowsOfShard(const ShardFiles& shard, std::unique_ptr<DocumentFeed::Sourc
 // swaps the staging folder in, renames the manifest over DIR/shards last
 // and then removes the shard folders of the index it replaced. Readers see
 // the old index or the new one (or, for the one rename between the two
-// steps, a mixed index they refuse and read again).
+// steps, a mixed index they refuse and read again). With `written` (one
+// per shard, from addRowsOfShard) it writes each shard's postings file and
+// reads no file back: every file is measured as its bytes are written;
+// without, the shards' files are read for their measures.
 void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardManifest& manifest,
-                      const BuildSettings& settings);
+                      const BuildSettings& settings, std::vector<ShardWritten>* written = nullptr);
 
 // The whole build in this process: shards on settings.jobs threads, at most
 // that many in flight (fewer shards than threads: each shard's passes share

@@ -66,7 +66,7 @@ std::string recordOptionWords(const RecordOptions& records) {
 }
 
 [[noreturn]] void missingInput(const std::string& step) {
-  failOnStderr("Error: shard step '" + step + "' needs the files of the steps before it\n", 1);
+  failWith({.kind = ErrorKind::kShardStepInputMissing, .value = step});
 }
 
 ShardManifest planManifest(const BuildSettings& settings, const std::string& step) {
@@ -149,20 +149,20 @@ int64_t documentsOf(const ShardManifest& manifest) {
 
 void checkShard(const ShardManifest& manifest, int64_t index) {
   if (index < 0 || static_cast<size_t>(index) >= manifest.shards.size()) {
-    failOnStderr("Error: the plan has no shard " + std::to_string(index) + "\n", 1);
+    failWith({.kind = ErrorKind::kNoPlannedShard, .count = index});
   }
 }
 
 void cutStep(const BuildSettings& settings, int64_t plannedShards) {
   const ShardPaths shards = cutCollection(settings, true);
   if (static_cast<int64_t>(shards.size()) != plannedShards) {
-    failOnStderr("Error: the collection cuts into " + std::to_string(shards.size()) +
-                     " shards, the plan was made for " + std::to_string(plannedShards) + "\n",
-                 1);
+    failWith({.kind = ErrorKind::kShardCountChanged,
+              .count = static_cast<int64_t>(shards.size()),
+              .limit = plannedShards});
   }
   const std::string folder = Join::join(settings.indexDirectory(), kShardPlanFolder);
   if (!makeDirectories(folder)) {
-    failOnStderr("Error: unable to create directory '" + folder + "'\n", 1);
+    failWith({.kind = ErrorKind::kFolderNotCreated, .path = folder, .errorNumber = errno});
   }
   for (size_t i = 0; i < shards.size(); ++i) {
     writeShardFiles(shards[i], planFile(settings, numbered("paths-", static_cast<int64_t>(i))));

@@ -51,11 +51,11 @@ void writeTermCounts(const TermTrie& trie, const std::string& path) {
 
 void readTermCounts(const std::string& path, TermTrie& collection) {
   RecordReader reader(path);
-  if (!reader.isOpen()) failOnStderr("Error opening file\n", 1);
+  if (!reader.isOpen()) failWith({.kind = ErrorKind::kInputFileFailed, .path = path});
   std::vector<int64_t> numbers;
   std::string_view text;
   while (reader.next(2, numbers, text)) addCounts(collection, text, numbers[0], numbers[1]);
-  if (reader.malformed()) failOnStderr("Error: bad term count file '" + path + "'\n", 1);
+  if (reader.malformed()) failWith({.kind = ErrorKind::kBadTermCountFile, .path = path});
 }
 
 }  // namespace toolchain

@@ -54,53 +54,81 @@ constexpr char kCapacityDetail[] =
     "the document index holds at most 30011 documents and 100-byte paths; --shard-size splits a "
     "larger collection";
 
-bool isCapacityError(const FatalError& error) { return error.kind() == ErrorKind::kCapacity; }
+bool isCapacityError(const FatalError& error) { return isCapacityKind(error.kind()); }
 
 // Thrown by pass 1 of a build that runs only if the collection fits one
 // document index, once it finds that it does not.
 struct CollectionDoesNotFit {};
 
-// The postings file's bytes, made from the rows in memory on a thread of
-// its own while the term weights and the other index files are written.
-struct PostingsImageLane {
-  std::string image;
+// Work run on a thread of its own; what it throws is kept for join(), so
+// that the caller reports the failures of several lanes in the order one
+// thread would meet them.
+struct WorkLane {
   std::exception_ptr failure;
-  std::jthread thread;  // last: joined before the others go
+  std::jthread thread;  // last: joined before the failure goes
 
-  // Waits for the image and hands it over; rethrows what making it threw.
-  std::string take() {
-    if (thread.joinable()) thread.join();
-    if (failure) std::rethrow_exception(failure);
-    return std::move(image);
-  }
-};
-
-// The lexicon file's bytes, made on a thread of their own from the terms
-// as their vocabulary file reads back (buildLexiconImageAsRead) while the
-// text files are written; the vocabulary file's sample and the build
-// identity are set in them afterwards.
-struct LexiconImageLane {
-  std::string image;
-  std::exception_ptr failure;
-  std::jthread thread;  // last: joined before the others go
-
-  // Starts making them from `terms`, which must not change until take().
-  void start(const TermTrie& terms) {
-    thread = std::jthread([this, &terms] {
+  template <typename Work>
+  void start(Work work) {
+    thread = std::jthread([this, work = std::move(work)]() mutable {
       try {
-        image = buildLexiconImageAsRead(terms, LexiconSource{});
+        work();
       } catch (...) {
         failure = std::current_exception();
       }
     });
   }
 
-  // Waits for the image and hands it over; rethrows what making it threw.
-  std::string take() {
+  // Waits for the work (at once when it has ended or never started) and
+  // returns what it threw, null when it threw nothing.
+  std::exception_ptr join() {
     if (thread.joinable()) thread.join();
-    if (failure) std::rethrow_exception(failure);
-    return std::move(image);
+    return failure;
   }
+};
+
+// The bytes of one binary file, made on a thread of their own, which may
+// go on with other work once it has handed them over.
+struct ImageLane {
+  std::future<std::string> image;
+  std::jthread thread;  // last: joined before the image goes
+
+  // Starts making the bytes with `make`, then runs `after` (which must not
+  // throw) on the same thread.
+  template <typename Make, typename After>
+  void start(Make make, After after) {
+    std::promise<std::string> made;
+    image = made.get_future();
+    thread = std::jthread(
+        [made = std::move(made), make = std::move(make), after = std::move(after)]() mutable {
+          try {
+            made.set_value(make());
+          } catch (...) {
+            made.set_exception(std::current_exception());
+          }
+          after();
+        });
+  }
+  template <typename Make>
+  void start(Make make) {
+    start(std::move(make), [] {});
+  }
+
+  // Waits for the bytes and hands them over; rethrows what making them
+  // threw.
+  std::string take() { return image.get(); }
+};
+
+// What runs beside the writes of this thread: the postings file's bytes
+// (made from the rows in memory from the time the scratch model file is
+// written, beside the model pass, which reads the same rows; the rows are
+// emptied once both are done), and from the end of the model pass the term
+// weight file and the lexicon's bytes (made from the terms as their
+// vocabulary file reads back: buildLexiconImageAsRead), whose vocabulary
+// sample and build identity are set once the text files are written.
+struct TailLanes {
+  WorkLane weights;
+  ImageLane postings;
+  ImageLane lexicon;
 };
 
 // Writes `image` with `write` while its bytes are measured on a thread of
@@ -118,23 +146,133 @@ WrittenBytes writeMeasured(const std::string& image, Write write) {
   return measured.get();
 }
 
+// Frees `value` on a thread of its own: a big structure whose freeing
+// would hold up the files still to be written. The thread ends with it.
+template <typename T>
+std::jthread releaseBeside(T& value) {
+  return std::jthread([gone = std::move(value)]() mutable { T freed = std::move(gone); });
+}
+
 // Makes the scratch model file the staged `path`: renamed when both are on
 // one file system, else copied.
 void moveModelInto(const std::string& path) {
   if (!renameFile(kModelScratchFile, path)) copyFileOrFail(kModelScratchFile, path);
 }
 
+// The text files of the vocabulary and the documents: the docindex file on
+// a lane of its own beside the vocabulary file on this thread (the longest
+// text), failures in that order, then the term weight file's lane is
+// waited for (a failure of its own leaves the scratch model file where it
+// was). Each is measured as it is written; returns the vocabulary file's
+// measures.
+WrittenBytes writeTextFiles(BuilderState& state, const std::string& docs, StagedDocsFolder& staged,
+                            WorkLane& weights) {
+  WrittenBytes documentIndex;
+  WorkLane documentIndexLane;
+  documentIndexLane.start([&] {
+    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile), &documentIndex);
+  });
+  WrittenBytes vocabularyText;
+  VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs,
+                        &vocabularyText);
+  if (std::exception_ptr failure = documentIndexLane.join()) std::rethrow_exception(failure);
+  if (std::exception_ptr failure = weights.join()) std::rethrow_exception(failure);
+  staged.fileWritten(kVocabularyFile, vocabularyText);
+  staged.fileWritten(kDocumentIndexFile, documentIndex);
+  return vocabularyText;
+}
+
+// The model file moved into place and the origins; returns the build
+// identity, which the text files now written give.
+uint64_t writeModelFiles(const BuilderState& state, const std::string& docs,
+                         StagedDocsFolder& staged, const WrittenBytes& model, bool splitHyphens) {
+  moveModelInto(Join::join(docs, kModelFile));
+  WrittenBytes origins;
+  writeDocumentOrigins(state.origins, docs, &origins);
+  if (!state.origins.empty()) staged.fileWritten(kDocumentOriginFile, origins);
+  staged.fileWritten(kModelFile, model);
+  return staged.contentIdentity(splitHyphens);
+}
+
+// The files the build identity does not cover: the stopword table, the
+// record format and the origin of the index.
+void writeLaterFiles(const BuilderState& state, const std::string& traceDirectory,
+                     const std::string& root, const std::string& docs, StagedDocsFolder& staged) {
+  WrittenBytes stopwords;
+  writeStopwordTable(state.skipStopwords, docs, &stopwords);
+  staged.fileWritten(kHashedStopwordFile, stopwords);
+  const std::string format =
+      IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
+  if (state.records.records()) staged.fileWritten(kRecordFormatFile, WrittenBytes::of(format));
+  IndexOrigin::write(traceDirectory, root);
+}
+
+// Once the text files are written, three lanes: the lexicon (marlet and
+// search map it) and the postings, each as soon as its bytes are made,
+// and, on this thread, the other files. The binary files carry the build
+// identity, which this thread finds once the model file and the origins
+// are in place; until then their lanes wait. Failures are reported in the
+// order of one thread: the lexicon's, then the model's and the origins',
+// the postings', the rest.
+void writeOtherFiles(BuilderState& state, const std::string& traceDirectory,
+                     StagedDocsFolder& staged, TailLanes& lanes, const WrittenBytes& vocabularyText,
+                     const WrittenBytes& model, bool splitHyphens) {
+  const std::string& root = staged.stagingRoot();
+  const std::string docs = Join::join(root, kDocsFolder);
+  std::promise<uint64_t> identityFound;
+  const std::shared_future<uint64_t> identity = identityFound.get_future().share();
+  std::exception_ptr filesFailure;
+  std::exception_ptr laterFailure;
+  WorkLane lexicon;
+  lexicon.start([&] {
+    std::string image = lanes.lexicon.take();
+    // The terms' memory goes back beside the write once the lexicon's
+    // bytes are made.
+    const std::jthread release = releaseBeside(state.vocabulary);
+    stampVocabularySample(image, vocabularyText.sample());
+    CheckedFile::stampBuildIdentity(image, identity.get());
+    staged.fileWritten(kLexiconFile, writeMeasured(image, [&] { writeLexiconImage(docs, image); }));
+  });
+  WorkLane postings;
+  postings.start([&] {
+    std::string image = lanes.postings.take();
+    CheckedFile::stampBuildIdentity(image, identity.get());
+    staged.fileWritten(kPostingsFile,
+                       writeMeasured(image, [&] { writePostingsImage(docs, image); }));
+  });
+  try {
+    identityFound.set_value(writeModelFiles(state, docs, staged, model, splitHyphens));
+  } catch (...) {
+    filesFailure = std::current_exception();
+    // The lanes still write, so that a failure of theirs is reported as
+    // before; the staged folder is not committed.
+    identityFound.set_value(0);
+  }
+  if (!filesFailure) {
+    try {
+      writeLaterFiles(state, traceDirectory, root, docs, staged);
+    } catch (...) {
+      laterFailure = std::current_exception();
+    }
+  }
+  const std::exception_ptr lexiconFailure = lexicon.join();
+  const std::exception_ptr postingsFailure = postings.join();
+  for (const std::exception_ptr& failure :
+       {lexiconFailure, filesFailure, postingsFailure, laterFailure}) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
 // The index files go to a folder beside DIR/docs that replaces it in one
-// rename once all are written; the postings file's bytes come from
-// `postings`, the lexicon's from `lexicon` (made from the state's
-// vocabulary, its selected terms marked), the model file is the scratch
-// model, whose bytes `model` measured as they were written. The state's
-// vocabulary is left empty once the lexicon's bytes are made. Every file is
-// measured for the build record as its bytes are written; none is read
-// back.
+// rename once all are written, and once the term weight file on its lane
+// is: its failure comes first and leaves the index as it was. The
+// postings file's bytes and the lexicon's come from their lanes, the model
+// file is the scratch model, whose bytes `model` measured as they were
+// written. The state's vocabulary is left empty once the lexicon's bytes
+// are made. Every file is measured for the build record as its bytes are
+// written; none is read back.
 void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const IndexAnalysis& analysis, PostingsImageLane& postings,
-                LexiconImageLane& lexiconImage, const WrittenBytes& model) {
+                const IndexAnalysis& analysis, TailLanes& lanes, const WrittenBytes& model) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
@@ -142,138 +280,46 @@ void writeTrace(BuilderState& state, const std::string& traceDirectory,
     if (!analysis.isDefault()) {
       staged.fileWritten(kAnalysisFile, WrittenBytes::of(analysis.write(root)));
     }
-    WrittenBytes vocabularyText;
-    VocabularyFile::write(state.vocabulary, Join::join(docs, kVocabularyFile), state.jobs,
-                          &vocabularyText);
-    WrittenBytes documentIndex;
-    state.documents.writeDocumentIndex(Join::join(docs, kDocumentIndexFile), &documentIndex);
-    // Three lanes: the binary vocabulary marlet and search map (made from
-    // the terms as the vocabulary file gives them back, so that it holds
-    // exactly what its text gives), the binary postings once their bytes are
-    // made, and, on this thread, the other files. The binary files carry the
-    // build identity, which this thread finds once the text files are
-    // written; until then the lanes make their bytes. Failures are reported
-    // in the order of one thread: the lexicon's, then the model's and the
-    // origins', the postings', the rest.
-    std::exception_ptr lexiconFailure;
-    std::exception_ptr postingsFailure;
-    std::exception_ptr filesFailure;
-    std::exception_ptr laterFailure;
-    std::promise<uint64_t> identityFound;
-    const std::shared_future<uint64_t> identity = identityFound.get_future().share();
-    {
-      const std::jthread lexicon([&] {
-        try {
-          std::string image = lexiconImage.take();
-          // The terms' memory goes back once the lexicon's bytes are made.
-          state.vocabulary = TermTrie();
-          stampVocabularySample(image, vocabularyText.sample());
-          CheckedFile::stampBuildIdentity(image, identity.get());
-          staged.fileWritten(kLexiconFile,
-                             writeMeasured(image, [&] { writeLexiconImage(docs, image); }));
-        } catch (...) {
-          lexiconFailure = std::current_exception();
-        }
-      });
-      const std::jthread postingsWriter([&] {
-        try {
-          std::string image = postings.take();
-          CheckedFile::stampBuildIdentity(image, identity.get());
-          staged.fileWritten(kPostingsFile,
-                             writeMeasured(image, [&] { writePostingsImage(docs, image); }));
-        } catch (...) {
-          postingsFailure = std::current_exception();
-        }
-      });
-      try {
-        moveModelInto(Join::join(docs, kModelFile));
-        WrittenBytes origins;
-        writeDocumentOrigins(state.origins, docs, &origins);
-        if (!state.origins.empty()) staged.fileWritten(kDocumentOriginFile, origins);
-        staged.fileWritten(kModelFile, model);
-        staged.fileWritten(kVocabularyFile, vocabularyText);
-        staged.fileWritten(kDocumentIndexFile, documentIndex);
-        identityFound.set_value(staged.contentIdentity(analysis.splitHyphens));
-      } catch (...) {
-        filesFailure = std::current_exception();
-        // The lanes still write, so that a failure of theirs is reported as
-        // before; the staged folder is not committed.
-        identityFound.set_value(0);
-      }
-      if (!filesFailure) {
-        try {
-          WrittenBytes stopwords;
-          writeStopwordTable(state.skipStopwords, docs, &stopwords);
-          staged.fileWritten(kHashedStopwordFile, stopwords);
-          const std::string format =
-              IndexRecordFormat::write(Join::join(docs, kRecordFormatFile), state.records);
-          if (state.records.records()) {
-            staged.fileWritten(kRecordFormatFile, WrittenBytes::of(format));
-          }
-          IndexOrigin::write(traceDirectory, root);
-        } catch (...) {
-          laterFailure = std::current_exception();
-        }
-      }
-    }
-    for (const std::exception_ptr& failure :
-         {lexiconFailure, filesFailure, postingsFailure, laterFailure}) {
-      if (failure) std::rethrow_exception(failure);
-    }
+    const WrittenBytes vocabularyText = writeTextFiles(state, docs, staged, lanes.weights);
+    writeOtherFiles(state, traceDirectory, staged, lanes, vocabularyText, model,
+                    analysis.splitHyphens);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }
   staged.commit(analysis.splitHyphens, state.jobs);
 }
 
-// The single build of `settings`. With `cutSize` above 0, pass 1 also cuts
-// the collection into shards of at most `cutSize` documents as
-// cutCollection does; when the cut needs a second shard, pass
-// 1 meets an entry it would report, a path longer than a slot holds or any
-// other fatal condition, or the progress meter draws, the build stops
-// before it has printed anything or written a file that outlives it (the
-// token store removes its scratch file) and returns false.
-bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
-  const bool onlyIfFits = cutSize > 0;
-  auto state = std::make_unique<BuilderState>();
-  state->analysis = scanSettingsOf(settings.analysis);
-  state->jobs = settings.jobs;
-  state->limitPathLength = settings.traceDirectory.has_value();
-  state->skipStopwords = settings.skipStopwords;
-  state->records = settings.records;
-  // Pass 1 keeps every document's tokens for pass 2.
-  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
-  TokenStore tokens(tokenMemory, kTokenScratchFile);
-  state->tokenStore = &tokens;
-
-  // Live progress on a terminal only; the closing summary always.
-  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
-  if (onlyIfFits && meter.active()) return false;
-  state->liveLine = &meter;
-  const bool stdoutIsTerminal = isTerminal(stdout);
+// What a single build carries from one pass to the next.
+struct SingleRun {
+  std::unique_ptr<BuilderState> state;
+  std::vector<std::string> directories;
   // Pass 2 counts a plain file's bytes by its size; a record or an inflated
   // file has none of its own, and its pass counts items only.
-  bool sizedFiles = !settings.records.records();
-  auto sizeOf = [&](const std::string& path) {
-    return meter.active() && sizedFiles ? fileSize(path) : 0;
-  };
+  bool sizedFiles = false;
+};
 
-  const std::vector<std::string> directories = settings.directories();
+// Pass 1 over the collection, with the progress line of `meter`. With
+// `cutSize` above 0 it also cuts the collection as cutCollection does and
+// returns false once the cut needs a second shard, a path is longer than a
+// slot holds, it meets an entry it would report or any fatal condition.
+bool runPassOne(SingleRun& run, ProgressMeter& meter, int32_t cutSize) {
+  BuilderState& state = *run.state;
+  const bool onlyIfFits = cutSize > 0;
   meter.startPass("pass 1/3 indexing", "documents", 0, 0);
   int64_t bytesShown = 0;
   std::optional<ShardCutter> cutter;
   if (onlyIfFits) cutter.emplace(cutSize);
-  if (onlyIfFits) state->beforeSkippedEntry = [] { throw CollectionDoesNotFit{}; };
+  if (onlyIfFits) state.beforeSkippedEntry = [] { throw CollectionDoesNotFit{}; };
   try {
-    runIndexingPass(*state, directories, [&](const std::string& path) {
+    runIndexingPass(state, run.directories, [&](const std::string& path) {
       if (cutter.has_value()) {
         cutter->add(path);
         if (cutter->shardCount() != 1 || path.size() > kMaxTracedPathBytes) {
           throw CollectionDoesNotFit{};
         }
       }
-      meter.advance(state->bytesRead - bytesShown);
-      bytesShown = state->bytesRead;
+      meter.advance(state.bytesRead - bytesShown);
+      bytesShown = state.bytesRead;
     });
   } catch (const CollectionDoesNotFit&) {
     return false;
@@ -282,95 +328,173 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
     if (!isCapacityError(error) || !error.detail().empty()) throw;
     throw error.withDetail(kCapacityDetail);
   }
-  state->beforeSkippedEntry = nullptr;
+  state.beforeSkippedEntry = nullptr;
   meter.finishPass();
-  reportSkippedDuplicates(state->skippedDuplicates);
-  sizedFiles = sizedFiles && state->compressedBytesRead == 0;
-  const int64_t collectionBytes = sizedFiles ? meter.bytes() : 0;
-  // Pass 1's term weight file (every weight still 0) would only number the
-  // terms; a run that died later would leave it in place of the user's file.
-  // The terms are numbered and outPutPath is tried for writing, as that
-  // write would, but the file is replaced only by the final weights.
+  reportSkippedDuplicates(state.skippedDuplicates);
+  run.sizedFiles = run.sizedFiles && state.compressedBytesRead == 0;
+  return true;
+}
+
+// Pass 1's term weight file (every weight still 0) would only number the
+// terms; a run that died later would leave it in place of the user's file.
+// The terms are numbered and `outPutPath` is tried for writing, as that
+// write would, but the file is replaced only by the final weights.
+void numberTerms(BuilderState& state, const std::string& outPutPath) {
   {
-    AtomicFile firstWeights = AtomicFile::create(settings.outPutPath);
+    AtomicFile firstWeights = AtomicFile::create(outPutPath);
     if (!firstWeights.isOpen()) {
-      failOnStdout("Error opening file: " + settings.outPutPath + "\n",
-                   firstWeights.failureStatus(), firstWeights.errorDetail());
+      failWith({.kind = ErrorKind::kOutputFileFailed,
+                .path = outPutPath,
+                .errorNumber = firstWeights.errorCode(),
+                .detail = firstWeights.errorDetail()});
     }
   }
-  state->vocabulary.numberTerms();
-  state->logDocumentCount = static_cast<float>(std::log(static_cast<double>(state->documentCount)));
+  state.vocabulary.numberTerms();
+  state.logDocumentCount = static_cast<float>(std::log(static_cast<double>(state.documentCount)));
+}
 
-  meter.startPass("pass 2/3 postings", "documents", state->documentCount, collectionBytes);
-  runPostingsPass(*state, directories, [&](const std::string& path) {
-    if (stdoutIsTerminal && state->documentsDone % kProgressInterval == 0) {
-      meter.setPrefix("*** " + std::to_string(state->documentsDone) + " documents done ***");
+// Pass 2 over the collection, with the progress line of `meter` and, when
+// standard output is a terminal, the counter line of documents done.
+void runPassTwo(SingleRun& run, ProgressMeter& meter) {
+  BuilderState& state = *run.state;
+  const bool stdoutIsTerminal = isTerminal(stdout);
+  const int64_t collectionBytes = run.sizedFiles ? meter.bytes() : 0;
+  auto sizeOf = [&](const std::string& path) {
+    return meter.active() && run.sizedFiles ? fileSize(path) : 0;
+  };
+  meter.startPass("pass 2/3 postings", "documents", state.documentCount, collectionBytes);
+  runPostingsPass(state, run.directories, [&](const std::string& path) {
+    if (stdoutIsTerminal && state.documentsDone % kProgressInterval == 0) {
+      meter.setPrefix("*** " + std::to_string(state.documentsDone) + " documents done ***");
     }
     meter.advance(sizeOf(path));
   });
   meter.finishPass();
   // On a terminal the counter line of pass 2 ends with its own newline.
-  if (stdoutIsTerminal && state->documentsDone >= kProgressInterval) std::fputs("\n", stdout);
-  // With an index to write, the rows keep the weights the scratch model
-  // file gives back: the postings file is made from them.
-  const bool trace = settings.traceDirectory.has_value();
-  int32_t modelLines = 0;
-  WrittenBytes modelText;
-  if (trace) {
-    modelLines = state->matrix.writeMatrixAsRead(kModelScratchFile, state->jobs, &modelText);
-  } else {
-    state->matrix.writeMatrix(kModelScratchFile, state->jobs);
-  }
+  if (stdoutIsTerminal && state.documentsDone >= kProgressInterval) std::fputs("\n", stdout);
+}
 
-  // The model pass forms its sums from the rows in memory, as each shard of
-  // a shard build does; the scratch file holds the same rows.
+// Writes the scratch model file of the rows. With an index to write, the
+// rows keep the weights the scratch file gives back, `modelText` measures
+// it and the returned count is its lines.
+int32_t writeScratchModel(BuilderState& state, bool trace, WrittenBytes& modelText) {
+  if (!trace) {
+    state.matrix.writeMatrix(kModelScratchFile, state.jobs);
+    return 0;
+  }
+  return state.matrix.writeMatrixAsRead(kModelScratchFile, state.jobs, &modelText);
+}
+
+// Starts making the postings file's bytes from the rows in memory;
+// once they are made and `rowsRead` is ready (the model pass has read the
+// rows too), the rows are emptied on the same thread.
+void startPostingsImage(BuilderState& state, ImageLane& postings, int32_t modelLines,
+                        const WrittenBytes& modelText, std::shared_future<void> rowsRead) {
+  postings.start(
+      [&state, modelLines, sample = modelText.sample()] {
+        return postingsImageOfRows(state.matrix, modelLines, state.documents, sample, 0,
+                                   state.jobs);
+      },
+      [&state, rowsRead = std::move(rowsRead)] {
+        rowsRead.wait();
+        for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state.matrix.row(r).clear();
+      });
+}
+
+// The model pass over the rows in memory, as each shard of a shard build
+// does (the scratch model file holds the same rows): sets the term weights
+// and returns the sums.
+ModelSums runPassThree(BuilderState& state, ProgressMeter& meter) {
   meter.startPass("pass 3/3 model (chi-square weights)", "", 0, 0);
-  ModelSums sums(state->vocabulary.termCount(), selectTerms(state->vocabulary));
-  sums.addRows(state->matrix);
-  sums.applyTo(state->vocabulary);
+  ModelSums sums(state.vocabulary.termCount(), selectTerms(state.vocabulary));
+  sums.addRows(state.matrix);
+  sums.applyTo(state.vocabulary);
   meter.finishPass();
-  // The rows in memory have given the sums all they need: the postings
-  // file's bytes are made from them beside the files below (emptying the
-  // rows as it goes); without an index their memory goes back now.
-  PostingsImageLane postings;
-  LexiconImageLane lexicon;
-  if (trace) {
-    // The selected terms are marked before any file of the vocabulary is
-    // made (the term weight file does not show the mark).
-    for (int32_t termId : sums.selected()) state->vocabulary.setSelected(termId, true);
-    lexicon.start(state->vocabulary);
-    postings.thread = std::jthread([&] {
-      try {
-        postings.image = postingsImageOfRows(std::move(state->matrix), modelLines, state->documents,
-                                             modelText.sample(), 0, state->jobs);
-      } catch (...) {
-        postings.failure = std::current_exception();
-      }
-    });
-  } else {
-    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state->matrix.row(r).clear();
+  return sums;
+}
+
+// The term weight file and, with --trace, the index directory, the
+// postings file's bytes from `lanes`. Without an index the rows' memory
+// goes back first.
+void writeOutputs(BuilderState& state, const BuildSettings& settings, const ModelSums& sums,
+                  TailLanes& lanes, const WrittenBytes& modelText) {
+  if (!settings.traceDirectory.has_value()) {
+    for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state.matrix.row(r).clear();
+    VocabularyFile::writeTermWeights(state.vocabulary, settings.outPutPath, state.jobs);
+    return;
   }
-  VocabularyFile::writeTermWeights(state->vocabulary, settings.outPutPath, state->jobs);
-  const int32_t termCount = state->vocabulary.termCount();
-  if (trace) {
-    writeTrace(*state, *settings.traceDirectory, settings.analysis, postings, lexicon, modelText);
-    // The manifest of an earlier shard build would hide this index; its
-    // shards go after it.
-    removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
-    removeShardFoldersOutside(*settings.traceDirectory, ShardManifest{});
+  // The selected terms are marked before any file of the vocabulary is
+  // made (the term weight file does not show the mark).
+  for (int32_t termId : sums.selected()) state.vocabulary.setSelected(termId, true);
+  lanes.lexicon.start([&] { return buildLexiconImageAsRead(state.vocabulary, LexiconSource{}); });
+  lanes.weights.start(
+      [&] { VocabularyFile::writeTermWeights(state.vocabulary, settings.outPutPath, state.jobs); });
+  try {
+    writeTrace(state, *settings.traceDirectory, settings.analysis, lanes, modelText);
+  } catch (...) {
+    if (std::exception_ptr failure = lanes.weights.join()) std::rethrow_exception(failure);
+    throw;
   }
+  // The manifest of an earlier shard build would hide this index; its
+  // shards go after it.
+  removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
+  removeShardFoldersOutside(*settings.traceDirectory, ShardManifest{});
+}
+
+// The single build of `settings`. With `cutSize` above 0, pass 1 also cuts
+// the collection into shards of at most `cutSize` documents as
+// cutCollection does; when the cut needs a second shard, pass
+// 1 meets an entry it would report, a path longer than a slot holds or any
+// other fatal condition, the build stops before it has printed anything
+// but its live progress line, which it erases, or written a file that
+// outlives it (the token store removes its scratch file) and returns false.
+bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
+  SingleRun run;
+  run.state = std::make_unique<BuilderState>();
+  BuilderState& state = *run.state;
+  state.analysis = scanSettingsOf(settings.analysis);
+  state.jobs = settings.jobs;
+  state.limitPathLength = settings.traceDirectory.has_value();
+  state.skipStopwords = settings.skipStopwords;
+  state.records = settings.records;
+  run.directories = settings.directories();
+  run.sizedFiles = !settings.records.records();
+  // Pass 1 keeps every document's tokens for pass 2.
+  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
+  TokenStore tokens(tokenMemory, kTokenScratchFile);
+  state.tokenStore = &tokens;
+
+  // Live progress on a terminal only; the closing summary always.
+  ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
+  state.liveLine = &meter;
+  if (!runPassOne(run, meter, cutSize)) return false;
+  numberTerms(state, settings.outPutPath);
+  runPassTwo(run, meter);
+  const bool trace = settings.traceDirectory.has_value();
+  WrittenBytes modelText;
+  const int32_t modelLines = writeScratchModel(state, trace, modelText);
+  TailLanes lanes;
+  // Made after the lanes, so that it goes before them: a run that fails in
+  // the model pass lets the postings lane end.
+  std::promise<void> rowsRead;
+  if (trace)
+    startPostingsImage(state, lanes.postings, modelLines, modelText, rowsRead.get_future().share());
+  const ModelSums sums = runPassThree(state, meter);
+  rowsRead.set_value();
+  const int32_t termCount = state.vocabulary.termCount();
+  writeOutputs(state, settings, sums, lanes, modelText);
 
   removeFile(kModelScratchFile);
   BuildSummary summary;
-  summary.documents = state->documentCount;
-  summary.bytesRead = state->bytesRead;
-  summary.compressedBytesRead = state->compressedBytesRead;
+  summary.documents = state.documentCount;
+  summary.bytesRead = state.bytesRead;
+  summary.compressedBytesRead = state.compressedBytesRead;
   summary.terms = termCount;
   summary.seconds = meter.secondsSinceStart();
   summary.showSeconds = meter.active();
-  summary.counterShown = state->showProgress && state->documentsDone >= kProgressInterval;
-  summary.where = settings.traceDirectory.has_value() ? "index in " + *settings.traceDirectory
-                                                      : "term weights in " + settings.outPutPath;
+  summary.counterShown = state.showProgress && state.documentsDone >= kProgressInterval;
+  summary.where =
+      trace ? "index in " + *settings.traceDirectory : "term weights in " + settings.outPutPath;
   summary.print();
   return true;
 }

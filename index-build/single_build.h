@@ -3,9 +3,10 @@
 // terms, runs pass 2 (postings_pass.h), writes the matrix to the scratch
 // model file, runs the model pass (model_sums.h, model_pass.h) over the
 // matrix it holds, and writes the term weight file with the final weights.
-// With --trace DIR it then writes the index directory that marlet and
-// search read (index-directory/index_directory.h): DIR/docs/vocabulary,
-// lexicon, docindex, model (a copy of the scratch model file), postings,
+// With --trace DIR it writes, beside that file, the index directory that
+// marlet and search read (index-directory/index_directory.h) and replaces
+// the old one only once the term weight file is written: DIR/docs/vocabulary,
+// lexicon, docindex, model (the scratch model file moved), postings,
 // longpaths, records and recordformat where they apply, hashed.dat (the
 // stopword table indexed with, empty without stopword removal), origin, the
 // build record and, unless the analysis is the default one, analysis, all
@@ -44,10 +45,10 @@ void buildSingleIndex(const BuildSettings& settings);
 
 // The single build of `settings` (cut into shards of settings.shardSize
 // documents) when the collection fits one document index, its pass 1 making
-// the cut as it reads: false, with nothing printed or written, when the cut
-// needs a second shard, a path is longer than 100 bytes, pass 1 meets an
-// entry it would report or a fatal condition, or a live progress line
-// would be drawn; the caller then cuts the collection itself.
+// the cut as it reads: false, with nothing printed (a live progress line on
+// a terminal is erased) or written, when the cut needs a second shard, a
+// path is longer than 100 bytes, or pass 1 meets an entry it would report
+// or a fatal condition; the caller then cuts the collection itself.
 bool buildSingleIndexIfFits(const BuildSettings& settings);
 
 }  // namespace toolchain

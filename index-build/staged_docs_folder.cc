@@ -29,7 +29,7 @@ std::vector<std::string> docsFiles() {
   for (const char* name : {kVocabularyFile, kLexiconFile, kDocumentIndexFile, kModelFile,
                            kPostingsFile, kLongPathFileName, kDocumentOriginFile, kAnalysisFile,
                            kRecordFormatFile, kHashedStopwordFile}) {
-    files.push_back(std::string(kDocsFolder) + "/" + name);
+    files.push_back(IndexDirectory::docsEntry(name));
   }
   return files;
 }
@@ -88,21 +88,26 @@ void StagedDocsFolder::rethrowForDocs(const FatalError& error) const {
     }
     return text;
   };
-  throw FatalError(error.stream(), spelled(error.message()), error.status(),
-                   spelled(error.detail()));
+  if (error.worded()) {
+    throw FatalError(error.stream(), spelled(error.message()), error.status(),
+                     spelled(error.detail()), error.kind());
+  }
+  ErrorStatus status = error.errorStatus();
+  status.path = spelled(status.path);
+  status.detail = spelled(status.detail);
+  failWith(std::move(status));
 }
 
 void StagedDocsFolder::fileWritten(const std::string& name) {
   std::optional<BuildIdentity::Entry> entry =
-      BuildIdentity::measureFile(staging_, std::string(kDocsFolder) + "/" + name);
+      BuildIdentity::measureFile(staging_, IndexDirectory::docsEntry(name));
   if (!entry.has_value()) return;
   const std::lock_guard<std::mutex> lock(measured_mutex_);
   measured_.push_back(std::move(*entry));
 }
 
 void StagedDocsFolder::fileWritten(const std::string& name, const WrittenBytes& written) {
-  BuildIdentity::Entry entry =
-      BuildIdentity::entryOf(std::string(kDocsFolder) + "/" + name, written);
+  BuildIdentity::Entry entry = BuildIdentity::entryOf(IndexDirectory::docsEntry(name), written);
   const std::lock_guard<std::mutex> lock(measured_mutex_);
   measured_.push_back(std::move(entry));
 }
@@ -143,8 +148,10 @@ void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withMa
   bool swapped = pathExists(docs) ? exchangePaths(staged, docs) : renameFile(staged, docs);
   if (!swapped) {
     const int failure = errno;
-    failOnStderr("Error: unable to replace '" + docs + "'\n", 1,
-                 failureDetail("cannot rename '" + staged + "' to", docs, failure));
+    failWith({.kind = ErrorKind::kFolderNotReplaced,
+              .path = docs,
+              .errorNumber = failure,
+              .detail = failureDetail("cannot rename '" + staged + "' to", docs, failure)});
   }
   committed_ = true;
   if (withManifest) {
@@ -155,8 +162,11 @@ void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withMa
       const int failure = errno;
       removeFlatFolder(staged);
       removeFile(stagedManifest);
-      failOnStderr("Error: unable to replace '" + manifest + "'\n", 1,
-                   failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure));
+      failWith({.kind = ErrorKind::kFolderNotReplaced,
+                .path = manifest,
+                .errorNumber = failure,
+                .detail =
+                    failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure)});
     }
   }
   removeFlatFolder(staged);

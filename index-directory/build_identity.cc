@@ -26,11 +26,6 @@ constexpr std::string_view kAnalysis = "analysis ";
 constexpr std::string_view kLayout = "layout ";
 constexpr std::string_view kFile = "file ";
 
-std::string join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
-}
-
 // 64-bit FNV-1a, continued from `hash` over `bytes`.
 uint64_t addBytes(uint64_t hash, std::string_view bytes) {
   return WrittenBytes::addToHash(hash, bytes);
@@ -78,7 +73,7 @@ std::optional<BuildIdentity::Entry> BuildIdentity::measureFile(const std::string
   Entry entry;
   entry.path = path;
   uint64_t hash = 0;
-  if (!hashFile(join(directory, path), entry.size, hash)) return std::nullopt;
+  if (!hashFile(IndexDirectory::join(directory, path), entry.size, hash)) return std::nullopt;
   entry.hash = hexOf(hash);
   return entry;
 }
@@ -250,7 +245,7 @@ void BuildIdentity::check(const std::string& directory,
                           const std::vector<std::string>& sizeOnly) const {
   for (const Entry& entry : files) {
     FileIdentity file;
-    if (!fileIdentity(join(directory, entry.path), file)) {
+    if (!fileIdentity(IndexDirectory::join(directory, entry.path), file)) {
       refuseMixed(directory, entry.path + " is missing");
     }
     if (file.size != entry.size) {
@@ -261,7 +256,8 @@ void BuildIdentity::check(const std::string& directory,
         std::find(sizeOnly.begin(), sizeOnly.end(), entry.path) == sizeOnly.end()) {
       int64_t size = 0;
       uint64_t hash = 0;
-      if (!hashFile(join(directory, entry.path), size, hash) || hexOf(hash) != entry.hash) {
+      if (!hashFile(IndexDirectory::join(directory, entry.path), size, hash) ||
+          hexOf(hash) != entry.hash) {
         refuseMixed(directory, entry.path + " is not the file build " + id + " wrote");
       }
     }
@@ -283,9 +279,7 @@ void BuildIdentity::checkBytes(const std::string& directory, const std::string& 
 }
 
 void BuildIdentity::refuseMixed(const std::string& directory, const std::string& why) {
-  failOnStderr(detailProgramName() + ": the index in '" + directory + "' is incomplete or mixed (" +
-                   why + "); run tarnix again\n",
-               1);
+  failWith({.kind = ErrorKind::kIndexIncomplete, .path = directory, .value = why});
 }
 
 }  // namespace toolchain

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "base/fatal_error.h"
-#include "base/record_file.h"
 #include "index-model/document_index.h"
 
 namespace toolchain {
@@ -17,9 +17,19 @@ constexpr size_t kNumbers = 5;
 }  // namespace
 
 DocumentOriginTable DocumentOriginTable::read(const std::string& path) {
-  DocumentOriginTable table;
   RecordReader reader(path);
-  if (!reader.isOpen()) return table;
+  if (!reader.isOpen()) return DocumentOriginTable();
+  return fromRecords(path, reader);
+}
+
+DocumentOriginTable DocumentOriginTable::parse(const std::string& path, std::string bytes) {
+  RecordReader reader = RecordReader::ofBytes(std::move(bytes));
+  return fromRecords(path, reader);
+}
+
+DocumentOriginTable DocumentOriginTable::fromRecords(const std::string& path,
+                                                     RecordReader& reader) {
+  DocumentOriginTable table;
   table.file_starts_.push_back(0);
   // A file record gives its number the path that follows; a document record
   // names the path its file number has at that point.
@@ -45,7 +55,7 @@ DocumentOriginTable DocumentOriginTable::read(const std::string& path) {
     }
   }
   if (reader.malformed() || !good) {
-    failOnStderr("Error: bad document origin file '" + path + "'\n", 1);
+    failWith({.kind = ErrorKind::kBadDocumentOriginFile, .path = path});
   }
   // By slot; of the records of one slot the last one read counts.
   std::vector<Document>& documents = table.documents_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/record_file.h"
 #include "index-text/document_origin_file.h"
 
 namespace toolchain {
@@ -25,6 +26,9 @@ class DocumentOriginTable {
   // file not of this form fails with "Error: bad document origin file
   // '<path>'\n" on standard error, status 1.
   static DocumentOriginTable read(const std::string& path);
+  // The origins of `bytes`, the content of the origin file `path` as a
+  // reader read it; fatal conditions as read's.
+  static DocumentOriginTable parse(const std::string& path, std::string bytes);
 
   // The origin of the document in `slot`, or none.
   std::optional<DocumentOrigin> find(int32_t slot) const;
@@ -36,6 +40,9 @@ class DocumentOriginTable {
   }
 
  private:
+  // The table of the records `reader` reads from the file `path`.
+  static DocumentOriginTable fromRecords(const std::string& path, RecordReader& reader);
+
   struct Document {
     int32_t slot;
     uint32_t file;  // index into file_starts_

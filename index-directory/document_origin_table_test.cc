@@ -7,6 +7,7 @@
 
 #include "base/fatal_error.h"
 #include "base/record_file.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -72,6 +73,9 @@ TEST(DocumentOriginTableTest, ReadsRecordsInFileOrder) {
     writeFile(dir.file("records"), c.bytes);
     EXPECT_EQ(describe(DocumentOriginTable::read(dir.file("records")).find(c.slot)), c.expected)
         << c.name;
+    // The bytes a reader read already give the same table.
+    EXPECT_EQ(describe(DocumentOriginTable::parse("records", c.bytes).find(c.slot)), c.expected)
+        << c.name;
   }
 }
 
@@ -89,7 +93,15 @@ TEST(DocumentOriginTableTest, RefusesAFileNotOfThisForm) {
       DocumentOriginTable::read(dir.file("records"));
       ADD_FAILURE() << "read: " << bytes;
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), "Error: bad document origin file '" + dir.file("records") + "'\n");
+      EXPECT_EQ(wordedMessage(error),
+                "Error: bad document origin file '" + dir.file("records") + "'\n");
+      EXPECT_EQ(error.status(), 1);
+    }
+    try {
+      DocumentOriginTable::parse("trace/docs/records", bytes);
+      ADD_FAILURE() << "parse: " << bytes;
+    } catch (const FatalError& error) {
+      EXPECT_EQ(wordedMessage(error), "Error: bad document origin file 'trace/docs/records'\n");
       EXPECT_EQ(error.status(), 1);
     }
   }

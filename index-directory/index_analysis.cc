@@ -21,20 +21,31 @@ std::string IndexAnalysis::pathIn(const std::string& traceDirectory) {
 }
 
 IndexAnalysis IndexAnalysis::read(const std::string& traceDirectory) {
-  IndexAnalysis analysis;
   const std::string path = pathIn(traceDirectory);
   File file = File::openRegularForReading(path);
-  if (!file.isOpen()) return analysis;
+  if (!file.isOpen()) return IndexAnalysis();
+  std::string bytes;
   LineReader reader(file.get());
   std::string_view line;
-  while (reader.next(line)) {
-    line = dropCarriageReturn(line);
+  while (reader.next(line)) bytes.append(line).push_back('\n');
+  return parse(path, bytes);
+}
+
+IndexAnalysis IndexAnalysis::parse(const std::string& path, std::string_view bytes) {
+  IndexAnalysis analysis;
+  // Lines as LineReader gives them: the last one counts without a newline.
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::string_view line = dropCarriageReturn(bytes.substr(start, end - start));
+    start = end + 1;
     if (line.empty()) continue;
     if (line == kSplitHyphens) {
       analysis.splitHyphens = true;
     } else {
-      failOnStderr(
-          "Error: unknown analysis setting '" + std::string(line) + "' in '" + path + "'\n", 1);
+      failWith(
+          {.kind = ErrorKind::kUnknownAnalysisSetting, .path = path, .value = std::string(line)});
     }
   }
   return analysis;

@@ -8,6 +8,7 @@
 #define INDEX_DIRECTORY_INDEX_ANALYSIS_H_
 
 #include <string>
+#include <string_view>
 
 namespace toolchain {
 
@@ -24,6 +25,9 @@ struct IndexAnalysis {
   // that is no setting: "Error: unknown analysis setting '<line>' in
   // '<path>'\n".
   static IndexAnalysis read(const std::string& traceDirectory);
+  // The settings `bytes` hold, the content of the analysis file `path` as a
+  // reader read it (the same lines as read's, the same failure).
+  static IndexAnalysis parse(const std::string& path, std::string_view bytes);
 
   // True when every setting is the default (no file is written then).
   bool isDefault() const { return !splitHyphens; }

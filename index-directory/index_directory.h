@@ -40,6 +40,7 @@
 #define INDEX_DIRECTORY_INDEX_DIRECTORY_H_
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace toolchain {
@@ -93,29 +94,53 @@ inline constexpr char kPlanStopwordFile[] = "hashed.dat";
 // The paths of one index directory as the reading programs spell them: the
 // directory as the user gave it, then "/" and the path inside it (a trailing
 // "/" of the directory is kept, so messages show the path as it was opened).
+// join() is the one joiner of the paths of an index: every path inside an
+// index folder, of the reading and of the writing programs, is made by it.
 class IndexDirectory {
  public:
   explicit IndexDirectory(std::string root) : root_(std::move(root)) {}
 
+  // `folder`, "/" and `name`; a trailing "/" of `folder` is not repeated.
+  static std::string join(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    path.append(name);
+    return path;
+  }
+
   const std::string& root() const { return root_; }
 
-  // DIR/docs/<name>, for one of the docs folder's file names above.
-  std::string docsFile(const char* name) const { return root_ + "/" + kDocsFolder + "/" + name; }
-  // DIR/shards.
-  std::string shardManifest() const { return root_ + "/" + kShardManifestFile; }
-  // DIR/queryvectors/vector.001.
-  std::string queryVectorFile() const {
-    return root_ + "/" + kQueryVectorsFolder + "/" + kQueryVectorFile;
+  // DIR/<relative>, for a path relative to the directory (as the build
+  // record lists its files): the directory as given, then "/" (after a
+  // trailing "/" of its own too), then `relative`.
+  std::string file(std::string_view relative) const { return join(root_ + '/', relative); }
+  // DIR/docs, the docs folder of the index (of its first document index).
+  std::string docsFolder() const { return file(kDocsFolder); }
+  // Paths inside an index directory, relative to it, as the build record
+  // names its files: docs/<name>; <folder>/docs, the docs folder of a
+  // shard's folder; <folder>/<name>. All of them are made by join().
+  static std::string docsEntry(std::string_view name) { return join(kDocsFolder, name); }
+  static std::string docsFolderOf(std::string_view folder) { return join(folder, kDocsFolder); }
+  static std::string entryIn(std::string_view folder, std::string_view name) {
+    return join(folder, name);
   }
+  // The same path as file(`relative`), under the name the builds use.
+  std::string path(std::string_view relative) const { return file(relative); }
+  // DIR/docs/<name>, for one of the docs folder's file names above.
+  std::string docsFile(std::string_view name) const { return join(docsFolder(), name); }
+  // DIR/shards.
+  std::string shardManifest() const { return file(kShardManifestFile); }
+  // DIR/queryvectors/vector.001.
+  std::string queryVectorFile() const { return join(queryVectorsFolder(), kQueryVectorFile); }
   // DIR/queryvectors/query_matrix_count.txt.
   std::string queryMatrixCountFile() const {
-    return root_ + "/" + kQueryVectorsFolder + "/" + kQueryMatrixCountFile;
+    return join(queryVectorsFolder(), kQueryMatrixCountFile);
   }
   // DIR/queryname.txt.
-  std::string queryNameFile() const { return root_ + "/" + kQueryNameFile; }
+  std::string queryNameFile() const { return file(kQueryNameFile); }
   // DIR/queryvectors, and the lock of the marlet run that writes it.
-  std::string queryVectorsFolder() const { return root_ + "/" + kQueryVectorsFolder; }
-  std::string queryVectorsLockFile() const { return queryVectorsFolder() + "/" + kWriterLockFile; }
+  std::string queryVectorsFolder() const { return file(kQueryVectorsFolder); }
+  std::string queryVectorsLockFile() const { return join(queryVectorsFolder(), kWriterLockFile); }
 
  private:
   std::string root_;

@@ -15,7 +15,7 @@
 namespace toolchain {
 
 std::string lexiconImageOf(const std::string& docsDirectory, uint64_t buildIdentity, int jobs) {
-  const std::string vocabularyPath = docsDirectory + "/" + kVocabularyFile;
+  const std::string vocabularyPath = IndexDirectory::join(docsDirectory, kVocabularyFile);
   LexiconSource source;
   source.vocabulary = FileSample::of(vocabularyPath).value_or(FileSample{});
   source.buildIdentity = buildIdentity;
@@ -25,11 +25,13 @@ std::string lexiconImageOf(const std::string& docsDirectory, uint64_t buildIdent
 }
 
 void writeLexiconImage(const std::string& docsDirectory, const std::string& image) {
-  const std::string path = docsDirectory + "/" + kLexiconFile;
+  const std::string path = IndexDirectory::join(docsDirectory, kLexiconFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
-    failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
-                 failureDetail("cannot write", path, errorCode));
+    failWith({.kind = ErrorKind::kOutputFileNotCreated,
+              .path = path,
+              .errorNumber = errorCode,
+              .detail = failureDetail("cannot write", path, errorCode)});
   }
 }
 
@@ -39,7 +41,7 @@ void writeLexiconFile(const std::string& docsDirectory, uint64_t buildIdentity, 
 
 std::unique_ptr<LexiconFile> openIndexLexicon(const std::string& docsDirectory,
                                               uint64_t buildIdentity, std::string& whyNot) {
-  const std::string path = docsDirectory + "/" + kLexiconFile;
+  const std::string path = IndexDirectory::join(docsDirectory, kLexiconFile);
   int errorCode = 0;
   std::unique_ptr<LexiconFile> file = LexiconFile::map(path, errorCode);
   if (file == nullptr) {
@@ -54,7 +56,7 @@ std::unique_ptr<LexiconFile> openIndexLexicon(const std::string& docsDirectory,
     return file;
   }
   const std::optional<FileSample> vocabulary =
-      FileSample::of(docsDirectory + "/" + kVocabularyFile);
+      FileSample::of(IndexDirectory::join(docsDirectory, kVocabularyFile));
   if (!vocabulary.has_value() || vocabulary->bytes != file->header().vocabularyBytes ||
       vocabulary->sample != file->header().vocabularySample) {
     whyNot = "the lexicon file " + path + " was made from another vocabulary file";

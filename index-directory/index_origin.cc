@@ -41,7 +41,7 @@ std::string IndexOrigin::read(const std::string& traceDirectory) {
   line = dropCarriageReturn(line);
   if (line.empty()) return "";
   if (line.front() == '/') return std::string(line);
-  return traceDirectory + "/" + std::string(line);
+  return IndexDirectory(traceDirectory).file(line);
 }
 
 }  // namespace toolchain

@@ -33,12 +33,6 @@ namespace toolchain {
 
 namespace {
 
-std::string inFolder(const std::string& folder, const char* name) { return folder + "/" + name; }
-
-std::string join(const std::string& folder, const std::string& name) {
-  return ShardManifest::join(folder, name);
-}
-
 // The sample (file_sample.h) of the model file at `path`; false when it
 // cannot be read.
 bool modelIdentity(const std::string& path, PostingsIdentity& identity) {
@@ -79,18 +73,17 @@ uint64_t indexBuildIdentity(const std::string& indexRoot) {
 }
 
 std::vector<std::string> indexContentFiles(const std::string& indexRoot) {
-  std::vector<std::string> files{std::string(kDocsFolder) + "/" + kVocabularyFile};
+  std::vector<std::string> files{IndexDirectory::join(kDocsFolder, kVocabularyFile)};
   auto addDocs = [&](const std::string& docs) {
     for (const char* name : {kDocumentIndexFile, kModelFile, kLongPathFileName}) {
-      files.push_back(docs + "/" + name);
+      files.push_back(IndexDirectory::join(docs, name));
     }
   };
   const IndexDirectory directory(indexRoot);
   if (pathExists(directory.shardManifest())) {
     for (const ShardManifest::Shard& shard :
          ShardManifest::read(directory.shardManifest()).shards) {
-      addDocs(shard.folder == ShardManifest::kWholeDirectory ? std::string(kDocsFolder)
-                                                             : shard.folder + "/" + kDocsFolder);
+      addDocs(ShardManifest::relativeDocsOf(shard));
     }
   } else {
     addDocs(kDocsFolder);
@@ -127,38 +120,67 @@ void stampPostingsFile(const std::string& path, uint64_t buildIdentity) {
     }
     if (ok) return;
   }
-  failOnStdout("Error creating file: " + path + "\n", -1,
-               failureDetail("cannot write", path, errorCode));
+  // Ends with status 255 even on a full disk: no errno decides the status.
+  failWith({.kind = ErrorKind::kOutputFileNotCreated,
+            .path = path,
+            .detail = failureDetail("cannot write", path, errorCode)});
 }
 
-std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
-                                const DocumentIndex& documents, const FileSample& model,
-                                uint64_t buildIdentity, int jobs) {
+namespace {
+
+// The identity a postings file of the model file of sample `model` carries.
+PostingsIdentity identityOfSample(const FileSample& model, uint64_t buildIdentity) {
   PostingsIdentity identity;
   identity.buildIdentity = buildIdentity;
   identity.modelBytes = model.bytes;
   identity.modelSample = model.sample;
+  return identity;
+}
+
+}  // namespace
+
+std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const FileSample& model,
+                                uint64_t buildIdentity, int jobs) {
   return buildPostingsImage(std::move(rows), modelLines, docnosOf(documents.asWritten(), {}),
-                            identity, jobs);
+                            identityOfSample(model, buildIdentity), jobs);
+}
+
+std::string postingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const FileSample& model,
+                                uint64_t buildIdentity, int jobs) {
+  return buildPostingsImage(rows, modelLines, docnosOf(documents.asWritten(), {}),
+                            identityOfSample(model, buildIdentity), jobs);
+}
+
+std::string shardPostingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                     const DocumentIndex& documents, const FileSample& model,
+                                     int jobs) {
+  return buildPostingsImage(rows, modelLines,
+                            docnosOf(documents.asWritten(), longPathsOf(documents)),
+                            identityOfSample(model, 0), jobs);
 }
 
 void writePostingsImage(const std::string& docsDirectory, const std::string& image) {
-  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  const std::string path = IndexDirectory::join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   if (!writeFileAtomically(path, image, &errorCode)) {
-    failOnStdout("Error creating file: " + path + "\n", writeFailureStatus(errorCode),
-                 failureDetail("cannot write", path, errorCode));
+    failWith({.kind = ErrorKind::kOutputFileNotCreated,
+              .path = path,
+              .errorNumber = errorCode,
+              .detail = failureDetail("cannot write", path, errorCode)});
   }
 }
 
 void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uint64_t buildIdentity,
                        int jobs) {
-  const std::string model = inFolder(docsDirectory, kModelFile);
+  const std::string model = IndexDirectory::join(docsDirectory, kModelFile);
   const PostingsIdentity identity = identityOf(model, buildIdentity);
   DocumentIndex documents;
-  documents.loadDocumentIndex(inFolder(docsDirectory, kDocumentIndexFile));
+  documents.loadDocumentIndex(IndexDirectory::join(docsDirectory, kDocumentIndexFile));
   std::unordered_map<int32_t, std::string> longPaths;
-  if (withLongPaths) longPaths = readLongPathFile(inFolder(docsDirectory, kLongPathFileName));
+  if (withLongPaths)
+    longPaths = readLongPathFile(IndexDirectory::join(docsDirectory, kLongPathFileName));
   const std::vector<std::string> docnos = docnosOf(documents, longPaths);
   const std::string image = [&] {
     DocTermMatrix rows;
@@ -197,9 +219,9 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
       writePostingsFile(ShardManifest::docsOf(indexRoot, shard), true, identity, jobs);
     }
   } else {
-    writePostingsFile(indexRoot + "/" + kDocsFolder, false, identity, jobs);
+    writePostingsFile(directory.docsFolder(), false, identity, jobs);
   }
-  writeLexiconFile(indexRoot + "/" + kDocsFolder, identity, jobs);
+  writeLexiconFile(directory.docsFolder(), identity, jobs);
   if (!record.has_value()) return;
   // The record now lists the binary files as written, under the id they
   // carry.
@@ -212,21 +234,18 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
   }
   auto addBinary = [&](const std::string& path) {
     if (std::find(paths.begin(), paths.end(), path) == paths.end() &&
-        pathExists(join(indexRoot, path))) {
+        pathExists(IndexDirectory::join(indexRoot, path))) {
       paths.push_back(path);
     }
   };
-  addBinary(std::string(kDocsFolder) + "/" + kLexiconFile);
+  addBinary(IndexDirectory::join(kDocsFolder, kLexiconFile));
   if (pathExists(directory.shardManifest())) {
     for (const ShardManifest::Shard& shard :
          ShardManifest::read(directory.shardManifest()).shards) {
-      addBinary((shard.folder == ShardManifest::kWholeDirectory
-                     ? std::string(kDocsFolder)
-                     : shard.folder + "/" + kDocsFolder) +
-                "/" + kPostingsFile);
+      addBinary(IndexDirectory::join(ShardManifest::relativeDocsOf(shard), kPostingsFile));
     }
   } else {
-    addBinary(std::string(kDocsFolder) + "/" + kPostingsFile);
+    addBinary(IndexDirectory::join(kDocsFolder, kPostingsFile));
   }
   BuildIdentity::measure(indexRoot, paths, splitHyphens, sharded, jobs, known)
       .write(directory.docsFile(BuildIdentity::kFileName));
@@ -234,7 +253,7 @@ void writeIndexPostings(const std::string& indexRoot, int jobs) {
 
 std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory,
                                                 uint64_t buildIdentity, std::string& whyNot) {
-  const std::string path = inFolder(docsDirectory, kPostingsFile);
+  const std::string path = IndexDirectory::join(docsDirectory, kPostingsFile);
   int errorCode = 0;
   std::unique_ptr<PostingsFile> file = PostingsFile::map(path, errorCode);
   if (file == nullptr) {
@@ -250,7 +269,7 @@ std::unique_ptr<PostingsFile> openIndexPostings(const std::string& docsDirectory
     return file;
   }
   PostingsIdentity model;
-  if (!modelIdentity(inFolder(docsDirectory, kModelFile), model) ||
+  if (!modelIdentity(IndexDirectory::join(docsDirectory, kModelFile), model) ||
       model.modelBytes != file->header().modelBytes ||
       model.modelSample != file->header().modelSample) {
     whyNot = "the postings file " + path + " was made from another model file";

@@ -60,6 +60,19 @@ void writePostingsFile(const std::string& docsDirectory, bool withLongPaths, uin
 std::string postingsImageOfRows(DocTermMatrix&& rows, int64_t modelLines,
                                 const DocumentIndex& documents, const FileSample& model,
                                 uint64_t buildIdentity, int jobs = 1);
+// The same bytes from rows that are only read: other readers may read them
+// at the same time, and the caller frees them.
+std::string postingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                const DocumentIndex& documents, const FileSample& model,
+                                uint64_t buildIdentity, int jobs = 1);
+
+// The bytes writePostingsFile(docsDirectory, true, 0, jobs) writes for a
+// shard's docs folder whose model file, of the sample `model`, gives back
+// `rows` (`modelLines` lines) and whose docindex and long-path files are
+// those of `documents`.
+std::string shardPostingsImageOfRows(const DocTermMatrix& rows, int64_t modelLines,
+                                     const DocumentIndex& documents, const FileSample& model,
+                                     int jobs = 1);
 
 // Writes `image` as `docsDirectory`/postings in one step; failure as for
 // writePostingsFile.

@@ -9,6 +9,7 @@
 #include "index-directory/long_path_file.h"
 #include "index-directory/shard_manifest.h"
 #include "index-model/document_index.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -64,7 +65,7 @@ TEST(ShardManifestTest, WritesAndReadsItsLinesAndRefusesOthers) {
       ADD_FAILURE() << c.text;
     } catch (const FatalError& error) {
       EXPECT_EQ(error.status(), 1);
-      EXPECT_EQ(error.message().substr(0, 32), "Error: bad shard manifest line '") << c.text;
+      EXPECT_EQ(wordedMessage(error).substr(0, 32), "Error: bad shard manifest line '") << c.text;
       EXPECT_EQ(error.detail(), c.detail) << c.text;
     }
   }
@@ -72,7 +73,7 @@ TEST(ShardManifestTest, WritesAndReadsItsLinesAndRefusesOthers) {
     ShardManifest::read(dir.file("missing"));
     ADD_FAILURE();
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.message(),
+    EXPECT_EQ(wordedMessage(error),
               "Error: Unable to open shard manifest '" + dir.file("missing") + "'\n");
   }
 }
@@ -125,7 +126,7 @@ TEST(DocumentIndexTest, TryInsertReportsAFullProbeSequenceInsteadOfFailing) {
     index->insertDocument(refused);
     ADD_FAILURE();
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.message(),
+    EXPECT_EQ(wordedMessage(error),
               "Error: Hashing failed in document index insertion ('" + refused + "')\n");
   }
   EXPECT_NE(std::make_unique<DocumentIndex>()->tryInsertDocument(refused), -1);

@@ -32,16 +32,20 @@ int64_t ShardManifest::generationOf(const std::string& folder) {
 }
 
 std::string ShardManifest::join(const std::string& directory, const std::string& name) {
-  if (!directory.empty() && directory.back() == '/') return directory + name;
-  return directory + "/" + name;
+  return IndexDirectory::join(directory, name);
 }
 
 std::string ShardManifest::docsOf(const std::string& directory, const Shard& shard) {
-  if (shard.folder == kWholeDirectory) return join(directory, kDocsFolder);
-  return join(join(directory, shard.folder), kDocsFolder);
+  if (shard.folder == kWholeDirectory) return IndexDirectory::join(directory, kDocsFolder);
+  return IndexDirectory::join(IndexDirectory::join(directory, shard.folder), kDocsFolder);
 }
 
-void ShardManifest::write(const std::string& path) const {
+std::string ShardManifest::relativeDocsOf(const Shard& shard) {
+  if (shard.folder == kWholeDirectory) return kDocsFolder;
+  return IndexDirectory::join(shard.folder, kDocsFolder);
+}
+
+void ShardManifest::write(const std::string& path, WrittenBytes* written) const {
   std::string text;
   for (const Shard& shard : shards) {
     text += shard.folder;
@@ -50,6 +54,7 @@ void ShardManifest::write(const std::string& path) const {
     text.push_back('\n');
   }
   writeFileOrFail(path, text);
+  if (written != nullptr) *written = WrittenBytes::of(text);
 }
 
 bool ShardManifest::isShardFolderName(const std::string& folder) {
@@ -77,8 +82,10 @@ bool ShardManifest::isShardFolderName(const std::string& folder) {
 ShardManifest ShardManifest::read(const std::string& path) {
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
-    failOnStderr("Error: Unable to open shard manifest '" + path + "'\n", 1,
-                 failureDetail("cannot open", path, errno));
+    failWith({.kind = ErrorKind::kManifestUnopened,
+              .path = path,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", path, errno)});
   }
   std::string text;
   char chunk[4096];
@@ -110,15 +117,18 @@ ShardManifest ShardManifest::parse(const std::string& path, std::string_view tex
         shard.documents = shard.documents * 10 + (c - '0');
       }
     }
-    const std::string badLine = "Error: bad shard manifest line '" + std::string(line) + "'\n";
-    if (!ok) failOnStderr(badLine, 1);
+    auto badLine = [&](std::string detail) {
+      failWith({.kind = ErrorKind::kBadManifestLine,
+                .path = path,
+                .detail = std::move(detail),
+                .value = std::string(line)});
+    };
+    if (!ok) badLine("");
     if (!isShardFolderName(shard.folder)) {
-      failOnStderr(badLine, 1,
-                   "'" + shard.folder + "' in '" + path + "' is not a shard folder tarnix writes");
+      badLine("'" + shard.folder + "' in '" + path + "' is not a shard folder tarnix writes");
     }
     if (!folders.insert(shard.folder).second) {
-      failOnStderr(badLine, 1,
-                   "the shard folder '" + shard.folder + "' is listed twice in '" + path + "'");
+      badLine("the shard folder '" + shard.folder + "' is listed twice in '" + path + "'");
     }
     manifest.shards.push_back(std::move(shard));
   }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "index-directory/index_directory.h"
+#include "index-text/written_bytes.h"
 
 namespace toolchain {
 
@@ -43,7 +44,9 @@ struct ShardManifest {
   // 0 for shard-NNNN and for ".", else the number after "-g".
   static int64_t generationOf(const std::string& folder);
 
-  // `directory` + "/" + `name`, without doubling a trailing "/".
+  // IndexDirectory::join(`directory`, `name`), which paths inside an index
+  // are made with: `directory`, "/" and `name`, without doubling a trailing
+  // "/".
   static std::string join(const std::string& directory, const std::string& name);
 
   // True when `folder` is a name folderName gives, or kWholeDirectory.
@@ -51,10 +54,14 @@ struct ShardManifest {
 
   // The docs folder of `shard` below the index directory `directory`.
   static std::string docsOf(const std::string& directory, const Shard& shard);
+  // The same folder relative to the index directory (as the build record
+  // lists the files in it).
+  static std::string relativeDocsOf(const Shard& shard);
 
   // Writes the manifest to `path`. A file that cannot be opened or written
   // fails with "Error opening file: <path>\n" on standard output, status -1.
-  void write(const std::string& path) const;
+  // With `written`, its bytes are measured.
+  void write(const std::string& path, WrittenBytes* written = nullptr) const;
 
   // Reads the manifest at `path`. A file that cannot be opened fails with
   // "Error: Unable to open shard manifest '<path>'\n" on standard error,

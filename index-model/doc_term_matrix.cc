@@ -47,6 +47,14 @@ int32_t DocTermMatrix::maxCount(int r) { return inRange(r) ? rows_[r].maxCount()
 
 namespace {
 
+// The matrix file `path` that cannot be created or written.
+[[noreturn]] void failNotCreated(const std::string& path, const AtomicFile& file) {
+  failWith({.kind = ErrorKind::kOutputFileNotCreated,
+            .path = path,
+            .errorNumber = file.errorCode(),
+            .detail = file.errorDetail()});
+}
+
 // The weight the entry text written from `at` of `out` gives back: its third
 // token, parsed as SparseVector::addEntryTokens parses it.
 float writtenWeight(std::string_view out, size_t at) {
@@ -62,9 +70,7 @@ float writtenWeight(std::string_view out, size_t at) {
 template <bool readBack, typename Rows>
 int32_t writeRows(Rows& rows, const std::string& path, int jobs, WrittenBytes* written) {
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) {
-    failOnStdout("Error creating file: " + path + "\n", file.failureStatus(), file.errorDetail());
-  }
+  if (!file.isOpen()) failNotCreated(path, file);
   ChunkWriter writer(file, written);
   // Rows are formatted kRowsPerPiece at a time, each piece's rows on one
   // thread.
@@ -91,9 +97,7 @@ int32_t writeRows(Rows& rows, const std::string& path, int jobs, WrittenBytes* w
       out.push_back('\n');
     }
   });
-  if (!writer.finish()) {
-    failOnStdout("Error creating file: " + path + "\n", file.failureStatus(), file.errorDetail());
-  }
+  if (!writer.finish()) failNotCreated(path, file);
   int32_t lines = 0;
   for (const auto& row : rows) lines += row.empty() ? 0 : 1;
   return lines;
@@ -123,8 +127,10 @@ struct ParsedLine {
 int32_t DocTermMatrix::readMatrix(const std::string& path, int jobs) {
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
-    failOnStdout("Error openingfile: " + path + "\n", -1,
-                 failureDetail("cannot open", path, errno));
+    failWith({.kind = ErrorKind::kModelFileUnopened,
+              .path = path,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", path, errno)});
   }
   LineReader reader(file.get());
   auto parse = [](std::string_view line, ParsedLine& parsed) {

@@ -45,9 +45,7 @@ int DocumentIndex::tryInsertDocument(std::string_view path) {
 int DocumentIndex::insertDocument(std::string_view path) {
   const int slot = tryInsertDocument(path);
   if (slot != -1) return slot;
-  failOnStderr(ErrorKind::kCapacity,
-               "Error: Hashing failed in document index insertion ('" + std::string(path) + "')\n",
-               1);
+  failWith({.kind = ErrorKind::kDocumentIndexFullOnInsert, .path = std::string(path)});
 }
 
 int DocumentIndex::lookupDocument(std::string_view path) const {
@@ -59,8 +57,7 @@ int DocumentIndex::lookupDocument(std::string_view path) const {
     if (slots_[slot].empty()) return -1;
     slot = nextProbe(slot, examined);
   }
-  failOnStderr(ErrorKind::kCapacity,
-               "Error: Hashing failed in document index lookup ('" + std::string(path) + "')\n", 1);
+  failWith({.kind = ErrorKind::kDocumentIndexFullOnLookup, .path = std::string(path)});
 }
 
 std::string_view DocumentIndex::slotPath(int slot) const {
@@ -71,8 +68,10 @@ std::string_view DocumentIndex::slotPath(int slot) const {
 void DocumentIndex::loadDocumentIndex(const std::string& filePath) {
   File file = File::openRegularForReading(filePath);
   if (!file.isOpen()) {
-    failOnStderr("Error: Unable to open document index file.\n", 1,
-                 failureDetail("cannot open", filePath, errno));
+    failWith({.kind = ErrorKind::kDocumentIndexUnopened,
+              .path = filePath,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", filePath, errno)});
   }
   std::vector<char> image(kImageBytes);
   size_t got = std::fread(image.data(), 1, image.size(), file.get());
@@ -96,8 +95,7 @@ void DocumentIndex::readImage(const char* bytes, size_t size) {
 void DocumentIndex::writeDocumentIndex(const std::string& filePath, WrittenBytes* written) const {
   for (const std::string& path : slots_) {
     if (path.size() >= static_cast<size_t>(kSlotBytes)) {
-      failOnStderr(ErrorKind::kCapacity,
-                   "Error: document path longer than 100 bytes ('" + path + "')\n", 1);
+      failWith({.kind = ErrorKind::kDocumentPathTooLong, .path = path});
     }
   }
   writeCutDocumentIndex(filePath, written);
@@ -127,8 +125,10 @@ void DocumentIndex::writeCutDocumentIndex(const std::string& filePath,
   if (written != nullptr) written->add(image);
   AtomicFile file = AtomicFile::create(filePath);
   if (!file.write(image) || !file.commit()) {
-    failOnStdout("Error opening file: " + filePath + "\n", file.failureStatus(),
-                 file.errorDetail());
+    failWith({.kind = ErrorKind::kOutputFileFailed,
+              .path = filePath,
+              .errorNumber = file.errorCode(),
+              .detail = file.errorDetail()});
   }
 }
 

@@ -113,14 +113,19 @@ TEST(DocumentIndexTest, CapacityFailuresAreOfTheCapacityKind) {
   writeFile(dir.file("full"), image);
   DocumentIndex full;
   full.loadDocumentIndex(dir.file("full"));
-  expectFatalKind([&] { full.insertDocument("/d/new"); }, ErrorKind::kCapacity);
-  expectFatalKind([&] { full.lookupDocument("/d/new"); }, ErrorKind::kCapacity);
+  expectFatalKind([&] { full.insertDocument("/d/new"); }, ErrorKind::kDocumentIndexFullOnInsert);
+  expectFatalKind([&] { full.lookupDocument("/d/new"); }, ErrorKind::kDocumentIndexFullOnLookup);
   DocumentIndex longNames;
   longNames.insertDocument("/" + std::string(100, 'L'));
   expectFatalKind([&] { longNames.writeDocumentIndex(dir.file("docindex")); },
-                  ErrorKind::kCapacity);
+                  ErrorKind::kDocumentPathTooLong);
+  EXPECT_TRUE(isCapacityKind(ErrorKind::kDocumentIndexFullOnInsert));
+  EXPECT_TRUE(isCapacityKind(ErrorKind::kDocumentIndexFullOnLookup));
+  EXPECT_TRUE(isCapacityKind(ErrorKind::kDocumentPathTooLong));
   // Other failures are of no kind the builder handles.
-  expectFatalKind([&] { full.loadDocumentIndex(dir.file("missing")); }, ErrorKind::kUnspecified);
+  expectFatalKind([&] { full.loadDocumentIndex(dir.file("missing")); },
+                  ErrorKind::kDocumentIndexUnopened);
+  EXPECT_FALSE(isCapacityKind(ErrorKind::kDocumentIndexUnopened));
 }
 
 TEST(DocumentIndexTest, LoadTakesSlotsUpToTheirZeroByteOrTheirEnd) {

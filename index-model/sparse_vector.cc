@@ -230,7 +230,7 @@ void SparseVector::addEntryTokens(std::string_view tokens, bool takePhrase) {
 
 bool SparseVector::readVectorLine(VectorLineInput& input, const std::string& path) {
   LineReader* reader = input.reader();
-  if (reader == nullptr) failOnStdout("Error openingfile: " + path + "\n", -1);
+  if (reader == nullptr) failWith({.kind = ErrorKind::kModelFileUnopened, .path = path});
   clear();
   std::string_view line;
   if (!reader->next(line)) return false;
@@ -241,14 +241,16 @@ bool SparseVector::readVectorLine(VectorLineInput& input, const std::string& pat
 }
 
 bool SparseVector::writeVectorLine(File& file, const std::string& path) const {
-  if (!file.isOpen()) failOnStdout("Error opening file: \n", -1);
+  // The message names no file; the detail line does when there is a path.
+  if (!file.isOpen()) failWith({.kind = ErrorKind::kOutputFileFailed});
   std::string line = " 1 ";
   visitEntries([&](const VectorEntry& entry) { appendVectorEntry(line, entry, "  "); });
   line.push_back('\n');
   if (!file.write(line) || std::fflush(file.get()) != 0) {
     const int failure = errno != 0 ? errno : EIO;
-    failOnStdout("Error opening file: \n", writeFailureStatus(failure),
-                 path.empty() ? "" : failureDetail("cannot write", path, failure));
+    failWith({.kind = ErrorKind::kOutputFileFailed,
+              .errorNumber = failure,
+              .detail = path.empty() ? "" : failureDetail("cannot write", path, failure)});
   }
   return true;
 }

@@ -23,6 +23,14 @@ namespace toolchain {
 
 namespace {
 
+// The vocabulary file `path` that cannot be opened or written.
+[[noreturn]] void failOutput(const std::string& path, const AtomicFile& file) {
+  failWith({.kind = ErrorKind::kOutputFileFailed,
+            .path = path,
+            .errorNumber = file.errorCode(),
+            .detail = file.errorDetail()});
+}
+
 bool isFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // Splits `line` at runs of blanks and tabs into at most `fields.size()`
@@ -110,9 +118,7 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
                    AppendLine appendLine, WrittenBytes* written = nullptr) {
   if (!vocabulary.numbered()) throw std::logic_error("vocabulary written before numberTerms");
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) {
-    failOnStdout("Error opening file: " + path + "\n", file.failureStatus(), file.errorDetail());
-  }
+  if (!file.isOpen()) failOutput(path, file);
   ChunkWriter writer(file, written);
   // Terms are formatted kTermsPerPiece at a time.
   constexpr size_t kTermsPerPiece = 4096;
@@ -125,9 +131,7 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
       appendLine(out, *vocabulary.recordById(static_cast<int32_t>(termId)));
     }
   });
-  if (!writer.finish()) {
-    failOnStdout("Error opening file: " + path + "\n", file.failureStatus(), file.errorDetail());
-  }
+  if (!writer.finish()) failOutput(path, file);
 }
 
 // One vocabulary line, parsed on its own.
@@ -170,8 +174,12 @@ TermTrie VocabularyFile::asRead(const TermTrie& vocabulary) {
 
 int64_t VocabularyFile::read(const std::string& path, TermTrie& vocabulary, int jobs) {
   File file = File::openRegularForReading(path);
-  if (!file.isOpen())
-    failOnStderr("Error in opening file\n", 1, failureDetail("cannot open", path, errno));
+  if (!file.isOpen()) {
+    failWith({.kind = ErrorKind::kVocabularyFileUnopened,
+              .path = path,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", path, errno)});
+  }
   LineReader reader(file.get());
   int64_t skipped = 0;
   auto parse = [](std::string_view line, VocabularyLine& out) {

@@ -84,8 +84,7 @@ void runIndexingPass(BuilderState& state, DocumentFeed& feed,
     }
     const std::string& path = document.step.path;
     if (state.limitPathLength && path.size() > kMaxTracedPathBytes) {
-      failOnStderr(ErrorKind::kCapacity,
-                   "Error: document path longer than 100 bytes ('" + path + "')\n", 1);
+      failWith({.kind = ErrorKind::kDocumentPathTooLong, .path = path});
     }
     state.documentCount += 1;
     state.documents.insertDocument(path);

@@ -88,7 +88,7 @@ void ModelSums::write(const std::string& path) const {
 
 void ModelSums::addFile(const std::string& path) {
   RecordReader reader(path);
-  if (!reader.isOpen()) failOnStderr("Error opening file\n", 1);
+  if (!reader.isOpen()) failWith({.kind = ErrorKind::kInputFileFailed, .path = path});
   std::vector<int64_t> numbers;
   std::string_view text;
   bool inRange = true;
@@ -102,7 +102,7 @@ void ModelSums::addFile(const std::string& path) {
     }
   }
   if (reader.malformed() || !inRange) {
-    failOnStderr("Error: bad model sums file '" + path + "'\n", 1);
+    failWith({.kind = ErrorKind::kBadModelSumsFile, .path = path});
   }
 }
 

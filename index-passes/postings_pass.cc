@@ -136,7 +136,7 @@ void runPostingsPass(BuilderState& state, DocumentFeed& feed,
     const std::string& path = document.step.path;
     const int number = state.documents.lookupDocument(path);
     if (number == -1) {
-      failOnStderr("Error: Document not found in index ('" + path + "')\n", 1);
+      failWith({.kind = ErrorKind::kDocumentNotIndexed, .path = path});
     }
     SparseVector& row = state.matrix.row(number);
     if (row.empty()) {

@@ -43,18 +43,20 @@ void TokenStore::append(std::string_view path, std::string_view record) {
     memory_left_.fetch_add(total);
     spilling_ = true;
     spill_ = File::openForWriting(scratch_path_);
-    if (!spill_.isOpen()) failOnStderr("Error writing scratch file " + scratch_path_ + "\n", 1);
+    if (!spill_.isOpen()) failWrite();
   }
-  if (!spill_.write(header) || !spill_.write(record)) {
-    failOnStderr("Error writing scratch file " + scratch_path_ + "\n", 1);
-  }
+  if (!spill_.write(header) || !spill_.write(record)) failWrite();
   spilled_bytes_ += total;
   ++spilled_count_;
   ++record_count_;
 }
 
 void TokenStore::failRead() const {
-  failOnStderr("Error reading scratch file " + scratch_path_ + "\n", 1);
+  failWith({.kind = ErrorKind::kScratchFileUnread, .path = scratch_path_, .errorNumber = errno});
+}
+
+void TokenStore::failWrite() const {
+  failWith({.kind = ErrorKind::kScratchFileUnwritten, .path = scratch_path_, .errorNumber = errno});
 }
 
 bool TokenStore::fill(size_t bytes) {
@@ -117,7 +119,7 @@ bool TokenStore::takeIfNext(std::string_view path, std::string& record) {
   if (!reading_) {
     reading_ = true;
     if (spill_.isOpen()) {
-      if (!spill_.close()) failOnStderr("Error writing scratch file " + scratch_path_ + "\n", 1);
+      if (!spill_.close()) failWrite();
       read_back_ = File::openForReading(scratch_path_);
       FileIdentity scratch;
       if (!read_back_.isOpen() || !fileIdentity(scratch_path_, scratch)) failRead();

@@ -68,6 +68,7 @@ class TokenStore {
   bool fill(size_t bytes);  // file_buffer_ holds `bytes` unread bytes
   uint64_t fileVarint();
   [[noreturn]] void failRead() const;
+  [[noreturn]] void failWrite() const;
 
   std::atomic<int64_t>& memory_left_;
   std::string scratch_path_;

@@ -12,6 +12,7 @@
 
 #include "base/fatal_error.h"
 #include "index-passes/document_record.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -177,7 +178,7 @@ TEST(TokenStoreTest, DamagedScratchFileIsRefused) {
       store.takeIfNext("doc0", record);
       ADD_FAILURE() << "no failure";
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.message(), "Error reading scratch file " + scratch + "\n");
+      EXPECT_EQ(wordedMessage(error), "Error reading scratch file " + scratch + "\n");
       EXPECT_EQ(error.status(), 1);
     }
   }

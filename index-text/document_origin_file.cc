@@ -33,8 +33,10 @@ std::string DocumentOrigins::write(const std::string& path) const {
   }
   int errorCode = 0;
   if (!writeFileAtomically(path, text, &errorCode)) {
-    failOnStdout("Error opening file: " + path + "\n", writeFailureStatus(errorCode),
-                 failureDetail("cannot write", path, errorCode));
+    failWith({.kind = ErrorKind::kOutputFileFailed,
+              .path = path,
+              .errorNumber = errorCode,
+              .detail = failureDetail("cannot write", path, errorCode)});
   }
   return text;
 }

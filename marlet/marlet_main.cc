@@ -4,14 +4,14 @@
 #include <utility>
 
 #include "base/program_help.h"
-#include "base/program_main.h"
+#include "error-messages/error_messages.h"
 #include "marlet/marlet_command_line.h"
 #include "marlet/query_driver.h"
 #include "platform/folder_lock.h"
 
 int main(int argc, char** argv) {
   using namespace toolchain;
-  return runProgramMain("marlet", [&] {
+  return runWordedProgram("marlet", [&] {
     MarletCommandLine commandLine = parseMarletCommandLine(argc, argv);
     if (commandLine.info != InfoRequest::kNone) {
       printInfo(commandLine.info, marletHelp());

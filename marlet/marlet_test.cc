@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "index-directory/index_directory.h"
 #include "platform/file_system.h"
 #include "test-support/output_checks.h"
 #include "test-support/pipeline_sandbox.h"
@@ -60,8 +61,7 @@ class MarletTest : public ::testing::Test {
   std::string queries(const QueryFiles& files) {
     std::string dir = sandbox_.path("queries" + std::to_string(++query_dirs_));
     makeDir(dir);
-    const std::string prefix = dir + "/";
-    for (const auto& [name, text] : files) writeFile(prefix + name, text);
+    for (const auto& [name, text] : files) writeFile(IndexDirectory::join(dir, name), text);
     return dir;
   }
 

@@ -363,7 +363,7 @@ void QueryDriver::throwStopwordFailure(const DocumentFeed::Document& document) c
   try {
     document.throwStopwordFailure();
   } catch (const FatalError& error) {
-    if (error.kind() != ErrorKind::kNoStopwordTable) throw;
+    if (error.kind() != ErrorKind::kStopwordFileUnopened) throw;
     // A second detail line: the index may hold the table itself.
     throw error.withDetail(error.detail() + "\n" + detailProgramName() +
                            ": or run marlet with --stopwords index, which takes the table the "

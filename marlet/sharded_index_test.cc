@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "index-directory/index_directory.h"
 #include "index-directory/long_path_file.h"
 #include "index-directory/shard_manifest.h"
 #include "index-model/document_index.h"
@@ -93,20 +94,22 @@ class Build {
 // `index`; a path walked twice has two.
 std::map<std::string, std::multiset<std::string>> rowsByPath(const std::string& index) {
   std::vector<std::string> docsFolders;
-  if (fileExists(index + "/shards")) {
-    for (const ShardManifest::Shard& shard : ShardManifest::read(index + "/shards").shards) {
+  const IndexDirectory directory(index);
+  if (fileExists(directory.shardManifest())) {
+    for (const ShardManifest::Shard& shard :
+         ShardManifest::read(directory.shardManifest()).shards) {
       docsFolders.push_back(ShardManifest::docsOf(index, shard));
     }
   } else {
-    docsFolders.push_back(index + "/docs");
+    docsFolders.push_back(IndexDirectory::join(index, kDocsFolder));
   }
   std::map<std::string, std::multiset<std::string>> rows;
   for (const std::string& docs : docsFolders) {
     auto slots = std::make_unique<DocumentIndex>();
-    slots->loadDocumentIndex(docs + "/docindex");
-    const auto longPaths = readLongPathFile(docs + "/" + kLongPathFileName);
+    slots->loadDocumentIndex(IndexDirectory::join(docs, kDocumentIndexFile));
+    const auto longPaths = readLongPathFile(IndexDirectory::join(docs, kLongPathFileName));
     std::map<int, std::string> model;
-    std::istringstream lines(readFile(docs + "/model"));
+    std::istringstream lines(readFile(IndexDirectory::join(docs, kModelFile)));
     for (std::string line; std::getline(lines, line);) {
       const size_t blank = line.find(' ');
       model[std::stoi(line.substr(0, blank))] = line.substr(blank);
@@ -429,16 +432,17 @@ TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
   ScratchDir dir;
   const std::string docs = dir.file("docs");
   // Paths of about 300 bytes: a deep folder and a long file name.
-  const std::string folder = docs + "/" + std::string(120, 'f') + "/" + std::string(100, 'g');
+  const std::string folder = IndexDirectory::join(IndexDirectory::join(docs, std::string(120, 'f')),
+                                                  std::string(100, 'g'));
   const std::string longName = std::string(60, 'n') + "-moon";
-  writeFile(folder + "/" + longName, "moon crater moon\n");
+  writeFile(IndexDirectory::join(folder, longName), "moon crater moon\n");
   writeFile(docs + "/short", "crater rock\n");
   writeFile(docs + "/other", "rock dust\n");
   writeFile(dir.file("queries/q1"), "moon\n");
   writeFile(dir.file("stop.txt"), "the\n");
   ASSERT_GT(folder.size() + 1 + longName.size(), 290u);
   const Collection collection{"long", docs, dir.file("stop.txt"), dir.file("queries")};
-  const std::string longPath = folder + "/" + longName;
+  const std::string longPath = IndexDirectory::join(folder, longName);
 
   // Without --shard-size the long path makes --trace cut the collection
   // by itself (--shard-size auto).
@@ -516,7 +520,7 @@ std::string jsonString(const std::string& text) {
 // The record collection of recordDocuments() in `format`, below `root`/`format`;
 // the second half of the records is in a gzip-compressed file.
 std::string writeRecords(const std::string& root, const std::string& format) {
-  std::string folder = root + "/" + format;
+  std::string folder = IndexDirectory::join(root, format);
   const auto& documents = recordDocuments();
   std::string parts[2];
   for (size_t i = 0; i < documents.size(); ++i) {
@@ -569,7 +573,7 @@ TEST(RecordCollectionTest, EachFormatGivesTheIndexOfTheFilesCollection) {
     ASSERT_NE(dot.find("q2 Q0 d4"), std::string::npos) << dot;
     for (const char* format : {"trec", "jsonl", "tsv"}) {
       SCOPED_TRACE(std::string(format) + " --shard-size " + shardSize);
-      const Collection records{format, writeRecords(dir.path() + "/" + shardSize, format),
+      const Collection records{format, writeRecords(dir.file(shardSize), format),
                                dir.file("stop.txt"), dir.file("queries")};
       Build built(records, {"--format", format, "--shard-size", shardSize});
       ASSERT_EQ(built.built().status, 0) << built.built().err;

@@ -50,9 +50,7 @@ std::string holderOf(const std::string& path) {
   std::string where = currentDirectory();
   if (folder != ".") where = folder;
   std::string name(program);
-  failOnStderr(name + ": another " + name + " run is using the working folder '" + where +
-                   "' (pid " + holder + ")\n",
-               1);
+  failWith({.kind = ErrorKind::kFolderInUse, .path = where, .value = holder, .name = name});
 }
 
 // How long an exclusive taker tries again when the lock is held: a look of

@@ -16,6 +16,7 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "error-messages/error_messages.h"
 #include "python/fused_run.h"
 #include "python/index_build.h"
 #include "python/index_session.h"
@@ -62,7 +63,9 @@ PYBIND11_MODULE(_tarlet, module) {
   py::register_exception_translator([](std::exception_ptr failure) {
     try {
       if (failure) std::rethrow_exception(std::move(failure));
-    } catch (const FatalError& fatal) {
+    } catch (const FatalError& thrown) {
+      // A library's status is worded as the programs word it.
+      const FatalError fatal = wordedError("tarlet", thrown);
       error(errorText(fatal).c_str());
       PyObject* type = nullptr;
       PyObject* value = nullptr;

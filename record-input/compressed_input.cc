@@ -85,7 +85,7 @@ CompressedInput::CompressedInput(const std::string& path)
 CompressedInput::~CompressedInput() = default;
 
 void CompressedInput::fail(const std::string& reason) const {
-  failOnStderr("Error: cannot read '" + path_ + "': " + reason + "\n", 1);
+  failWith({.kind = ErrorKind::kCompressedInputUnread, .path = path_, .value = reason});
 }
 
 bool CompressedInput::refill() {

@@ -62,9 +62,7 @@ void DocumentRecordReader::startAt(
 }
 
 void DocumentRecordReader::malformed(int64_t line, const std::string& what) const {
-  failOnStderr("Error: malformed record in '" + path_ + "' at line " + std::to_string(line) + ": " +
-                   what + "\n",
-               1);
+  failWith({.kind = ErrorKind::kMalformedRecord, .path = path_, .line = line, .value = what});
 }
 
 bool DocumentRecordReader::nextLine(std::string_view& line) { return nextLineOrStart(line, false); }

@@ -163,9 +163,9 @@ TEST(DocumentRecordReaderTest, ReadsCompressedFilesAndRefusesCorruptOnes) {
       readDecompressed(path, got);
       ADD_FAILURE() << name << " was read";
     } catch (const FatalError& error) {
-      EXPECT_TRUE(error.message().starts_with("Error: cannot read '" + path +
-                                              "': the compressed stream is"))
-          << error.message();
+      EXPECT_TRUE(wordedMessage(error).starts_with("Error: cannot read '" + path +
+                                                   "': the compressed stream is"))
+          << wordedMessage(error);
       EXPECT_EQ(error.status(), 1);
     }
   }

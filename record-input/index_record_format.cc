@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -33,7 +34,7 @@ const char* formatName(RecordFormat format) {
 }
 
 [[noreturn]] void badFile(const std::string& path) {
-  failOnStderr("Error: bad record format file '" + path + "'\n", 1);
+  failWith({.kind = ErrorKind::kBadRecordFormatFile, .path = path});
 }
 
 }  // namespace
@@ -52,10 +53,11 @@ std::string IndexRecordFormat::write(const std::string& path, const RecordOption
   return content;
 }
 
-RecordOptions IndexRecordFormat::read(const std::string& path) {
+namespace {
+
+// The options of the records `reader` reads from the file `path`.
+RecordOptions optionsOf(const std::string& path, RecordReader& reader) {
   RecordOptions options;
-  RecordReader reader(path);
-  if (!reader.isOpen()) return options;
   std::vector<int64_t> numbers;
   std::string_view text;
   bool first = true;
@@ -84,6 +86,19 @@ RecordOptions IndexRecordFormat::read(const std::string& path) {
   }
   if (reader.malformed() || first) badFile(path);
   return options;
+}
+
+}  // namespace
+
+RecordOptions IndexRecordFormat::read(const std::string& path) {
+  RecordReader reader(path);
+  if (!reader.isOpen()) return RecordOptions();
+  return optionsOf(path, reader);
+}
+
+RecordOptions IndexRecordFormat::parse(const std::string& path, std::string bytes) {
+  RecordReader reader = RecordReader::ofBytes(std::move(bytes));
+  return optionsOf(path, reader);
 }
 
 }  // namespace toolchain

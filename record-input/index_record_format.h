@@ -33,6 +33,9 @@ struct IndexRecordFormat {
   // this form: "Error: bad record format file '<path>'\n" on standard
   // error, status 1.
   static RecordOptions read(const std::string& path);
+  // The options recorded in `bytes`, the content of the file `path` as a
+  // reader read it; fatal conditions as read's.
+  static RecordOptions parse(const std::string& path, std::string bytes);
 };
 
 }  // namespace toolchain

@@ -28,6 +28,12 @@ TEST(IndexRecordFormatTest, WritesWhatReadsBackAndNothingForFiles) {
   EXPECT_EQ(read.idField, options.idField);
   EXPECT_EQ(read.titleField, options.titleField);
   EXPECT_FALSE(read.skipDuplicates);
+  // The bytes a reader read already give the same options.
+  const RecordOptions parsed = IndexRecordFormat::parse(path, readFile(path));
+  EXPECT_EQ(parsed.format, RecordFormat::kJsonl);
+  EXPECT_EQ(parsed.fields, options.fields);
+  EXPECT_EQ(parsed.idField, options.idField);
+  EXPECT_EQ(parsed.titleField, options.titleField);
   // The files format removes the file; without one an index reads as files.
   IndexRecordFormat::write(path, RecordOptions{});
   EXPECT_FALSE(fileExists(path));
@@ -41,6 +47,8 @@ TEST(IndexRecordFormatTest, RefusesAFileNotOfItsForm) {
                             "0 3 tsv\n1 9 short\n", "0 5 files\n"}) {
     writeFile(path, bytes);
     expectFatal([&] { IndexRecordFormat::read(path); }, ConsoleStream::kStderr,
+                "Error: bad record format file '" + path + "'\n", 1);
+    expectFatal([&] { IndexRecordFormat::parse(path, bytes); }, ConsoleStream::kStderr,
                 "Error: bad record format file '" + path + "'\n", 1);
   }
 }

@@ -74,14 +74,12 @@ bool QuerySource::readTopic(Topic& topic) {
   if (topics_ == nullptr) {
     topics_ = std::make_unique<TopicReader>(path_);
     if (!topics_->input.isOpen()) {
-      failOnStderr("Error: cannot open query file '" + path_ + "'\n", 1);
+      failWith({.kind = ErrorKind::kQueryFileUnopened, .path = path_});
     }
   }
   TopicReader& r = *topics_;
   auto malformed = [&](int64_t line, const std::string& what) {
-    failOnStderr("Error: malformed topic in '" + path_ + "' at line " + std::to_string(line) +
-                     ": " + what + "\n",
-                 1);
+    failWith({.kind = ErrorKind::kMalformedTopic, .path = path_, .line = line, .value = what});
   };
   for (;;) {
     if (r.at == r.end) {
@@ -168,7 +166,7 @@ bool QuerySource::nextQuery(Topic& topic) {
       RecordOptions options;
       options.format = RecordFormat::kTsv;
       tsv_ = std::make_unique<DocumentRecordReader>(path_, options);
-      if (!tsv_->isOpen()) failOnStderr("Error: cannot open query file '" + path_ + "'\n", 1);
+      if (!tsv_->isOpen()) failWith({.kind = ErrorKind::kQueryFileUnopened, .path = path_});
       started_ = true;
     }
     SourceRecord record;
@@ -186,9 +184,10 @@ bool QuerySource::next(DocumentFeed::Document& document) {
     Topic topic;
     if (!nextQuery(topic)) return false;
     if (!seen_.insert(topic.id).second) {
-      failOnStderr("Error: query id '" + topic.id + "' given twice in '" + path_ + "' at line " +
-                       std::to_string(topic.line) + "\n",
-                   1);
+      failWith({.kind = ErrorKind::kDuplicateQueryId,
+                .path = path_,
+                .line = topic.line,
+                .value = topic.id});
     }
     document.step.isFile = true;
     document.step.path = std::move(topic.id);

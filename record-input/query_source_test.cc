@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/fatal_error.h"
+#include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -23,7 +24,7 @@ std::vector<std::string> queriesOf(QuerySource& source) {
       try {
         document.throwSourceFailure();
       } catch (const FatalError& error) {
-        got.push_back(error.message());
+        got.push_back(wordedMessage(error));
       }
       break;
     }

@@ -12,7 +12,7 @@ namespace toolchain {
 ByteReader openDecompressed(const std::string& path) {
   auto input = std::make_shared<CompressedInput>(path);
   if (!input->isOpen()) {
-    failOnStdout("Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
+    failWith({.kind = ErrorKind::kRecordFileUnopened, .path = path});
   }
   return [input](char* out, size_t capacity) { return input->read(out, capacity); };
 }
@@ -27,7 +27,7 @@ std::function<ByteReader(const std::string&)> openRecordText(const std::string& 
           checkpoint = record.checkpoint](const std::string&) -> ByteReader {
     auto input = std::make_shared<CompressedInput>(path);
     if (!input->isOpen()) {
-      failOnStdout("Error in lexical analysis: Unable to open file '" + path + "'\n", 1);
+      failWith({.kind = ErrorKind::kRecordFileUnopened, .path = path});
     }
     input->skip(offset, checkpoint);
     auto left = std::make_shared<uint64_t>(length);
@@ -98,9 +98,10 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
         ++next_id_;
       } else if (!seen_.insert(record_.id).second) {
         if (!options_.skipDuplicates) {
-          failOnStderr("Error: duplicate record id '" + record_.id + "' in '" + file_ +
-                           "' at line " + std::to_string(record_.line) + "\n",
-                       1);
+          failWith({.kind = ErrorKind::kDuplicateRecordId,
+                    .path = file_,
+                    .line = record_.line,
+                    .value = record_.id});
         }
         if (skipped_ != nullptr) *skipped_ += 1;
         continue;
@@ -136,7 +137,7 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
         for (const std::string& field : options_.fields) {
           names += (names.empty() ? "" : ",") + field;
         }
-        failOnStderr("Error: --fields " + names + " names nothing the records hold\n", 1);
+        failWith({.kind = ErrorKind::kFieldsMatchNothing, .value = names});
       }
       return false;
     }
@@ -151,7 +152,7 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
     reader_ = std::make_unique<DocumentRecordReader>(file_, options_);
     reader_->readLongRecordsInPieces();
     if (!reader_->isOpen()) {
-      failOnStdout("Error in lexical analysis: Unable to open file '" + file_ + "'\n", 1);
+      failWith({.kind = ErrorKind::kRecordFileUnopened, .path = file_});
     }
     if (shard_ && file_ordinal_ == start_.fileOrdinal)
       reader_->startAt(start_.offset, start_.line, start_.checkpoint);

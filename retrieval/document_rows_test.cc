@@ -13,6 +13,7 @@
 #include "index-binary/postings_image.h"
 #include "index-binary/postings_layout.h"
 #include "index-model/doc_term_matrix.h"
+#include "test-support/fatal_capture.h"
 
 namespace toolchain {
 
@@ -75,8 +76,9 @@ TEST(DocumentRowsTest, ADamagedTermRefusesOnlyTheRowsThatHoldIt) {
       rows.row(row);
       ADD_FAILURE() << "row " << row << " was read";
     } catch (const FatalError& error) {
-      EXPECT_EQ(error.message().rfind("Error: damaged postings file p: checksum mismatch", 0), 0u)
-          << error.message();
+      EXPECT_EQ(wordedMessage(error).rfind("Error: damaged postings file p: checksum mismatch", 0),
+                0u)
+          << wordedMessage(error);
       EXPECT_EQ(error.status(), 1);
     }
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 #include <limits>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -14,8 +15,10 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/file.h"
+#include "index-binary/lexicon_image.h"
 #include "index-directory/index_lexicon.h"
 #include "index-directory/index_postings.h"
+#include "index-model/term_trie.h"
 #include "index-model/vocabulary_file.h"
 #include "platform/file_system.h"
 #include "retrieval/trec_run_line.h"
@@ -36,6 +39,13 @@ std::optional<std::string> readMark(const std::string& path, FileIdentity& ident
   size_t got = 0;
   while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
   return bytes;
+}
+
+// The bytes of the file at `path`, or none when it is not there (or cannot
+// be opened).
+std::optional<std::string> readWhole(const std::string& path) {
+  FileIdentity identity;
+  return readMark(path, identity);
 }
 
 }  // namespace
@@ -90,7 +100,6 @@ void LoadedIndex::reset() {
   thesaurus_.reset();
   postings_.reset();
   lexicon_.reset();
-  vocabulary_ = TermTrie();
   for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) model_.row(r).clear();
   stopwords_ = StopwordTable();
   document_count_ = 0;
@@ -98,6 +107,10 @@ void LoadedIndex::reset() {
   build_.reset();
   manifest_.reset();
   size_only_.clear();
+  docs_folders_.clear();
+  record_format_.reset();
+  origin_bytes_.clear();
+  origins_.clear();
   loaded_ = false;
 }
 
@@ -114,7 +127,12 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
     // There but not readable: refused as the record's reader refuses it.
     build_ = BuildIdentity::read(directory);
   }
-  analysis_.splitHyphens = IndexAnalysis::read(directory).splitHyphens;
+  // The settings are parsed before the record is checked: a bad settings
+  // line is reported as such; their bytes are checked once the sizes are.
+  const std::string analysisPath = directory_.docsFile(kAnalysisFile);
+  const std::optional<std::string> analysisBytes = readWhole(analysisPath);
+  analysis_.splitHyphens =
+      analysisBytes.has_value() && IndexAnalysis::parse(analysisPath, *analysisBytes).splitHyphens;
   const bool sharded = build_.has_value()
                            ? build_->sharded
                            : marks.manifest.has_value() || pathExists(directory_.shardManifest());
@@ -123,6 +141,12 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
     build_->check(directory, size_only_);
     if (marks.manifest.has_value()) {
       build_->checkBytes(directory, kShardManifestFile, *marks.manifest);
+    }
+    const std::string analysisFile = IndexDirectory::join(kDocsFolder, kAnalysisFile);
+    if (analysisBytes.has_value()) {
+      build_->checkBytes(directory, analysisFile, *analysisBytes);
+    } else {
+      checkRead(analysisFile);
     }
     if (build_->splitHyphens != analysis_.splitHyphens) {
       BuildIdentity::refuseMixed(directory, "docs/analysis is not the one its build wrote");
@@ -134,18 +158,29 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
     // An index of shards: its ranker loads the shards itself.
     loadVocabulary(options.loadJobs, options.verbose);
     if (options.feedback) {
-      failOnStderr("Error: --feedback needs an index of one document index, not of shards\n", 1);
+      failWith({.kind = ErrorKind::kFeedbackNeedsOneIndex});
     }
     refuseShardsFor(options.scoring.kind);
     const std::string manifestPath = directory_.shardManifest();
     manifest_ = marks.manifest.has_value() ? ShardManifest::parse(manifestPath, *marks.manifest)
                                            : ShardManifest::read(manifestPath);
-    sharded_.emplace(directory, *manifest_, buildIdentity(), options.shardJobs, options.verbose);
+    sharded_.emplace(directory, *manifest_, buildIdentity(), options.shardJobs, options.verbose,
+                     [this](const std::string& relative) { return readChecked(relative); });
+    if (build_.has_value() && !sharded_->filesPinned()) {
+      // The shards' long-path files are read when a shard is loaded, not
+      // now: checked by their bytes here as every other file.
+      for (const BuildIdentity::Entry& entry : build_->files) {
+        const std::string_view name =
+            std::string_view(entry.path).substr(entry.path.rfind('/') + 1);
+        if (name == kLongPathFileName) checkRead(entry.path);
+      }
+    }
     document_count_ = sharded_->documentCount();
   } else {
     loadSingle(options.loadJobs, options.verbose);
   }
   if (options.indexStopwords) loadStopwords();
+  if (options.documentOrigins) loadDocumentOrigins();
   checkUnchanged();
   loaded_ = true;
   // An index without terms or without documents is read as such (every
@@ -187,9 +222,7 @@ void LoadedIndex::load(const Options& options, const Marks& marks) {
 
 void LoadedIndex::refuseShardsFor(ScoringModel::Kind kind) {
   if (kind == ScoringModel::Kind::kDirichlet || kind == ScoringModel::Kind::kDfr) {
-    failOnStderr("Error: --score " + std::string(scoreName(kind)) +
-                     " needs an index of one document index, not of shards\n",
-                 1);
+    failWith({.kind = ErrorKind::kScoreNeedsOneIndex, .value = std::string(scoreName(kind))});
   }
 }
 
@@ -238,7 +271,13 @@ std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) 
     const std::string_view name = std::string_view(entry.path).substr(folder.size());
     const bool standIn = (name == kVocabularyFile && listed(folder + kLexiconFile)) ||
                          (name == kModelFile && listed(folder + kPostingsFile));
-    if (name == kLexiconFile || name == kPostingsFile || name == kHashedStopwordFile ||
+    // The small files the load reads once (the analysis settings, the
+    // stopword table, the record format and the records files, and the
+    // long-path files the sharded ranker reads) are checked by those bytes.
+    const bool readChecked = name == kAnalysisFile || name == kRecordFormatFile ||
+                             name == kDocumentOriginFile || name == kHashedStopwordFile ||
+                             (name == kLongPathFileName && build.sharded);
+    if (name == kLexiconFile || name == kPostingsFile || readChecked ||
         entry.path == kShardManifestFile || standIn) {
       sizeOnly.push_back(entry.path);
     }
@@ -277,14 +316,14 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
     try {
       document_index_.loadDocumentIndex(directory_.docsFile(kDocumentIndexFile));
       std::string whyNot;
-      postings_ = openIndexPostings(directory_.root() + "/" + kDocsFolder, buildIdentity(), whyNot);
+      postings_ = openIndexPostings(directory_.docsFolder(), buildIdentity(), whyNot);
       if (postings_ != nullptr) {
         document_count_ = static_cast<int32_t>(std::clamp<int64_t>(
             postings_->summary().modelLines, 0, std::numeric_limits<int32_t>::max()));
         return;
       }
       if (verbose) printDetailLine("ranking from the text files: " + whyNot);
-      checkRead(std::string(kDocsFolder) + "/" + kModelFile);
+      checkRead(IndexDirectory::join(kDocsFolder, kModelFile));
       document_count_ = model_.readMatrix(directory_.docsFile(kModelFile), jobs);
     } catch (...) {
       modelFailure = std::current_exception();
@@ -304,7 +343,7 @@ void LoadedIndex::loadSingle(int jobs, bool verbose) {
 
 void LoadedIndex::loadVocabulary(int jobs, bool verbose) {
   std::string whyNot;
-  lexicon_ = openIndexLexicon(directory_.root() + "/" + kDocsFolder, buildIdentity(), whyNot);
+  lexicon_ = openIndexLexicon(directory_.docsFolder(), buildIdentity(), whyNot);
   if (lexicon_ != nullptr) {
     // The text file's reader would have warned of its short lines.
     if (lexicon_->header().skippedLines > 0) {
@@ -313,18 +352,26 @@ void LoadedIndex::loadVocabulary(int jobs, bool verbose) {
     return;
   }
   if (verbose) printDetailLine("reading the text vocabulary: " + whyNot);
-  checkRead(std::string(kDocsFolder) + "/" + kVocabularyFile);
-  VocabularyFile::read(directory_.docsFile(kVocabularyFile), vocabulary_, jobs);
+  checkRead(IndexDirectory::join(kDocsFolder, kVocabularyFile));
+  // The terms as the text file reads, in the lexicon form a lexicon file
+  // holds, so that every lookup of the query side takes one path.
+  const std::string path = directory_.docsFile(kVocabularyFile);
+  TermTrie vocabulary;
+  LexiconSource source;
+  source.skippedLines = VocabularyFile::read(path, vocabulary, jobs);
+  lexicon_ = LexiconFile::fromImage(buildLexiconImage(vocabulary, source), path);
 }
 
 void LoadedIndex::loadStopwords() {
   const std::string path = directory_.docsFile(kHashedStopwordFile);
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
-    failOnStdout("error open file:" + path + "\n", 1,
-                 failureDetail("cannot open", path, errno) +
-                     " (tarnix --trace keeps its stopword table there; index the collection "
-                     "again)");
+    failWith({.kind = ErrorKind::kStopwordFileUnopened,
+              .path = path,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", path, errno) +
+                        " (tarnix --trace keeps its stopword table there; index the collection "
+                        "again)"});
   }
   if (build_.has_value()) {
     // Its bytes are checked against the record as they are read, then read
@@ -333,11 +380,60 @@ void LoadedIndex::loadStopwords() {
     char chunk[4096];
     size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
-    build_->checkBytes(directory_.root(), std::string(kDocsFolder) + "/" + kHashedStopwordFile,
+    build_->checkBytes(directory_.root(), IndexDirectory::join(kDocsFolder, kHashedStopwordFile),
                        bytes);
     std::rewind(file.get());
   }
   stopwords_ = readStopwordTable(file);
+}
+
+std::optional<std::string> LoadedIndex::readChecked(const std::string& relative) const {
+  std::optional<std::string> bytes = readWhole(directory_.file(relative));
+  if (build_.has_value()) {
+    if (bytes.has_value()) {
+      build_->checkBytes(directory_.root(), relative, *bytes);
+    } else {
+      // Listed but not readable: refused as the record's check refuses it.
+      checkRead(relative);
+    }
+  }
+  return bytes;
+}
+
+void LoadedIndex::loadDocumentOrigins() {
+  record_format_ = readChecked(IndexDirectory::join(kDocsFolder, kRecordFormatFile));
+  // Each document index's records file, in the folders the manifest the
+  // load read names.
+  std::vector<std::string> relative;
+  if (manifest_.has_value()) {
+    for (const ShardManifest::Shard& shard : manifest_->shards) {
+      docs_folders_.push_back(ShardManifest::docsOf(directory_.root(), shard));
+      relative.push_back(ShardManifest::relativeDocsOf(shard));
+    }
+  } else {
+    docs_folders_.push_back(IndexDirectory::join(directory_.root(), kDocsFolder));
+    relative.emplace_back(kDocsFolder);
+  }
+  for (const std::string& folder : relative) {
+    origin_bytes_.push_back(readChecked(IndexDirectory::join(folder, kDocumentOriginFile)));
+  }
+  origins_.resize(docs_folders_.size());
+}
+
+const DocumentOriginTable& LoadedIndex::documentOrigins(size_t folder) const {
+  static const DocumentOriginTable kNone;
+  if (folder >= origins_.size()) return kNone;
+  const std::lock_guard<std::mutex> lock(origins_mutex_);
+  std::optional<DocumentOriginTable>& table = origins_[folder];
+  if (!table.has_value()) {
+    std::optional<std::string>& bytes = origin_bytes_[folder];
+    table = bytes.has_value()
+                ? DocumentOriginTable::parse(
+                      IndexDirectory::join(docs_folders_[folder], kDocumentOriginFile), *bytes)
+                : DocumentOriginTable();
+    bytes.reset();
+  }
+  return *table;
 }
 
 std::string LoadedIndex::documentName(int32_t row) const {

@@ -11,15 +11,18 @@
 //      (index-directory/build_identity.h): every file it lists must have its
 //      size, the analysis settings must match, and its layout (one document
 //      index or shards) decides the next steps. The small files it lists
-//      are checked by their bytes, read once: the manifest and the stopword
-//      table from what the load reads of them; the binary files by the
+//      are checked by their bytes, read once: the manifest, the analysis
+//      settings, the stopword table, the record format and records files
+//      (step 3a) and the shards' long-path files from what the load reads of
+//      them (the record format and records files by their size alone
+//      without step 3a: marlet does not read them); the binary files by the
 //      identity in their headers, and the text files they stand in for
 //      (DIR/docs/vocabulary, a model) are not read. After step 3 the record
 //      must still be the file read (a build that replaced the index
 //      meanwhile renamed another over it) and every file must have its size
 //      (asked of the file system; no file is read again);
 //   1. the analysis settings DIR/docs/analysis (queries are analysed as the
-//      documents were);
+//      documents were), read once and checked by their bytes;
 //   2. with shards (the build identity's layout, or without one, a shard
 //      manifest DIR/shards): the vocabulary, then (refused with
 //      feedback, query likelihood or InL2) the manifest and every shard's
@@ -32,11 +35,15 @@
 //      (index-binary/postings_file.h). The vocabulary is the lexicon file
 //      DIR/docs/lexicon, mapped, when it belongs to DIR/docs/vocabulary
 //      (index-directory/index_lexicon.h; a damaged one is refused), else
-//      DIR/docs/vocabulary read;
+//      DIR/docs/vocabulary read and made into the same lexicon in memory;
 //   3. with options.indexStopwords: the stopword table DIR/docs/hashed.dat;
 //      then, for an index without terms or without documents, one warning
 //      line on standard error ("<program>: warning: the index in '<DIR>' has
 //      no terms; no query finds anything", or "no documents");
+//   3a. with options.documentOrigins: the record format file
+//      DIR/docs/recordformat and the records file of every docs folder
+//      (one, or one per shard), read once each, their bytes checked against
+//      the build record, and kept for the document pages;
 //   4. with options.thesaurusFile: the thesaurus;
 //   5. with options.rank: for one document index the ranker (and, with
 //      feedback, the rows), after which the model's rows are cleared; for
@@ -47,6 +54,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,12 +63,12 @@
 #include "index-binary/postings_file.h"
 #include "index-binary/vocabulary_view.h"
 #include "index-directory/build_identity.h"
+#include "index-directory/document_origin_table.h"
 #include "index-directory/index_analysis.h"
 #include "index-directory/index_directory.h"
 #include "index-directory/shard_manifest.h"
 #include "index-model/doc_term_matrix.h"
 #include "index-model/document_index.h"
-#include "index-model/term_trie.h"
 #include "platform/file_system.h"
 #include "ranking/bm25_parameters.h"
 #include "ranking/document_ranker.h"
@@ -113,6 +121,9 @@ class LoadedIndex {
     // it as for options.scoring (refuseShardsFor), before its vocabulary is
     // read.
     std::optional<ScoringModel::Kind> shardsRefusedFor;
+    // Read the record format file and every docs folder's records file
+    // (step 3a): search shows documents from them.
+    bool documentOrigins = false;
     // Called when a load has failed, before the index is looked at again to
     // tell whether a build replaced it meanwhile: a test stands in here for
     // the step of a build that a real reader's load would straddle.
@@ -154,12 +165,24 @@ class LoadedIndex {
   // How the index's documents were analysed (DIR/docs/analysis): queries
   // are scanned with these settings.
   const AnalysisSettings& analysis() const { return analysis_; }
-  // The index's terms: the mapped lexicon file, or the vocabulary read
-  // from its text file.
-  VocabularyView vocabulary() const {
-    return lexicon_ != nullptr ? VocabularyView(*lexicon_) : VocabularyView(vocabulary_);
-  }
+  // The index's terms: the mapped lexicon file, or the lexicon made at open
+  // from the vocabulary's text file.
+  VocabularyView vocabulary() const { return VocabularyView(*lexicon_); }
   const Thesaurus& thesaurus() const { return *thesaurus_; }
+  // With options.documentOrigins, the docs folder of each document index:
+  // DIR/docs, or each shard's in the manifest's order (none without).
+  const std::vector<std::string>& docsFolders() const { return docs_folders_; }
+  // The bytes of DIR/docs/recordformat as step 3a read them; none when the
+  // index has no such file (or without options.documentOrigins).
+  const std::optional<std::string>& recordFormatBytes() const { return record_format_; }
+  // The path of DIR/docs/recordformat, as messages name it.
+  std::string recordFormatPath() const { return directory_.docsFile(kRecordFormatFile); }
+  // The records file of docs folder `folder` (below docsFolders().size()),
+  // parsed from the bytes step 3a read the first time it is asked for (its
+  // failure then: DocumentOriginTable::parse's); an empty table when that
+  // folder has none, or without options.documentOrigins. May be asked on
+  // several threads at once.
+  const DocumentOriginTable& documentOrigins(size_t folder) const;
   // The index's stopword table (empty unless options.indexStopwords).
   const StopwordTable& stopwords() const { return stopwords_; }
   // The document index of one document index (empty for shards).
@@ -212,6 +235,15 @@ class LoadedIndex {
   // that belongs to it.
   void loadVocabulary(int jobs, bool verbose);
   void loadStopwords();
+  // Reads the analysis settings DIR/docs/analysis, checked by their bytes.
+  void loadAnalysis();
+  // Reads the record format file and every docs folder's records file
+  // (step 3a).
+  void loadDocumentOrigins();
+  // The bytes of the file `relative` (a path relative to DIR, as the build
+  // record lists it), read once and checked against the record; none when
+  // it is not there or cannot be opened.
+  std::optional<std::string> readChecked(const std::string& relative) const;
   // The id the index's binary files must carry: its build record's, 0
   // without one.
   uint64_t buildIdentity() const;
@@ -224,13 +256,19 @@ class LoadedIndex {
   std::vector<std::string> size_only_;
   std::optional<ShardManifest> manifest_;
   AnalysisSettings analysis_;
-  TermTrie vocabulary_;
   std::unique_ptr<LexiconFile> lexicon_;
   DocumentIndex document_index_;
   DocTermMatrix model_;
   std::shared_ptr<const PostingsFile> postings_;
   std::optional<Thesaurus> thesaurus_;
   StopwordTable stopwords_;
+  std::vector<std::string> docs_folders_;
+  std::optional<std::string> record_format_;
+  // Per docs folder: the records file's bytes until first asked for, then
+  // the table parsed from them (under the mutex).
+  mutable std::mutex origins_mutex_;
+  mutable std::vector<std::optional<std::string>> origin_bytes_;
+  mutable std::vector<std::optional<DocumentOriginTable>> origins_;
   int32_t document_count_ = 0;
   float log_document_count_ = 0.0f;
   std::optional<DocumentRanker> ranker_;

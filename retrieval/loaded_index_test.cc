@@ -13,6 +13,7 @@
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "index-directory/index_directory.h"
 #include "index-model/sparse_vector.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
@@ -158,7 +159,7 @@ TEST(LoadedIndexTest, MapsTheLexiconOnlyWhileItBelongsToTheVocabulary) {
         index.vocabulary().recordById(id);
       }
     } catch (const FatalError& error) {
-      return error.message();
+      return wordedMessage(error);
     }
     return std::string();
   }();
@@ -262,7 +263,8 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
     LoadedIndex index(step, {});
     ADD_FAILURE() << "a new docs folder beside the old manifest was read";
   } catch (const FatalError& error) {
-    EXPECT_NE(error.message().find("is incomplete or mixed"), std::string::npos) << error.message();
+    EXPECT_NE(wordedMessage(error).find("is incomplete or mixed"), std::string::npos)
+        << wordedMessage(error);
   }
   LoadedIndex::Options renamed;
   int failures = 0;
@@ -298,7 +300,7 @@ TEST(LoadedIndexTest, ARebuildOfShardsIsReadAsTheOldIndexOrTheNewOneAtEveryStep)
   fs::copy_file(rebuilt + "/shards", reader + "/shards", fs::copy_options::overwrite_existing);
   copyShards(rebuilt, reader, true);
   for (const char* folder : {"shard-0000", "shard-0001", "shard-0002"}) {
-    fs::remove_all(reader + "/" + folder);
+    fs::remove_all(IndexDirectory::join(reader, folder));
   }
   EXPECT_EQ(rankAll(index), expected);
   index.checkUnchanged();

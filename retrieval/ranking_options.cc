@@ -41,25 +41,33 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
   const char* next = index + 1 < argc ? argv[index + 1] : nullptr;
   const bool hasValue = next != nullptr;
   const std::string_view value = hasValue ? next : "";
-  auto number = [&](RealRange range, const char* rangeText) {
-    return realOptionValue(word, next, range,
-                           "Error: " + std::string(word) + " needs a number " + rangeText + "\n");
-  };
+  auto number = [&](RealRange range) { return realOptionValue(word, next, range); };
   // A number above 0, read by the rule of the other numbers; the refusal's
   // detail line names that range as the others name theirs.
   auto positive = [&] {
     const std::optional<double> read =
         hasValue ? readRealNumber(value, kPositiveRange) : std::nullopt;
     if (!read.has_value() || *read <= 0.0) {
-      failOnStderr("Error: " + std::string(word) + " needs a number greater than 0\n", 1,
-                   std::string(word) + " takes a number greater than 0" +
-                       (hasValue ? ", not '" + std::string(value) + "'" : ", and none was given"));
+      failWith(
+          {.kind = ErrorKind::kOptionNotPositive,
+           .detail = std::string(word) + " takes a number greater than 0" +
+                     (hasValue ? ", not '" + std::string(value) + "'" : ", and none was given"),
+           .value = std::string(value),
+           .name = std::string(word)});
     }
     return *read;
   };
   auto count = [&](WholeRange range) {
-    return static_cast<int32_t>(wholeOptionValue(
-        word, next, range, "Error: " + std::string(word) + " needs a positive integer\n"));
+    const std::optional<int64_t> read = hasValue ? readWholeNumber(value, range) : std::nullopt;
+    if (!read.has_value()) {
+      failWith({.kind = ErrorKind::kOptionNotPositiveInteger,
+                .detail = wholeRangeDetail(word, range, next),
+                .value = std::string(value),
+                .name = std::string(word),
+                .count = range.low,
+                .limit = range.high});
+    }
+    return static_cast<int32_t>(*read);
   };
   if (word == "--score") {
     if (value == "bm25") {
@@ -69,7 +77,7 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
     } else if (value == "dfr") {
       scoring.kind = ScoringModel::Kind::kDfr;
     } else {
-      failOnStderr("Error: --score needs bm25, lm or dfr\n", 1);
+      failWith({.kind = ErrorKind::kUnknownScore, .value = std::string(value)});
     }
     scoreGiven = true;
     return 2;
@@ -94,7 +102,7 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
       feedbackDefault = true;
       feedback.method = defaultFeedback().feedback.method;
     } else {
-      failOnStderr("Error: --feedback needs rm3, bo1 or default\n", 1);
+      failWith({.kind = ErrorKind::kUnknownFeedback, .value = std::string(value)});
     }
     return 2;
   }
@@ -108,18 +116,18 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
     given.terms = true;
     first = &firstFeedbackOption;
   } else if (word == "--fb-weight") {
-    feedback.originalWeight = number(kShareRange, "from 0 to 1");
+    feedback.originalWeight = number(kShareRange);
     given.weight = true;
     first = &firstFeedbackOption;
   } else if (word == "--fb-coverage") {
-    feedback.minCoverage = number(kShareRange, "from 0 to 1");
+    feedback.minCoverage = number(kShareRange);
     given.coverage = true;
     first = &firstFeedbackOption;
   } else if (word == "--k1") {
-    bm25.k1 = number(kSaturationRange, "of at least 0");
+    bm25.k1 = number(kSaturationRange);
     given.k1 = true;
   } else if (word == "--b") {
-    bm25.b = number(kShareRange, "from 0 to 1");
+    bm25.b = number(kShareRange);
     given.b = true;
   } else if (word == "--mu") {
     scoring.mu = positive();
@@ -136,17 +144,16 @@ int RankingOptions::take(int argc, const char* const* argv, int index) {
 
 void RankingOptions::checkCombination() const {
   if (!feedbackOn() && !firstFeedbackOption.empty()) {
-    failOnStderr("Error: " + std::string(firstFeedbackOption) + " needs --feedback\n", 1);
+    failWith({.kind = ErrorKind::kOptionNeedsFeedback, .name = std::string(firstFeedbackOption)});
   }
   if (scoring.kind != ScoringModel::Kind::kBm25 && !feedbackOn() && !firstBm25Option.empty()) {
-    failOnStderr("Error: " + std::string(firstBm25Option) + " needs --score bm25 or --feedback\n",
-                 1);
+    failWith({.kind = ErrorKind::kOptionNeedsBm25, .name = std::string(firstBm25Option)});
   }
   if (scoring.kind != ScoringModel::Kind::kDirichlet && !firstDirichletOption.empty()) {
-    failOnStderr("Error: " + std::string(firstDirichletOption) + " needs --score lm\n", 1);
+    failWith({.kind = ErrorKind::kOptionNeedsDirichlet, .name = std::string(firstDirichletOption)});
   }
   if (scoring.kind != ScoringModel::Kind::kDfr && !firstDfrOption.empty()) {
-    failOnStderr("Error: " + std::string(firstDfrOption) + " needs --score dfr\n", 1);
+    failWith({.kind = ErrorKind::kOptionNeedsDfr, .name = std::string(firstDfrOption)});
   }
 }
 

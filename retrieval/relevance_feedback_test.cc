@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "index-binary/lexicon_file.h"
+#include "index-binary/lexicon_image.h"
+#include "index-binary/vocabulary_view.h"
 #include "index-model/doc_term_matrix.h"
+#include "index-model/term_trie.h"
 #include "index-model/vocabulary_file.h"
 #include "test-support/test_support.h"
 
@@ -42,18 +47,21 @@ class RelevanceFeedbackTest : public ::testing::Test {
     writeFile(dir_.file("model"), kModel);
     writeFile(dir_.file("vocabulary"), kVocabulary);
     const int32_t lines = model_.readMatrix(dir_.file("model"));
-    VocabularyFile::read(dir_.file("vocabulary"), vocabulary_);
+    TermTrie read;
+    VocabularyFile::read(dir_.file("vocabulary"), read);
+    lexicon_ = LexiconFile::fromImage(buildLexiconImage(read, LexiconSource{}), "vocabulary");
+    vocabulary_.emplace(*lexicon_);
     ranker_.emplace(model_, lines, std::vector<std::string>(), Bm25Parameters{1.2, 0.75});
     rows_.emplace(model_);
   }
 
   RelevanceFeedback feedback(FeedbackSettings::Method method, int32_t documents, int32_t terms,
                              double originalWeight) const {
-    return RelevanceFeedback(*rows_, *ranker_, vocabulary_,
+    return RelevanceFeedback(*rows_, *ranker_, *vocabulary_,
                              FeedbackSettings{method, documents, terms, originalWeight});
   }
 
-  const TermRecord* term(const char* text) const { return vocabulary_.findTerm(text); }
+  const TermRecord* term(const char* text) const { return vocabulary_->findTerm(text); }
 
   // "text:weight" items of an expanded query.
   std::string dump(const std::vector<DocumentRanker::WeightedTerm>& terms) const {
@@ -67,7 +75,8 @@ class RelevanceFeedbackTest : public ::testing::Test {
 
   ScratchDir dir_;
   DocTermMatrix model_;
-  TermTrie vocabulary_;
+  std::unique_ptr<LexiconFile> lexicon_;
+  std::optional<VocabularyView> vocabulary_;
   std::optional<DocumentRanker> ranker_;
   std::optional<DocumentRows> rows_;
 };
@@ -154,13 +163,13 @@ TEST_F(RelevanceFeedbackTest, CoverageDecidesWhichQueriesAreExpanded) {
   };
   for (const CoverageCase& c : cases) {
     const RelevanceFeedback rm3(
-        *rows_, *ranker_, vocabulary_,
+        *rows_, *ranker_, *vocabulary_,
         FeedbackSettings{FeedbackSettings::Method::kRm3, c.documents, 5, 0.5, c.minCoverage});
     EXPECT_DOUBLE_EQ(rm3.queryCoverage(query, first), c.coverage) << c.documents;
     EXPECT_EQ(rm3.expands(query, first), c.expands) << c.documents << " " << c.minCoverage;
   }
   // Without feedback documents or query terms there is nothing to cover.
-  const RelevanceFeedback gated(*rows_, *ranker_, vocabulary_,
+  const RelevanceFeedback gated(*rows_, *ranker_, *vocabulary_,
                                 FeedbackSettings{FeedbackSettings::Method::kBo1, 5, 5, 0.5, 0.1});
   EXPECT_EQ(gated.queryCoverage(query, {}), 0.0);
   EXPECT_EQ(gated.queryCoverage({}, first), 0.0);

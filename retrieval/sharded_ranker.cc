@@ -38,8 +38,10 @@ MappedFile mapDocumentIndex(const std::string& path) {
   // Not a regular file that opens: the reader's open says why.
   File probe = File::openRegularForReading(path);
   if (!probe.isOpen()) {
-    failOnStderr("Error: Unable to open document index file.\n", 1,
-                 failureDetail("cannot open", path, errno));
+    failWith({.kind = ErrorKind::kDocumentIndexUnopened,
+              .path = path,
+              .errorNumber = errno,
+              .detail = failureDetail("cannot open", path, errno)});
   }
   return mapped;
 }
@@ -68,7 +70,8 @@ ShardedRanker::ShardedRanker(const std::string& traceName, int jobs, bool verbos
                     indexBuildIdentity(traceName), jobs, verbose) {}
 
 ShardedRanker::ShardedRanker(const std::string& traceName, ShardManifest manifest,
-                             uint64_t identity, int jobs, bool verbose)
+                             uint64_t identity, int jobs, bool verbose,
+                             const CheckedReader& readChecked)
     : trace_name_(traceName), manifest_(std::move(manifest)), jobs_(jobs) {
   postings_.resize(manifest_.shards.size());
   std::vector<std::string> whyNot(manifest_.shards.size());
@@ -89,7 +92,7 @@ ShardedRanker::ShardedRanker(const std::string& traceName, ShardManifest manifes
           return;
         }
         auto model = std::make_unique<DocTermMatrix>();
-        measures[i].lines = model->readMatrix(docsOf(i) + "/" + kModelFile);
+        measures[i].lines = model->readMatrix(IndexDirectory::join(docsOf(i), kModelFile));
         measures[i].lengths = DocumentRanker::measureRows(*model);
       },
       [&](size_t i) {
@@ -107,8 +110,17 @@ ShardedRanker::ShardedRanker(const std::string& traceName, ShardManifest manifes
     pinned_index_.resize(manifest_.shards.size());
     pinned_long_paths_.resize(manifest_.shards.size());
     for (size_t i = 0; i < manifest_.shards.size(); ++i) {
-      pinned_index_[i] = mapDocumentIndex(docsOf(i) + "/" + kDocumentIndexFile);
-      pinned_long_paths_[i] = readLongPathFile(docsOf(i) + "/" + kLongPathFileName);
+      pinned_index_[i] = mapDocumentIndex(IndexDirectory::join(docsOf(i), kDocumentIndexFile));
+      const std::string longPaths = IndexDirectory::join(docsOf(i), kLongPathFileName);
+      if (readChecked) {
+        std::optional<std::string> bytes = readChecked(IndexDirectory::join(
+            ShardManifest::relativeDocsOf(manifest_.shards[i]), kLongPathFileName));
+        if (bytes.has_value()) {
+          pinned_long_paths_[i] = parseLongPathFile(longPaths, std::move(*bytes));
+        }
+      } else {
+        pinned_long_paths_[i] = readLongPathFile(longPaths);
+      }
       pinned_ = pinned_ && pinned_index_[i].isOpen();
     }
   }
@@ -186,7 +198,7 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShardFiles(
   // they are taken, and the docnos are made from the paths here.
   const bool mapped = postings_[shard] != nullptr;
   std::vector<std::string> names(mapped ? 0 : DocTermMatrix::kMatrixRows);
-  const std::string indexPath = docs + "/" + kDocumentIndexFile;
+  const std::string indexPath = IndexDirectory::join(docs, kDocumentIndexFile);
   // The files the load pinned are taken the first time; later loads read
   // them again.
   const bool pinned = pinned_ && pinned_index_[shard].isOpen();
@@ -202,7 +214,7 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShardFiles(
   }
   std::unordered_map<int32_t, std::string> longPaths =
       pinned ? std::move(pinned_long_paths_[shard])
-             : readLongPathFile(docs + "/" + kLongPathFileName);
+             : readLongPathFile(IndexDirectory::join(docs, kLongPathFileName));
   if (index == nullptr) {
     for (auto& [row, path] : longPaths) {
       if (row >= 0 && row < DocTermMatrix::kMatrixRows) loaded->paths.emplace(row, std::move(path));
@@ -225,7 +237,7 @@ std::unique_ptr<ShardedRanker::LoadedShard> ShardedRanker::loadShardFiles(
         std::make_unique<DocumentRanker>(postings_[shard], document_count_, parameters);
   } else {
     auto model = std::make_unique<DocTermMatrix>();
-    model->readMatrix(docs + "/" + kModelFile);
+    model->readMatrix(IndexDirectory::join(docs, kModelFile));
     // Equal scores within the shard: by docno, then by lower row, as the
     // ranker orders them.
     loaded->ranker =

@@ -19,7 +19,9 @@
 #define RETRIEVAL_SHARDED_RANKER_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,10 +50,16 @@ class ShardedRanker {
   // file and of the model reader ("Error openingfile: <path>\n", standard
   // output, status -1).
   ShardedRanker(const std::string& traceName, int jobs, bool verbose = false);
+  // Reads the file `relative` (a path relative to the index directory) once
+  // and returns its bytes as checked against the index's build record; none
+  // when it is not there.
+  using CheckedReader = std::function<std::optional<std::string>(const std::string& relative)>;
   // The same for an index whose manifest `manifest` and build identity
-  // `identity` (0 without a build record) its opener has read already.
+  // `identity` (0 without a build record) its opener has read already. The
+  // long-path files the ranker pins (filesPinned) are read through
+  // `readChecked` when given (during the constructor only).
   ShardedRanker(const std::string& traceName, ShardManifest manifest, uint64_t identity, int jobs,
-                bool verbose = false);
+                bool verbose = false, const CheckedReader& readChecked = {});
   ShardedRanker(const ShardedRanker&) = delete;
   ShardedRanker& operator=(const ShardedRanker&) = delete;
 

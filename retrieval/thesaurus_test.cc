@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "base/number_format.h"
+#include "index-binary/lexicon_file.h"
+#include "index-binary/lexicon_image.h"
+#include "index-binary/vocabulary_view.h"
+#include "index-model/term_trie.h"
 #include "index-model/vocabulary_file.h"
 #include "test-support/test_support.h"
 
@@ -24,7 +30,10 @@ class ThesaurusTest : public ::testing::Test {
  protected:
   void SetUp() override {
     writeFile(dir_.file("vocabulary"), kVocabulary);
-    VocabularyFile::read(dir_.file("vocabulary"), vocabulary_);
+    TermTrie read;
+    VocabularyFile::read(dir_.file("vocabulary"), read);
+    lexicon_ = LexiconFile::fromImage(buildLexiconImage(read, LexiconSource{}), "vocabulary");
+    vocabulary_.emplace(*lexicon_);
   }
 
   // Every filed entry of the slots 0 to 3, as "head>synonym@weight#synonymId"
@@ -44,7 +53,8 @@ class ThesaurusTest : public ::testing::Test {
   }
 
   ScratchDir dir_;
-  TermTrie vocabulary_;
+  std::unique_ptr<LexiconFile> lexicon_;
+  std::optional<VocabularyView> vocabulary_;
 };
 
 TEST_F(ThesaurusTest, FilesEachLineInBothDirections) {
@@ -83,7 +93,7 @@ TEST_F(ThesaurusTest, FilesEachLineInBothDirections) {
   for (const LineCase& c : kCases) {
     SCOPED_TRACE(c.name);
     writeFile(dir_.file("thesaurus"), c.file);
-    Thesaurus thesaurus(vocabulary_);
+    Thesaurus thesaurus(*vocabulary_);
     thesaurus.loadThesaurus(dir_.file("thesaurus"));
     EXPECT_EQ(dump(thesaurus), c.entries);
   }
@@ -91,7 +101,7 @@ TEST_F(ThesaurusTest, FilesEachLineInBothDirections) {
 
 TEST_F(ThesaurusTest, HasSynonymsOnlyForFiledTerms) {
   writeFile(dir_.file("thesaurus"), "bread (0.6) loaf\nbig (0.5) telescop\n");
-  Thesaurus thesaurus(vocabulary_);
+  Thesaurus thesaurus(*vocabulary_);
   thesaurus.loadThesaurus(dir_.file("thesaurus"));
   struct IdCase {
     int32_t termId;
@@ -104,7 +114,7 @@ TEST_F(ThesaurusTest, HasSynonymsOnlyForFiledTerms) {
 
 TEST_F(ThesaurusTest, UnreadablePathLeavesTheTableEmpty) {
   for (const std::string& path : {dir_.file("missing"), dir_.path()}) {
-    Thesaurus thesaurus(vocabulary_);
+    Thesaurus thesaurus(*vocabulary_);
     thesaurus.loadThesaurus(path);
     EXPECT_EQ(dump(thesaurus), "") << path;
   }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "index-directory/index_directory.h"
 #include "test-support/test_support.h"
 
 namespace toolchain {
@@ -47,7 +48,7 @@ struct Collection {
   bool needsCranfield = false;
 };
 
-std::string sourcePath(const std::string& name) { return std::string(SOURCE_DIR) + "/" + name; }
+std::string sourcePath(const std::string& name) { return IndexDirectory::join(SOURCE_DIR, name); }
 
 std::string cranfieldPath() { return sourcePath("../shared/data/cranfield"); }
 
@@ -102,7 +103,7 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
   if (variant.textOnly && fileExists(run + "/trace")) removePostings(run + "/trace");
   for (const char* file :
        {"weights.txt", "trace/docs/vocabulary", "trace/docs/docindex", "trace/docs/model"}) {
-    outcome[file] = readFile(run + "/" + file);
+    outcome[file] = readFile(IndexDirectory::join(run, file));
   }
   outcome["scratch files left"] = std::to_string(fileExists(work + "/tempmodel.txt")) +
                                   std::to_string(fileExists(work + "/hashed.dat"));
@@ -143,7 +144,7 @@ Outcome runChain(const std::string& root, const Collection& collection, int jobs
     for (const char* file :
          {"trace/queryvectors/vector.001", "trace/queryname.txt",
           "trace/queryvectors/query_matrix_count.txt", "tovrin/trel-results.txt"}) {
-      outcome[name + " " + file] = readFile(run + "/" + file);
+      outcome[name + " " + file] = readFile(IndexDirectory::join(run, file));
     }
   }
   return outcome;

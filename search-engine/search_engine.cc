@@ -34,6 +34,7 @@ LoadedIndex::Options searchOptions(int jobs, const SearchEngine::Opening& openin
   options.shardsRefusedFor = opening.shardsRefusedFor;
   options.keepShards = true;
   options.indexStopwords = true;
+  options.documentOrigins = true;
   return options;
 }
 
@@ -43,19 +44,12 @@ SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, bool kee
     : SearchEngine(indexDirectory, jobs, Opening{keepRows, false, verbose, std::nullopt}) {}
 
 SearchEngine::SearchEngine(const std::string& indexDirectory, int jobs, const Opening& opening)
-    : index_(indexDirectory, searchOptions(jobs, opening)),
-      jobs_(jobs),
-      records_(
-          IndexRecordFormat::read(IndexDirectory(indexDirectory).docsFile(kRecordFormatFile))) {
-  // The shards' folders as the load read the manifest.
-  if (const ShardManifest* manifest = index_.manifest(); manifest != nullptr) {
-    for (const ShardManifest::Shard& shard : manifest->shards) {
-      docs_folders_.push_back(ShardManifest::docsOf(indexDirectory, shard));
-    }
-  } else {
-    docs_folders_.push_back(ShardManifest::join(indexDirectory, kDocsFolder));
+    : index_(indexDirectory, searchOptions(jobs, opening)), jobs_(jobs) {
+  // How the records were read, from the bytes the load read: the files
+  // format for an index without the file.
+  if (const std::optional<std::string>& format = index_.recordFormatBytes(); format.has_value()) {
+    records_ = IndexRecordFormat::parse(index_.recordFormatPath(), *format);
   }
-  origins_.resize(docs_folders_.size());
 }
 
 std::vector<std::string> SearchEngine::analyseQuery(std::string_view query, StemCache& stems,
@@ -266,13 +260,8 @@ std::optional<int32_t> SearchEngine::documentNamed(std::string_view docno) const
 std::optional<DocumentOrigin> SearchEngine::documentOrigin(int32_t document) const {
   if (document < 0) return std::nullopt;
   const size_t folder = static_cast<size_t>(document / DocTermMatrix::kMatrixRows);
-  if (folder >= docs_folders_.size()) return std::nullopt;
-  std::lock_guard<std::mutex> lock(origins_mutex_);
-  if (!origins_[folder].has_value()) {
-    origins_[folder] =
-        DocumentOriginTable::read(ShardManifest::join(docs_folders_[folder], kDocumentOriginFile));
-  }
-  return origins_[folder]->find(document % DocTermMatrix::kMatrixRows);
+  if (folder >= index_.docsFolders().size()) return std::nullopt;
+  return index_.documentOrigins(folder).find(document % DocTermMatrix::kMatrixRows);
 }
 
 DocumentText::Source SearchEngine::documentSource(int32_t document) const {

@@ -146,7 +146,7 @@ class SearchEngine {
   std::optional<int32_t> documentNamed(std::string_view docno) const;
 
   // Where the bytes of document `document` are when it is a record or a
-  // compressed file (the index's "records" file, read when first needed),
+  // compressed file (the index's "records" file, as the load read it),
   // or nothing: its path is then the file to show.
   std::optional<DocumentOrigin> documentOrigin(int32_t document) const;
 
@@ -209,16 +209,10 @@ class SearchEngine {
   int jobs_;
   RecordOptions records_;
   std::optional<DocumentLocator> locator_;
-  // The docs folder of each document index (one, or one per shard), and
-  // the origins read from each so far (filled when first needed, under the
-  // mutex, so that concurrent searches share them).
-  std::vector<std::string> docs_folders_;
   // Every docno with its document's number, -1 for a name several
   // documents share; filled once, when first needed.
   mutable std::once_flag names_once_;
   mutable std::unordered_map<std::string, int32_t> names_;
-  mutable std::mutex origins_mutex_;
-  mutable std::vector<std::optional<DocumentOriginTable>> origins_;
 };
 
 }  // namespace toolchain

@@ -125,11 +125,12 @@ std::string sentence(std::string text) {
   return text + ".";
 }
 
-// The reason of a refusal of the index's files, for an answer: the message
-// without "Error: " and its newline, and what to do about it.
-std::string damageReason(const FatalError& error) {
-  std::string reason = error.message();
-  if (reason.rfind("Error: ", 0) == 0) reason.erase(0, 7);
+// The reason of a refusal of the index's files, for an answer: the words of
+// its message as the table gives them (without "Error: " and the newline),
+// and what to do about it. A status is worded by `wording` first.
+std::string damageReason(const FatalError& thrown, const StatusWording& wording) {
+  const FatalError error = thrown.worded() || !wording ? thrown : wording(thrown.errorStatus());
+  std::string reason = error.reason().empty() ? error.message() : error.reason();
   while (!reason.empty() && reason.back() == '\n') reason.pop_back();
   if (!error.detail().empty()) reason += " (" + error.detail() + ")";
   return reason;
@@ -175,9 +176,10 @@ SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
     return framing;
   };
   protocol.answer = [this](std::string_view bytes) {
-    const HttpHeadParse parse = parseHttpRequestHead(bytes);
-    const bool head = parse.request.method == "HEAD";
+    bool head = false;
     try {
+      const HttpHeadParse parse = parseHttpRequestHead(bytes);
+      head = parse.request.method == "HEAD";
       HttpAnswer reply = answer(parse.request);
       return ConnectionServer::Reply{formatHttpAnswer(reply, head), reply.close};
     } catch (...) {
@@ -186,6 +188,8 @@ SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
       return ConnectionServer::Reply{formatHttpAnswer(formAnswer(500), head), true};
     }
   };
+  // What the connection server sends when even the answer above fails.
+  protocol.failureAnswer = formatHttpAnswer(formAnswer(500), false);
   protocol.timeoutAnswer = formatHttpAnswer(formAnswer(408), false);
   protocol.busyAnswer = formatHttpAnswer(formAnswer(503), false);
   ConnectionServer::Limits limits;
@@ -227,9 +231,7 @@ int SearchServer::bind(const std::string& address, int port) {
   std::string error;
   const int bound = server_->listen(listen_address_, port, error);
   if (bound < 0) {
-    failOnStderr(
-        "search: cannot listen on " + address + ":" + std::to_string(port) + ": " + error + "\n",
-        1);
+    failWith({.kind = ErrorKind::kCannotListen, .value = address, .other = error, .count = port});
   }
   return bound;
 }
@@ -259,8 +261,9 @@ HttpAnswer SearchServer::answer(const HttpRequest& request) {
     } catch (const FatalError& error) {
       // A file of the index that fails its check where this request reads
       // it (the searches say so in their own answers).
-      reply = messageAnswer(500, "Internal server error",
-                            "This request cannot be answered: " + sentence(damageReason(error)));
+      reply = messageAnswer(
+          500, "Internal server error",
+          "This request cannot be answered: " + sentence(damageReason(error, wording_)));
     }
   }
   // A body is not read, so the connection cannot go on after it.
@@ -381,7 +384,8 @@ HttpAnswer SearchServer::answerSearch(const HttpRequest& request) {
         content.message = "The query has no terms after stopword removal and stemming.";
     } catch (const FatalError& error) {
       // The index's files are damaged where this search reads them.
-      content.message = "This search cannot be answered: " + sentence(damageReason(error));
+      content.message =
+          "This search cannot be answered: " + sentence(damageReason(error, wording_));
       reply.status = 500;
     }
   }
@@ -409,7 +413,7 @@ HttpAnswer SearchServer::answerApiSearch(const HttpRequest& request) {
       reply.body = renderSearchJson(content.query, runSearch(content), content.options.offset);
     } catch (const FatalError& error) {
       reply.status = 500;
-      reply.body = renderJsonError(damageReason(error));
+      reply.body = renderJsonError(damageReason(error, wording_));
     }
   }
   return reply;

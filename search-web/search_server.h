@@ -60,6 +60,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/fatal_error.h"
 #include "connection-server/connection_server.h"
 #include "retrieval/ranking_options.h"
 #include "search-engine/search_engine.h"
@@ -102,6 +103,11 @@ class SearchServer {
   // at the same time). Set before serve().
   void setSearchHook(std::function<void()> hook) { search_hook_ = std::move(hook); }
 
+  // Words the statuses of the errors an answer reports (the program's table
+  // of messages); without it an answer gives only their detail. Set before
+  // serve().
+  void setStatusWording(StatusWording wording) { wording_ = std::move(wording); }
+
   // Serves requests until stop() is called (from another thread).
   void serve();
   void stop();
@@ -127,6 +133,7 @@ class SearchServer {
   std::string index_name_;
   SearchOptions defaults_;
   RankingOptions ranking_;
+  StatusWording wording_;
   std::unique_ptr<ConnectionServer> server_;
   std::function<void()> search_hook_;
   std::string listen_address_ = "127.0.0.1";

@@ -8,7 +8,7 @@
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
 #include "base/program_help.h"
-#include "base/program_main.h"
+#include "error-messages/error_messages.h"
 #include "search-engine/ascii_words_note.h"
 #include "search-engine/query_runner.h"
 #include "search-engine/search_engine.h"
@@ -97,6 +97,8 @@ int searchMain(int argc, char** argv) {
   }
   if (command.serve) {
     SearchServer server(engine, command.indexDirectory, command.options, command.ranking);
+    server.setStatusWording(
+        [](const ErrorStatus& status) { return wordedError("search", status); });
     const int port = server.bind(command.listenAddress, command.port);
     const bool ipv6 = command.listenAddress.find(':') != std::string::npos;
     print("search: serving " + command.indexDirectory + " at http://" +
@@ -137,5 +139,5 @@ int searchMain(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace toolchain;
-  return runProgramMain("search", [&] { return searchMain(argc, argv); });
+  return runWordedProgram("search", [&] { return searchMain(argc, argv); });
 }

@@ -14,22 +14,28 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iomanip>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/fatal_error.h"
 #include "base/markup_text.h"
+#include "error-messages/error_messages.h"
 #include "index-binary/binary_file_layout.h"
 #include "index-binary/lexicon_file.h"
 #include "index-binary/lexicon_layout.h"
 #include "index-binary/postings_file.h"
 #include "index-binary/postings_layout.h"
 #include "index-binary/vocabulary_view.h"
+#include "index-directory/index_directory.h"
 #include "index-model/document_index.h"
 #include "retrieval/loaded_index.h"
 #include "search-engine/document_text.h"
@@ -247,7 +253,7 @@ void expectSameAsMarlet(const SearchIndex& index, const std::vector<Setting>& se
     // search takes each query.
     const std::string folder = index.path(std::string("one-") + query);
     const std::string text = readFile(kSample + "/queries/" + query);
-    writeFile(folder + "/" + query, text);
+    writeFile(IndexDirectory::join(folder, query), text);
     for (const Setting& setting : settings) {
       std::vector<std::string> marlet = {"--rank", "1000"};
       marlet.insert(marlet.end(), setting.marletOptions.begin(), setting.marletOptions.end());
@@ -1143,6 +1149,77 @@ TEST(SearchServerTest, AnswersTwoSearchesAtTheSameTime) {
   // the term.
   EXPECT_EQ(pages[0], pages[1]);
   EXPECT_NE(pages[0].find("script.txt"), std::string::npos);
+}
+
+// A search that fails, whatever it throws, is answered: status 500 with the
+// safety headers, never a connection closed without a word; a status the
+// libraries report is worded on the page by the table the server was given.
+// The server goes on answering.
+TEST(SearchServerTest, EveryFailureOfAnAnswerIsA500WithTheSafetyHeaders) {
+  const SearchIndex& index = SearchIndex::get();
+  const SearchEngine engine(index.path("index"), 1);
+  SearchServer server(engine, "index");
+  server.setStatusWording([](const ErrorStatus& status) { return wordedError("search", status); });
+  std::mutex mutex;
+  std::function<void()> failure;  // guarded by mutex
+  server.setSearchHook([&] {
+    std::function<void()> fail;
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      fail = failure;
+    }
+    if (fail) fail();
+  });
+  const int port = server.bind("127.0.0.1", 0);
+  std::thread serving([&] { server.serve(); });
+  struct Case {
+    const char* name;
+    std::function<void()> failure;
+    std::string words;  // on the page, "" when the server says only that it failed
+  };
+  const Case cases[] = {
+      {"runtime_error", [] { throw std::runtime_error("broken"); }, ""},
+      {"bad_alloc", [] { throw std::bad_alloc(); }, ""},
+      {"not an exception", [] { throw 42; }, ""},
+      {"status",
+       [] {
+         failWith({.kind = ErrorKind::kDamagedBinaryFile,
+                   .path = "p",
+                   .detail = "run tarnix again",
+                   .value = "checksum mismatch",
+                   .name = "postings"});
+       },
+       "Damaged postings file p: checksum mismatch (run tarnix again)."},
+  };
+  for (const Case& c : cases) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      failure = c.failure;
+    }
+    for (const std::string target : {"/?q=rocket", "/api/search?q=rocket"}) {
+      httplib::Client client("127.0.0.1", port);
+      client.set_read_timeout(120, 0);
+      const auto answer = client.Get(target);
+      ASSERT_TRUE(answer) << c.name << " " << target;
+      EXPECT_EQ(answer->status, 500) << c.name << " " << target;
+      EXPECT_EQ(answer->get_header_value("X-Content-Type-Options"), "nosniff") << c.name;
+      EXPECT_EQ(answer->get_header_value("Cache-Control"), "no-store") << c.name;
+      EXPECT_TRUE(answer->has_header("Content-Security-Policy")) << c.name;
+      if (!c.words.empty() && target == "/?q=rocket") {
+        EXPECT_NE(answer->body.find(c.words), std::string::npos) << answer->body;
+      }
+    }
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    failure = nullptr;
+  }
+  httplib::Client client("127.0.0.1", port);
+  const auto answer = client.Get("/?q=rocket");
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 200);
+  server.stop();
+  serving.join();
 }
 
 TEST(SearchServerTest, TheQueryLanguageIsTheSameOnTheConsoleAndThePage) {

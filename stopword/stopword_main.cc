@@ -4,7 +4,7 @@
 
 #include "base/fatal_error.h"
 #include "base/program_help.h"
-#include "base/program_main.h"
+#include "error-messages/error_messages.h"
 #include "stopword/stopword_table_builder.h"
 #include "text-analysis/stopword_table.h"
 
@@ -33,7 +33,7 @@ ProgramHelp stopwordHelp() {
 
 int main(int argc, char** argv) {
   using namespace toolchain;
-  return runProgramMain("stopword", [&] {
+  return runWordedProgram("stopword", [&] {
     const std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
     if (argc == 2 && answerInfoRequest(argv[1], stopwordHelp())) return 0;
     if (argc != 2)

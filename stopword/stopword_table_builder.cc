@@ -18,6 +18,15 @@ namespace toolchain {
 
 namespace {
 
+// The table file `path` that cannot be opened or written: the stopword
+// program reports it as it reports a list that does not open.
+[[noreturn]] void failOutput(const std::string& path, const AtomicFile& output) {
+  failWith({.kind = ErrorKind::kStopwordFileUnopened,
+            .path = path,
+            .errorNumber = output.errorCode(),
+            .detail = output.errorDetail()});
+}
+
 constexpr size_t kReadBytes = 1 << 16;
 // Output is gathered in memory and written whenever this much is pending.
 constexpr size_t kWriteBytes = 1 << 16;
@@ -62,13 +71,15 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
                         const std::string& outputPath) {
   File input = File::openRegularForReading(inputPath);
   if (!input.isOpen()) {
-    failOnStdout(
-        "error open file:" + inputPath + "\n", 1,
-        errno == kNotRegularFileCode ? failureDetail("cannot open", inputPath, errno) : "");
+    failWith({.kind = ErrorKind::kStopwordFileUnopened,
+              .path = inputPath,
+              .errorNumber = errno,
+              .detail = errno == kNotRegularFileCode
+                            ? failureDetail("cannot open", inputPath, errno)
+                            : ""});
   }
   AtomicFile output = AtomicFile::create(outputPath);
-  if (!output.isOpen())
-    failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
+  if (!output.isOpen()) failOutput(outputPath, output);
 
   std::vector<TokenList> buckets(static_cast<size_t>(bucketCount));
   collectWords(input, buckets);
@@ -98,7 +109,7 @@ void buildStopwordTable(int bucketCount, const std::string& inputPath,
   }
   written = output.write(pending) && written;
   written = written && output.commit();
-  if (!written) failOnStdout("error open file:" + outputPath + "\n", 1, output.errorDetail());
+  if (!written) failOutput(outputPath, output);
 }
 
 }  // namespace toolchain

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "index-directory/index_directory.h"
 #include "index-model/doc_term_matrix.h"
 #include "index-model/document_index.h"
 #include "index-model/term_trie.h"
@@ -113,10 +114,10 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(readFile(weights()), kCollectionWeights);
   EXPECT_TRUE(scratchFilesGone());
-  EXPECT_TRUE(std::filesystem::is_directory(trace + "/queryvectors"));
+  EXPECT_TRUE(std::filesystem::is_directory(IndexDirectory(trace).queryVectorsFolder()));
 
   auto vocabulary = std::make_unique<TermTrie>();
-  VocabularyFile::read(trace + "/docs/vocabulary", *vocabulary);
+  VocabularyFile::read(IndexDirectory(trace).docsFile(kVocabularyFile), *vocabulary);
   struct TermCase {
     const char* text;
     int32_t termId;
@@ -135,9 +136,9 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   }
 
   auto documents = std::make_unique<DocumentIndex>();
-  documents->loadDocumentIndex(trace + "/docs/docindex");
+  documents->loadDocumentIndex(IndexDirectory(trace).docsFile(kDocumentIndexFile));
   auto matrix = std::make_unique<DocTermMatrix>();
-  EXPECT_EQ(matrix->readMatrix(trace + "/docs/model"), 3);
+  EXPECT_EQ(matrix->readMatrix(IndexDirectory(trace).docsFile(kModelFile)), 3);
   struct RowCase {
     const char* name;
     const char* entries;
@@ -145,7 +146,7 @@ TEST_F(TarnixTest, TraceWritesAnIndexDirectoryTheLoadersRead) {
   static const RowCase kRows[] = {
       {"a", "1x1 3x1 4x1"}, {"b", "0x1 1x1p 3x1 4x2 5x1"}, {"c", "2x2"}};
   for (const RowCase& c : kRows) {
-    int slot = documents->lookupDocument(docs() + "/" + c.name);
+    int slot = documents->lookupDocument((std::filesystem::path(docs()) / c.name).string());
     ASSERT_GE(slot, 0) << c.name;
     EXPECT_EQ(dumpEntries(matrix->row(slot)), c.entries) << c.name;
   }
@@ -254,7 +255,7 @@ TEST_F(TarnixTest, OneFileCollectionKeepsZeroRowWeightsWithoutNan) {
   // Both terms have cl 3 and p 1.5, expected 4.5: (1-4.5)^2/4.5 = 2.72222
   // for each selected term, so the weight is 2.72222.
   EXPECT_EQ(readFile(weights()), "cat 2.72222\ndog 2.72222\n");
-  std::string model = readFile(trace + "/docs/model");
+  std::string model = readFile(IndexDirectory(trace).docsFile(kModelFile));
   EXPECT_NE(model.find(" 0 1 0 1  0  1 2 0 1  0  \n"), std::string::npos) << model;
   EXPECT_EQ(model.find("nan"), std::string::npos);
 }
@@ -271,13 +272,13 @@ TEST_F(TarnixTest, SameDirectoryTwiceCountsIntoTheFirstSlot) {
   // (cat); dog: (1-8)^2/8 = 6.125 (dog) and (1-16)^2/16 = 14.0625 (cat).
   EXPECT_EQ(readFile(weights()), "cat 14.0625\ndog 6.125\n");
   auto documents = std::make_unique<DocumentIndex>();
-  documents->loadDocumentIndex(trace + "/docs/docindex");
+  documents->loadDocumentIndex(IndexDirectory(trace).docsFile(kDocumentIndexFile));
   auto matrix = std::make_unique<DocTermMatrix>();
   // Four slots are taken, but pass 2 finds the first slot of each path.
-  EXPECT_EQ(matrix->readMatrix(trace + "/docs/model"), 2);
+  EXPECT_EQ(matrix->readMatrix(IndexDirectory(trace).docsFile(kModelFile)), 2);
   EXPECT_EQ(dumpEntries(matrix->row(documents->lookupDocument(docs() + "/a"))), "0x2 1x2");
   EXPECT_EQ(dumpEntries(matrix->row(documents->lookupDocument(docs() + "/b"))), "0x4");
-  EXPECT_EQ(readFile(trace + "/docs/model").find("nan"), std::string::npos);
+  EXPECT_EQ(readFile(IndexDirectory(trace).docsFile(kModelFile)).find("nan"), std::string::npos);
 }
 
 TEST_F(TarnixTest, WalksNestedTreesPastFifosAndLinkLoops) {
@@ -343,11 +344,12 @@ TEST_F(TarnixTest, TraceFailures) {
   // whole: what stood in the old one (here a directory in the place of the
   // vocabulary) does not hold the build back.
   std::string blocked = sandbox_.path("blocked");
-  makeDir(blocked + "/docs/vocabulary");
+  makeDir(IndexDirectory(blocked).docsFile(kVocabularyFile));
   RunResult replaced = tarnix(work(), {"--trace", blocked, docs(), "none", stopwords(), weights()});
   EXPECT_EQ(replaced.status, 0) << replaced.out << replaced.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(blocked + "/docs/vocabulary"));
-  std::string longName = docs() + "/" + std::string(101 - docs().size(), 'x');
+  EXPECT_TRUE(std::filesystem::is_regular_file(IndexDirectory(blocked).docsFile(kVocabularyFile)));
+  std::string longName =
+      (std::filesystem::path(docs()) / std::string(101 - docs().size(), 'x')).string();
   writeFile(longName, "dog");
   ASSERT_EQ(longName.size(), 102u);
   // With --trace a path longer than a docindex slot makes the build a
@@ -596,8 +598,84 @@ int64_t bytesReadFrom(const std::string& log, const std::string& path) {
   return bytes;
 }
 
+// The files below `folder` that a log of strace -f -e trace=openat shows
+// opened for reading (read only or read and write), with no folder and no
+// lock file among them. A call that another thread interrupted in the log
+// counts once it is resumed with a descriptor.
+std::vector<std::string> openedForReading(const std::string& log, const std::string& folder) {
+  std::istringstream lines(log);
+  std::string line;
+  std::vector<std::string> paths;
+  std::map<std::string, std::string> pending;  // a thread's unfinished openat
+  auto opened = [](const std::string& text) {
+    const size_t equals = text.rfind(") = ");
+    return equals != std::string::npos && std::atoll(text.c_str() + equals + 4) >= 0;
+  };
+  while (std::getline(lines, line)) {
+    const std::string pid = line.substr(0, line.find(' '));
+    if (line.find("<... openat resumed>") != std::string::npos) {
+      auto found = pending.find(pid);
+      if (found != pending.end() && opened(line)) paths.push_back(found->second);
+      pending.erase(pid);
+      continue;
+    }
+    const size_t quote = line.find("\"" + folder + "/");
+    if (line.find("openat(") == std::string::npos || quote == std::string::npos) continue;
+    const bool reads =
+        line.find("O_RDONLY") != std::string::npos || line.find("O_RDWR") != std::string::npos;
+    const std::string path = line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+    if (!reads || line.find("O_DIRECTORY") != std::string::npos ||
+        path.ends_with(std::string("/") + kWriterLockFile)) {
+      continue;
+    }
+    if (line.find("<unfinished ...>") != std::string::npos) {
+      pending[pid] = path;
+    } else if (opened(line)) {
+      paths.push_back(path);
+    }
+  }
+  return paths;
+}
+
+// A build takes the measures of its files for the build record, and the
+// samples the binary files carry, as it writes them: no file of the index
+// is opened for reading, by one document index or by shards (several, and
+// one whose files join DIR/docs), with a long path's file among them.
+TEST_F(TarnixTest, TracedBuildOpensNoIndexFileForReading) {
+  if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  writeCollection();
+  struct Case {
+    const char* label;
+    std::vector<std::string> options;
+    bool longPath;  // a path no docindex slot holds, in a longpaths file
+  };
+  const Case kCases[] = {
+      {"one index", {}, false},
+      {"shards", {"--shard-size", "2"}, true},
+      {"one shard", {"--shard-size", "30011"}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    if (c.longPath) writeFile(docs() + "/long/" + std::string(120, 'x'), "cat bird");
+    const std::string trace = sandbox_.path("trace-" + std::to_string(&c - kCases));
+    const std::string log = sandbox_.path("opens.log");
+    std::vector<std::string> arguments = {
+        "-f", "-o", log, "-e", "trace=openat", programPath("tarnix"), "--trace", trace};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), {docs(), "none", stopwords(), weights()});
+    RunResult run = runIn(work(), "/usr/bin/strace", arguments);
+    if (run.status != 0 && !fileExists(IndexDirectory(trace).docsFile(kLexiconFile))) {
+      GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    }
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(fileExists(IndexDirectory(trace).shardManifest()), !c.options.empty());
+    EXPECT_EQ(openedForReading(readFile(log), trace), std::vector<std::string>{});
+  }
+}
+
 // A record collection that fits one document index is read by the two
-// passes only: the decision that it fits is made as pass 1 reads it.
+// passes only: the decision that it fits is made as pass 1 reads it, also
+// on a terminal, where pass 1 draws its live progress line.
 TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
   if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
   std::string records;
@@ -608,18 +686,45 @@ TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
   writeFile(docs() + "/all.tsv", records);
   const std::string path = docs() + "/all.tsv";
   const std::string log = sandbox_.path("strace.log");
-  RunResult run =
-      runIn(work(), "/usr/bin/strace",
-            {"-f", "-o", log, "-e", "trace=openat,read,close", programPath("tarnix"), "--format",
-             "tsv", "--trace", sandbox_.path("trace"), path, "none", stopwords(), weights()});
-  if (run.status != 0 && !fileExists(sandbox_.path("trace/docs/docindex"))) {
-    GTEST_SKIP() << "strace cannot trace here: " << run.err;
+  const std::vector<std::string> traced = {"/usr/bin/strace",
+                                           "-f",
+                                           "-o",
+                                           log,
+                                           "-e",
+                                           "trace=openat,read,close",
+                                           programPath("tarnix"),
+                                           "--format",
+                                           "tsv",
+                                           "--trace",
+                                           sandbox_.path("trace"),
+                                           path,
+                                           "none",
+                                           stopwords(),
+                                           weights()};
+  for (const bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "on a terminal" : "no terminal");
+    RunResult run;
+    if (terminal) {
+      if (!fileExists("/usr/bin/script")) continue;
+      // script(1) gives the run a pseudo-terminal as its standard error.
+      std::string command;
+      for (const std::string& word : traced) command += (command.empty() ? "" : " ") + word;
+      run = runIn(work(), "/usr/bin/script", {"-qec", command, "/dev/null"});
+    } else {
+      run = runIn(work(), traced[0], std::vector<std::string>(traced.begin() + 1, traced.end()));
+    }
+    if (run.status != 0 && !fileExists(sandbox_.path("trace/docs/docindex"))) {
+      GTEST_SKIP() << "strace cannot trace here: " << run.err;
+    }
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    if (terminal) {
+      EXPECT_NE(run.out.find("pass 1/3 indexing"), std::string::npos) << run.out;
+    }
+    const int64_t size = static_cast<int64_t>(records.size());
+    const int64_t bytes = bytesReadFrom(readFile(log), path);
+    EXPECT_GE(bytes, size);
+    EXPECT_LE(bytes, 2 * size);
   }
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
-  const int64_t size = static_cast<int64_t>(records.size());
-  const int64_t bytes = bytesReadFrom(readFile(log), path);
-  EXPECT_GE(bytes, size);
-  EXPECT_LE(bytes, 2 * size);
 }
 
 // A record collection found not to fit while pass 1 reads it is cut and

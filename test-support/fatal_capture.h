@@ -1,5 +1,6 @@
 // Test helper: checks that an operation ends the program with one exact
-// FatalError (message, console stream and exit status).
+// FatalError (message, console stream and exit status), as the program's
+// main words it.
 #ifndef TEST_SUPPORT_FATAL_CAPTURE_H_
 #define TEST_SUPPORT_FATAL_CAPTURE_H_
 
@@ -7,9 +8,17 @@
 
 #include <string>
 
+#include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "error-messages/error_messages.h"
 
 namespace toolchain {
+
+// The message of `error` as the program's main prints it: a status is worded
+// for the program named by setDetailProgramName.
+inline std::string wordedMessage(const FatalError& error) {
+  return wordedError(detailProgramName(), error).message();
+}
 
 // Runs `operation` and expects it to throw a FatalError with exactly
 // `message`, `stream` and `status`.
@@ -18,7 +27,8 @@ void expectFatal(Operation operation, ConsoleStream stream, const std::string& m
                  int status) {
   try {
     operation();
-  } catch (const FatalError& error) {
+  } catch (const FatalError& thrown) {
+    const FatalError error = wordedError(detailProgramName(), thrown);
     EXPECT_EQ(error.message(), message);
     EXPECT_EQ(error.stream(), stream);
     EXPECT_EQ(error.status(), status);
@@ -33,7 +43,7 @@ void expectFatalKind(Operation operation, ErrorKind kind) {
   try {
     operation();
   } catch (const FatalError& error) {
-    EXPECT_EQ(error.kind(), kind) << error.message();
+    EXPECT_EQ(error.kind(), kind) << wordedError(detailProgramName(), error).message();
     return;
   }
   ADD_FAILURE() << "expected a fatal error";

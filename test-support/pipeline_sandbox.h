@@ -32,7 +32,7 @@ class PipelineSandbox {
   PipelineSandbox(const PipelineSandbox&) = delete;
   PipelineSandbox& operator=(const PipelineSandbox&) = delete;
 
-  // ROOT + "/" + `name`.
+  // ROOT/`name`.
   std::string path(const std::string& name) const { return dir_.file(name); }
 
   // Writes `content` to ROOT/`name`, creating missing folders.

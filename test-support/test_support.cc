@@ -1,4 +1,5 @@
 #include "test-support/test_support.h"
+#include "index-directory/index_directory.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -42,7 +43,9 @@ ScratchDir::~ScratchDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string ScratchDir::file(const std::string& name) const { return path_ + "/" + name; }
+std::string ScratchDir::file(const std::string& name) const {
+  return IndexDirectory::join(path_, name);
+}
 
 void writeFile(const std::string& path, const std::string& content) {
   std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -66,7 +69,7 @@ bool fileExists(const std::string& path) {
 
 void makeDir(const std::string& path) { std::filesystem::create_directories(path); }
 
-std::string programPath(const std::string& name) { return std::string(PROGRAM_DIR) + "/" + name; }
+std::string programPath(const std::string& name) { return IndexDirectory::join(PROGRAM_DIR, name); }
 
 StdoutCapture::StdoutCapture() {
   std::fflush(stdout);

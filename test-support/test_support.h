@@ -20,7 +20,7 @@ class ScratchDir {
   ~ScratchDir();
 
   const std::string& path() const { return path_; }
-  // `path()` + "/" + `name`.
+  // `name` below path(): path(), "/" and `name`.
   std::string file(const std::string& name) const;
 
  private:

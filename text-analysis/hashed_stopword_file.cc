@@ -38,10 +38,11 @@ std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* v
       const int failure = errno;
       // A file that is gone because its owner set it aside says so first.
       if (load_check_) load_check_();
-      throw FatalError(ConsoleStream::kStdout, "error open file:" + path + "\n", 1,
-                       failureDetail("cannot open", path, failure) +
-                           " (stopword writes it into the working directory)",
-                       ErrorKind::kNoStopwordTable);
+      failWith({.kind = ErrorKind::kStopwordFileUnopened,
+                .path = path,
+                .errorNumber = failure,
+                .detail = failureDetail("cannot open", path, failure) +
+                          " (stopword writes it into the working directory)"});
     }
     if (identified && identity_ == identity && table_ != nullptr) break;
     auto table = std::make_shared<const StopwordTable>(readStopwordTable(file));

@@ -63,8 +63,11 @@ void loadLine(std::string_view line, StopwordTable& table) {
 File openOrFail(const std::string& path) {
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) {
-    failOnStdout("error open file:" + path + "\n", 1,
-                 errno == kNotRegularFileCode ? failureDetail("cannot open", path, errno) : "");
+    failWith(
+        {.kind = ErrorKind::kStopwordFileUnopened,
+         .path = path,
+         .errorNumber = errno,
+         .detail = errno == kNotRegularFileCode ? failureDetail("cannot open", path, errno) : ""});
   }
   return file;
 }
