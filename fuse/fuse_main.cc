@@ -45,7 +45,7 @@ ProgramHelp fuseHelp() {
       {
           {"--method rrf|combsum|combmnz", "how runs are combined (default rrf)"},
           {"--rrf-k K", "rrf's constant, at least 0 (default 60)"},
-          {"--depth N", "the first N of each run fused, N kept (default 1000)"},
+          {"--depth N", "fuse each run's first N, keep N (default 1000)"},
           {"--run-tag NAME", "the run's tag (default: the method's name)"},
           {"--output FILE", "write the run to FILE, not to standard output"},
       },
