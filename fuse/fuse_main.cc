@@ -136,7 +136,7 @@ FusionRun loadRun(const std::string& path) {
       case FusionError::Kind::kMalformedLine:
         failOnStderr(
             "Error: " + path + ":" + std::to_string(error.lineNumber()) + ": malformed run line\n",
-            1, "a run line has six fields: qid Q0 docno rank score tag");
+            1, error.reason());
       case FusionError::Kind::kNoRunLines:
         break;
     }
