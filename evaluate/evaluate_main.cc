@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/atomic_file.h"
@@ -295,12 +296,11 @@ void warnWithoutCommonQuery(const std::string& runPath, const TrecRun& run,
   for (const std::string& id : run.queryIds()) {
     if (qrels.queries().contains(id)) return;
   }
+  std::unordered_set<std::string_view> judged;
+  for (const std::string& id : qrels.queryIds()) judged.insert(withoutLeadingZeros(id));
   bool zerosDiffer = false;
   for (const std::string& id : run.queryIds()) {
-    for (const std::string& judged : qrels.queryIds()) {
-      zerosDiffer = zerosDiffer || withoutLeadingZeros(id) == withoutLeadingZeros(judged);
-    }
-    if (zerosDiffer) break;
+    zerosDiffer = zerosDiffer || judged.contains(withoutLeadingZeros(id));
   }
   printDetailLine(
       "warning: no query id of '" + runPath + "' is in '" + qrelsPath + "' (the run has '" +
