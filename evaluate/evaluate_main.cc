@@ -77,9 +77,7 @@ ProgramHelp evaluateHelp() {
           {"--json", "print the figures and comparisons as one JSON object"},
           {"--csv", "print them as CSV: run,baseline,measure,qid,value,p"},
           {"--pr", "also print 11-point interpolated precisions"},
-          {"--iprec ceil|trec_eval",
-           "level r reached at ceil(r*R) relevant (default) or at\n"
-           "r*R rounded, as trec_eval 10"},
+          {"--iprec ceil|trec_eval", "level r at ceil(r*R) found (default) or r*R rounded"},
           {"--test t|randomization", "paired test of compared runs (default randomization)"},
           {"--correction holm|none", "Holm's adjustment of p over later runs (default none)"},
           {"--plot FILE.svg", "write the runs' precision-recall curves as SVG"},
