@@ -45,7 +45,7 @@ ProgramHelp fuseHelp() {
       {
           {"--method rrf|combsum|combmnz", "how runs are combined (default rrf)"},
           {"--rrf-k K", "rrf's constant, at least 0 (default 60)"},
-          {"--depth N", "the first N of each run fused, N kept (default 1000)"},
+          {"--depth N", "fuse each run's first N, keep N (default 1000)"},
           {"--run-tag NAME", "the run's tag (default: the method's name)"},
           {"--output FILE", "write the run to FILE, not to standard output"},
       },
@@ -136,7 +136,7 @@ FusionRun loadRun(const std::string& path) {
       case FusionError::Kind::kMalformedLine:
         failOnStderr(
             "Error: " + path + ":" + std::to_string(error.lineNumber()) + ": malformed run line\n",
-            1, "a run line has six fields: qid Q0 docno rank score tag");
+            1, error.reason());
       case FusionError::Kind::kNoRunLines:
         break;
     }

@@ -104,7 +104,7 @@ TEST(FuseProgramTest, RefusesMistakesWithTheirMessages) {
            "': No such file or directory\n"},
       {{runs.one, bad},
        "Error: " + bad + ":2: malformed run line\n" +
-           "fuse: a run line has six fields: qid Q0 docno rank score tag\n"},
+           "fuse: the score 'high' is not a decimal number\n"},
       {{empty, runs.one}, "fuse: '" + empty + "' holds no run lines\n"},
       {{runs.one, runs.two, "--output", runs.dir.file("no/such/folder/x.run")},
        "Error: cannot write '" + runs.dir.file("no/such/folder/x.run") + "'\n"},

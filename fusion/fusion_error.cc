@@ -23,11 +23,13 @@ std::string describe(FusionError::Kind kind, const std::string& path, long lineN
 
 }  // namespace
 
-FusionError::FusionError(Kind kind, std::string path, long lineNumber, int errorCode)
+FusionError::FusionError(Kind kind, std::string path, long lineNumber, int errorCode,
+                         std::string reason)
     : std::runtime_error(describe(kind, path, lineNumber, errorCode)),
       kind_(kind),
       path_(std::move(path)),
       line_number_(lineNumber),
-      error_code_(errorCode) {}
+      error_code_(errorCode),
+      reason_(std::move(reason)) {}
 
 }  // namespace toolchain

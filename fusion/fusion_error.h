@@ -20,7 +20,9 @@ class FusionError : public std::runtime_error {
 
   // what() is a one-line description: "cannot open 'x': No such file or
   // directory", "x:3: malformed run line", "'x' holds no run lines".
-  FusionError(Kind kind, std::string path, long lineNumber = 0, int errorCode = 0);
+  // `reason` says what is wrong with a malformed line.
+  FusionError(Kind kind, std::string path, long lineNumber = 0, int errorCode = 0,
+              std::string reason = "");
 
   Kind kind() const { return kind_; }
   // The run's path as given ("-" for standard input, or the name a parsed
@@ -30,12 +32,17 @@ class FusionError : public std::runtime_error {
   long lineNumber() const { return line_number_; }
   // The errno code of kCannotOpen; 0 for the other kinds.
   int errorCode() const { return error_code_; }
+  // For kMalformedLine, what is wrong with the line: "the line has 4 fields, not
+  // the 6 of qid Q0 docno rank score tag", "the score 'high' is not a decimal
+  // number"; empty for the other kinds.
+  const std::string& reason() const { return reason_; }
 
  private:
   Kind kind_;
   std::string path_;
   long line_number_;
   int error_code_;
+  std::string reason_;
 };
 
 }  // namespace toolchain

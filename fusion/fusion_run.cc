@@ -62,8 +62,15 @@ void addLine(FusionRun& run, std::string_view line, long lineNumber, const std::
              std::vector<std::string_view>& fields) {
   splitFields(line, fields);
   if (fields.empty()) return;
-  if (fields.size() != 6 || !isDecimalScore(fields[4])) {
-    throw FusionError(FusionError::Kind::kMalformedLine, name, lineNumber);
+  if (fields.size() != 6) {
+    throw FusionError(FusionError::Kind::kMalformedLine, name, lineNumber, 0,
+                      "the line has " + std::to_string(fields.size()) +
+                          (fields.size() == 1 ? " field" : " fields") +
+                          ", not the 6 of qid Q0 docno rank score tag");
+  }
+  if (!isDecimalScore(fields[4])) {
+    throw FusionError(FusionError::Kind::kMalformedLine, name, lineNumber, 0,
+                      "the score '" + std::string(fields[4]) + "' is not a decimal number");
   }
   if (run.queries().empty()) run.setTag(fields[5]);
   run.add(fields[0], fields[2], parseLeadingReal(fields[4]), lineNumber);

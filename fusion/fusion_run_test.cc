@@ -21,21 +21,30 @@ struct Refusal {
   FusionError::Kind kind;
   long lineNumber;
   const char* what;
+  const char* reason;
 };
 
 TEST(FusionRunTest, RefusesWhatIsNotARunWithTheLine) {
   const Refusal cases[] = {
-      {"q1 Q0 d1 1 0.5\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line"},
+      {"q1 Q0 d1 1 0.5\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line",
+       "the line has 5 fields, not the 6 of qid Q0 docno rank score tag"},
       {"q1 Q0 d1 1 0.5 t\nq1 Q0 d2 2 0.4 t x\n", FusionError::Kind::kMalformedLine, 2,
-       "r:2: malformed run line"},
-      {"\n  \nq1 Q0 d1 1 high t\n", FusionError::Kind::kMalformedLine, 3,
-       "r:3: malformed run line"},
-      {"q1 Q0 d1 1 nan t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line"},
-      {"q1 Q0 d1 1 inf t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line"},
-      {"q1 Q0 d1 1 0x1p3 t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line"},
-      {"q1 Q0 d1 1 1e t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line"},
-      {"", FusionError::Kind::kNoRunLines, 0, "'r' holds no run lines"},
-      {"\n \t\r\n", FusionError::Kind::kNoRunLines, 0, "'r' holds no run lines"},
+       "r:2: malformed run line",
+       "the line has 7 fields, not the 6 of qid Q0 docno rank score tag"},
+      {"q1\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line",
+       "the line has 1 field, not the 6 of qid Q0 docno rank score tag"},
+      {"\n  \nq1 Q0 d1 1 high t\n", FusionError::Kind::kMalformedLine, 3, "r:3: malformed run line",
+       "the score 'high' is not a decimal number"},
+      {"q1 Q0 d1 1 nan t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line",
+       "the score 'nan' is not a decimal number"},
+      {"q1 Q0 d1 1 inf t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line",
+       "the score 'inf' is not a decimal number"},
+      {"q1 Q0 d1 1 0x1p3 t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line",
+       "the score '0x1p3' is not a decimal number"},
+      {"q1 Q0 d1 1 1e t\n", FusionError::Kind::kMalformedLine, 1, "r:1: malformed run line",
+       "the score '1e' is not a decimal number"},
+      {"", FusionError::Kind::kNoRunLines, 0, "'r' holds no run lines", ""},
+      {"\n \t\r\n", FusionError::Kind::kNoRunLines, 0, "'r' holds no run lines", ""},
   };
   for (const Refusal& refusal : cases) {
     SCOPED_TRACE(refusal.text);
@@ -47,6 +56,7 @@ TEST(FusionRunTest, RefusesWhatIsNotARunWithTheLine) {
       EXPECT_EQ(error.path(), "r");
       EXPECT_EQ(error.lineNumber(), refusal.lineNumber);
       EXPECT_STREQ(error.what(), refusal.what);
+      EXPECT_EQ(error.reason(), refusal.reason);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "base/number_format.h"
+#include "base/number_parse.h"
 #include "base/text_hash.h"
 #include "base/white_space.h"
 
@@ -99,8 +100,9 @@ FusionRun fuseRuns(const std::vector<FusionRun>& runs, const FusionSettings& set
 namespace {
 
 // The fewest significant digits, from 6, with which every two neighbouring
-// different scores of `lines` print differently; 17 digits tell every two
-// doubles apart.
+// different scores of `lines` print as texts that read back (as evaluate
+// reads a score) as different numbers, so the printed run ranks as `lines`
+// do; 17 digits tell every two doubles apart.
 int scoreDigits(const std::vector<FusionRun::Line>& lines) {
   std::string previous;
   std::string current;
@@ -112,7 +114,7 @@ int scoreDigits(const std::vector<FusionRun::Line>& lines) {
       current.clear();
       appendGeneral(previous, lines[i - 1].score, digits);
       appendGeneral(current, lines[i].score, digits);
-      distinct = previous != current;
+      distinct = parseLeadingReal(previous) != parseLeadingReal(current);
     }
     if (distinct) return digits;
   }

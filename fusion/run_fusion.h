@@ -41,8 +41,8 @@ FusionRun fuseRuns(const std::vector<FusionRun>& runs, const FusionSettings& set
 // rank score tag" per line of the query, ranks from 1. Scores are written in
 // the 6-significant-digit general format, or, for a query where two
 // different neighbouring scores would print alike, with the fewest digits
-// (up to 17) that print every pair of different neighbours differently, so
-// that the printed scores keep the ranking. `tag` must be one field (no
+// (up to 17) with which every pair of different neighbours reads back as
+// two different numbers, so that the printed scores keep the ranking. `tag` must be one field (no
 // white space, not empty): std::invalid_argument otherwise.
 std::string formatTrecRun(const FusionRun& run, std::string_view tag);
 
