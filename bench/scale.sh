@@ -86,21 +86,23 @@ mkdir -p "$cache"
 
 # The inputs, made once into the cache: each written under a temporary name
 # and renamed, so an interrupted run leaves nothing that looks finished.
+# The passage tree is needed only to make a TSV or the queries, so a cache
+# that keeps just those may drop it.
 passages="$cache/passages"
-if [[ ! -d "$passages" ]]; then
+tsvdir="$cache/tsv-$count"
+tsv="$tsvdir/passages.tsv"
+queries="$cache/queries"
+if [[ ! -d "$passages" && (! -f "$tsv" || ! -f "$queries/generated.txt") ]]; then
   [[ -d "$mixed" ]] || { echo "no mixed corpus at $mixed (set MIXED=DIR)" >&2; exit 1; }
   rm -rf "$passages.tmp"
   "$python" "$shared/bench/make-passage-corpus.py" "$mixed" "$passages.tmp" >&2
   mv "$passages.tmp" "$passages"
 fi
-tsvdir="$cache/tsv-$count"
-tsv="$tsvdir/passages.tsv"
 if [[ ! -f "$tsv" ]]; then
   mkdir -p "$tsvdir"
   "$python" "$shared/bench/make-scale-tsv.py" "$passages" "$tsv.tmp" "$count" >&2
   mv "$tsv.tmp" "$tsv"
 fi
-queries="$cache/queries"
 if [[ ! -f "$queries/generated.txt" ]]; then
   rm -rf "$queries" "$queries.tmp"
   mkdir -p "$queries.tmp"
@@ -167,19 +169,19 @@ lucene_version=${lucene_version#lucene-core-}
 declare -A cell
 measures=(build peak size start cran gen rank)
 for engine in t l x; do for m in "${measures[@]}"; do cell[$engine,$m]="…"; done; done
-shards="…"
+shards="…" terms="…"
 report() {
   local load_now
   load_now=$(cut -d' ' -f1-3 /proc/loadavg)
   {
-    echo "# Scale benchmark: $(printf "%'d" "$count") passages (bench/scale.sh $count)"
+    echo "# Scale benchmark: $(sed ':a; s/\B[0-9]\{3\}\>/,&/; ta' <<<"$count") passages (bench/scale.sh $count)"
     echo
     echo "$(date -u '+%F %H:%M') UTC, $(nproc) cores ($(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)), \
 $(awk '/MemTotal/ { printf "%.0f", $2 / 1048576 }' /proc/meminfo) GB; load average $load_start at the start, \
 $load_now at the last engine's end (a shared machine: other sessions' builds and tests). tarnix --jobs $jobs, \
 Lucene $jobs indexing threads, Xapian one; start-up the median of $runs runs, the page cache warm."
     echo
-    echo "TSV: $file_mb MB, $shards shards of tarnix; two-pass floor (\`LC_ALL=C wc -w\` twice): $floor s."
+    echo "TSV: $file_mb MB; tarnix: $shards shards, $terms terms; two-pass floor (\`LC_ALL=C wc -w\` twice): $floor s."
     echo
     echo "| measure | tarnix / search / marlet | Lucene $lucene_version | Xapian $xapian_version |"
     echo "|---|---|---|---|"
@@ -214,6 +216,8 @@ cell[t,build]=$(build_cell "$seconds")
 cell[t,peak]="$peak MB"
 shards=1
 [[ -f "$work/index/shards" ]] && shards=$(wc -l <"$work/index/shards")
+# The term weight file has one line per term of the vocabulary.
+terms=$(wc -l <"$work/weights.txt")
 size=$(mb "$work/index")
 mapfile -t exports < <(find "$work/index" -path '*/docs/model' -o -path '*/docs/vocabulary')
 cell[t,size]="$size MB ($((size - $(mb "${exports[@]}"))) MB read by search and marlet)"
