@@ -46,6 +46,8 @@
 # The table is printed and kept in bench/figures/scale-N.md, which is
 # rewritten after each engine.
 set -euo pipefail
+# A failed engine inside a command substitution stops the run too.
+shopt -s inherit_errexit
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
@@ -208,7 +210,8 @@ build_cell() { echo "$1 s ($(ratio "$1"))"; }
 
 # tarnix, search, marlet.
 memory_option=()
-"$bin/tarnix" --help 2>&1 | grep -q -- '--memory' && memory_option=(--memory "$memory")
+help=$("$bin/tarnix" --help 2>&1 || true)
+[[ $help == *--memory* ]] && memory_option=(--memory "$memory")
 (cd "$work/run" && "$bin/stopword" "$stopwords" >/dev/null)
 read -r seconds peak < <(measure "$bin/tarnix" --format tsv --trace ../index --jobs "$jobs" \
   "${memory_option[@]}" "$tsvdir" none "$stopwords" ../weights.txt)
