@@ -115,7 +115,7 @@ test: build
 
 # The folders whose files the format and tidy checks (test-support/lint.sh)
 # cover: every folder of C++ code, in `make test` as in `make lint-all`.
-ALL_SOURCE_DIRS := base concurrency platform connection-server text-analysis index-text index-model index-binary \
+ALL_SOURCE_DIRS := base error-messages concurrency platform connection-server text-analysis index-text index-model index-binary \
   index-directory index-passes index-build tarnix ranking retrieval marlet record-input evaluation-measures evaluate \
   collection-splitters fusion fuse search-engine search-web search \
   stopword python test-support bad-input-tests same-output-tests fuzz bench/micro

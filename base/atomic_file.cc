@@ -163,12 +163,14 @@ int writeFailureStatus(int errorCode) {
 
 void writeFileOrFail(const std::string& path, std::string_view content) {
   AtomicFile file = AtomicFile::create(path);
-  if (!file.write(content) || !file.commit()) {
-    failWith({.kind = ErrorKind::kOutputFileFailed,
-              .path = path,
-              .errorNumber = file.errorCode(),
-              .detail = file.errorDetail()});
-  }
+  if (!file.write(content) || !file.commit()) failOutputFile(path, file);
+}
+
+void failOutputFile(const std::string& path, const AtomicFile& file) {
+  failWith({.kind = ErrorKind::kOutputFileFailed,
+            .path = path,
+            .errorNumber = file.errorCode(),
+            .detail = file.errorDetail()});
 }
 
 }  // namespace toolchain

@@ -100,6 +100,11 @@ bool writeFileAtomically(const std::string& path, std::string_view content, std:
 // with the detail line of the failure.
 void writeFileOrFail(const std::string& path, std::string_view content);
 
+// Ends the run on the failure of `file`, the output `path` that could not be
+// opened or written: an output-file status with `file`'s errno code and
+// detail line (worded as writeFileOrFail's).
+[[noreturn]] void failOutputFile(const std::string& path, const AtomicFile& file);
+
 }  // namespace toolchain
 
 #endif  // BASE_ATOMIC_FILE_H_

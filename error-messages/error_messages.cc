@@ -1,5 +1,6 @@
 #include "error-messages/error_messages.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,16 +27,47 @@ FatalError line(ConsoleStream stream, int exitStatus, std::string_view prefix, s
       .withReason(std::move(words));
 }
 
-}  // namespace
+// The words before the quoted path of the errors worded "Error: <words>'<path>'"
+// on standard error with exit status 1; empty for every other kind.
+std::string_view quotedPathWords(ErrorKind kind) {
+  switch (kind) {
+    case ErrorKind::kQueryFileUnopened:
+      return "cannot open query file ";
+    case ErrorKind::kTextFileUnopened:
+      return "cannot open ";
+    case ErrorKind::kFolderNotReplaced:
+      return "unable to replace ";
+    case ErrorKind::kFolderNotCreated:
+      return "unable to create directory ";
+    case ErrorKind::kSplitOutputUnwritten:
+      return "cannot write ";
+    case ErrorKind::kSplitFolderNotCreated:
+      return "cannot create directory ";
+    case ErrorKind::kBadTermCountFile:
+      return "bad term count file ";
+    case ErrorKind::kBadModelSumsFile:
+      return "bad model sums file ";
+    case ErrorKind::kBadLongPathFile:
+      return "bad long-path file ";
+    case ErrorKind::kBadDocumentOriginFile:
+      return "bad document origin file ";
+    case ErrorKind::kBadRecordFormatFile:
+      return "bad record format file ";
+    case ErrorKind::kManifestUnopened:
+      return "Unable to open shard manifest ";
+    default:
+      return {};
+  }
+}
 
-FatalError wordedError(std::string_view program, const ErrorStatus& status) {
+// The words of the files that do not open, read or write, and of input that
+// is not what its reader takes; nothing for the other kinds.
+std::optional<FatalError> wordedInputError(std::string_view program, const ErrorStatus& status) {
   const std::string& path = status.path;
   const std::string& value = status.value;
   // A failed write ends with status 1 on a full disk and 255 otherwise.
   const int writeStatus = writeFailureStatus(status.errorNumber);
   switch (status.kind) {
-    case ErrorKind::kUnspecified:
-      return FatalError(kStderr, "", 1, status.detail, status.kind);
     case ErrorKind::kStopwordFileUnopened:
       return line(kStdout, 1, "", "error open file:" + path, status);
     case ErrorKind::kOutputFileFailed:
@@ -54,39 +86,29 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
       return line(kStdout, 1, "", "Error in lexical analysis: Unable to open file " + quoted(path),
                   status);
     case ErrorKind::kQueryFileUnopened:
-      return line(kStderr, 1, "Error: ", "cannot open query file " + quoted(path), status);
     case ErrorKind::kTextFileUnopened:
-      return line(kStderr, 1, "Error: ", "cannot open " + quoted(path), status);
+    case ErrorKind::kFolderNotReplaced:
+    case ErrorKind::kFolderNotCreated:
+    case ErrorKind::kSplitOutputUnwritten:
+    case ErrorKind::kSplitFolderNotCreated:
+    case ErrorKind::kBadTermCountFile:
+    case ErrorKind::kBadModelSumsFile:
+    case ErrorKind::kBadLongPathFile:
+    case ErrorKind::kBadDocumentOriginFile:
+    case ErrorKind::kBadRecordFormatFile:
+    case ErrorKind::kManifestUnopened:
+      return line(kStderr, 1, "Error: ", std::string(quotedPathWords(status.kind)) + quoted(path),
+                  status);
     case ErrorKind::kScratchFileUnwritten:
       return line(kStderr, 1, "", "Error writing scratch file " + path, status);
     case ErrorKind::kScratchFileUnread:
       return line(kStderr, 1, "", "Error reading scratch file " + path, status);
-    case ErrorKind::kFolderNotReplaced:
-      return line(kStderr, 1, "Error: ", "unable to replace " + quoted(path), status);
-    case ErrorKind::kFolderNotCreated:
-      return line(kStderr, 1, "Error: ", "unable to create directory " + quoted(path), status);
-    case ErrorKind::kSplitOutputUnwritten:
-      return line(kStderr, 1, "Error: ", "cannot write " + quoted(path), status);
-    case ErrorKind::kSplitFolderNotCreated:
-      return line(kStderr, 1, "Error: ", "cannot create directory " + quoted(path), status);
     case ErrorKind::kCompressedInputUnread:
       return line(kStderr, 1, "Error: ", "cannot read " + quoted(path) + ": " + value, status);
-    case ErrorKind::kBadTermCountFile:
-      return line(kStderr, 1, "Error: ", "bad term count file " + quoted(path), status);
-    case ErrorKind::kBadModelSumsFile:
-      return line(kStderr, 1, "Error: ", "bad model sums file " + quoted(path), status);
-    case ErrorKind::kBadLongPathFile:
-      return line(kStderr, 1, "Error: ", "bad long-path file " + quoted(path), status);
-    case ErrorKind::kBadDocumentOriginFile:
-      return line(kStderr, 1, "Error: ", "bad document origin file " + quoted(path), status);
-    case ErrorKind::kBadRecordFormatFile:
-      return line(kStderr, 1, "Error: ", "bad record format file " + quoted(path), status);
     case ErrorKind::kUnknownAnalysisSetting:
       return line(kStderr, 1,
                   "Error: ", "unknown analysis setting " + quoted(value) + " in " + quoted(path),
                   status);
-    case ErrorKind::kManifestUnopened:
-      return line(kStderr, 1, "Error: ", "Unable to open shard manifest " + quoted(path), status);
     case ErrorKind::kBadManifestLine:
       return line(kStderr, 1, "Error: ", "bad shard manifest line " + quoted(value), status);
     case ErrorKind::kDamagedBinaryFile:
@@ -148,6 +170,17 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
     case ErrorKind::kBadMeasureCutoffs:
       return line(kStderr, 1, "Error: ", "measure " + quoted(value) + " needs whole cutoffs from 1",
                   status);
+    default:
+      return std::nullopt;
+  }
+}
+
+// The words of the limits of a document index, of the build and the index,
+// and of refused option values; nothing for the other kinds.
+std::optional<FatalError> wordedRunError(std::string_view program, const ErrorStatus& status) {
+  const std::string& path = status.path;
+  const std::string& value = status.value;
+  switch (status.kind) {
     case ErrorKind::kDocumentIndexFullOnInsert:
       return line(kStderr, 1,
                   "Error: ", "Hashing failed in document index insertion ('" + path + "')", status);
@@ -214,7 +247,16 @@ FatalError wordedError(std::string_view program, const ErrorStatus& status) {
                   std::string(program) + ": cannot listen on " + value + ":" +
                       std::to_string(status.count) + ": " + status.other,
                   status);
+    default:
+      return std::nullopt;
   }
+}
+
+}  // namespace
+
+FatalError wordedError(std::string_view program, const ErrorStatus& status) {
+  if (std::optional<FatalError> worded = wordedInputError(program, status)) return *worded;
+  if (std::optional<FatalError> worded = wordedRunError(program, status)) return *worded;
   return FatalError(kStderr, "", 1, status.detail, status.kind);
 }
 

@@ -25,27 +25,31 @@ void SvgCanvas::appendPoint(Point p) {
   appendNumber(p.second);
 }
 
+void SvgCanvas::appendNumberAttribute(std::string_view name, double value) {
+  body_ += ' ';
+  body_.append(name);
+  body_ += "=\"";
+  appendNumber(value);
+  body_ += '"';
+}
+
 void SvgCanvas::line(Point from, Point to, std::string_view attributes) {
-  body_ += "<line x1=\"";
-  appendNumber(from.first);
-  body_ += "\" y1=\"";
-  appendNumber(from.second);
-  body_ += "\" x2=\"";
-  appendNumber(to.first);
-  body_ += "\" y2=\"";
-  appendNumber(to.second);
-  body_ += "\" ";
+  body_ += "<line";
+  appendNumberAttribute("x1", from.first);
+  appendNumberAttribute("y1", from.second);
+  appendNumberAttribute("x2", to.first);
+  appendNumberAttribute("y2", to.second);
+  body_ += ' ';
   body_.append(attributes);
   body_ += "/>\n";
 }
 
 void SvgCanvas::text(Point at, std::string_view content, std::string_view anchor,
                      std::string_view attributes) {
-  body_ += "<text x=\"";
-  appendNumber(at.first);
-  body_ += "\" y=\"";
-  appendNumber(at.second);
-  body_ += "\" text-anchor=\"";
+  body_ += "<text";
+  appendNumberAttribute("x", at.first);
+  appendNumberAttribute("y", at.second);
+  body_ += " text-anchor=\"";
   body_.append(anchor);
   body_ += "\"";
   if (!attributes.empty()) {
@@ -70,15 +74,12 @@ void SvgCanvas::path(const std::vector<Point>& points, std::string_view attribut
 
 void SvgCanvas::rect(Point corner, double width, double height, std::string_view attributes,
                      std::string_view tooltip) {
-  body_ += "<rect x=\"";
-  appendNumber(corner.first);
-  body_ += "\" y=\"";
-  appendNumber(corner.second);
-  body_ += "\" width=\"";
-  appendNumber(width);
-  body_ += "\" height=\"";
-  appendNumber(height);
-  body_ += "\" ";
+  body_ += "<rect";
+  appendNumberAttribute("x", corner.first);
+  appendNumberAttribute("y", corner.second);
+  appendNumberAttribute("width", width);
+  appendNumberAttribute("height", height);
+  body_ += ' ';
   body_.append(attributes);
   if (tooltip.empty()) {
     body_ += "/>\n";
@@ -108,13 +109,11 @@ void SvgCanvas::marker(int shape, Point at, double size, std::string_view colour
   };
   switch (shape % 5) {
     case 0:
-      body_ += "<circle cx=\"";
-      appendNumber(x);
-      body_ += "\" cy=\"";
-      appendNumber(y);
-      body_ += "\" r=\"";
-      appendNumber(r);
-      body_ += "\" ";
+      body_ += "<circle";
+      appendNumberAttribute("cx", x);
+      appendNumberAttribute("cy", y);
+      appendNumberAttribute("r", r);
+      body_ += ' ';
       body_ += fill;
       body_ += "/>\n";
       break;

@@ -41,6 +41,8 @@ class SvgCanvas {
  private:
   void appendNumber(double value);
   void appendPoint(Point p);
+  // Appends ` name="value"`, the value as appendNumber writes it.
+  void appendNumberAttribute(std::string_view name, double value);
 
   int width_;
   int height_;

@@ -19,18 +19,6 @@
 
 namespace toolchain {
 
-namespace {
-
-// The copy `path` that cannot be opened or written.
-[[noreturn]] void failOutput(const std::string& path, const AtomicFile& file) {
-  failWith({.kind = ErrorKind::kOutputFileFailed,
-            .path = path,
-            .errorNumber = file.errorCode(),
-            .detail = file.errorDetail()});
-}
-
-}  // namespace
-
 void makeDirectoryOrFail(const std::string& directory) {
   if (!makeDirectories(directory)) {
     failWith({.kind = ErrorKind::kFolderNotCreated, .path = directory, .errorNumber = errno});
@@ -45,7 +33,7 @@ void copyFileOrFail(const std::string& from, const std::string& to, WrittenBytes
               .errorNumber = errno,
               .detail = failureDetail("cannot open", from, errno)});
   AtomicFile target = AtomicFile::create(to);
-  if (!target.isOpen()) failOutput(to, target);
+  if (!target.isOpen()) failOutputFile(to, target);
   std::vector<char> buffer(size_t{1} << 20);
   bool ok = true;
   for (;;) {
@@ -62,7 +50,7 @@ void copyFileOrFail(const std::string& from, const std::string& to, WrittenBytes
               .errorNumber = errno,
               .detail = failureDetail("cannot read", from, errno)});
   }
-  if (!ok || !target.commit()) failOutput(to, target);
+  if (!ok || !target.commit()) failOutputFile(to, target);
 }
 
 void writeStopwordTable(bool skipStopwords, const std::string& docsDirectory,

@@ -23,14 +23,6 @@ namespace toolchain {
 
 namespace {
 
-// The vocabulary file `path` that cannot be opened or written.
-[[noreturn]] void failOutput(const std::string& path, const AtomicFile& file) {
-  failWith({.kind = ErrorKind::kOutputFileFailed,
-            .path = path,
-            .errorNumber = file.errorCode(),
-            .detail = file.errorDetail()});
-}
-
 bool isFieldSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // Splits `line` at runs of blanks and tabs into at most `fields.size()`
@@ -118,7 +110,7 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
                    AppendLine appendLine, WrittenBytes* written = nullptr) {
   if (!vocabulary.numbered()) throw std::logic_error("vocabulary written before numberTerms");
   AtomicFile file = AtomicFile::create(path);
-  if (!file.isOpen()) failOutput(path, file);
+  if (!file.isOpen()) failOutputFile(path, file);
   ChunkWriter writer(file, written);
   // Terms are formatted kTermsPerPiece at a time.
   constexpr size_t kTermsPerPiece = 4096;
@@ -131,7 +123,7 @@ void writeNumbered(const TermTrie& vocabulary, const std::string& path, int jobs
       appendLine(out, *vocabulary.recordById(static_cast<int32_t>(termId)));
     }
   });
-  if (!writer.finish()) failOutput(path, file);
+  if (!writer.finish()) failOutputFile(path, file);
 }
 
 // One vocabulary line, parsed on its own.

@@ -33,6 +33,14 @@ std::string dump(const std::vector<DocumentRanker::RankedDocument>& ranked) {
   return out;
 }
 
+// The record of term `termId` found in `documentFrequency` documents.
+TermRecord termRecord(int32_t termId, int32_t documentFrequency) {
+  TermRecord record;
+  record.termId = termId;
+  record.documentFrequency = documentFrequency;
+  return record;
+}
+
 SparseVector queryOf(const std::vector<std::pair<int32_t, float>>& weights) {
   SparseVector query;
   for (const auto& [termId, weight] : weights) {
@@ -133,15 +141,9 @@ TEST(DocumentRankerTest, Bm25AgainstHandComputedScores) {
   ASSERT_EQ(lines, 3);
   DocumentRanker ranker(model, lines, {}, Bm25Parameters{1.2, 0.75});
   EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), 8.0 / 3.0);
-  TermRecord t1;
-  t1.termId = 1;
-  t1.documentFrequency = 2;
-  TermRecord t2;
-  t2.termId = 2;
-  t2.documentFrequency = 7;
-  TermRecord t3;
-  t3.termId = 3;
-  t3.documentFrequency = 1;
+  const TermRecord t1 = termRecord(1, 2);
+  const TermRecord t2 = termRecord(2, 7);
+  const TermRecord t3 = termRecord(3, 1);
 
   std::vector<DocumentRanker::RankedDocument> ranked = ranker.rankByBm25({&t1}, 10);
   ASSERT_EQ(ranked.size(), 2u);
@@ -181,9 +183,7 @@ TEST(DocumentRankerTest, RowsLongerThanFourBytesCountKeepTheirLength) {
   EXPECT_EQ(ranker.documentLength(1), 1);
   const double average = 6000000002.0 / 2.0;
   EXPECT_DOUBLE_EQ(ranker.averageDocumentLength(), average);
-  TermRecord t1;
-  t1.termId = 1;
-  t1.documentFrequency = 2;
+  const TermRecord t1 = termRecord(1, 2);
   const double idf = std::log(1.0 + 0.5 / 2.5);
   auto part = [&](double dl) { return idf * 2.2 / (1.0 + 1.2 * (0.25 + 0.75 * dl / average)); };
   const std::vector<DocumentRanker::RankedDocument> ranked = ranker.rankByBm25({&t1}, 10);
@@ -197,18 +197,10 @@ TEST(DocumentRankerTest, QueryLikelihoodAndInL2AgainstHandComputedScores) {
   // kScoredModel: N 3, L 8, avgdl 8/3; cf t1 3, t2 1, t3 4.
   DocTermMatrix model;
   const int32_t lines = loadModel(kScoredModel, model);
-  TermRecord t1;
-  t1.termId = 1;
-  t1.documentFrequency = 2;
-  TermRecord t2;
-  t2.termId = 2;
-  t2.documentFrequency = 7;  // beyond N: held to 3
-  TermRecord t3;
-  t3.termId = 3;
-  t3.documentFrequency = 1;
-  TermRecord unknown;
-  unknown.termId = 9;
-  unknown.documentFrequency = 1;
+  const TermRecord t1 = termRecord(1, 2);
+  const TermRecord t2 = termRecord(2, 7);  // beyond N: held to 3
+  const TermRecord t3 = termRecord(3, 1);
+  const TermRecord unknown = termRecord(9, 1);
   // Query likelihood, mu 2, query t1 t3: p(t1) = 3/8, p(t3) = 4/8.
   //   row 0: ln(1 + 2 / 0.75) + 2 ln(2 / 5) = 1.299283 - 1.832581
   //   row 1: ln(1 + 1 / 0.75) + 2 ln(2 / 3) = 0.847298 - 0.810930
