@@ -19,7 +19,7 @@ DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev lib
 # client and load its pages in headless Chromium; gzip and zstd make the
 # compressed fixtures).
 TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel clang-format clang-tidy libbenchmark-dev chromium gzip zstd
+  python3 parallel clang-format clang-tidy libbenchmark-dev chromium gzip zstd strace
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
