@@ -30,8 +30,24 @@ int32_t VocabularyView::recordCount() const {
   return static_cast<int32_t>(lexicon_->entryCount());
 }
 
+namespace {
+
+// A trie's position in a view's: its low half in `low` (never UINT32_MAX
+// for a valid one), its high half in `high`.
+VocabularyView::Position viewOf(TermTrie::Position position) {
+  if (position == TermTrie::kNoPosition) return VocabularyView::Position{};
+  return VocabularyView::Position{static_cast<uint32_t>(position),
+                                  static_cast<uint32_t>(position >> 32), 0};
+}
+
+TermTrie::Position trieOf(VocabularyView::Position position) {
+  return (TermTrie::Position{position.high} << 32) | position.low;
+}
+
+}  // namespace
+
 VocabularyView::Position VocabularyView::rootPosition() const {
-  if (trie_ != nullptr) return Position{trie_->rootPosition(), 0, 0};
+  if (trie_ != nullptr) return viewOf(trie_->rootPosition());
   const LexiconFile::Range all = lexicon_->all();
   if (all.low == all.high) return Position{};
   return Position{all.low, all.high, all.depth};
@@ -39,7 +55,7 @@ VocabularyView::Position VocabularyView::rootPosition() const {
 
 VocabularyView::Position VocabularyView::descend(Position position, std::string_view piece) const {
   if (!position.valid()) return position;
-  if (trie_ != nullptr) return Position{trie_->descend(position.low, piece), 0, 0};
+  if (trie_ != nullptr) return viewOf(trie_->descend(trieOf(position), piece));
   const LexiconFile::Range range =
       lexicon_->narrow(LexiconFile::Range{position.low, position.high, position.depth}, piece);
   if (range.low == range.high) return Position{};
@@ -48,7 +64,7 @@ VocabularyView::Position VocabularyView::descend(Position position, std::string_
 
 const TermRecord* VocabularyView::recordAt(Position position) const {
   if (!position.valid()) return nullptr;
-  if (trie_ != nullptr) return trie_->recordAt(position.low);
+  if (trie_ != nullptr) return trie_->recordAt(trieOf(position));
   return recordOf(lexicon_->exact(LexiconFile::Range{position.low, position.high, position.depth}));
 }
 

@@ -44,8 +44,8 @@ class VocabularyView {
   // for a key prefix; descending piece by piece from rootPosition() finds
   // what findTerm finds for the whole key.
   struct Position {
-    uint32_t low = UINT32_MAX;  // the trie's node, or the lexicon's range
-    uint32_t high = 0;
+    uint32_t low = UINT32_MAX;  // the trie's position (low half), or the lexicon's range
+    uint32_t high = 0;          // the trie's position (high half), or the range
     uint32_t depth = 0;
     // False when no key continues this way.
     bool valid() const { return low != UINT32_MAX; }

@@ -1,6 +1,8 @@
 #include "index-model/term_trie.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace toolchain {
 
@@ -34,6 +36,32 @@ constexpr std::array<uint8_t, 256> kSlotOfByte = makeSlotTable();
 
 int TermTrie::childIndex(unsigned char byte) { return kSlotOfByte[byte]; }
 
+namespace {
+
+uint8_t slotOf(char byte) { return kSlotOfByte[static_cast<unsigned char>(byte)]; }
+
+// True when `tail` (a record's text) has the key of `text` from byte `from`
+// on, and both are as long.
+bool tailMatches(std::string_view tail, std::string_view text, size_t from) {
+  if (tail.size() != text.size()) return false;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (slotOf(tail[i]) != slotOf(text[i])) return false;
+  }
+  return true;
+}
+
+// The entries a list of `listClass` holds.
+uint32_t listCapacity(int listClass) { return uint32_t{2} << listClass; }
+
+// The smallest list class that holds `count` entries.
+int listClassFor(uint32_t count) {
+  int listClass = 0;
+  while (listCapacity(listClass) < count) ++listClass;
+  return listClass;
+}
+
+}  // namespace
+
 uint32_t TermTrie::newNode() {
   if ((node_count_ & kChunkMask) == 0) {
     node_chunks_.push_back(std::make_unique<Node[]>(size_t{kChunkMask} + 1));
@@ -43,93 +71,236 @@ uint32_t TermTrie::newNode() {
   fresh.record = -1;
   fresh.child = 0;
   fresh.childSlot = kNoChild;
+  fresh.childCount = 0;
   return index;
 }
 
-void TermTrie::setChild(uint32_t parent, uint8_t slot, uint32_t child) {
-  Node& n = node(parent);
-  if (n.childSlot == kNoChild) {
-    n.childSlot = slot;
-    n.child = child;
-  } else if (n.childSlot == kWide) {
-    wide_[n.child][slot] = child;
-  } else {
-    // A second child: the node gets a table of all its slots.
-    std::array<uint32_t, kChildSlots> table{};
-    table[n.childSlot] = n.child;
-    table[slot] = child;
-    wide_.push_back(table);
-    n.child = static_cast<uint32_t>(wide_.size() - 1);
-    n.childSlot = kWide;
+int32_t TermTrie::newRecord(std::string_view text) {
+  std::string_view kept;
+  if (!text.empty()) {
+    char* bytes = nullptr;
+    if (text.size() > kTextChunkBytes / 4) {
+      long_texts_.push_back(std::make_unique<char[]>(text.size()));
+      bytes = long_texts_.back().get();
+    } else {
+      if (text_chunks_.empty() || text_chunk_used_ + text.size() > kTextChunkBytes) {
+        text_chunks_.push_back(std::make_unique<char[]>(kTextChunkBytes));
+        text_chunk_used_ = 0;
+      }
+      bytes = text_chunks_.back().get() + text_chunk_used_;
+      text_chunk_used_ += text.size();
+    }
+    std::memcpy(bytes, text.data(), text.size());
+    kept = std::string_view(bytes, text.size());
   }
+  const int32_t index = static_cast<int32_t>(records_.size());
+  records_.emplace_back().text = kept;
+  return index;
 }
 
-uint32_t TermTrie::descendCreating(std::string_view text) {
+uint32_t TermTrie::linkOf(uint32_t parent, uint8_t slot) const {
+  const Node& n = node(parent);
+  if (n.childSlot != kWide) return n.childSlot == slot ? n.child : 0;
+  const uint8_t* slots = listSlots(n.child);
+  for (uint32_t i = 0; i < n.childCount; ++i) {
+    if (slots[i] == slot) return listLinks(n.child)[i];
+    if (slots[i] > slot) break;
+  }
+  return 0;
+}
+
+uint32_t TermTrie::takeList(int listClass) {
+  std::vector<uint32_t>& free = free_lists_[static_cast<size_t>(listClass)];
+  if (!free.empty()) {
+    const uint32_t block = free.back();
+    free.pop_back();
+    return block;
+  }
+  const uint32_t capacity = listCapacity(listClass);
+  const uint32_t left = static_cast<uint32_t>(list_chunks_.size()) * kListChunkEntries - list_used_;
+  if (left < capacity) {
+    // The rest of the last chunk is too short for this list and stays
+    // unused (less than one list of the largest class a chunk).
+    list_used_ = static_cast<uint32_t>(list_chunks_.size()) * kListChunkEntries;
+    list_chunks_.push_back(std::make_unique<ListChunk>());
+  }
+  const uint32_t block = list_used_;
+  list_used_ += capacity;
+  return block;
+}
+
+void TermTrie::setLink(uint32_t parent, uint8_t slot, uint32_t link) {
+  Node& n = node(parent);
+  if (n.childSlot == kNoChild || n.childSlot == slot) {
+    n.childSlot = slot;
+    n.child = link;
+    return;
+  }
+  if (n.childSlot != kWide) {
+    // A second link: the node gets a list of two, in slot order.
+    const uint32_t block = takeList(0);
+    const uint32_t first = slot < n.childSlot ? 1 : 0;
+    listSlots(block)[first] = n.childSlot;
+    listLinks(block)[first] = n.child;
+    listSlots(block)[1 - first] = slot;
+    listLinks(block)[1 - first] = link;
+    n.child = block;
+    n.childSlot = kWide;
+    n.childCount = 2;
+    return;
+  }
+  uint32_t at = 0;
+  while (at < n.childCount && listSlots(n.child)[at] < slot) ++at;
+  if (at < n.childCount && listSlots(n.child)[at] == slot) {
+    listLinks(n.child)[at] = link;
+    return;
+  }
+  const int listClass = listClassFor(n.childCount);
+  if (n.childCount == listCapacity(listClass)) {
+    // Full: the entries move to a block twice as large.
+    const uint32_t block = takeList(listClass + 1);
+    std::copy_n(listLinks(n.child), n.childCount, listLinks(block));
+    std::copy_n(listSlots(n.child), n.childCount, listSlots(block));
+    free_lists_[static_cast<size_t>(listClass)].push_back(n.child);
+    n.child = block;
+  }
+  uint32_t* links = listLinks(n.child);
+  uint8_t* slots = listSlots(n.child);
+  for (uint32_t i = n.childCount; i > at; --i) {
+    links[i] = links[i - 1];
+    slots[i] = slots[i - 1];
+  }
+  links[at] = link;
+  slots[at] = slot;
+  n.childCount += 1;
+}
+
+int32_t TermTrie::recordIndexFor(std::string_view text, bool& created) {
   if (node_count_ == 0) newNode();
   uint32_t current = 0;
-  for (unsigned char c : text) {
-    const uint8_t slot = static_cast<uint8_t>(kSlotOfByte[c]);
-    uint32_t next = childOf(current, slot);
-    if (next == 0) {
-      next = newNode();
-      setChild(current, slot, next);
+  for (size_t i = 0;; ++i) {
+    if (i == text.size()) {
+      Node& reached = node(current);
+      if (reached.record < 0) {
+        reached.record = newRecord(text);
+        created = true;
+      }
+      return reached.record;
     }
-    current = next;
+    const uint8_t slot = slotOf(text[i]);
+    const uint32_t link = linkOf(current, slot);
+    if (link == 0) {
+      const int32_t fresh = newRecord(text);
+      setLink(current, slot, kTailLink | static_cast<uint32_t>(fresh));
+      created = true;
+      return fresh;
+    }
+    if ((link & kTailLink) == 0) {
+      current = link;
+      continue;
+    }
+    // A tail: the rest of the key is that of its record's text.
+    const int32_t tail = static_cast<int32_t>(link & ~kTailLink);
+    const std::string_view tailText = records_[static_cast<size_t>(tail)].text;
+    size_t common = i + 1;
+    while (common < text.size() && common < tailText.size() &&
+           slotOf(text[common]) == slotOf(tailText[common])) {
+      ++common;
+    }
+    if (common == text.size() && common == tailText.size()) return tail;
+    // The key bytes both share become nodes; below the last one the tail
+    // and the new key part, or end there.
+    uint32_t parent = current;
+    for (size_t k = i; k < common; ++k) {
+      const uint32_t fresh = newNode();
+      setLink(parent, slotOf(text[k]), fresh);
+      parent = fresh;
+    }
+    if (common == tailText.size()) {
+      node(parent).record = tail;
+    } else {
+      setLink(parent, slotOf(tailText[common]), link);
+    }
+    const int32_t fresh = newRecord(text);
+    if (common == text.size()) {
+      node(parent).record = fresh;
+    } else {
+      setLink(parent, slotOf(text[common]), kTailLink | static_cast<uint32_t>(fresh));
+    }
+    created = true;
+    return fresh;
   }
-  return current;
 }
 
 int32_t TermTrie::findRecordIndex(std::string_view text) const {
   if (node_count_ == 0) return -1;
   uint32_t current = 0;
-  for (unsigned char c : text) {
-    current = childOf(current, static_cast<uint8_t>(kSlotOfByte[c]));
-    if (current == 0) return -1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint32_t link = linkOf(current, slotOf(text[i]));
+    if (link == 0) return -1;
+    if ((link & kTailLink) != 0) {
+      const int32_t tail = static_cast<int32_t>(link & ~kTailLink);
+      return tailMatches(records_[static_cast<size_t>(tail)].text, text, i + 1) ? tail : -1;
+    }
+    current = link;
   }
   return node(current).record;
 }
 
-uint32_t TermTrie::descend(uint32_t position, std::string_view piece) const {
+TermTrie::Position TermTrie::descend(Position position, std::string_view piece) const {
   if (position == kNoPosition) return kNoPosition;
-  for (unsigned char c : piece) {
-    position = childOf(position, static_cast<uint8_t>(kSlotOfByte[c]));
-    if (position == 0) return kNoPosition;
+  bool inTail = (position & kTailPosition) != 0;
+  uint64_t depth = (position >> 32) & kMaxDepth;
+  uint32_t index = static_cast<uint32_t>(position);
+  if (piece.size() > kMaxDepth - depth) return kNoPosition;
+  for (char byte : piece) {
+    const uint8_t slot = slotOf(byte);
+    if (inTail) {
+      const std::string_view tailText = records_[index].text;
+      if (depth >= tailText.size() || slotOf(tailText[depth]) != slot) return kNoPosition;
+    } else {
+      const uint32_t link = linkOf(index, slot);
+      if (link == 0) return kNoPosition;
+      inTail = (link & kTailLink) != 0;
+      index = link & ~kTailLink;
+    }
+    ++depth;
   }
-  return position;
+  return (inTail ? kTailPosition : 0) | (depth << 32) | index;
 }
 
-const TermRecord* TermTrie::recordAt(uint32_t position) const {
+const TermRecord* TermTrie::recordAt(Position position) const {
   if (position == kNoPosition) return nullptr;
-  int32_t index = node(position).record;
-  return index < 0 ? nullptr : &records_[index];
+  const uint32_t index = static_cast<uint32_t>(position);
+  if ((position & kTailPosition) != 0) {
+    const TermRecord& record = records_[index];
+    return ((position >> 32) & kMaxDepth) == record.text.size() ? &record : nullptr;
+  }
+  const int32_t recordIndex = node(index).record;
+  return recordIndex < 0 ? nullptr : &records_[static_cast<size_t>(recordIndex)];
 }
 
 bool TermTrie::insertTerm(std::string_view text) {
-  Node& reached = node(descendCreating(text));
-  if (reached.record >= 0) {
-    countOccurrence(records_[reached.record]);
+  bool created = false;
+  TermRecord& record = records_[static_cast<size_t>(recordIndexFor(text, created))];
+  if (!created) {
+    countOccurrence(record);
     return false;
   }
-  reached.record = static_cast<int32_t>(records_.size());
-  TermRecord& record = records_.emplace_back();
-  record.text = std::string(text);
   record.occurrences = 1;
   return true;
 }
 
 bool TermTrie::addOccurrence(std::string_view text, int32_t document, bool uncounted) {
-  Node& reached = node(descendCreating(text));
-  if (reached.record < 0) {
-    reached.record = static_cast<int32_t>(records_.size());
-    TermRecord& record = records_.emplace_back();
-    record.text = std::string(text);
+  bool created = false;
+  TermRecord& record = records_[static_cast<size_t>(recordIndexFor(text, created))];
+  if (created) {
     record.occurrences = uncounted ? 0 : 1;
     record.documentFrequency = 1;
     record.lastDocument = document;
     record.uncounted = uncounted;
     return true;
   }
-  TermRecord& record = records_[reached.record];
   if (uncounted) {
     record.uncounted = true;
     return false;
@@ -144,12 +315,8 @@ bool TermTrie::addOccurrence(std::string_view text, int32_t document, bool uncou
 }
 
 TermRecord& TermTrie::recordFor(std::string_view text) {
-  Node& reached = node(descendCreating(text));
-  if (reached.record < 0) {
-    reached.record = static_cast<int32_t>(records_.size());
-    records_.emplace_back().text = std::string(text);
-  }
-  return records_[reached.record];
+  bool created = false;
+  return records_[static_cast<size_t>(recordIndexFor(text, created))];
 }
 
 TermRecord* TermTrie::findTerm(std::string_view text) {
@@ -190,17 +357,22 @@ bool TermTrie::isSelected(std::string_view text) const {
 template <typename Visit>
 void TermTrie::visitPreorder(Visit visit) const {
   if (node_count_ == 0) return;
-  // Children are pushed in reverse slot order so that they leave the stack in
-  // slot order; the explicit stack bounds the depth only by memory.
+  // Links are pushed in reverse slot order so that they leave the stack in
+  // slot order; a tail holds its record alone. The explicit stack bounds the
+  // depth only by memory.
   std::vector<uint32_t> stack{0};
   while (!stack.empty()) {
-    const Node& visited = node(stack.back());
+    const uint32_t link = stack.back();
     stack.pop_back();
+    if ((link & kTailLink) != 0) {
+      visit(static_cast<int32_t>(link & ~kTailLink));
+      continue;
+    }
+    const Node& visited = node(link);
     if (visited.record >= 0) visit(visited.record);
     if (visited.childSlot == kWide) {
-      const std::array<uint32_t, kChildSlots>& table = wide_[visited.child];
-      for (int slot = kChildSlots - 1; slot >= 0; --slot) {
-        if (table[slot] != 0) stack.push_back(table[slot]);
+      for (uint32_t i = visited.childCount; i > 0; --i) {
+        stack.push_back(listLinks(visited.child)[i - 1]);
       }
     } else if (visited.childSlot != kNoChild) {
       stack.push_back(visited.child);
@@ -247,7 +419,7 @@ const TermRecord* TermTrie::recordById(int32_t termId) const {
 std::optional<std::string> TermTrie::termText(int32_t termId) const {
   const TermRecord* record = recordById(termId);
   if (record == nullptr) return std::nullopt;
-  return record->text;
+  return std::string(record->text);
 }
 
 bool TermTrie::setContextLength(int32_t termId, int32_t contextLength) {
