@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace toolchain {
@@ -93,20 +94,38 @@ int32_t TermTrie::newRecord(std::string_view text) {
     std::memcpy(bytes, text.data(), text.size());
     kept = std::string_view(bytes, text.size());
   }
-  const int32_t index = static_cast<int32_t>(records_.size());
-  records_.emplace_back().text = kept;
+  if ((record_count_ & kRecordChunkMask) == 0) {
+    record_chunks_.push_back(std::make_unique<TermRecord[]>(size_t{kRecordChunkMask} + 1));
+  }
+  const auto index = static_cast<int32_t>(record_count_++);
+  recordAtIndex(index).text = kept;
   return index;
 }
+
+namespace {
+
+// The slots a list holds, from its first two words.
+uint64_t listBits(const uint32_t* words) { return (uint64_t{words[1]} << 32) | words[0]; }
+
+void setListBits(uint32_t* words, uint64_t bits) {
+  words[0] = static_cast<uint32_t>(bits);
+  words[1] = static_cast<uint32_t>(bits >> 32);
+}
+
+// The place of `slot`'s link among the links of a list holding `bits`.
+uint32_t linkPlace(uint64_t bits, uint8_t slot) {
+  return static_cast<uint32_t>(std::popcount(bits & ((uint64_t{1} << slot) - 1)));
+}
+
+}  // namespace
 
 uint32_t TermTrie::linkOf(uint32_t parent, uint8_t slot) const {
   const Node& n = node(parent);
   if (n.childSlot != kWide) return n.childSlot == slot ? n.child : 0;
-  const uint8_t* slots = listSlots(n.child);
-  for (uint32_t i = 0; i < n.childCount; ++i) {
-    if (slots[i] == slot) return listLinks(n.child)[i];
-    if (slots[i] > slot) break;
-  }
-  return 0;
+  const uint32_t* words = listWords(n.child);
+  const uint64_t bits = listBits(words);
+  if ((bits >> slot & 1) == 0) return 0;
+  return words[2 + linkPlace(bits, slot)];
 }
 
 uint32_t TermTrie::takeList(int listClass) {
@@ -116,16 +135,16 @@ uint32_t TermTrie::takeList(int listClass) {
     free.pop_back();
     return block;
   }
-  const uint32_t capacity = listCapacity(listClass);
-  const uint32_t left = static_cast<uint32_t>(list_chunks_.size()) * kListChunkEntries - list_used_;
-  if (left < capacity) {
+  const uint32_t words = 2 + listCapacity(listClass);
+  const uint32_t left = static_cast<uint32_t>(list_chunks_.size()) * kListChunkWords - list_used_;
+  if (left < words) {
     // The rest of the last chunk is too short for this list and stays
     // unused (less than one list of the largest class a chunk).
-    list_used_ = static_cast<uint32_t>(list_chunks_.size()) * kListChunkEntries;
-    list_chunks_.push_back(std::make_unique<ListChunk>());
+    list_used_ = static_cast<uint32_t>(list_chunks_.size()) * kListChunkWords;
+    list_chunks_.push_back(std::make_unique<uint32_t[]>(kListChunkWords));
   }
   const uint32_t block = list_used_;
-  list_used_ += capacity;
+  list_used_ += words;
   return block;
 }
 
@@ -139,39 +158,35 @@ void TermTrie::setLink(uint32_t parent, uint8_t slot, uint32_t link) {
   if (n.childSlot != kWide) {
     // A second link: the node gets a list of two, in slot order.
     const uint32_t block = takeList(0);
-    const uint32_t first = slot < n.childSlot ? 1 : 0;
-    listSlots(block)[first] = n.childSlot;
-    listLinks(block)[first] = n.child;
-    listSlots(block)[1 - first] = slot;
-    listLinks(block)[1 - first] = link;
+    uint32_t* words = listWords(block);
+    setListBits(words, (uint64_t{1} << slot) | (uint64_t{1} << n.childSlot));
+    const bool first = slot < n.childSlot;
+    words[2] = first ? link : n.child;
+    words[3] = first ? n.child : link;
     n.child = block;
     n.childSlot = kWide;
     n.childCount = 2;
     return;
   }
-  uint32_t at = 0;
-  while (at < n.childCount && listSlots(n.child)[at] < slot) ++at;
-  if (at < n.childCount && listSlots(n.child)[at] == slot) {
-    listLinks(n.child)[at] = link;
+  uint64_t bits = listBits(listWords(n.child));
+  const uint32_t at = linkPlace(bits, slot);
+  if ((bits >> slot & 1) != 0) {
+    listWords(n.child)[2 + at] = link;
     return;
   }
   const int listClass = listClassFor(n.childCount);
   if (n.childCount == listCapacity(listClass)) {
-    // Full: the entries move to a block twice as large.
+    // Full: the list moves to a block twice as large.
     const uint32_t block = takeList(listClass + 1);
-    std::copy_n(listLinks(n.child), n.childCount, listLinks(block));
-    std::copy_n(listSlots(n.child), n.childCount, listSlots(block));
+    std::copy_n(listWords(n.child), 2 + n.childCount, listWords(block));
     free_lists_[static_cast<size_t>(listClass)].push_back(n.child);
     n.child = block;
   }
-  uint32_t* links = listLinks(n.child);
-  uint8_t* slots = listSlots(n.child);
-  for (uint32_t i = n.childCount; i > at; --i) {
-    links[i] = links[i - 1];
-    slots[i] = slots[i - 1];
-  }
-  links[at] = link;
-  slots[at] = slot;
+  uint32_t* words = listWords(n.child);
+  for (uint32_t i = n.childCount; i > at; --i) words[2 + i] = words[2 + i - 1];
+  words[2 + at] = link;
+  bits |= uint64_t{1} << slot;
+  setListBits(words, bits);
   n.childCount += 1;
 }
 
@@ -201,7 +216,7 @@ int32_t TermTrie::recordIndexFor(std::string_view text, bool& created) {
     }
     // A tail: the rest of the key is that of its record's text.
     const int32_t tail = static_cast<int32_t>(link & ~kTailLink);
-    const std::string_view tailText = records_[static_cast<size_t>(tail)].text;
+    const std::string_view tailText = recordAtIndex(tail).text;
     size_t common = i + 1;
     while (common < text.size() && common < tailText.size() &&
            slotOf(text[common]) == slotOf(tailText[common])) {
@@ -240,7 +255,7 @@ int32_t TermTrie::findRecordIndex(std::string_view text) const {
     if (link == 0) return -1;
     if ((link & kTailLink) != 0) {
       const int32_t tail = static_cast<int32_t>(link & ~kTailLink);
-      return tailMatches(records_[static_cast<size_t>(tail)].text, text, i + 1) ? tail : -1;
+      return tailMatches(recordAtIndex(tail).text, text, i + 1) ? tail : -1;
     }
     current = link;
   }
@@ -256,7 +271,7 @@ TermTrie::Position TermTrie::descend(Position position, std::string_view piece) 
   for (char byte : piece) {
     const uint8_t slot = slotOf(byte);
     if (inTail) {
-      const std::string_view tailText = records_[index].text;
+      const std::string_view tailText = recordAtIndex(static_cast<int32_t>(index)).text;
       if (depth >= tailText.size() || slotOf(tailText[depth]) != slot) return kNoPosition;
     } else {
       const uint32_t link = linkOf(index, slot);
@@ -273,16 +288,16 @@ const TermRecord* TermTrie::recordAt(Position position) const {
   if (position == kNoPosition) return nullptr;
   const uint32_t index = static_cast<uint32_t>(position);
   if ((position & kTailPosition) != 0) {
-    const TermRecord& record = records_[index];
+    const TermRecord& record = recordAtIndex(static_cast<int32_t>(index));
     return ((position >> 32) & kMaxDepth) == record.text.size() ? &record : nullptr;
   }
   const int32_t recordIndex = node(index).record;
-  return recordIndex < 0 ? nullptr : &records_[static_cast<size_t>(recordIndex)];
+  return recordIndex < 0 ? nullptr : &recordAtIndex(recordIndex);
 }
 
 bool TermTrie::insertTerm(std::string_view text) {
   bool created = false;
-  TermRecord& record = records_[static_cast<size_t>(recordIndexFor(text, created))];
+  TermRecord& record = recordAtIndex(recordIndexFor(text, created));
   if (!created) {
     countOccurrence(record);
     return false;
@@ -293,7 +308,7 @@ bool TermTrie::insertTerm(std::string_view text) {
 
 bool TermTrie::addOccurrence(std::string_view text, int32_t document, bool uncounted) {
   bool created = false;
-  TermRecord& record = records_[static_cast<size_t>(recordIndexFor(text, created))];
+  TermRecord& record = recordAtIndex(recordIndexFor(text, created));
   if (created) {
     record.occurrences = uncounted ? 0 : 1;
     record.documentFrequency = 1;
@@ -316,17 +331,17 @@ bool TermTrie::addOccurrence(std::string_view text, int32_t document, bool uncou
 
 TermRecord& TermTrie::recordFor(std::string_view text) {
   bool created = false;
-  return records_[static_cast<size_t>(recordIndexFor(text, created))];
+  return recordAtIndex(recordIndexFor(text, created));
 }
 
 TermRecord* TermTrie::findTerm(std::string_view text) {
   int32_t index = findRecordIndex(text);
-  return index < 0 ? nullptr : &records_[index];
+  return index < 0 ? nullptr : &recordAtIndex(index);
 }
 
 const TermRecord* TermTrie::findTerm(std::string_view text) const {
   int32_t index = findRecordIndex(text);
-  return index < 0 ? nullptr : &records_[index];
+  return index < 0 ? nullptr : &recordAtIndex(index);
 }
 
 int32_t TermTrie::getTermId(std::string_view text) const {
@@ -372,7 +387,7 @@ void TermTrie::visitPreorder(Visit visit) const {
     if (visited.record >= 0) visit(visited.record);
     if (visited.childSlot == kWide) {
       for (uint32_t i = visited.childCount; i > 0; --i) {
-        stack.push_back(listLinks(visited.child)[i - 1]);
+        stack.push_back(listWords(visited.child)[2 + i - 1]);
       }
     } else if (visited.childSlot != kNoChild) {
       stack.push_back(visited.child);
@@ -384,8 +399,8 @@ void TermTrie::numberTerms() {
   // The preorder changes only when a record is created (records are never
   // removed), so the order of the last numbering is reused until then
   // instead of walking the whole trie again.
-  if (!preorder_indexed_ || id_index_.size() != records_.size()) {
-    id_index_.assign(records_.size(), -1);
+  if (!preorder_indexed_ || id_index_.size() != record_count_) {
+    id_index_.assign(record_count_, -1);
     size_t rank = 0;
     visitPreorder([&](int32_t index) { id_index_[rank++] = index; });
     preorder_indexed_ = true;
@@ -393,7 +408,7 @@ void TermTrie::numberTerms() {
   int32_t count = 0;
   int32_t runningTotal = 0;
   for (int32_t index : id_index_) {
-    TermRecord& record = records_[index];
+    TermRecord& record = recordAtIndex(index);
     record.termId = count;
     record.postingOffset = runningTotal;
     count += 1;
@@ -407,13 +422,13 @@ void TermTrie::numberTerms() {
 TermRecord* TermTrie::recordById(int32_t termId) {
   if (termId < 0 || static_cast<size_t>(termId) >= id_index_.size()) return nullptr;
   int32_t index = id_index_[termId];
-  return index < 0 ? nullptr : &records_[index];
+  return index < 0 ? nullptr : &recordAtIndex(index);
 }
 
 const TermRecord* TermTrie::recordById(int32_t termId) const {
   if (termId < 0 || static_cast<size_t>(termId) >= id_index_.size()) return nullptr;
   int32_t index = id_index_[termId];
-  return index < 0 ? nullptr : &records_[index];
+  return index < 0 ? nullptr : &recordAtIndex(index);
 }
 
 std::optional<std::string> TermTrie::termText(int32_t termId) const {
@@ -444,17 +459,17 @@ bool TermTrie::setSelected(int32_t termId, bool selected) {
 }
 
 bool TermTrie::numbered() const {
-  return static_cast<size_t>(term_count_) == records_.size() &&
-         (preorder_indexed_ || records_.empty());
+  return static_cast<size_t>(term_count_) == record_count_ &&
+         (preorder_indexed_ || record_count_ == 0);
 }
 
 void TermTrie::indexGivenNumbers() {
   // The first record in preorder holding a number from 0 to records-1 is
   // the one found by that number.
   preorder_indexed_ = false;
-  id_index_.assign(records_.size(), -1);
+  id_index_.assign(record_count_, -1);
   visitPreorder([&](int32_t index) {
-    int32_t id = records_[index].termId;
+    int32_t id = recordAtIndex(index).termId;
     if (id >= 0 && static_cast<size_t>(id) < id_index_.size() && id_index_[id] < 0) {
       id_index_[id] = index;
     }
@@ -463,8 +478,8 @@ void TermTrie::indexGivenNumbers() {
 
 std::vector<const TermRecord*> TermTrie::recordsInPreorder() const {
   std::vector<const TermRecord*> records;
-  records.reserve(records_.size());
-  visitPreorder([&](int32_t index) { records.push_back(&records_[index]); });
+  records.reserve(record_count_);
+  visitPreorder([&](int32_t index) { records.push_back(&recordAtIndex(index)); });
   return records;
 }
 

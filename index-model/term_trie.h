@@ -10,15 +10,15 @@
 // and '#'; a record keeps the spelling of its first insertion.
 //
 // A vocabulary holds millions of terms, so the trie is kept small (about
-// 90 bytes a term for the 2.5 million terms of a large passage collection,
+// 91 bytes a term for the 2.5 million terms of a large passage collection,
 // bench/micro/vocabulary_bytes):
 // - a key that is the only one below some node is not spelled out in nodes:
 //   the node's link leads to its record, and the rest of the key is that of
 //   the record's text (a tail). A tail becomes nodes where a second key
 //   leaves it;
 // - a node holds its only link inline; a node with two or more links holds
-//   a sorted list of (slot, link) in a shared pool, sized to the links it
-//   has instead of 42 slots;
+//   a list in a shared pool, sized to the links it has instead of 42 slots:
+//   a bitmap of the slots it holds and their links in slot order;
 // - term texts lie one after another in large chunks, and records (48
 //   bytes, term_record.h) in a pool with stable addresses.
 // Nothing is released before the trie goes away. numberTerms also builds
@@ -30,7 +30,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,7 +119,7 @@ class TermTrie {
 
   // Number of records (distinct keys) the trie holds, whether numbered or
   // loaded.
-  int32_t recordCount() const { return static_cast<int32_t>(records_.size()); }
+  int32_t recordCount() const { return static_cast<int32_t>(record_count_); }
 
   // The record numbered `termId`, or nullptr. Term numbers are indexed by
   // numberTerms and by indexGivenNumbers; a record inserted after that is
@@ -155,12 +154,12 @@ class TermTrie {
  private:
   // A link leads from a node to a child node (its pool index; the root is
   // never a child, so 0 means none) or, with kTailLink, to the record whose
-  // key is the only one below (its index in records_).
+  // key is the only one below (its record index).
   static constexpr uint32_t kTailLink = uint32_t{1} << 31;
   static constexpr uint8_t kNoChild = 0xff;
   static constexpr uint8_t kWide = 0xfe;
   struct Node {
-    int32_t record;      // index into records_, -1 when no term ends here
+    int32_t record;      // record index, -1 when no term ends here
     uint32_t child;      // the only link, or the first entry of the list
     uint8_t childSlot;   // slot of the only link, kNoChild or kWide
     uint8_t childCount;  // links in the list (kWide)
@@ -179,7 +178,18 @@ class TermTrie {
   // Link lists hold 2, 4, 8, 16, 32 or 64 entries (the largest takes every
   // slot).
   static constexpr int kListClasses = 6;
-  static constexpr uint32_t kListChunkEntries = 4096;
+  static constexpr uint32_t kListChunkWords = 4096;
+  // Records per chunk (a power of two).
+  static constexpr uint32_t kRecordChunkShift = 10;
+  static constexpr uint32_t kRecordChunkMask = (uint32_t{1} << kRecordChunkShift) - 1;
+  TermRecord& recordAtIndex(int32_t index) {
+    const auto at = static_cast<uint32_t>(index);
+    return record_chunks_[at >> kRecordChunkShift][at & kRecordChunkMask];
+  }
+  const TermRecord& recordAtIndex(int32_t index) const {
+    const auto at = static_cast<uint32_t>(index);
+    return record_chunks_[at >> kRecordChunkShift][at & kRecordChunkMask];
+  }
 
   Node& node(uint32_t index) { return node_chunks_[index >> kChunkShift][index & kChunkMask]; }
   const Node& node(uint32_t index) const {
@@ -205,33 +215,27 @@ class TermTrie {
 
   std::vector<std::unique_ptr<Node[]>> node_chunks_;  // node 0 is the root once it exists
   uint32_t node_count_ = 0;
-  // The link lists: entries by index, a list's entries in slot order, in
-  // chunks of kListChunkEntries (a list never crosses a chunk's end), so
-  // the pool grows without copying and without doubling.
-  struct ListChunk {
-    std::array<uint32_t, kListChunkEntries> links;
-    std::array<uint8_t, kListChunkEntries> slots;
-  };
-  uint32_t* listLinks(uint32_t block) {
-    return list_chunks_[block / kListChunkEntries]->links.data() + block % kListChunkEntries;
+  // The link lists, in chunks of kListChunkWords words (a list never
+  // crosses a chunk's end), so the pool grows without copying and without
+  // doubling. A list is two words of a bitmap of the slots it holds, then
+  // one link per slot held, in slot order: a link is found by one bit test
+  // and a population count.
+  uint32_t* listWords(uint32_t block) {
+    return list_chunks_[block / kListChunkWords].get() + block % kListChunkWords;
   }
-  const uint32_t* listLinks(uint32_t block) const {
-    return list_chunks_[block / kListChunkEntries]->links.data() + block % kListChunkEntries;
+  const uint32_t* listWords(uint32_t block) const {
+    return list_chunks_[block / kListChunkWords].get() + block % kListChunkWords;
   }
-  uint8_t* listSlots(uint32_t block) {
-    return list_chunks_[block / kListChunkEntries]->slots.data() + block % kListChunkEntries;
-  }
-  const uint8_t* listSlots(uint32_t block) const {
-    return list_chunks_[block / kListChunkEntries]->slots.data() + block % kListChunkEntries;
-  }
-  std::vector<std::unique_ptr<ListChunk>> list_chunks_;
-  uint32_t list_used_ = 0;  // entries taken, the last chunk's unused end included
+  std::vector<std::unique_ptr<uint32_t[]>> list_chunks_;
+  uint32_t list_used_ = 0;  // words taken, the last chunk's unused end included
   std::array<std::vector<uint32_t>, kListClasses> free_lists_;  // blocks given up, by class
   std::vector<std::unique_ptr<char[]>> text_chunks_;            // the last one is being filled
   size_t text_chunk_used_ = kTextChunkBytes;                    // bytes used of the last chunk
   std::vector<std::unique_ptr<char[]>> long_texts_;             // texts longer than a quarter chunk
-  std::deque<TermRecord> records_;  // deque: records keep their addresses
-  std::vector<int32_t> id_index_;   // termId -> record index, -1 for none
+  // Records in chunks of kRecordChunk: they keep their addresses.
+  std::vector<std::unique_ptr<TermRecord[]>> record_chunks_;
+  uint32_t record_count_ = 0;
+  std::vector<int32_t> id_index_;  // termId -> record index, -1 for none
   // id_index_ lists every record in preorder (set by numberTerms, cleared by
   // indexGivenNumbers).
   bool preorder_indexed_ = false;
