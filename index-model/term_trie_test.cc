@@ -164,9 +164,9 @@ std::vector<std::string> awkwardTexts() {
       "a b",          "a/b",          "a/bc",     "aX",     "a#",     "a#y",   "ab",
       "informations", "informationz", "zz-top",   "zz.top", "zz_top", "zz top"};
   for (int b = 0; b < 256; ++b) texts.push_back(std::string("q") + static_cast<char>(b));
-  texts.push_back(std::string(70000, 'x'));
+  texts.emplace_back(70000, 'x');
   texts.push_back(std::string(70000, 'x') + "y");
-  texts.push_back(std::string(69999, 'x'));
+  texts.emplace_back(69999, 'x');
   return texts;
 }
 
