@@ -51,7 +51,8 @@ class TermTrie {
   TermTrie() = default;
   TermTrie(const TermTrie&) = delete;
   TermTrie& operator=(const TermTrie&) = delete;
-  // Moving hands every node and record over (records keep their addresses).
+  // Moving hands every node and record over (records keep their addresses);
+  // the trie moved from may only be assigned to or destroyed.
   TermTrie(TermTrie&&) = default;
   TermTrie& operator=(TermTrie&&) = default;
 
@@ -154,7 +155,8 @@ class TermTrie {
  private:
   // A link leads from a node to a child node (its pool index; the root is
   // never a child, so 0 means none) or, with kTailLink, to the record whose
-  // key is the only one below (its record index).
+  // key is the only one below (its record index). Node and record indexes
+  // stay below 2^31: 2^31 nodes alone would take 24 GiB.
   static constexpr uint32_t kTailLink = uint32_t{1} << 31;
   static constexpr uint8_t kNoChild = 0xff;
   static constexpr uint8_t kWide = 0xfe;
