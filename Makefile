@@ -24,7 +24,7 @@ DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev lib
 PYTHON_PACKAGES := pybind11-dev python3-dev python3-setuptools python3-wheel python3-pip
 TEST_PACKAGES := $(DEMO_PACKAGES) $(PYTHON_PACKAGES) libgtest-dev clang libclang-rt-14-dev \
   libcpp-httplib-dev pkg-config python3 parallel clang-format clang-tidy libbenchmark-dev chromium \
-  gzip zstd python3-pytest python3-pandas
+  gzip zstd strace python3-pytest python3-pandas
 BUILD_DIR ?= build
 # Where `make python` installs the package: a virtual environment of
 # Debian's python3 that sees its site packages (pandas, pytest).

@@ -544,6 +544,10 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kDocsFolder));
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kQueryVectorsFolder));
   }
+  // A build reads the stopword table once, at its first document, and every
+  // pass, shard and thread of it shares that table: the file is not opened
+  // again for each document.
+  HashedStopwordFile::readOncePerRun(true);
   if (step.has_value()) {
     runPlanStep(*step, arguments.shardStepNumber, settings, makeTable);
   } else {
