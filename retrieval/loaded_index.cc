@@ -27,6 +27,15 @@ namespace toolchain {
 
 namespace {
 
+// The bytes of the open stream `stream` from where it stands to its end.
+std::string readStream(std::FILE* stream) {
+  std::string bytes;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
 // The bytes and identity of the file at `path`, or none when it is not there
 // (or cannot be opened).
 std::optional<std::string> readMark(const std::string& path, FileIdentity& identity) {
@@ -34,11 +43,7 @@ std::optional<std::string> readMark(const std::string& path, FileIdentity& ident
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) return std::nullopt;
   openFileIdentity(file.get(), identity);
-  std::string bytes;
-  char chunk[4096];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
-  return bytes;
+  return readStream(file.get());
 }
 
 // The bytes of the file at `path`, or none when it is not there (or cannot
@@ -109,7 +114,6 @@ void LoadedIndex::reset() {
   size_only_.clear();
   docs_folders_.clear();
   record_format_.reset();
-  origin_bytes_.clear();
   origins_.clear();
   loaded_ = false;
 }
@@ -414,26 +418,44 @@ void LoadedIndex::loadDocumentOrigins() {
     docs_folders_.push_back(IndexDirectory::join(directory_.root(), kDocsFolder));
     relative.emplace_back(kDocsFolder);
   }
+  // The records files are opened now and read when a document of their
+  // folder is first shown: opening costs the same for any collection, and a
+  // build that replaces the index meanwhile does not change what is read.
+  // Their sizes were checked with the record; their bytes are checked as
+  // they are read.
   for (const std::string& folder : relative) {
-    origin_bytes_.push_back(readChecked(IndexDirectory::join(folder, kDocumentOriginFile)));
+    auto origin = std::make_unique<OriginFolder>();
+    origin->relative = IndexDirectory::join(folder, kDocumentOriginFile);
+    origin->file = File::openRegularForReading(directory_.file(origin->relative));
+    // Listed but not readable: refused now, as the record's check refuses
+    // it.
+    if (!origin->file.isOpen()) checkRead(origin->relative);
+    origins_.push_back(std::move(origin));
   }
-  origins_.resize(docs_folders_.size());
 }
 
 const DocumentOriginTable& LoadedIndex::documentOrigins(size_t folder) const {
   static const DocumentOriginTable kNone;
   if (folder >= origins_.size()) return kNone;
-  const std::lock_guard<std::mutex> lock(origins_mutex_);
-  std::optional<DocumentOriginTable>& table = origins_[folder];
-  if (!table.has_value()) {
-    std::optional<std::string>& bytes = origin_bytes_[folder];
-    table = bytes.has_value()
-                ? DocumentOriginTable::parse(
-                      IndexDirectory::join(docs_folders_[folder], kDocumentOriginFile), *bytes)
-                : DocumentOriginTable();
-    bytes.reset();
+  OriginFolder& origin = *origins_[folder];
+  const std::lock_guard<std::mutex> lock(origin.mutex);
+  if (!origin.table.has_value()) {
+    if (origin.file.isOpen()) {
+      // Read once: a failed check below fails again the same way when the
+      // folder is asked for again.
+      origin.bytes = readStream(origin.file.get());
+      origin.file = File();
+    }
+    if (origin.bytes.has_value()) {
+      if (build_.has_value()) build_->checkBytes(directory_.root(), origin.relative, *origin.bytes);
+      origin.table = DocumentOriginTable::parse(
+          IndexDirectory::join(docs_folders_[folder], kDocumentOriginFile), *origin.bytes);
+    } else {
+      origin.table = DocumentOriginTable();
+    }
+    origin.bytes.reset();
   }
-  return *table;
+  return *origin.table;
 }
 
 std::string LoadedIndex::documentName(int32_t row) const {

@@ -8,13 +8,16 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "index-directory/document_origin_table.h"
 #include "index-directory/index_directory.h"
 #include "index-model/sparse_vector.h"
+#include "index-text/document_origin_file.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
@@ -348,6 +351,64 @@ TEST(LoadedIndexTest, TheRecordIsCheckedOnceLoadedWithoutReadingTheIndexAgain) {
                   std::to_string(stopwords.size() + 1) + " bytes, build " + loaded.build()->id +
                   " wrote " + std::to_string(stopwords.size()) + "); run tarnix again\n",
               1);
+}
+
+// Each shard's records file is opened with the index and read, checked by
+// its bytes, when a document of its shard is first asked for: opening costs
+// the same for any number of shards. One of the same size but other bytes
+// is refused then, and again each time it is asked for, while the other
+// shards' documents are found; one renamed over it after the open is not
+// what is read.
+TEST(LoadedIndexTest, RecordsFilesAreReadWhenADocumentOfTheirShardIsFirstAskedFor) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  makeDir(dir.file("collection"));
+  writeFile(dir.file("collection/passages.tsv"),
+            "p1\tretrieval of passages\np2\tranking of passages\n"
+            "p3\tretrieval again\np4\tpassages once more\n");
+  const RunResult tarnix =
+      runIn(dir.file("work"), programPath("tarnix"),
+            {"--format", "tsv", "--shard-size", "2", "--trace", "../index", "../collection", "none",
+             kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  const std::string index = dir.file("index");
+  const std::string records = index + "/shard-0001/docs/records";
+  ASSERT_TRUE(fs::exists(records));
+  std::string changed = readFile(records);
+  changed.back() = static_cast<char>(changed.back() ^ 1);
+
+  LoadedIndex::Options options;
+  options.documentOrigins = true;
+  options.keepShards = true;
+  const LoadedIndex before(index, options);
+  ASSERT_EQ(before.docsFolders().size(), 2u);
+  // Other bytes renamed over the file after the open: the open file is read.
+  writeFile(records + ".new", changed);
+  fs::rename(records + ".new", records);
+  // The files of a table's documents, in slot order.
+  auto filesOf = [](const DocumentOriginTable& table) {
+    std::vector<std::string> files;
+    table.forEach([&](int32_t, const DocumentOrigin& origin) { files.push_back(origin.file); });
+    return files;
+  };
+  const std::string file = "../collection/passages.tsv";
+  for (size_t shard : {0u, 1u}) {
+    EXPECT_EQ(filesOf(before.documentOrigins(shard)), std::vector<std::string>(2, file)) << shard;
+  }
+
+  // Opened with the other bytes in place: refused when first read, not at
+  // open.
+  const LoadedIndex after(index, options);
+  ASSERT_NE(after.build(), nullptr);
+  EXPECT_EQ(filesOf(after.documentOrigins(0)), std::vector<std::string>(2, file));
+  for (int ask = 0; ask < 2; ++ask) {
+    expectFatal([&] { after.documentOrigins(1); }, ConsoleStream::kStderr,
+                detailProgramName() + ": the index in '" + index +
+                    "' is incomplete or mixed (shard-0001/docs/records is not the file build " +
+                    after.build()->id + " wrote); run tarnix again\n",
+                1);
+  }
 }
 
 }  // namespace
