@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -264,10 +265,9 @@ std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) 
   // The binary files are tied to the record by the identity in their
   // headers; the text files they stand in for are not read; the manifest and
   // the stopword table are checked from the bytes the load reads.
-  auto listed = [&](const std::string& path) {
-    return std::any_of(build.files.begin(), build.files.end(),
-                       [&](const BuildIdentity::Entry& entry) { return entry.path == path; });
-  };
+  std::unordered_set<std::string_view> paths;
+  for (const BuildIdentity::Entry& entry : build.files) paths.insert(entry.path);
+  auto listed = [&](const std::string& path) { return paths.contains(path); };
   std::vector<std::string> sizeOnly;
   for (const BuildIdentity::Entry& entry : build.files) {
     const size_t slash = entry.path.rfind('/');
@@ -286,18 +286,23 @@ std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) 
       sizeOnly.push_back(entry.path);
     }
   }
+  // Sorted, for checkRead's lookups.
+  std::sort(sizeOnly.begin(), sizeOnly.end());
   return sizeOnly;
 }
 
 void LoadedIndex::checkRead(const std::string& path) const {
-  if (!build_.has_value() ||
-      std::find(size_only_.begin(), size_only_.end(), path) == size_only_.end()) {
+  if (!build_.has_value() || !std::binary_search(size_only_.begin(), size_only_.end(), path)) {
     return;
   }
   // A text file read after all although the record lists a binary file for
-  // it: checked by its bytes as every file read is.
-  BuildIdentity one = *build_;
-  std::erase_if(one.files, [&](const BuildIdentity::Entry& entry) { return entry.path != path; });
+  // it: checked by its bytes as every file read is, as the record's entry of
+  // it alone.
+  BuildIdentity one;
+  one.id = build_->id;
+  for (const BuildIdentity::Entry& entry : build_->files) {
+    if (entry.path == path) one.files.push_back(entry);
+  }
   one.check(directory_.root());
 }
 

@@ -228,7 +228,7 @@ class LoadedIndex {
     }
   };
   static Marks readMarks(const std::string& directory);
-  // The files of `build` checked by their size alone (see step 0).
+  // The files of `build` checked by their size alone (see step 0), sorted.
   static std::vector<std::string> sizeOnlyFiles(const BuildIdentity& build);
   // Checks by its bytes the listed file `path` that the load reads although
   // it was left to its size (a text file whose binary file did not serve).
