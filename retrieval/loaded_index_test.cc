@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/detail_line.h"
@@ -383,6 +384,18 @@ TEST(LoadedIndexTest, RecordsFilesAreReadWhenADocumentOfTheirShardIsFirstAskedFo
   options.keepShards = true;
   const LoadedIndex before(index, options);
   ASSERT_EQ(before.docsFolders().size(), 2u);
+  // Asked for on several threads at once, each folder's table is read once:
+  // every thread gets the same one.
+  {
+    const LoadedIndex shared(index, options);
+    std::vector<const DocumentOriginTable*> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) {
+      threads.emplace_back([&, t] { seen[t] = &shared.documentOrigins(t % 2); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t t = 0; t < seen.size(); ++t) EXPECT_EQ(seen[t], &shared.documentOrigins(t % 2));
+  }
   // Other bytes renamed over the file after the open: the open file is read.
   writeFile(records + ".new", changed);
   fs::rename(records + ".new", records);
