@@ -432,9 +432,12 @@ void LoadedIndex::loadDocumentOrigins() {
     auto origin = std::make_unique<OriginFolder>();
     origin->relative = IndexDirectory::join(folder, kDocumentOriginFile);
     origin->file = File::openRegularForReading(directory_.file(origin->relative));
-    // Listed but not readable: refused now, as the record's check refuses
-    // it.
-    if (!origin->file.isOpen()) checkRead(origin->relative);
+    // A process without a descriptor to spare (an index of very many
+    // shards) opens the file by its path when it is first asked for
+    // instead; one that is listed but not readable is refused now, as the
+    // record's check refuses it.
+    origin->byPath = !origin->file.isOpen() && (errno == EMFILE || errno == ENFILE);
+    if (!origin->file.isOpen() && !origin->byPath) checkRead(origin->relative);
     origins_.push_back(std::move(origin));
   }
 }
@@ -450,6 +453,10 @@ const DocumentOriginTable& LoadedIndex::documentOrigins(size_t folder) const {
       // folder is asked for again.
       origin.bytes = readStream(origin.file.get());
       origin.file = File();
+    } else if (origin.byPath) {
+      origin.bytes = readWhole(directory_.file(origin.relative));
+      if (!origin.bytes.has_value()) checkRead(origin.relative);
+      origin.byPath = false;
     }
     if (origin.bytes.has_value()) {
       if (build_.has_value()) build_->checkBytes(directory_.root(), origin.relative, *origin.bytes);

@@ -44,7 +44,8 @@
 //   3a. with options.documentOrigins: the record format file
 //      DIR/docs/recordformat, read once and its bytes checked against the
 //      build record, and the records file of every docs folder (one, or one
-//      per shard) opened and held open for the document pages: each is read
+//      per shard) opened and held open for the document pages (opened by
+//      its path then when no descriptor is to spare): each is read
 //      once, its bytes checked against the build record, when a document of
 //      its folder is first asked for (documentOrigins), so that opening the
 //      index costs the same for a collection of any size;
@@ -279,6 +280,9 @@ class LoadedIndex {
   struct OriginFolder {
     std::mutex mutex;
     File file;
+    // True when the file could not be held open for want of descriptors:
+    // it is opened by its path when first asked for.
+    bool byPath = false;
     std::string relative;
     std::optional<std::string> bytes;
     std::optional<DocumentOriginTable> table;

@@ -3,7 +3,10 @@
 // single document index measure the same collection.
 #include "retrieval/loaded_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -382,8 +385,41 @@ TEST(LoadedIndexTest, RecordsFilesAreReadWhenADocumentOfTheirShardIsFirstAskedFo
   LoadedIndex::Options options;
   options.documentOrigins = true;
   options.keepShards = true;
+  // The files of a table's documents, in slot order.
+  auto filesOf = [](const DocumentOriginTable& table) {
+    std::vector<std::string> files;
+    table.forEach([&](int32_t, const DocumentOrigin& origin) { files.push_back(origin.file); });
+    return files;
+  };
+  const std::string file = "../collection/passages.tsv";
   const LoadedIndex before(index, options);
   ASSERT_EQ(before.docsFolders().size(), 2u);
+  // Without a descriptor to spare for the second records file, the index is
+  // opened all the same and that file is read by its path when first asked
+  // for (here once the first one's table is read and its file closed).
+  {
+    // The two lowest free descriptors: the limit lets the first be taken
+    // and not the second.
+    const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int second = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    ::close(first);
+    ::close(second);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(second);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    std::optional<LoadedIndex> scarce;
+    scarce.emplace(index, options);
+    const std::vector<std::string> files0 = filesOf(scarce->documentOrigins(0));
+    const std::vector<std::string> files1 = filesOf(scarce->documentOrigins(1));
+    scarce.reset();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(files0, std::vector<std::string>(2, file));
+    EXPECT_EQ(files1, std::vector<std::string>(2, file));
+  }
   // Asked for on several threads at once, each folder's table is read once:
   // every thread gets the same one.
   {
@@ -399,13 +435,6 @@ TEST(LoadedIndexTest, RecordsFilesAreReadWhenADocumentOfTheirShardIsFirstAskedFo
   // Other bytes renamed over the file after the open: the open file is read.
   writeFile(records + ".new", changed);
   fs::rename(records + ".new", records);
-  // The files of a table's documents, in slot order.
-  auto filesOf = [](const DocumentOriginTable& table) {
-    std::vector<std::string> files;
-    table.forEach([&](int32_t, const DocumentOrigin& origin) { files.push_back(origin.file); });
-    return files;
-  };
-  const std::string file = "../collection/passages.tsv";
   for (size_t shard : {0u, 1u}) {
     EXPECT_EQ(filesOf(before.documentOrigins(shard)), std::vector<std::string>(2, file)) << shard;
   }
