@@ -44,10 +44,10 @@
 //   3a. with options.documentOrigins: the record format file
 //      DIR/docs/recordformat, read once and its bytes checked against the
 //      build record, and the records file of every docs folder (one, or one
-//      per shard) opened and held open for the document pages (opened by
-//      its path then when no descriptor is to spare): each is read
-//      once, its bytes checked against the build record, when a document of
-//      its folder is first asked for (documentOrigins), so that opening the
+//      per shard) opened and held open for the document pages (or, with no
+//      descriptor to spare, opened by its path later): each is read once,
+//      its bytes checked against the build record, when a document of its
+//      folder is first asked for (documentOrigins), so that opening the
 //      index costs the same for a collection of any size;
 //   4. with options.thesaurusFile: the thesaurus;
 //   5. with options.rank: for one document index the ranker (and, with
