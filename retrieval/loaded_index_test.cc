@@ -396,7 +396,8 @@ TEST(LoadedIndexTest, RecordsFilesAreReadWhenADocumentOfTheirShardIsFirstAskedFo
   ASSERT_EQ(before.docsFolders().size(), 2u);
   // Without a descriptor to spare for the second records file, the index is
   // opened all the same and that file is read by its path when first asked
-  // for (here once the first one's table is read and its file closed).
+  // for. Only the load runs short of descriptors (without ranking, which
+  // needs none once the shards' files are open).
   {
     // The two lowest free descriptors: the limit lets the first be taken
     // and not the second.
@@ -410,15 +411,15 @@ TEST(LoadedIndexTest, RecordsFilesAreReadWhenADocumentOfTheirShardIsFirstAskedFo
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
     tight.rlim_cur = static_cast<rlim_t>(second);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    LoadedIndex::Options origins;
+    origins.rank = false;
+    origins.documentOrigins = true;
     std::optional<LoadedIndex> scarce;
-    scarce.emplace(index, options);
-    const std::vector<std::string> files0 = filesOf(scarce->documentOrigins(0));
-    const std::vector<std::string> files1 = filesOf(scarce->documentOrigins(1));
-    scarce.reset();
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    scarce.emplace(index, origins);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-    EXPECT_EQ(files0, std::vector<std::string>(2, file));
-    EXPECT_EQ(files1, std::vector<std::string>(2, file));
+    EXPECT_EQ(filesOf(scarce->documentOrigins(1)), std::vector<std::string>(2, file));
+    EXPECT_EQ(filesOf(scarce->documentOrigins(0)), std::vector<std::string>(2, file));
   }
   // Asked for on several threads at once, each folder's table is read once:
   // every thread gets the same one.
