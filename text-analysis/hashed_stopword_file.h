@@ -61,9 +61,9 @@ class HashedStopwordFile {
   // The table of "./hashed.dat" (path()), loaded again when the file changed
   // since the last call. The file must be readable at every call: if it is
   // not, "error open file:./hashed.dat\n" goes to standard output with status 1
-  // (FatalError of kind ErrorKind::kStopwordFileUnopened). `version` (optional) receives a number that
-  // changes whenever the table was loaded anew, so callers may keep answers per word between calls.
-  // The reference stays valid until the next call.
+  // (FatalError of kind ErrorKind::kStopwordFileUnopened). `version` (optional) receives a number
+  // that changes whenever the table was loaded anew, so callers may keep answers per word between
+  // calls. The reference stays valid until the next call.
   const StopwordTable& table(uint32_t* version = nullptr);
 
   // The same as a shared handle, which stays valid however often the file
