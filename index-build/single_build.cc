@@ -19,6 +19,7 @@
 #include "index-binary/checked_file.h"
 #include "index-binary/lexicon_image.h"
 #include "index-build/build_summary.h"
+#include "index-build/early_image_file.h"
 #include "index-build/index_output.h"
 #include "index-build/shard_build.h"
 #include "index-build/staged_docs_folder.h"
@@ -207,46 +208,81 @@ void writeLaterFiles(const BuilderState& state, const std::string& traceDirector
   IndexOrigin::write(traceDirectory, root);
 }
 
-// Once the text files are written, three lanes: the lexicon (marlet and
-// search map it) and the postings, each as soon as its bytes are made,
-// and, on this thread, the other files. The binary files carry the build
-// identity, which this thread finds once the model file and the origins
-// are in place; until then their lanes wait. Failures are reported in the
-// order of one thread: the lexicon's, then the model's and the origins',
-// the postings', the rest.
+// The build identity the binary files carry, once the text files that
+// give it are written; none when writing them failed.
+using IdentityFuture = std::shared_future<std::optional<uint64_t>>;
+
+// Hands the build identity to the binary lanes; one that is destroyed
+// before it has handed any over hands over none, so that lanes waiting for
+// it end.
+struct IdentityHandOver {
+  std::promise<std::optional<uint64_t>> promise;
+  IdentityFuture identity = promise.get_future().share();
+  bool handedOver = false;
+
+  void handOver(std::optional<uint64_t> found) {
+    handedOver = true;
+    promise.set_value(found);
+  }
+  ~IdentityHandOver() {
+    if (!handedOver) promise.set_value(std::nullopt);
+  }
+};
+
+// The lanes of the binary files, the lexicon (marlet and search map it) and
+// the postings, started before the text files are written: each writes its
+// image to its temporary as soon as the bytes are made (EarlyImageFile) and
+// then waits for the build identity, which this thread finds once the model
+// file and the origins are in place after the text files; with the
+// identity the head is stamped and the file committed and measured, with
+// none the file is left out. The lexicon's lane gives back the terms'
+// memory once the text files no longer need them.
+struct BinaryLanes {
+  WorkLane lexicon;
+  WorkLane postings;
+
+  void start(BuilderState& state, const std::string& docs, StagedDocsFolder& staged,
+             TailLanes& lanes, const WrittenBytes& vocabularyText, const IdentityFuture& identity) {
+    lexicon.start([&state, &docs, &staged, &lanes, &vocabularyText, identity] {
+      std::string image = lanes.lexicon.take();
+      EarlyImageFile file(IndexDirectory::join(docs, kLexiconFile), image);
+      const std::optional<uint64_t> found = identity.get();
+      if (!found.has_value()) return;
+      const std::jthread release = releaseBeside(state.vocabulary);
+      stampVocabularySample(image, vocabularyText.sample());
+      CheckedFile::stampBuildIdentity(image, *found);
+      staged.fileWritten(kLexiconFile, writeMeasured(image, [&] { file.finish(image); }));
+    });
+    postings.start([&docs, &staged, &lanes, identity] {
+      std::string image = lanes.postings.take();
+      EarlyImageFile file(IndexDirectory::join(docs, kPostingsFile), image);
+      const std::optional<uint64_t> found = identity.get();
+      if (!found.has_value()) return;
+      CheckedFile::stampBuildIdentity(image, *found);
+      staged.fileWritten(kPostingsFile, writeMeasured(image, [&] { file.finish(image); }));
+    });
+  }
+};
+
+// Once the text files are written: on this thread the model file and the
+// origins, which give the build identity that `identity` hands to the
+// binary lanes, then the other files. Failures are reported in the order
+// of one thread: the lexicon's, then the model's and the origins', the
+// postings', the rest.
 void writeOtherFiles(BuilderState& state, const std::string& traceDirectory,
-                     StagedDocsFolder& staged, TailLanes& lanes, const WrittenBytes& vocabularyText,
+                     StagedDocsFolder& staged, BinaryLanes& binary, IdentityHandOver& identity,
                      const WrittenBytes& model, bool splitHyphens) {
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
-  std::promise<uint64_t> identityFound;
-  const std::shared_future<uint64_t> identity = identityFound.get_future().share();
   std::exception_ptr filesFailure;
   std::exception_ptr laterFailure;
-  WorkLane lexicon;
-  lexicon.start([&] {
-    std::string image = lanes.lexicon.take();
-    // The terms' memory goes back beside the write once the lexicon's
-    // bytes are made.
-    const std::jthread release = releaseBeside(state.vocabulary);
-    stampVocabularySample(image, vocabularyText.sample());
-    CheckedFile::stampBuildIdentity(image, identity.get());
-    staged.fileWritten(kLexiconFile, writeMeasured(image, [&] { writeLexiconImage(docs, image); }));
-  });
-  WorkLane postings;
-  postings.start([&] {
-    std::string image = lanes.postings.take();
-    CheckedFile::stampBuildIdentity(image, identity.get());
-    staged.fileWritten(kPostingsFile,
-                       writeMeasured(image, [&] { writePostingsImage(docs, image); }));
-  });
   try {
-    identityFound.set_value(writeModelFiles(state, docs, staged, model, splitHyphens));
+    identity.handOver(writeModelFiles(state, docs, staged, model, splitHyphens));
   } catch (...) {
     filesFailure = std::current_exception();
     // The lanes still write, so that a failure of theirs is reported as
     // before; the staged folder is not committed.
-    identityFound.set_value(0);
+    identity.handOver(0);
   }
   if (!filesFailure) {
     try {
@@ -255,8 +291,8 @@ void writeOtherFiles(BuilderState& state, const std::string& traceDirectory,
       laterFailure = std::current_exception();
     }
   }
-  const std::exception_ptr lexiconFailure = lexicon.join();
-  const std::exception_ptr postingsFailure = postings.join();
+  const std::exception_ptr lexiconFailure = binary.lexicon.join();
+  const std::exception_ptr postingsFailure = binary.postings.join();
   for (const std::exception_ptr& failure :
        {lexiconFailure, filesFailure, postingsFailure, laterFailure}) {
     if (failure) std::rethrow_exception(failure);
@@ -266,27 +302,36 @@ void writeOtherFiles(BuilderState& state, const std::string& traceDirectory,
 // The index files go to a folder beside DIR/docs that replaces it in one
 // rename once all are written, and once the term weight file on its lane
 // is: its failure comes first and leaves the index as it was. The
-// postings file's bytes and the lexicon's come from their lanes, the model
-// file is the scratch model, whose bytes `model` measured as they were
-// written. The state's vocabulary is left empty once the lexicon's bytes
-// are made. Every file is measured for the build record as its bytes are
-// written; none is read back.
-void writeTrace(BuilderState& state, const std::string& traceDirectory,
-                const IndexAnalysis& analysis, TailLanes& lanes, const WrittenBytes& model) {
+// postings file's bytes and the lexicon's come from their lanes and go to
+// their files while the text files are written; the model file is the
+// scratch model, whose bytes `model` measured as they were written. The
+// state's vocabulary is left empty once the text files are written. Every
+// file is measured for the build record as its bytes are written; none is
+// read back. Returns the removal of the replaced docs folder, which runs
+// on until it is joined.
+std::jthread writeTrace(BuilderState& state, const std::string& traceDirectory,
+                        const IndexAnalysis& analysis, TailLanes& lanes,
+                        const WrittenBytes& model) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
+  WrittenBytes vocabularyText;
+  BinaryLanes binary;
+  // After the lanes, so that a failure that leaves this function hands over
+  // no identity before their threads are joined: they leave their files out.
+  IdentityHandOver identity;
   try {
+    binary.start(state, docs, staged, lanes, vocabularyText, identity.identity);
     if (!analysis.isDefault()) {
       staged.fileWritten(kAnalysisFile, WrittenBytes::of(analysis.write(root)));
     }
-    const WrittenBytes vocabularyText = writeTextFiles(state, docs, staged, lanes.weights);
-    writeOtherFiles(state, traceDirectory, staged, lanes, vocabularyText, model,
-                    analysis.splitHyphens);
+    vocabularyText = writeTextFiles(state, docs, staged, lanes.weights);
+    writeOtherFiles(state, traceDirectory, staged, binary, identity, model, analysis.splitHyphens);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }
   staged.commit(analysis.splitHyphens, state.jobs);
+  return staged.takeRemoval();
 }
 
 // What a single build carries from one pass to the next.
@@ -415,13 +460,14 @@ ModelSums runPassThree(BuilderState& state, ProgressMeter& meter) {
 
 // The term weight file and, with --trace, the index directory, the
 // postings file's bytes from `lanes`. Without an index the rows' memory
-// goes back first.
-void writeOutputs(BuilderState& state, const BuildSettings& settings, const ModelSums& sums,
-                  TailLanes& lanes, const WrittenBytes& modelText) {
+// goes back first. Returns the removal of the replaced docs folder (see
+// writeTrace), empty without an index.
+std::jthread writeOutputs(BuilderState& state, const BuildSettings& settings, const ModelSums& sums,
+                          TailLanes& lanes, const WrittenBytes& modelText) {
   if (!settings.traceDirectory.has_value()) {
     for (int32_t r = 0; r < DocTermMatrix::kMatrixRows; ++r) state.matrix.row(r).clear();
     VocabularyFile::writeTermWeights(state.vocabulary, settings.outPutPath, state.jobs);
-    return;
+    return {};
   }
   // The selected terms are marked before any file of the vocabulary is
   // made (the term weight file does not show the mark).
@@ -429,8 +475,9 @@ void writeOutputs(BuilderState& state, const BuildSettings& settings, const Mode
   lanes.lexicon.start([&] { return buildLexiconImageAsRead(state.vocabulary, LexiconSource{}); });
   lanes.weights.start(
       [&] { VocabularyFile::writeTermWeights(state.vocabulary, settings.outPutPath, state.jobs); });
+  std::jthread oldDocsGone;
   try {
-    writeTrace(state, *settings.traceDirectory, settings.analysis, lanes, modelText);
+    oldDocsGone = writeTrace(state, *settings.traceDirectory, settings.analysis, lanes, modelText);
   } catch (...) {
     if (std::exception_ptr failure = lanes.weights.join()) std::rethrow_exception(failure);
     throw;
@@ -439,6 +486,7 @@ void writeOutputs(BuilderState& state, const BuildSettings& settings, const Mode
   // shards go after it.
   removeFile(Join::join(*settings.traceDirectory, ShardManifest::kFileName));
   removeShardFoldersOutside(*settings.traceDirectory, ShardManifest{});
+  return oldDocsGone;
 }
 
 // The single build of `settings`. With `cutSize` above 0, pass 1 also cuts
@@ -461,8 +509,8 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
   run.sizedFiles = !settings.records.records();
   // Pass 1 keeps every document's tokens for pass 2.
   std::atomic<int64_t> tokenMemory{settings.tokenBudget};
-  TokenStore tokens(tokenMemory, kTokenScratchFile);
-  state.tokenStore = &tokens;
+  auto tokens = std::make_unique<TokenStore>(tokenMemory, kTokenScratchFile);
+  state.tokenStore = tokens.get();
 
   // Live progress on a terminal only; the closing summary always.
   ProgressMeter meter(terminalOrNull(stderr), terminalWidth(stderr));
@@ -470,6 +518,11 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
   if (!runPassOne(run, meter, cutSize)) return false;
   numberTerms(state, settings.outPutPath);
   runPassTwo(run, meter);
+  // Pass 2 has read every record back: the store's memory and scratch file
+  // go on a thread of their own, so that the page cache the scratch file
+  // held serves the files still to be written.
+  state.tokenStore = nullptr;
+  const std::jthread tokensGone = releaseBeside(tokens);
   const bool trace = settings.traceDirectory.has_value();
   WrittenBytes modelText;
   const int32_t modelLines = writeScratchModel(state, trace, modelText);
@@ -482,7 +535,9 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize) {
   const ModelSums sums = runPassThree(state, meter);
   rowsRead.set_value();
   const int32_t termCount = state.vocabulary.termCount();
-  writeOutputs(state, settings, sums, lanes, modelText);
+  // The replaced docs folder goes while the rest of the run ends; it is
+  // gone before this function returns.
+  const std::jthread oldDocsGone = writeOutputs(state, settings, sums, lanes, modelText);
 
   removeFile(kModelScratchFile);
   BuildSummary summary;

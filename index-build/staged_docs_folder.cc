@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -50,6 +52,26 @@ int stagingPid(std::string_view name) {
   return pid;
 }
 
+// Removes the flat folder `folder` with its files, each file on a thread
+// of its own: freeing a big file's blocks takes most of the time, and
+// files of one folder free theirs side by side.
+void removeFilesSideBySide(const std::string& folder) {
+  std::vector<std::string> names;
+  if (listDirectory(folder, names) == 0) {
+    std::vector<std::jthread> removals;
+    removals.reserve(names.size());
+    for (const std::string& name : names) {
+      std::string path = Join::join(folder, name);
+      try {
+        removals.emplace_back([path] { removeFile(path); });
+      } catch (const std::system_error&) {
+        removeFile(path);  // no thread to spare: on this one
+      }
+    }
+  }
+  removeFlatFolder(folder);
+}
+
 }  // namespace
 
 void StagedDocsFolder::removeLeftovers(const std::string& indexDirectory) {
@@ -73,10 +95,13 @@ StagedDocsFolder::StagedDocsFolder(std::string indexDirectory)
 }
 
 StagedDocsFolder::~StagedDocsFolder() {
+  if (removal_started_) return;  // the removal cleans up, or its taker waits for it
   if (!committed_) removeFlatFolder(Join::join(staging_, kDocsFolder));
   removeFile(Join::join(staging_, ShardManifest::kFileName));
   removeEmptyDirectory(staging_);
 }
+
+std::jthread StagedDocsFolder::takeRemoval() { return std::move(removal_); }
 
 void StagedDocsFolder::rethrowForDocs(const FatalError& error) const {
   const std::string staged = Join::join(staging_, kDocsFolder);
@@ -169,7 +194,19 @@ void StagedDocsFolder::commitRecorded(const BuildIdentity& identity, bool withMa
                     failureDetail("cannot rename '" + stagedManifest + "' to", manifest, failure)});
     }
   }
-  removeFlatFolder(staged);
+  // The old folder, now at the staged name, goes on a thread of its own
+  // with the staging folder; the destructor or the taker of the removal
+  // waits for it.
+  try {
+    removal_ = std::jthread([staged, staging = staging_] {
+      removeFilesSideBySide(staged);
+      removeFile(Join::join(staging, ShardManifest::kFileName));
+      removeEmptyDirectory(staging);
+    });
+    removal_started_ = true;
+  } catch (const std::system_error&) {
+    removeFlatFolder(staged);  // no thread to spare: now, and the destructor does the rest
+  }
 }
 
 }  // namespace toolchain

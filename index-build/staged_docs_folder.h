@@ -3,7 +3,8 @@
 // old one (DIR/docs-build.<pid>/docs, so that the writers that take an index
 // directory can be given DIR/docs-build.<pid> in place of DIR); commit()
 // adds the build identity (DIR/docs/build) and swaps the new folder with
-// DIR/docs in one rename, and only then removes the old one. A reader opens
+// DIR/docs in one rename, and only then removes the old one, on a thread
+// of its own that is joined before the run ends (takeRemoval). A reader opens
 // the old index or the new one, never a mix. A build that fails before
 // commit() leaves DIR/docs as it was and removes its staging folder; only a
 // build killed outright leaves DIR/docs-build.<pid> behind, and the next
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fatal_error.h"
@@ -76,12 +78,21 @@ class StagedDocsFolder {
   // unable to replace '<DIR/shards>'\n".
   void commitRecorded(const BuildIdentity& identity, bool withManifest);
 
+  // After a commit, the removal of the replaced folder and of the staging
+  // folder, which runs on a thread of its own from the swap on, so that
+  // the caller can finish its work meanwhile; the caller joins it before
+  // the run ends. Without it the destructor waits for the removal. Empty
+  // (not joinable) before a commit or once taken.
+  std::jthread takeRemoval();
+
  private:
   std::string index_directory_;
   std::string staging_;
   bool committed_ = false;
   std::mutex measured_mutex_;
   std::vector<BuildIdentity::Entry> measured_;  // guarded by measured_mutex_
+  bool removal_started_ = false;
+  std::jthread removal_;  // from the commit on; joined by the destructor unless taken
 };
 
 }  // namespace toolchain
