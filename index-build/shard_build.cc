@@ -5,7 +5,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <functional>
+#include <future>
+#include <limits>
+#include <mutex>
 #include <utility>
 
 #include "base/detail_line.h"
@@ -32,6 +38,7 @@
 #include "platform/collection_walker.h"
 #include "platform/file_system.h"
 #include "platform/terminal.h"
+#include "record-input/compressed_input.h"
 #include "record-input/index_record_format.h"
 #include "text-analysis/document_feed.h"
 
@@ -184,11 +191,167 @@ ShardPaths cutCollection(const BuildSettings& settings, bool reportEntries, int6
   return cutter.finish();
 }
 
+namespace {
+
+// One reading of a record collection handed to the shards in turn, for the
+// build in one process: each shard's documents are the next ones of the
+// same stream, so a pass reads the collection once however many shards
+// there are, and a compressed file is never decompressed again to reach a
+// shard's first record.
+//
+// Cutting (with a ShardCutter), the stream makes the cut as it reads: a
+// shard ends before the record that opens the next shard, which is held
+// for that shard; the shards are then read one after the other, since the
+// next one is known only once the one before it ends. Otherwise each shard
+// takes as many records as the cut gave it, and the shards may be read on
+// several threads at once: each waits until the shards before it have
+// taken their records, and a shard whose pass ends before it has taken
+// them all (it failed) ends the reading of the shards after it.
+class SharedRecordStream {
+ public:
+  // `skippedDuplicates` (may be null) counts the records left out for a
+  // repeated id.
+  SharedRecordStream(const BuildSettings& settings, int64_t* skippedDuplicates)
+      : source_(settings.directories(), settings.records, skippedDuplicates) {}
+  SharedRecordStream(const SharedRecordStream&) = delete;
+  SharedRecordStream& operator=(const SharedRecordStream&) = delete;
+
+  // Cuts as it reads (ShardCutter::add for each record), reporting the
+  // entries that are no readable file as it meets them. Call before the
+  // first shard.
+  void cutWith(ShardCutter* cutter) { cutter_ = cutter; }
+
+  // The documents of shard `shard` (0, 1, ... in turn): cutting, until the
+  // cut opens the shard after it; else its `records` records, the entries
+  // that are no readable file left out (the cut reported them).
+  std::unique_ptr<DocumentFeed::Source> shard(size_t shard, int64_t records) {
+    return std::make_unique<View>(*this, shard, records);
+  }
+
+  // Waits until shard `shard` has taken its documents, or the reading
+  // stopped; returns false when it stopped or, cutting, when the cut opened
+  // no shard after it.
+  bool waitForShardAfter(size_t shard) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    turn_passed_.wait(lock, [&] { return turn_ > shard || stopped_; });
+    return !stopped_ && (cutter_ == nullptr || held_.has_value());
+  }
+
+  // Where each shard the cut opened starts (without a checkpoint: a
+  // compressed file is not read again from there).
+  const std::vector<RecordSource::Start>& starts() const { return starts_; }
+
+  // True when the cut met a record of a compressed file.
+  bool metCompressedFile() const { return compressed_; }
+
+ private:
+  class View : public DocumentFeed::Source {
+   public:
+    View(SharedRecordStream& stream, size_t shard, int64_t records)
+        : stream_(stream), shard_(shard), left_(records) {}
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View() override { stream_.leave(*this); }
+    bool next(DocumentFeed::Document& document) override { return stream_.next(*this, document); }
+
+   private:
+    friend class SharedRecordStream;
+    SharedRecordStream& stream_;
+    const size_t shard_;
+    int64_t left_;
+    bool done_ = false;  // the shard has taken all it takes
+  };
+
+  bool next(View& view, DocumentFeed::Document& document) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (view.done_) return false;
+    turn_passed_.wait(lock, [&] { return turn_ == view.shard_ || stopped_; });
+    if (stopped_) {
+      view.done_ = true;
+      return false;
+    }
+    if (cutter_ != nullptr) return nextCut(view, document);
+    for (;;) {
+      if (view.left_ == 0) return passTurn(view);
+      if (!source_.next(document)) {
+        stopped_ = true;
+        return passTurn(view);
+      }
+      if (document.sourceFailure != nullptr) return true;
+      if (document.step.isFile) break;
+    }
+    // The shard's last record: the next shard may read on at once.
+    if (--view.left_ == 0) passTurn(view);
+    return true;
+  }
+
+  bool nextCut(View& view, DocumentFeed::Document& document) {
+    if (held_.has_value()) {
+      document = std::move(*held_);
+      held_.reset();
+      return true;
+    }
+    for (;;) {
+      if (!source_.next(document)) return passTurn(view);
+      if (document.sourceFailure != nullptr) return true;
+      if (document.step.isFile) break;
+      // Reported as it is read, so in walk order whichever shard's thread
+      // reads it.
+      reportSkipped(document.step.path, document.step.invalidHandleCode);
+    }
+    const size_t shards = cutter_->shardCount();
+    cutter_->add(document.step.path);
+    if (starts_.size() < cutter_->shardCount()) {
+      starts_.push_back(
+          {document.origin.fileOrdinal, document.origin.offset, document.origin.line, nullptr});
+    }
+    if (document.origin.fileOrdinal != last_file_) {
+      last_file_ = document.origin.fileOrdinal;
+      compressed_ = compressed_ ||
+                    CompressedInput::kindOf(document.origin.file) != CompressedInput::Kind::kPlain;
+    }
+    if (cutter_->shardCount() == shards) return true;
+    // The first record of the next shard.
+    held_.emplace(std::move(document));
+    return passTurn(view);
+  }
+
+  // Ends `view`'s shard: the next shard's turn. Returns false, the end of
+  // the shard's documents.
+  bool passTurn(View& view) {
+    view.done_ = true;
+    turn_ = view.shard_ + 1;
+    turn_passed_.notify_all();
+    return false;
+  }
+
+  // A shard whose pass ends before its documents do ends the reading.
+  void leave(View& view) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (view.done_) return;
+    stopped_ = true;
+    turn_passed_.notify_all();
+  }
+
+  RecordSource source_;
+  ShardCutter* cutter_ = nullptr;
+  std::optional<DocumentFeed::Document> held_;
+  std::vector<RecordSource::Start> starts_;
+  std::mutex mutex_;
+  std::condition_variable turn_passed_;
+  size_t turn_ = 0;       // the shard reading now
+  bool stopped_ = false;  // the stream ended, or a shard left early
+  int64_t last_file_ = -1;
+  bool compressed_ = false;
+};
+
+}  // namespace
+
 std::unique_ptr<DocumentFeed::Source> shardSource(const ShardFiles& shard,
                                                   const BuildSettings& settings, bool rows) {
   if (shard.recordStart.has_value()) {
     return std::make_unique<RecordSource>(settings.directories(), settings.records,
-                                          *shard.recordStart, shard.paths);
+                                          *shard.recordStart, shard.paths, shard.recordEnd);
   }
   return std::make_unique<RecordSource>(rows ? shard.rowFiles() : shard.paths);
 }
@@ -548,47 +711,124 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
   removeShardFoldersOutside(directory, manifest);
 }
 
+namespace {
+
+// Pass 1 of a record collection in shards, one reading of its files for all
+// of them (SharedRecordStream), each shard's pass on `jobs` threads and
+// `addCounts` given each shard's state in shard order. The shards are
+// those of `cut`, or else cut as the files are read; `ranges` tells
+// whether pass 2 may read each shard's byte range (no file is compressed
+// and the cut, made here, knows every shard's end).
+ShardPaths countRecordShards(const BuildSettings& settings, std::optional<ShardPaths> cut, int jobs,
+                             std::atomic<int64_t>& tokenMemory,
+                             std::vector<std::unique_ptr<TokenStore>>& tokens,
+                             const std::function<void(std::unique_ptr<BuilderState>&)>& addCounts,
+                             bool& ranges) {
+  ranges = false;
+  int64_t skipped = 0;
+  SharedRecordStream stream(settings, &skipped);
+  ShardCutter cutter(settings.shardSize);
+  if (!cut.has_value()) stream.cutWith(&cutter);
+  // Shard i's pass runs on a thread of its own on every thread; once it
+  // has taken its documents, shard i + 1's pass reads on while shard i's
+  // ends, and the counts are added in shard order.
+  std::deque<std::future<std::unique_ptr<BuilderState>>> running;
+  for (size_t i = 0;; ++i) {
+    tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+    // A given cut has reported the entries that are no readable file:
+    // they are left out of the shards it gave.
+    const int64_t records = cut.has_value() ? static_cast<int64_t>((*cut)[i].paths.size()) : -1;
+    running.push_back(std::async(
+        std::launch::async,
+        [&settings, jobs,
+         store = tokens.back().get()](std::unique_ptr<DocumentFeed::Source> source) {
+          return countShard(std::move(source), settings.skipStopwords,
+                            scanSettingsOf(settings.analysis), jobs, store);
+        },
+        stream.shard(i, records)));
+    const bool more = stream.waitForShardAfter(i) && (!cut.has_value() || i + 1 < cut->size());
+    while (running.size() > (more ? 1 : 0)) {
+      std::unique_ptr<BuilderState> counted = running.front().get();
+      running.pop_front();
+      addCounts(counted);
+    }
+    if (!more) break;
+  }
+  if (cut.has_value()) return std::move(*cut);
+  ShardPaths shards = cutter.finish();
+  const std::vector<RecordSource::Start>& starts = stream.starts();
+  for (size_t i = 0; i < shards.size(); ++i) {
+    shards[i].recordStart = i < starts.size() ? starts[i] : RecordSource::Start{};
+    shards[i].recordEnd =
+        i + 1 < starts.size()
+            ? starts[i + 1]
+            : RecordSource::Start{std::numeric_limits<int64_t>::max(), 0, 1, nullptr};
+  }
+  // A plain file is read again by each shard's pass 2 from its first record
+  // to the next shard's, with a seek: the shards' passes run side by side.
+  ranges = !stream.metCompressedFile();
+  reportSkippedDuplicates(skipped);
+  return shards;
+}
+
+}  // namespace
+
 void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut) {
   const auto started = std::chrono::steady_clock::now();
-  const ShardPaths shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
-  // The shards go to folders of a new generation: readers keep the index in
-  // place until finishShardBuild replaces its manifest.
-  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
-  clearShardFolders(settings.indexDirectory(), manifest);
+  // A record collection is read once by each pass; unless the cut is
+  // given, pass 1 makes it as it reads (countRecordShards). A collection of
+  // files is cut by its walk, which reads no document, and its shards'
+  // passes run side by side.
+  const bool oneStream = settings.records.records();
+  ShardPaths shards;
+  if (!oneStream) shards = cut.has_value() ? std::move(*cut) : cutCollection(settings, true);
 
   // Pass 1: each shard into a vocabulary of its own, added in shard order.
   TermTrie vocabulary;
   int64_t documentCount = 0;
   BuildSummary summary;
-  std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
+  const int jobs = std::max(settings.jobs, 1);
+  // Each shard's documents, kept by its pass 1 for its pass 2.
+  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
+  std::vector<std::unique_ptr<TokenStore>> tokens;
+  auto addCounts = [&](std::unique_ptr<BuilderState>& counted) {
+    addTermCounts(counted->vocabulary, vocabulary);
+    documentCount += counted->documentCount;
+    summary.bytesRead += counted->bytesRead;
+    summary.compressedBytesRead += counted->compressedBytesRead;
+    counted.reset();
+  };
+  // Pass 2 reads each shard's range of the files instead of one stream.
+  bool ranges = !oneStream;
+  if (oneStream) {
+    shards =
+        countRecordShards(settings, std::move(cut), jobs, tokenMemory, tokens, addCounts, ranges);
+  }
   // Shards are spread over the threads; when there are fewer shards than
   // threads, each shard's passes share out the rest.
-  const int jobs = std::max(settings.jobs, 1);
   const int shardJobs =
       static_cast<int>(std::min<size_t>(static_cast<size_t>(jobs), shards.size()));
   const int passJobs = std::max(1, jobs / shardJobs);
   const size_t window = static_cast<size_t>(shardJobs);
-  // Each shard's documents, kept by its pass 1 for its pass 2.
-  std::atomic<int64_t> tokenMemory{settings.tokenBudget};
-  std::vector<std::unique_ptr<TokenStore>> tokens(shards.size());
-  for (size_t i = 0; i < shards.size(); ++i) {
-    tokens[i] = std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i));
+  if (!oneStream) {
+    std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
+    for (size_t i = 0; i < shards.size(); ++i) {
+      tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+    }
+    runOrderedJobs(
+        shards.size(), shardJobs, window,
+        [&](size_t i) {
+          counted[i] = countShard(shardSource(shards[i], settings, false), settings.skipStopwords,
+                                  scanSettingsOf(settings.analysis), passJobs, tokens[i].get());
+        },
+        [&](size_t i) { addCounts(counted[i]); });
   }
-  runOrderedJobs(
-      shards.size(), shardJobs, window,
-      [&](size_t i) {
-        counted[i] = countShard(shardSource(shards[i], settings, false), settings.skipStopwords,
-                                scanSettingsOf(settings.analysis), passJobs, tokens[i].get());
-      },
-      [&](size_t i) {
-        addTermCounts(counted[i]->vocabulary, vocabulary);
-        documentCount += counted[i]->documentCount;
-        summary.bytesRead += counted[i]->bytesRead;
-        summary.compressedBytesRead += counted[i]->compressedBytesRead;
-        counted[i].reset();
-      });
   vocabulary.numberTerms();
   const std::vector<int32_t> selected = selectTerms(vocabulary);
+  // The shards go to folders of a new generation: readers keep the index in
+  // place until finishShardBuild replaces its manifest.
+  const ShardManifest manifest = manifestOf(shards, nextShardGeneration(settings.indexDirectory()));
+  clearShardFolders(settings.indexDirectory(), manifest);
 
   // Pass 2: each shard's rows against the collection's vocabulary, their
   // sums added straight into the collection's (integers: any order gives
@@ -596,25 +836,36 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   ModelSums sums(vocabulary.termCount(), selected);
   std::vector<ShardWritten> written(shards.size());
   int64_t documentsDone = 0;
+  auto showDone = [&](size_t i) {
+    const int64_t before = documentsDone;
+    documentsDone += static_cast<int64_t>(shards[i].paths.size());
+    for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval; done <= documentsDone;
+         done += kProgressInterval) {
+      std::printf("\r*** %lld documents done ***", static_cast<long long>(done));
+    }
+    std::fflush(stdout);
+  };
+  // A record collection in a compressed file: the shards take their
+  // records in turn from one reading (the entries that are no readable file
+  // were reported by pass 1); each shard's pass runs on every thread, and
+  // while one shard's files are written the next shard's pass reads on.
+  std::optional<SharedRecordStream> rows;
+  if (!ranges) rows.emplace(settings, nullptr);
+  const int rowJobs = ranges ? passJobs : jobs;
+  const int rowShards = ranges ? shardJobs : std::min(shardJobs, 2);
   runOrderedJobs(
-      shards.size(), shardJobs, window,
+      shards.size(), rowShards, static_cast<size_t>(rowShards),
       [&](size_t i) {
-        addRowsOfShard(shards[i], shardSource(shards[i], settings, true), vocabulary,
-                       static_cast<int32_t>(documentCount), settings.skipStopwords,
-                       scanSettingsOf(settings.analysis), passJobs,
+        addRowsOfShard(shards[i],
+                       ranges ? shardSource(shards[i], settings, true)
+                              : rows->shard(i, static_cast<int64_t>(shards[i].paths.size())),
+                       vocabulary, static_cast<int32_t>(documentCount), settings.skipStopwords,
+                       scanSettingsOf(settings.analysis), rowJobs,
                        shardRowsFolder(settings.indexDirectory(), manifest, i), tokens[i].get(),
                        sums, written[i]);
         tokens[i].reset();
       },
-      [&](size_t i) {
-        const int64_t before = documentsDone;
-        documentsDone += static_cast<int64_t>(shards[i].paths.size());
-        for (int64_t done = (before / kProgressInterval + 1) * kProgressInterval;
-             done <= documentsDone; done += kProgressInterval) {
-          std::printf("\r*** %lld documents done ***", static_cast<long long>(done));
-        }
-        std::fflush(stdout);
-      });
+      showDone);
   finishShardBuild(vocabulary, sums, manifest, settings, &written);
 
   summary.documents = documentCount;

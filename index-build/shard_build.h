@@ -58,8 +58,11 @@ struct ShardFiles {
   std::vector<std::string> laterVisits;
 
   // With a record format: where the shard's first record is (`paths` are
-  // then the ids of its records).
+  // then the ids of its records) and, when known, where the next shard's
+  // is (for the last shard: past the last file), so that reading the shard
+  // stops there.
   std::optional<RecordSource::Start> recordStart;
+  std::optional<RecordSource::Start> recordEnd;
 
   // The files pass 2 takes, in order.
   std::vector<std::string> rowFiles() const;
@@ -194,6 +197,12 @@ void finishShardBuild(TermTrie& vocabulary, const ModelSums& sums, const ShardMa
 // out the threads). Pass 2 shows "\r*** N documents done ***" after every
 // 100 documents, as one index does. `cut` is the collection cut already
 // (cutCollection with its entries reported), or nothing to cut it here.
+// A record collection is read twice: pass 1 reads its files once for all
+// shards, one shard after the other on every thread (the next one reading
+// on while the one before ends), and without `cut` makes the cut as it
+// reads, reporting what cutCollection reports; pass 2 reads each shard's
+// byte range of plain files, or, when a file is compressed (or the cut was
+// given), the files once more for all shards in turn.
 void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> cut = std::nullopt);
 
 }  // namespace toolchain

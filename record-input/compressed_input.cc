@@ -3,6 +3,7 @@
 #include <zlib.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -98,7 +99,15 @@ bool CompressedInput::refill() {
   return in_end_ > 0;
 }
 
+void CompressedInput::stopAt(uint64_t end) {
+  end_ = end;
+  if (file_.isOpen() && kind_ == Kind::kPlain) std::setvbuf(file_.get(), nullptr, _IONBF, 0);
+}
+
 size_t CompressedInput::read(char* out, size_t capacity) {
+  if (end_ != UINT64_MAX) {
+    capacity = static_cast<size_t>(std::min<uint64_t>(capacity, end_ - std::min(end_, produced_)));
+  }
   if (!file_.isOpen() || capacity == 0) return 0;
   if (kind_ == Kind::kPlain) {
     const size_t got = std::fread(out, 1, capacity, file_.get());

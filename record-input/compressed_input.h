@@ -48,6 +48,13 @@ class CompressedInput {
   struct Checkpoint;
   void skip(uint64_t offset, const std::shared_ptr<const Checkpoint>& from = nullptr);
 
+  // Ends the stream at decompressed byte `end` (the end of a shard's
+  // records; UINT64_MAX: the file's end): read() gives nothing past it, and
+  // a plain file is read unbuffered, so no byte outside what is asked for
+  // (past the end, or before a skip's offset) is read from the file. Call
+  // before any other operation.
+  void stopAt(uint64_t end);
+
   // A gzip stream keeps a checkpoint at the start of each of the last few
   // reads: the decompressor's state there, from which skip() resumes
   // instead of decompressing from the start. The latest one at or before
@@ -68,7 +75,8 @@ class CompressedInput {
   size_t in_begin_ = 0;
   size_t in_end_ = 0;
   bool in_eof_ = false;
-  uint64_t produced_ = 0;  // decompressed bytes handed out so far
+  uint64_t produced_ = 0;      // decompressed bytes handed out so far
+  uint64_t end_ = UINT64_MAX;  // stopAt
   std::vector<std::shared_ptr<const Checkpoint>> checkpoints_;  // oldest first
 };
 

@@ -73,6 +73,12 @@ class DocumentRecordReader {
   void startAt(uint64_t offset, int64_t line,
                const std::shared_ptr<const CompressedInput::Checkpoint>& checkpoint = nullptr);
 
+  // Ends the file at byte `offset` of the decompressed file (where the
+  // next shard's first record is; UINT64_MAX: the file's end): nothing
+  // past it, and of a plain file nothing before startAt's offset, is read.
+  // Call before startAt and next.
+  void stopAt(uint64_t offset) { input_.stopAt(offset); }
+
   // The input's latest checkpoint at or before byte `offset` (for a later
   // startAt), or null.
   std::shared_ptr<const CompressedInput::Checkpoint> checkpointBefore(uint64_t offset) const {

@@ -51,11 +51,12 @@ RecordSource::RecordSource(std::vector<std::string> paths)
     : from_paths_(true), paths_(std::move(paths)) {}
 
 RecordSource::RecordSource(std::vector<std::string> directories, const RecordOptions& options,
-                           Start start, std::vector<std::string> ids)
+                           Start start, std::vector<std::string> ids, std::optional<Start> end)
     : directories_(std::move(directories)),
       options_(options),
       shard_(true),
       start_(std::move(start)),
+      end_(std::move(end)),
       ids_(std::move(ids)) {}
 
 RecordSource::~RecordSource() = default;
@@ -89,6 +90,7 @@ void RecordSource::fileDocument(DocumentFeed::Document& document) {
 
 bool RecordSource::nextRecord(DocumentFeed::Document& document) {
   for (;;) {
+    if (shard_ && next_id_ == ids_.size()) return false;
     if (reader_ != nullptr && reader_->next(record_)) {
       if (shard_) {
         // Only the shard's ids, in order; a record left out as repeated
@@ -148,11 +150,21 @@ bool RecordSource::nextRecord(DocumentFeed::Document& document) {
     }
     ++file_ordinal_;
     if (shard_ && file_ordinal_ < start_.fileOrdinal) continue;
+    // The next shard starts at the start of this file, or before it.
+    if (end_.has_value() && (file_ordinal_ > end_->fileOrdinal ||
+                             (file_ordinal_ == end_->fileOrdinal && end_->offset == 0))) {
+      return false;
+    }
     file_ = step.path;
     reader_ = std::make_unique<DocumentRecordReader>(file_, options_);
     reader_->readLongRecordsInPieces();
     if (!reader_->isOpen()) {
       failWith({.kind = ErrorKind::kRecordFileUnopened, .path = file_});
+    }
+    // A shard with an end reads exactly its bytes (unbuffered: not even the
+    // block before a seek).
+    if (end_.has_value()) {
+      reader_->stopAt(file_ordinal_ == end_->fileOrdinal ? end_->offset : UINT64_MAX);
     }
     if (shard_ && file_ordinal_ == start_.fileOrdinal)
       reader_->startAt(start_.offset, start_.line, start_.checkpoint);

@@ -22,12 +22,14 @@
 // A shard of a record collection is read from the record where it starts
 // (Start): the walk goes to that file, reading begins at the record's
 // offset, and only the ids of the shard, in order, are taken, so the
-// records an earlier cut left out as repeated stay out.
+// records an earlier cut left out as repeated stay out; given where the next
+// shard starts, it reads no byte from there on.
 #ifndef RECORD_INPUT_RECORD_SOURCE_H_
 #define RECORD_INPUT_RECORD_SOURCE_H_
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -66,9 +68,10 @@ class RecordSource : public DocumentFeed::Source {
   // The documents of the files format `paths`, in order (a shard's files).
   explicit RecordSource(std::vector<std::string> paths);
   // The records `ids` (a shard, in order) of the collection below
-  // `directories`, beginning at `start`.
+  // `directories`, beginning at `start` and, with `end` (where the next
+  // shard starts), reading nothing from there on.
   RecordSource(std::vector<std::string> directories, const RecordOptions& options, Start start,
-               std::vector<std::string> ids);
+               std::vector<std::string> ids, std::optional<Start> end = std::nullopt);
   ~RecordSource() override;
 
   bool next(DocumentFeed::Document& document) override;
@@ -105,6 +108,7 @@ class RecordSource : public DocumentFeed::Source {
   // A shard: where it starts and the ids it takes.
   bool shard_ = false;
   Start start_;
+  std::optional<Start> end_;
   std::vector<std::string> ids_;
   size_t next_id_ = 0;
 };

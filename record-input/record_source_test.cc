@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "record-input/compressed_input.h"
 #include "test-support/test_support.h"
 #include "text-analysis/token_scanner.h"
 
@@ -92,6 +94,56 @@ TEST(RecordSourceTest, ALongRecordIsReadInPieces) {
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"a", "long", "z"})) << file;
   }
+}
+
+// A stream stopped at a byte gives nothing past it, for every kind of file,
+// after a skip too.
+TEST(RecordSourceTest, AStoppedStreamEndsAtItsByte) {
+  ScratchDir dir;
+  std::string content;
+  for (int i = 0; i < 2000; ++i) content += "line " + std::to_string(i) + "\n";
+  writeFile(dir.file("a.txt"), content);
+  ASSERT_EQ(std::system(("cd " + dir.path() + " && gzip -k a.txt && zstd -q a.txt").c_str()), 0);
+  struct Case {
+    uint64_t skip;
+    uint64_t end;
+  };
+  const Case kCases[] = {{0, 0}, {0, 7}, {100, 4096}, {5000, 20000}, {0, 1 << 30}};
+  for (const char* name : {"a.txt", "a.txt.gz", "a.txt.zst"}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(name) + " from " + std::to_string(c.skip) + " to " +
+                   std::to_string(c.end));
+      CompressedInput input(dir.file(name));
+      ASSERT_TRUE(input.isOpen());
+      input.stopAt(c.end);
+      input.skip(c.skip);
+      std::string got;
+      char block[1000];
+      for (size_t n; (n = input.read(block, sizeof block)) > 0;) got.append(block, n);
+      const uint64_t end = std::min<uint64_t>(c.end, content.size());
+      EXPECT_EQ(got, content.substr(c.skip, end > c.skip ? end - c.skip : 0));
+    }
+  }
+}
+
+// A shard with an end reads its records from its start up to the next
+// shard's first record, which it does not take even when its id is the
+// next one it would look for.
+TEST(RecordSourceTest, AShardWithAnEndStopsAtTheNextShard) {
+  ScratchDir dir;
+  writeFile(dir.file("docs/a.tsv"), "x\tone\ny\ttwo\nz\tthree\n");
+  RecordOptions options;
+  options.format = RecordFormat::kTsv;
+  const RecordSource::Start start{0, 6, 2, nullptr};  // "y"
+  const RecordSource::Start end{0, 12, 3, nullptr};   // "z"
+  RecordSource source({dir.file("docs")}, options, start, {"y", "z"}, end);
+  std::vector<std::string> ids;
+  DocumentFeed::Document document;
+  while (source.next(document)) {
+    document.throwSourceFailure();
+    ids.push_back(document.step.path);
+  }
+  EXPECT_EQ(ids, std::vector<std::string>{"y"});
 }
 
 }  // namespace

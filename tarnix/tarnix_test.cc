@@ -565,8 +565,9 @@ TEST_F(TarnixTest, FieldsThatNameNothingAreRefused) {
 int64_t bytesReadFrom(const std::string& log, const std::string& path) {
   std::istringstream lines(log);
   std::string line;
-  std::map<int, bool> open;            // descriptors that are `path`
-  std::map<std::string, int> pending;  // a thread's unfinished read
+  std::map<int, bool> open;             // descriptors that are `path`
+  std::map<std::string, int> pending;   // a thread's unfinished read
+  std::map<std::string, bool> opening;  // a thread's unfinished openat of `path`
   int64_t bytes = 0;
   auto resultOf = [](const std::string& text) {
     const size_t equals = text.rfind(") = ");
@@ -576,8 +577,16 @@ int64_t bytesReadFrom(const std::string& log, const std::string& path) {
     const std::string pid = line.substr(0, line.find(' '));
     if (line.find("openat(") != std::string::npos &&
         line.find("\"" + path + "\"") != std::string::npos) {
+      if (line.find("<unfinished ...>") != std::string::npos) {
+        opening[pid] = true;
+        continue;
+      }
       const int64_t fd = resultOf(line);
       if (fd >= 0) open[static_cast<int>(fd)] = true;
+    } else if (line.find("<... openat resumed>") != std::string::npos) {
+      if (opening.erase(pid) > 0 && resultOf(line) >= 0) {
+        open[static_cast<int>(resultOf(line))] = true;
+      }
     } else if (line.find(" close(") != std::string::npos) {
       open.erase(std::atoi(line.c_str() + line.find(" close(") + 7));
     } else if (line.find("<... read resumed>") != std::string::npos) {
@@ -673,57 +682,82 @@ TEST_F(TarnixTest, TracedBuildOpensNoIndexFileForReading) {
   }
 }
 
-// A record collection that fits one document index is read by the two
-// passes only: the decision that it fits is made as pass 1 reads it, also
-// on a terminal, where pass 1 draws its live progress line.
+// A record collection is read by the two passes only. One that fits one
+// document index: the decision that it fits is made as pass 1 reads it,
+// also on a terminal, where pass 1 draws its live progress line. One in
+// shards, plain or compressed: pass 1 cuts it as it reads, and each pass
+// hands the shards their records from one reading of the file.
 TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
   if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
-  std::string records;
+  std::string tsv;
+  std::string jsonl;
   for (int i = 0; i < 1500; ++i) {
-    records += "doc" + std::to_string(i) + "\tcats and dogs chase birds number " +
-               std::to_string(i % 97) + " through the garden of record " + std::to_string(i) + "\n";
+    const std::string text = "cats and dogs chase birds number " + std::to_string(i % 97) +
+                             " through the garden of record " + std::to_string(i);
+    tsv += "doc" + std::to_string(i) + "\t" + text + "\n";
+    jsonl += "{\"id\": \"doc" + std::to_string(i) + "\", \"contents\": \"" + text + "\"}\n";
   }
-  writeFile(docs() + "/all.tsv", records);
-  const std::string path = docs() + "/all.tsv";
-  const std::string log = sandbox_.path("strace.log");
-  const std::vector<std::string> traced = {"/usr/bin/strace",
-                                           "-f",
-                                           "-o",
-                                           log,
-                                           "-e",
-                                           "trace=openat,read,close",
-                                           programPath("tarnix"),
-                                           "--format",
-                                           "tsv",
-                                           "--trace",
-                                           sandbox_.path("trace"),
-                                           path,
-                                           "none",
-                                           stopwords(),
-                                           weights()};
-  for (const bool terminal : {false, true}) {
-    SCOPED_TRACE(terminal ? "on a terminal" : "no terminal");
-    RunResult run;
-    if (terminal) {
-      if (!fileExists("/usr/bin/script")) continue;
-      // script(1) gives the run a pseudo-terminal as its standard error.
-      std::string command;
-      for (const std::string& word : traced) command += (command.empty() ? "" : " ") + word;
-      run = runIn(work(), "/usr/bin/script", {"-qec", command, "/dev/null"});
-    } else {
-      run = runIn(work(), traced[0], std::vector<std::string>(traced.begin() + 1, traced.end()));
+  writeFile(docs() + "/all.tsv", tsv);
+  writeFile(docs() + "/all.jsonl", jsonl);
+  writeFile(docs() + "/packed.tsv", tsv);
+  writeFile(docs() + "/squeezed.tsv", tsv);
+  ASSERT_EQ(
+      std::system(
+          ("gzip " + docs() + "/packed.tsv && zstd -q --rm " + docs() + "/squeezed.tsv").c_str()),
+      0);
+  struct Case {
+    const char* label;
+    const char* file;
+    const char* format;
+    const char* shardSize;  // null: --shard-size auto, one index
+    bool onTerminal;        // also under script(1)
+  };
+  const Case kCases[] = {
+      {"one index", "all.tsv", "tsv", nullptr, true},
+      {"tsv in 3 shards", "all.tsv", "tsv", "500", true},
+      {"jsonl in 3 shards", "all.jsonl", "jsonl", "500", true},
+      {"gzip in 3 shards", "packed.tsv.gz", "tsv", "500", false},
+      {"zstd in 3 shards", "squeezed.tsv.zst", "tsv", "500", false},
+  };
+  for (const Case& c : kCases) {
+    const std::string path = docs() + "/" + c.file;
+    const std::string trace =
+        sandbox_.path(std::string("trace-") + c.file + (c.shardSize ? "-s" : ""));
+    const std::string log = sandbox_.path("strace.log");
+    std::vector<std::string> traced = {
+        "/usr/bin/strace",     "-f",       "-o",     log,       "-e", "trace=openat,read,close",
+        programPath("tarnix"), "--format", c.format, "--trace", trace};
+    if (c.shardSize != nullptr) traced.insert(traced.end(), {"--shard-size", c.shardSize});
+    traced.insert(traced.end(), {path, "none", stopwords(), weights()});
+    for (const bool terminal : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (terminal ? ", on a terminal" : ", no terminal"));
+      RunResult run;
+      if (terminal) {
+        if (!c.onTerminal || !fileExists("/usr/bin/script")) continue;
+        // script(1) gives the run a pseudo-terminal as its standard error.
+        std::string command;
+        for (const std::string& word : traced) command += (command.empty() ? "" : " ") + word;
+        run = runIn(work(), "/usr/bin/script", {"-qec", command, "/dev/null"});
+      } else {
+        run = runIn(work(), traced[0], std::vector<std::string>(traced.begin() + 1, traced.end()));
+      }
+      if (run.status != 0 && !fileExists(IndexDirectory(trace).docsFile(kLexiconFile))) {
+        GTEST_SKIP() << "strace cannot trace here: " << run.err;
+      }
+      ASSERT_EQ(run.status, 0) << run.out << run.err;
+      if (terminal && c.shardSize == nullptr) {
+        EXPECT_NE(run.out.find("pass 1/3 indexing"), std::string::npos) << run.out;
+      }
+      EXPECT_EQ(fileExists(IndexDirectory(trace).shardManifest()), c.shardSize != nullptr);
+      if (c.shardSize != nullptr) {
+        EXPECT_NE((terminal ? run.out : run.err).find(", 3 shards"), std::string::npos)
+            << run.out << run.err;
+      }
+      const int64_t size = static_cast<int64_t>(readFile(path).size());
+      const int64_t bytes = bytesReadFrom(readFile(log), path);
+      EXPECT_GE(bytes, size);
+      EXPECT_LE(bytes, 2 * size);
     }
-    if (run.status != 0 && !fileExists(sandbox_.path("trace/docs/docindex"))) {
-      GTEST_SKIP() << "strace cannot trace here: " << run.err;
-    }
-    ASSERT_EQ(run.status, 0) << run.out << run.err;
-    if (terminal) {
-      EXPECT_NE(run.out.find("pass 1/3 indexing"), std::string::npos) << run.out;
-    }
-    const int64_t size = static_cast<int64_t>(records.size());
-    const int64_t bytes = bytesReadFrom(readFile(log), path);
-    EXPECT_GE(bytes, size);
-    EXPECT_LE(bytes, 2 * size);
   }
 }
 
