@@ -5,7 +5,8 @@
 # every fuzz harness). `make check` is the edit-test loop: the format and
 # tidy checks and the plain suite, without the sanitizer builds and the
 # fuzzers. `make bench` builds the micro-benchmarks of bench/micro and runs
-# each briefly.
+# each briefly. `make regressions` runs the regression table of
+# docs/regressions.md on the test collections beside the repository.
 
 # What building the programs needs (search speaks HTTP itself); tarnix reads
 # gzip and Zstandard files through zlib and libzstd and JSON-lines records
@@ -18,9 +19,16 @@ DEMO_PACKAGES := flex libfl-dev cmake g++ make libstreamvbyte-dev zlib1g-dev lib
 # plan in a test; the search server's tests talk to it with cpp-httplib's
 # client and load its pages in headless Chromium; gzip and zstd make the
 # compressed fixtures).
-TEST_PACKAGES := $(DEMO_PACKAGES) libgtest-dev clang libclang-rt-14-dev libcpp-httplib-dev pkg-config \
-  python3 parallel clang-format clang-tidy libbenchmark-dev chromium gzip zstd
+# What `make python` needs besides: pybind11 and the Python headers for the
+# extension module, setuptools, wheel and pip to install the package.
+PYTHON_PACKAGES := pybind11-dev python3-dev python3-setuptools python3-wheel python3-pip
+TEST_PACKAGES := $(DEMO_PACKAGES) $(PYTHON_PACKAGES) libgtest-dev clang libclang-rt-14-dev \
+  libcpp-httplib-dev pkg-config python3 parallel clang-format clang-tidy libbenchmark-dev chromium \
+  gzip zstd strace python3-pytest python3-pandas
 BUILD_DIR ?= build
+# Where `make python` installs the package: a virtual environment of
+# Debian's python3 that sees its site packages (pandas, pytest).
+PYTHON_ENV ?= .venv
 ASAN_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
@@ -35,7 +43,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # builds.
 WERROR := $(if $(CI),ON,OFF)
 
-.PHONY: all deps demo-deps build programs demo test check lint lint-all tsan fuzz fuzz-short bench clean
+.PHONY: all deps demo-deps python-deps build programs demo python test check lint lint-all tsan fuzz fuzz-short bench \
+  regressions clean
 
 all: build
 
@@ -64,9 +73,12 @@ deps:
 demo-deps:
 	$(call install_missing,$(DEMO_PACKAGES))
 
+python-deps:
+	$(call install_missing,$(DEMO_PACKAGES) $(PYTHON_PACKAGES))
+
 build: deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
-	  -DWARNINGS_AS_ERRORS=$(WERROR)
+	  -DBUILD_PYTHON=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The programs alone, without the test suites (no GoogleTest needed),
@@ -78,6 +90,16 @@ programs: demo-deps
 
 demo: programs
 	bash sample/run_demo.sh $(BUILD_DIR)/bin
+
+# The Python package (python/): its extension module built in BUILD_DIR
+# and the package installed by Debian's pip into the virtual environment
+# PYTHON_ENV (made without a pip of its own; it sees Debian's site
+# packages), so that no system folder is written and no network is needed.
+python: python-deps
+	/usr/bin/python3 -m venv --system-site-packages --without-pip $(PYTHON_ENV)
+	TARLET_CMAKE_BUILD=$(abspath $(BUILD_DIR)) TARLET_JOBS=$(JOBS) /usr/bin/python3 -m pip \
+	  --python $(PYTHON_ENV)/bin/python3 install --no-build-isolation --no-deps --no-index ./python
+	@echo "tarlet installed: $(PYTHON_ENV)/bin/python3 -c 'import tarlet'"
 
 # The whole suite, then again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any sanitizer report fails the run.
@@ -95,8 +117,8 @@ test: build
 # cover: every folder of C++ code, in `make test` as in `make lint-all`.
 ALL_SOURCE_DIRS := base error-messages concurrency platform connection-server text-analysis index-text index-model index-binary \
   index-directory index-passes index-build tarnix ranking retrieval marlet record-input evaluation-measures evaluate \
-  collection-splitters search-engine search-web search \
-  stopword test-support bad-input-tests same-output-tests fuzz bench/micro
+  collection-splitters fusion fuse search-engine search-web search \
+  stopword python test-support bad-input-tests same-output-tests fuzz bench/micro
 LINT_DIRS ?= $(ALL_SOURCE_DIRS)
 
 # The edit-test loop: the format and tidy checks, then the plain suite of
@@ -116,16 +138,16 @@ lint-all: build
 # The threaded code built with ThreadSanitizer (clang): the thread utilities
 # tests, the end-to-end runs of tarnix and marlet with several --jobs, those
 # of an index in shards and those of search (snippets on several threads,
-# the threaded server). A
+# the threaded server), and the Python package's batch runs on threads. A
 # race report ends the reporting program with status 66, which fails the
 # comparison with the one-thread run.
 tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DENABLE_THREAD_SANITIZER=ON -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target concurrency_test same_output_test search_test \
-	  query_builder_test index_passes_test retrieval_test platform_test connection_server_test
+	  query_builder_test index_passes_test retrieval_test platform_test connection_server_test python_bindings_test
 	TSAN_OPTIONS=halt_on_error=1:exitcode=66 ctest --test-dir $(TSAN_DIR) --output-on-failure \
-	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ConnectionServerTest|ShardedIndexTest|ModelSumsTest)'
+	  -j $(JOBS) -R '^(OrderedPipelineTest|OrderedJobsTest|ParallelForTest|Collections/SameOutputTest|SearchTest|SearchServerTest|ConnectionServerTest|ShardedIndexTest|ModelSumsTest|IndexSessionTest)'
 
 # The libFuzzer harnesses of fuzz/, built with clang, each run for
 # FUZZ_SECONDS (all at once); any finding fails the run. Working corpora,
@@ -147,6 +169,13 @@ bench: deps
 	  -DWARNINGS_AS_ERRORS=$(WERROR)
 	cmake --build $(BENCH_DIR) -j $(JOBS) --target micro_benchmarks
 	$(BENCH_DIR)/bin/micro_benchmarks --benchmark_min_time=$(BENCH_SECONDS)
+
+# The regression table of docs/regressions.md: every collection and model
+# from the raw files in DATA_DIR, each figure compared with the table's to its
+# four decimals (bench/regressions.sh); a difference fails the run.
+DATA_DIR ?= ../shared/data
+regressions: build
+	bash bench/regressions.sh $(BUILD_DIR)/bin $(DATA_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-* demo-run

@@ -61,7 +61,9 @@ TEST(FifoInputTest, AFifoInputIsRefusedAndNeverWaitedFor) {
        "marlet: cannot open '../trace/docs/model'" + kRefused + "\n"},
       {"stopword table", "work/hashed.dat", "marlet", kMarlet, 1, "error open file:./hashed.dat\n",
        "marlet: cannot open './hashed.dat'" + kRefused +
-           " (stopword writes it into the working directory)\n"},
+           " (stopword writes it into the working directory)\nmarlet: or run marlet with "
+           "--stopwords index, which takes the table the index was built with "
+           "('../trace/docs/hashed.dat')\n"},
   };
   for (const FifoCase& c : kCases) {
     SCOPED_TRACE(c.name);

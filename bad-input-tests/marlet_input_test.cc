@@ -113,7 +113,9 @@ TEST(MarletInputTest, UnreadableHashedStopwordFileEndsTheRunAtTheFirstQuery) {
     EXPECT_EQ(outcome.run.out, "error open file:./hashed.dat\n");
     EXPECT_EQ(outcome.run.err, std::string("marlet: cannot open './hashed.dat': ") +
                                    (directory ? "Is a directory" : "No such file or directory") +
-                                   " (stopword writes it into the working directory)\n");
+                                   " (stopword writes it into the working directory)\n"
+                                   "marlet: or run marlet with --stopwords index, which takes the "
+                                   "table the index was built with ('../trace/docs/hashed.dat')\n");
     EXPECT_EQ(outcome.vectors, "");
     EXPECT_FALSE(fileExists(sandbox.path("tovrin/trel-results.txt")));
   }

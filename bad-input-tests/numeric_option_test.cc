@@ -78,6 +78,16 @@ const NumericOption kOptions[] = {
     {"search", "--fb-weight", {}, false, "0", "1", "-0.5", "1.001", "needs a number from 0 to 1\n"},
     {"search", "--k1", {}, false, "0", "", "-1", "", "needs a number of at least 0\n"},
     {"search", "--b", {}, false, "0", "1", "-0.5", "1.001", "needs a number from 0 to 1\n"},
+    {"fuse", "--rrf-k", {}, false, "0", "", "-1", "", "needs a number of at least 0\n"},
+    {"fuse",
+     "--depth",
+     {},
+     true,
+     "1",
+     "1000000000",
+     "0",
+     "1000000001",
+     "needs a whole number from 1 to 1000000000\n"},
 };
 
 // What the program prints when it refuses `value` (null: none was given).

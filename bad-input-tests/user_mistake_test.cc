@@ -245,7 +245,12 @@ TEST(UserMistakeTest, EveryProgramHasHelpAndVersion) {
       {"marlet",
        {"--rank K", "--score S", "--feedback [M]", "--fb-docs N", "--fb-terms N", "--fb-weight W",
         "--fb-coverage C", "--k1 K1", "--b B", "--mu N", "--c C"}},
-      {"evaluate", {"-q", "--trec", "--pr", "--plot FILE.svg", "--plot-queries FILE.svg"}},
+      {"evaluate",
+       {"-q", "--trec", "--pr", "--iprec ceil|trec_eval", "--plot FILE.svg",
+        "--plot-queries FILE.svg"}},
+      {"fuse",
+       {"--method rrf|combsum|combmnz", "--rrf-k K", "--depth N", "--run-tag NAME",
+        "--output FILE"}},
   };
   for (const ProgramCase& p : programs) {
     SCOPED_TRACE(p.program);

@@ -9,6 +9,10 @@
       COMMAND reads one query per standard-input line and ends each answer
       with a blank line; the time from writing a query to the end of its
       answer, p50 and p99 over all queries
+  query_latency.py resident DIR QUERYFILE -- COMMAND...
+      COMMAND reads one query per standard-input line and ends each answer
+      with a blank line; its resident set (all, anonymous, file pages) once
+      it has answered the first query of QUERYFILE
   query_latency.py run DIR -- COMMAND...
       wall time and the largest anonymous (heap) resident set of one run
 """
@@ -80,6 +84,33 @@ def perquery(directory, query_file, command):
             "queries": len(times)}
 
 
+def resident(directory, query_file, command):
+    process = subprocess.Popen(command, cwd=directory, stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                               errors="replace", bufsize=1)
+    process.stdin.write(first_query(query_file) + "\n")
+    process.stdin.flush()
+    seen_query = False
+    while True:
+        line = process.stdout.readline()
+        if not line:
+            sys.exit("the engine ended before its first answer")
+        if line.startswith("query:"):
+            seen_query = True
+        elif seen_query and line == "\n":
+            break
+    fields = {}
+    with open("/proc/%d/status" % process.pid) as status:
+        for line in status:
+            name, _, value = line.partition(":")
+            if name in ("VmRSS", "RssAnon", "RssFile"):
+                fields[name] = int(value.split()[0]) / 1024.0
+    process.stdin.close()
+    process.wait()
+    return {"rss_mb": fields.get("VmRSS", 0.0), "anon_mb": fields.get("RssAnon", 0.0),
+            "file_mb": fields.get("RssFile", 0.0)}
+
+
 def run(directory, command):
     start = time.perf_counter()
     process = subprocess.Popen(command, cwd=directory, stdout=subprocess.DEVNULL,
@@ -105,6 +136,8 @@ def main():
     options = [option for option in options if option != "--stdin"]
     if mode == "startup":
         result = startup(options[0], options[1], int(options[2]), command, stdin)
+    elif mode == "resident":
+        result = resident(options[0], options[1], command)
     elif mode == "perquery":
         result = perquery(options[0], options[1], command)
     else:

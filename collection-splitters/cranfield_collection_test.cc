@@ -136,7 +136,7 @@ TEST(CranfieldSplitTest, UnopenableInputsUnwritableOutputAndWrongUsage) {
   writeFile(dir.file("incomplete/cran.all.1400"), kDocuments);
   writeFile(dir.file("incomplete/cran.qry"), kQueries);
   writeFile(dir.file("blocker"), "a file");
-  const std::string usage = "Usage: cranfield_split CRANDIR OUTDIR\n";
+  const std::string usage = "Usage: cranfield_split [--format files|trec|jsonl] CRANDIR OUTDIR\n";
   struct Case {
     std::vector<std::string> arguments;
     std::string err;
@@ -151,6 +151,10 @@ TEST(CranfieldSplitTest, UnopenableInputsUnwritableOutputAndWrongUsage) {
       {{}, usage},
       {{dir.file("cran")}, usage},
       {{dir.file("cran"), dir.file("out"), "extra"}, usage},
+      {{"--format", "trec", dir.file("cran")}, usage},
+      {{"--format", "tsv", dir.file("cran"), dir.file("out")},
+       "Error: --format needs files, trec or jsonl\n"},
+      {{"--format"}, "Error: --format needs files, trec or jsonl\n"},
   };
   for (const Case& c : cases) {
     RunResult result = split(dir.path(), c.arguments);

@@ -1,16 +1,18 @@
 // The cranfield_split program: turns the Cranfield collection in CRANDIR
 // into one file per document, one file per query and a TREC qrels file below
-// OUTDIR.
-#include "base/fatal_error.h"
+// OUTDIR, and with --format trec or jsonl also into one record file of the
+// documents.
 #include "collection-splitters/cranfield_collection.h"
+#include "collection-splitters/splitter_command_line.h"
 #include "error-messages/error_messages.h"
 
 int main(int argc, char** argv) {
   using namespace toolchain;
   return runWordedProgram("cranfield_split", [&] {
-    if (argc != 3) failOnStderr("Usage: cranfield_split CRANDIR OUTDIR\n", 1);
+    const SplitterCommandLine commandLine =
+        parseSplitterCommandLine(argc, argv, "cranfield_split", "CRANDIR");
     // Everything is read and checked before anything is written.
-    loadCranfieldCollection(argv[1]).write(argv[2]);
+    loadCranfieldCollection(commandLine.input).write(commandLine.output, commandLine.format);
     return 0;
   });
 }

@@ -7,12 +7,17 @@
 // --plot-queries write SVG plots.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "base/file.h"
+#include "base/line_reader.h"
 #include "base/option_number.h"
 #include "base/program_help.h"
 #include "error-messages/error_messages.h"
@@ -20,8 +25,10 @@
 #include "evaluation-measures/evaluation_report.h"
 #include "evaluation-measures/evaluation_settings.h"
 #include "evaluation-measures/measure_selection.h"
+#include "evaluation-measures/precision_recall.h"
 #include "evaluation-measures/run_comparison.h"
 #include "evaluation-measures/run_plots.h"
+#include "evaluation-measures/text_fields.h"
 #include "evaluation-measures/trec_qrels.h"
 #include "evaluation-measures/trec_run.h"
 
@@ -30,7 +37,9 @@ namespace toolchain {
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
+    "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [-m MEASURE ...] [-l LEVEL] "
+    "[-c | --only-run-queries] [--trec | --json | --csv] [--pr] [--iprec ceil|trec_eval] "
+    "[--test t|randomization] [--correction holm|none] [--plot FILE.svg] "
     "[--plot-queries FILE.svg]\n";
 
 ProgramHelp evaluateHelp() {
@@ -54,7 +63,8 @@ ProgramHelp evaluateHelp() {
       "ranking), ndcg_cut.k, map_cut.k, success.k, judged.k (share of the top k that\n"
       "is judged), num_ret, num_rel, num_rel_ret (counts, summed over the queries),\n"
       "all_trec (every one). The 11-point interpolated precision at recall r is the\n"
-      "best precision where ceil(r*R) relevant documents are found.\n",
+      "best precision where ceil(r*R) relevant documents are found (--iprec trec_eval:\n"
+      "r*R rounded, halves up, as trec_eval 10 counts).\n",
       {
           {"-q", "also print the measures of every query"},
           {"-m MEASURE", "report MEASURE (repeatable, in order; see above)"},
@@ -67,6 +77,7 @@ ProgramHelp evaluateHelp() {
           {"--json", "print the figures and comparisons as one JSON object"},
           {"--csv", "print them as CSV: run,baseline,measure,qid,value,p"},
           {"--pr", "also print 11-point interpolated precisions"},
+          {"--iprec ceil|trec_eval", "level r at ceil(r*R) found (default) or r*R rounded"},
           {"--test t|randomization", "paired test of compared runs (default randomization)"},
           {"--correction holm|none", "Holm's adjustment of p over later runs (default none)"},
           {"--plot FILE.svg", "write the runs' precision-recall curves as SVG"},
@@ -113,7 +124,8 @@ bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (answerInfoRequest(argument, evaluateHelp())) return false;
-    const bool takesValue = argument == "-m" || argument == "--test" || argument == "--correction";
+    const bool takesValue = argument == "-m" || argument == "--test" ||
+                            argument == "--correction" || argument == "--iprec";
     if (takesValue && i + 1 >= argc) failUsage();
     if (argument == "-q") {
       command.perQuery = true;
@@ -140,6 +152,11 @@ bool parseCommandLine(int argc, char** argv, EvaluateCommandLine& command) {
         failOnStderr("Error: --correction takes holm or none, not '" + correction + "'\n", 1);
       }
       command.comparison.holm = correction == "holm";
+    } else if (argument == "--iprec") {
+      const std::string rule = argv[++i];
+      const std::optional<RecallLevelRule> named = recallLevelRuleNamed(rule);
+      if (!named) failOnStderr("Error: --iprec takes ceil or trec_eval, not '" + rule + "'\n", 1);
+      command.settings.recallRule = *named;
     } else if (argument == "--trec") {
       setLayout(OutputLayout::kTrec);
     } else if (argument == "--json") {
@@ -194,8 +211,53 @@ std::vector<std::string> runLabels(const std::vector<std::string>& paths) {
   return labels;
 }
 
-TrecRun loadRun(const std::string& path) {
-  TrecRun run = TrecRun::load(path);
+// The fields of the first line of `path` that is not blank; empty when there
+// is none or the file cannot be read again (standard input).
+std::vector<std::string> firstLineFields(const std::string& path) {
+  std::vector<std::string> fields;
+  if (path == "-") return fields;
+  File file = File::openForReading(path);
+  if (!file.isOpen()) return fields;
+  LineReader reader(file.get());
+  std::string_view line;
+  std::vector<std::string_view> split;
+  while (reader.next(line)) {
+    splitFields(line, split);
+    if (split.empty()) continue;
+    fields.assign(split.begin(), split.end());
+    break;
+  }
+  return fields;
+}
+
+// The shapes of the two kinds of line: "qid iter docno rel" and "qid Q0
+// docno rank score tag".
+bool isQrelsLine(const std::vector<std::string>& fields) {
+  return fields.size() == 4 && isDecimalInteger(fields[3]);
+}
+bool isRunLine(const std::vector<std::string>& fields) {
+  return fields.size() == 6 && isDecimalReal(fields[4]);
+}
+
+// Reads a file with `load`; when that fails on a file whose first line has
+// the other kind's shape (`looksSwapped`), the failure gets `hint` as its
+// detail line: the files were given in the wrong order. A failure that has
+// a detail of its own keeps it.
+template <typename Load, typename Shape>
+auto loadWithHint(const std::string& path, Load load, Shape looksSwapped, const std::string& hint) {
+  try {
+    return load(path);
+  } catch (const FatalError& error) {
+    if (!error.detail().empty() || !looksSwapped(firstLineFields(path))) throw;
+    throw error.withDetail(hint);
+  }
+}
+
+TrecRun loadRun(const std::string& path, bool first) {
+  const std::string hint = (first ? std::string("the first file") : "'" + path + "'") +
+                           " looks like qrels: evaluate takes RUN then QRELS" +
+                           (first ? "" : ", then more runs");
+  TrecRun run = loadWithHint(path, TrecRun::load, isQrelsLine, hint);
   for (const TrecRun::Repeat& repeat : run.repeats()) {
     printDetailLine("warning: " + path + ":" + std::to_string(repeat.lineNumber) + ": document '" +
                     repeat.docno + "' is listed again for query '" + repeat.queryId +
@@ -205,13 +267,44 @@ TrecRun loadRun(const std::string& path) {
 }
 
 TrecQrels loadQrels(const std::string& path) {
-  TrecQrels qrels = TrecQrels::load(path);
+  TrecQrels qrels =
+      loadWithHint(path, TrecQrels::load, isRunLine,
+                   "the second file looks like a run, not qrels: evaluate takes RUN then QRELS");
   for (const RepeatedLine& repeat : qrels.repeats()) {
     printDetailLine("warning: " + path + ":" + std::to_string(repeat.lineNumber) + ": document '" +
                     repeat.docno + "' is judged again for query '" + repeat.queryId +
                     "'; only its first judgement counts");
   }
   return qrels;
+}
+
+// The digits of `id` after its leading zeros ("007": "7", "000": "0").
+std::string_view withoutLeadingZeros(std::string_view id) {
+  const size_t first = id.find_first_not_of('0');
+  return first == std::string_view::npos ? id.substr(id.empty() ? 0 : id.size() - 1)
+                                         : id.substr(first);
+}
+
+// Warns when no query of `run` is judged: then every figure is 0, which
+// looks like a bad run rather than the mismatch of ids it is ("001" against
+// "1"). The warning names the first id of each file.
+void warnWithoutCommonQuery(const std::string& runPath, const TrecRun& run,
+                            const std::string& qrelsPath, const TrecQrels& qrels,
+                            const EvaluationSettings& settings) {
+  for (const std::string& id : run.queryIds()) {
+    if (qrels.queries().contains(id)) return;
+  }
+  std::unordered_set<std::string_view> judged;
+  for (const std::string& id : qrels.queryIds()) judged.insert(withoutLeadingZeros(id));
+  bool zerosDiffer = false;
+  for (const std::string& id : run.queryIds()) {
+    zerosDiffer = zerosDiffer || judged.contains(withoutLeadingZeros(id));
+  }
+  printDetailLine(
+      "warning: no query id of '" + runPath + "' is in '" + qrelsPath + "' (the run has '" +
+      run.queryIds().front() + "', the qrels have '" + qrels.queryIds().front() + "'" +
+      (zerosDiffer ? ": the ids differ in leading zeros" : "") + "); " +
+      (settings.countMissingQueries ? "every judged query scores 0" : "no query is evaluated"));
 }
 
 // True when -m asked for the interpolated precisions, so the report has them.
@@ -235,8 +328,14 @@ int evaluateMain(int argc, char** argv) {
   EvaluateCommandLine command;
   if (!parseCommandLine(argc, argv, command)) return 0;
   std::vector<TrecRun> runs;
-  for (const std::string& path : command.runPaths) runs.push_back(loadRun(path));
+  for (const std::string& path : command.runPaths) {
+    runs.push_back(loadRun(path, runs.empty()));
+  }
   const TrecQrels qrels = loadQrels(command.qrelsPath);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    warnWithoutCommonQuery(command.runPaths[r], runs[r], command.qrelsPath, qrels,
+                           command.settings);
+  }
 
   const bool single = runs.size() == 1;
   const bool plain = command.layout == OutputLayout::kPlain;

@@ -272,6 +272,196 @@ TEST(EvaluateOptionsTest, TestAndCorrectionAreNamedInTheTable) {
       << plain.out;
 }
 
+// Two queries whose curves were worked out by hand (judged_ranking_test.cc
+// has them level by level): "t" ranks x a b y z c with R = 3, "f" finds its
+// 5 relevant at ranks 1, 2, 5, 7 and 10. Their means:
+//   levels 0 to 0.4  (2/3 + 1) / 2    = 0.8333 under both rules
+//   levels 0.5, 0.6  (2/3 + 0.6) / 2  = 0.6333 under both rules
+//   levels 0.7, 0.8  ceil: t needs 3 found (1/2), f 4 (4/7): 0.5357;
+//                    rounded (2.1, 2.4 -> 2; 3.5, 4 -> 4): t 2/3: 0.6190
+//   levels 0.9, 1.0  1/2 under both rules
+const char kCurveRun[] =
+    "t Q0 x 1 10 r\nt Q0 a 2 9 r\nt Q0 b 3 8 r\nt Q0 y 4 7 r\nt Q0 z 5 6 r\nt Q0 c 6 5 r\n"
+    "f Q0 r1 1 10 r\nf Q0 r2 2 9 r\nf Q0 n1 3 8 r\nf Q0 n2 4 7 r\nf Q0 r3 5 6 r\n"
+    "f Q0 n3 6 5 r\nf Q0 r4 7 4 r\nf Q0 n4 8 3 r\nf Q0 n5 9 2 r\nf Q0 r5 10 1 r\n";
+const char kCurveQrels[] =
+    "t 0 a 1\nt 0 b 1\nt 0 c 1\nt 0 x 0\nt 0 y 0\n"
+    "f 0 r1 1\nf 0 r2 1\nf 0 r3 1\nf 0 r4 1\nf 0 r5 1\n";
+
+std::string curveLines(bool trecLayout, const char* seventyAndEighty) {
+  std::string lines;
+  const char* levels[] = {"0.00", "0.10", "0.20", "0.30", "0.40", "0.50",
+                          "0.60", "0.70", "0.80", "0.90", "1.00"};
+  for (int i = 0; i < 11; ++i) {
+    const char* value = i <= 4   ? "0.8333"
+                        : i <= 6 ? "0.6333"
+                        : i <= 8 ? seventyAndEighty
+                                 : "0.5000";
+    lines += std::string("iprec_at_recall_") + levels[i] + (trecLayout ? "  " : "") + "\tall\t" +
+             value + "\n";
+  }
+  return lines;
+}
+
+TEST(EvaluateOptionsTest, IprecTrecEvalRoundsTheRelevantCountOfEachLevel) {
+  Files files(kCurveRun, kCurveQrels);
+  const std::string head = "runid                 \tall\tr\nnum_q                 \tall\t2\n";
+  struct Case {
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"--trec", "-m", "iprec_at_recall"}, head + curveLines(true, "0.5357")},
+      {{"--trec", "-m", "iprec_at_recall", "--iprec", "ceil"}, head + curveLines(true, "0.5357")},
+      {{"--trec", "-m", "iprec_at_recall", "--iprec", "trec_eval"},
+       head + curveLines(true, "0.6190")},
+      {{"-m", "iprec_at_recall", "--iprec", "trec_eval"},
+       curveLines(false, "0.6190") + "num_q\tall\t2\n"},
+      // --pr beside other measures: the curve of the comparison's figures.
+      // map: t (1/2 + 2/3 + 3/6) / 3, f (1 + 1 + 3/5 + 4/7 + 5/10) / 5.
+      {{"-m", "map", "--pr", "--iprec", "trec_eval"},
+       "map\tall\t0.6449\nnum_q\tall\t2\n" + curveLines(false, "0.6190")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {files.run, files.qrels});
+    std::string line;
+    for (const std::string& argument : arguments) line += argument + " ";
+    SCOPED_TRACE(line);
+    RunResult result = files.evaluate(arguments);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    if (!c.expected.empty()) {
+      EXPECT_EQ(result.out, c.expected);
+    }
+  }
+  // The plots and the machine-readable layouts take the same curve.
+  RunResult json = files.evaluate(
+      {"--json", "--pr", "-m", "map", "--iprec", "trec_eval", files.run, files.qrels});
+  EXPECT_NE(json.out.find("\"iprec_at_recall_0.70\": 0.6190476190476191"), std::string::npos)
+      << json.out;
+}
+
+TEST(EvaluateOptionsTest, NumRelCountsTheGradesFromTheLevelOn) {
+  // Grades 1 to 4 in q1, 1 and 3 in q2: at -l 3 R is 2 and 1 (trec_eval's
+  // num_rel, judged documents of grade 3 and above), not the 6 judged.
+  Files files("q1 Q0 a 1 4 r\nq1 Q0 b 2 3 r\nq2 Q0 e 1 1 r\n",
+              "q1 0 a 4\nq1 0 b 3\nq1 0 c 2\nq1 0 d 1\nq2 0 e 1\nq2 0 f 3\n");
+  RunResult result = files.evaluate(
+      {"-l", "3", "-q", "-m", "num_rel", "-m", "num_rel_ret", files.run, files.qrels});
+  EXPECT_EQ(result.out,
+            "num_rel\tq1\t2\nnum_rel_ret\tq1\t2\nnum_rel\tq2\t1\nnum_rel_ret\tq2\t0\n"
+            "num_rel\tall\t3\nnum_rel_ret\tall\t2\nnum_q\tall\t2\n");
+  EXPECT_EQ(files.evaluate({"-m", "num_rel", files.run, files.qrels}).out,
+            "num_rel\tall\t6\nnum_q\tall\t2\n");
+}
+
+// The measure names of the detail line of an unknown measure.
+const std::string kMeasureList =
+    "the measures are num_ret, num_rel, num_rel_ret, map, Rprec, bpref, recip_rank[.k], "
+    "iprec_at_recall, P.k, recall.k, ndcg, ndcg_cut.k, map_cut.k, success.k, judged.k, all_trec "
+    "(k a cutoff or a list: P.5,10)\n";
+
+TEST(EvaluateHintsTest, MistakesKeepTheirMessageAndGetAHint) {
+  Files files(kRun, kQrels);
+  const std::string other = files.dir.file("other.run");
+  writeFile(other, kRun);
+  // Qrels after a blank line, and a run that breaks only on its third line.
+  const std::string blankFirst = files.dir.file("blank-first.qrels");
+  writeFile(blankFirst, "\n" + std::string(kQrels));
+  const std::string lateBreak = files.dir.file("late.run");
+  writeFile(lateBreak, "q1 Q0 a 1 0.9 r\nq1 Q0 b 2 0.8 r\nq1 0 c 1\n");
+  const std::string& run = files.run;
+  const std::string& qrels = files.qrels;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{qrels, run},
+       "Error: " + qrels +
+           ":1: malformed run line\nevaluate: the first file looks like qrels: evaluate takes "
+           "RUN then QRELS\n"},
+      {{blankFirst, run},
+       "Error: " + blankFirst +
+           ":2: malformed run line\nevaluate: the first file looks like qrels: evaluate takes "
+           "RUN then QRELS\n"},
+      {{run, other},
+       "Error: " + other +
+           ":1: malformed qrels line\nevaluate: the second file looks like a run, not qrels: "
+           "evaluate takes RUN then QRELS\n"},
+      {{run, qrels, other, qrels},
+       "Error: " + qrels + ":1: malformed run line\nevaluate: '" + qrels +
+           "' looks like qrels: evaluate takes RUN then QRELS, then more runs\n"},
+      // Not a swap: the message alone.
+      {{lateBreak, qrels}, "Error: " + lateBreak + ":3: malformed run line\n"},
+      {{run, qrels, "-m", "P@10"},
+       "Error: unknown measure 'P@10'\nevaluate: did you mean 'P.10'? " + kMeasureList},
+      {{run, qrels, "-m", "mrr"},
+       "Error: unknown measure 'mrr'\nevaluate: did you mean 'recip_rank'? " + kMeasureList},
+      {{run, qrels, "-m", "MRR@10"},
+       "Error: unknown measure 'MRR@10'\nevaluate: did you mean 'recip_rank.10'? " + kMeasureList},
+      {{run, qrels, "-m", "ndcg@10"},
+       "Error: unknown measure 'ndcg@10'\nevaluate: did you mean 'ndcg_cut.10'? " + kMeasureList},
+      {{run, qrels, "-m", "ndcg_10"},
+       "Error: unknown measure 'ndcg_10'\nevaluate: did you mean 'ndcg_cut.10'? " + kMeasureList},
+      {{run, qrels, "-m", "map@100"},
+       "Error: unknown measure 'map@100'\nevaluate: did you mean 'map_cut.100'? " + kMeasureList},
+      {{run, qrels, "-m", "P10"},
+       "Error: unknown measure 'P10'\nevaluate: did you mean 'P.10'? " + kMeasureList},
+      {{run, qrels, "-m", "Rprec.5"},
+       "Error: unknown measure 'Rprec.5'\nevaluate: did you mean 'Rprec'? " + kMeasureList},
+      {{run, qrels, "-m", "NDCG"},
+       "Error: unknown measure 'NDCG'\nevaluate: did you mean 'ndcg'? " + kMeasureList},
+      {{run, qrels, "-m", "bperf"},
+       "Error: unknown measure 'bperf'\nevaluate: did you mean 'bpref'? " + kMeasureList},
+      {{run, qrels, "-m", "xyz"}, "Error: unknown measure 'xyz'\nevaluate: " + kMeasureList},
+      {{run, qrels, "--iprec", "round"}, "Error: --iprec takes ceil or trec_eval, not 'round'\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    SCOPED_TRACE(line);
+    RunResult result = files.evaluate(c.arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, c.err);
+  }
+  // Standard input cannot be read a second time: the message alone.
+  RunResult piped = runInWithInput(files.dir.path(), programPath("evaluate"), {"-", run}, kQrels);
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "Error: -:1: malformed run line\n");
+}
+
+TEST(EvaluateHintsTest, WarnsWhenARunSharesNoQueryIdWithTheQrels) {
+  // "001" against "1": every figure 0, as before, and a warning naming the
+  // first id of each file.
+  Files files("001 Q0 a 1 0.9 r\n002 Q0 b 1 0.9 r\n", "1 0 a 1\n2 0 b 1\n");
+  RunResult zeros = files.evaluate({"-m", "map", files.run, files.qrels});
+  EXPECT_EQ(zeros.status, 0);
+  EXPECT_EQ(zeros.out, "map\tall\t0.0000\nnum_q\tall\t2\n");
+  EXPECT_EQ(zeros.err, "evaluate: warning: no query id of '" + files.run + "' is in '" +
+                           files.qrels +
+                           "' (the run has '001', the qrels have '1': the ids differ in leading "
+                           "zeros); every judged query scores 0\n");
+  RunResult only = files.evaluate({"--only-run-queries", "-m", "map", files.run, files.qrels});
+  EXPECT_EQ(only.out, "map\tall\t0.0000\nnum_q\tall\t0\n");
+  EXPECT_TRUE(only.err.ends_with("zeros); no query is evaluated\n")) << only.err;
+
+  // Among several runs only the one without a common id is named; ids that
+  // differ otherwise get no remark on zeros.
+  const std::string good = files.dir.file("good.run");
+  writeFile(good, "2 Q0 b 1 0.9 r\n9 Q0 z 1 0.9 r\n");
+  const std::string named = files.dir.file("named.run");
+  writeFile(named, "q1 Q0 a 1 0.9 r\n");
+  RunResult compared = files.evaluate({"-m", "map", good, files.qrels, named});
+  EXPECT_EQ(compared.status, 0);
+  EXPECT_EQ(compared.err, "evaluate: warning: no query id of '" + named + "' is in '" +
+                              files.qrels +
+                              "' (the run has 'q1', the qrels have '1'); every judged query "
+                              "scores 0\n");
+}
+
 }  // namespace
 
 }  // namespace toolchain

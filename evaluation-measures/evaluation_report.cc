@@ -66,7 +66,8 @@ EvaluationReport EvaluationReport::compute(const TrecRun& run, const TrecQrels& 
             [](const auto* a, const auto* b) { return a->first < b->first; });
   report.queries_.reserve(evaluated.size());
   for (const auto* query : evaluated) {
-    const JudgedRanking ranking(run.ranking(query->first), query->second, settings.relevanceLevel);
+    const JudgedRanking ranking(run.ranking(query->first), query->second, settings.relevanceLevel,
+                                settings.recallRule);
     QueryResult result{query->first, {}};
     result.values.reserve(settings.measures.size());
     // The curve serves all 11 interpolated precisions: computed once.

@@ -249,7 +249,9 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
   const std::string missing = files.dir.file("missing");
   const std::string directory = files.dir.path();
   const std::string usage =
-      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
+      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [-m MEASURE ...] [-l LEVEL] "
+      "[-c | --only-run-queries] [--trec | --json | --csv] [--pr] [--iprec ceil|trec_eval] "
+      "[--test t|randomization] [--correction holm|none] [--plot FILE.svg] "
       "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
   const std::string kLevelRange = "from -1000000000 to 1000000000";
   const std::string kLevelError = "Error: -l needs a whole number " + kLevelRange + "\n";
@@ -264,10 +266,16 @@ TEST(EvaluateProgramTest, UnopenableFilesAndWrongUsage) {
       {{"-q"}, usage},
       {{files.run}, usage},
       // A third path is a second run, read as one.
-      {{files.run, files.qrels, files.qrels}, "Error: " + files.qrels + ":1: malformed run line\n"},
+      {{files.run, files.qrels, files.qrels},
+       "Error: " + files.qrels + ":1: malformed run line\nevaluate: '" + files.qrels +
+           "' looks like qrels: evaluate takes RUN then QRELS, then more runs\n"},
       {{files.run, files.qrels, "-x"}, usage},
       {{files.run, files.qrels, "-m"}, usage},
-      {{files.run, files.qrels, "-m", "mpa"}, "Error: unknown measure 'mpa'\n"},
+      {{files.run, files.qrels, "-m", "mpa"},
+       "Error: unknown measure 'mpa'\nevaluate: did you mean 'map'? the measures are num_ret, "
+       "num_rel, num_rel_ret, map, Rprec, bpref, recip_rank[.k], iprec_at_recall, P.k, recall.k, "
+       "ndcg, ndcg_cut.k, map_cut.k, success.k, judged.k, all_trec (k a cutoff or a list: "
+       "P.5,10)\n"},
       {{files.run, files.qrels, "-m", "P.5,0"},
        "Error: measure 'P.5,0' needs whole cutoffs from 1\nevaluate: cutoffs are whole numbers "
        "from 1 to 1000000000, not '0'\n"},

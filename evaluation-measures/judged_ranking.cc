@@ -6,9 +6,11 @@
 namespace toolchain {
 
 JudgedRanking::JudgedRanking(const std::vector<std::string_view>& ranking,
-                             const QueryJudgments& judgments, int relevanceLevel)
+                             const QueryJudgments& judgments, int relevanceLevel,
+                             RecallLevelRule recallRule)
     : ideal_gains_(judgments.idealGains()),
       relevance_level_(relevanceLevel),
+      recall_rule_(recallRule),
       relevant_count_(relevanceLevel == 1 ? judgments.relevantCount()
                                           : judgments.countAtLeast(relevanceLevel)),
       judged_non_relevant_count_(judgments.judgedCount() - relevant_count_) {
@@ -145,12 +147,12 @@ PrecisionRecallCurve JudgedRanking::curve() const {
     ++relevantSoFar;
     precisions.push_back(static_cast<double>(relevantSoFar) / static_cast<double>(i + 1));
   }
-  // Level i is reached once ceil(i * R / 10) relevant documents are found,
-  // counted in integers so no level is missed by rounding.
+  // Level i is reached once relevantNeeded(i) relevant documents are found;
+  // needing none is needing the first, where precision first rises above 0.
   double best = 0.0;
   int found = static_cast<int>(precisions.size());
   for (int level = kRecallLevels - 1; level >= 0; --level) {
-    const int needed = (level * relevant_count_ + 9) / 10;
+    const int needed = relevantNeeded(level, relevant_count_, recall_rule_);
     // The best precision at any rank with at least `needed` relevant found.
     while (found > 0 && found >= std::max(needed, 1)) {
       best = std::max(best, precisions[static_cast<size_t>(found - 1)]);

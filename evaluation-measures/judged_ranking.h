@@ -23,9 +23,9 @@ namespace toolchain {
 class JudgedRanking {
  public:
   // `ranking` holds distinct docnos, best first; nothing is kept of the
-  // arguments.
+  // arguments. `recallRule` says when curve() counts a recall level reached.
   JudgedRanking(const std::vector<std::string_view>& ranking, const QueryJudgments& judgments,
-                int relevanceLevel);
+                int relevanceLevel, RecallLevelRule recallRule = RecallLevelRule::kCeil);
 
   // The value of `measure` for this query: the count for num_ret, num_rel
   // and num_rel_ret, else between 0 and 1. With k a cutoff,
@@ -37,10 +37,11 @@ class JudgedRanking {
   double value(const Measure& measure) const;
 
   // The 11-point interpolated precision-recall curve: at each recall level
-  // r the highest precision at any rank where at least ceil(r * R) relevant
-  // documents are found (ceil, as the textbook defines it: trec_eval 10
-  // rounds r * R and 9.x truncates r * R + 0.9, which differ when r * R is
-  // not whole). All 0 when R is 0.
+  // r the highest precision at any rank where at least relevantNeeded(r)
+  // relevant documents are found: ceil(r * R) by default, as the textbook
+  // defines it; with RecallLevelRule::kTrecEval r * R rounded, as trec_eval
+  // 10 counts (9.x truncates r * R + 0.9); the rules differ when r * R is not
+  // whole. All 0 when R is 0.
   PrecisionRecallCurve curve() const;
 
   int relevantCount() const { return relevant_count_; }
@@ -58,6 +59,7 @@ class JudgedRanking {
   std::vector<std::optional<int>> grades_;
   std::vector<int> ideal_gains_;  // grades above 0, highest first
   int relevance_level_;
+  RecallLevelRule recall_rule_;
   int relevant_count_;
   int judged_non_relevant_count_;
 };

@@ -8,6 +8,7 @@
 
 #include "evaluation-measures/measure.h"
 #include "evaluation-measures/measure_selection.h"
+#include "evaluation-measures/precision_recall.h"
 
 namespace toolchain {
 
@@ -140,6 +141,72 @@ TEST(JudgedRankingTest, MeasuresAgreeWithHandWorkedValues) {
         << measureName(c.measure) << " at level " << c.level << " on ranking of "
         << c.query->ranking.size();
   }
+}
+
+// Whole curves under both rules of when a recall level is reached; level i
+// needs ceil(i * R / 10) relevant found, or i * R / 10 rounded (halves up) as
+// trec_eval 10 counts. Needing 0 is needing 1: precision is 0 before the
+// first relevant document.
+//   "graded" at level 1: R = 4, precisions 1, 1/2, 1/2 at 1, 2, 3 found.
+//     ceil    0 1 1 2 2 2 3 3 4 4 4  ->  1 1 1 .5 .5 .5 .5 .5 0 0 0
+//     rounded 0 0 1 1 2 2 2 3 3 4 4  ->  1 1 1 1 .5 .5 .5 .5 .5 0 0
+//   "three": x a b y z c, R = 3: precisions 1/2, 2/3, 1/2 at 1, 2, 3 found,
+//   so 1 or 2 found reach 2/3 (at rank 3), 3 found 1/2.
+//     ceil    0 1 1 1 2 2 2 3 3 3 3  ->  2/3 for levels 0 to 0.6, 1/2 after
+//     rounded 0 0 1 1 1 2 2 2 2 3 3  ->  2/3 for levels 0 to 0.8, 1/2 after
+//   "five": relevant at ranks 1, 2, 5, 7, 10 of 10, R = 5: precisions 1, 1,
+//   3/5, 4/7, 1/2; r * R = 0.5, 1.5, 2.5, 3.5, 4.5 at the odd levels round
+//   up, as ceil does (rounding halves to even would take 2 at level 0.5).
+//     both    0 1 1 2 2 3 3 4 4 5 5  ->  1 1 1 1 1 .6 .6 4/7 4/7 .5 .5
+TEST(JudgedRankingTest, InterpolatedPrecisionUnderBothRecallRules) {
+  const Query kThree = {{"x", "a", "b", "y", "z", "c"},
+                        {{"a", 1}, {"b", 1}, {"c", 1}, {"x", 0}, {"y", 0}}};
+  const Query kFive = {{"r1", "r2", "n1", "n2", "r3", "n3", "r4", "n4", "n5", "r5"},
+                       {{"r1", 1}, {"r2", 1}, {"r3", 1}, {"r4", 1}, {"r5", 1}}};
+  const double h = 0.5;
+  const double t = 2.0 / 3;
+  const double s = 4.0 / 7;
+  struct CurveCase {
+    const Query* query;
+    RecallLevelRule rule;
+    PrecisionRecallCurve expected;
+  };
+  const CurveCase cases[] = {
+      {&kGraded, RecallLevelRule::kCeil, {1, 1, 1, h, h, h, h, h, 0, 0, 0}},
+      {&kGraded, RecallLevelRule::kTrecEval, {1, 1, 1, 1, h, h, h, h, h, 0, 0}},
+      {&kThree, RecallLevelRule::kCeil, {t, t, t, t, t, t, t, h, h, h, h}},
+      {&kThree, RecallLevelRule::kTrecEval, {t, t, t, t, t, t, t, t, t, h, h}},
+      {&kFive, RecallLevelRule::kCeil, {1, 1, 1, 1, 1, 0.6, 0.6, s, s, h, h}},
+      {&kFive, RecallLevelRule::kTrecEval, {1, 1, 1, 1, 1, 0.6, 0.6, s, s, h, h}},
+      {&kEmpty, RecallLevelRule::kTrecEval, {}},
+      {&kNoRelevant, RecallLevelRule::kTrecEval, {}},
+  };
+  for (const CurveCase& c : cases) {
+    QueryJudgments judgments;
+    for (const auto& [docno, grade] : c.query->judgments) judgments.add(docno, grade);
+    const JudgedRanking ranking(c.query->ranking, judgments, 1, c.rule);
+    const PrecisionRecallCurve curve = ranking.curve();
+    for (int level = 0; level < kRecallLevels; ++level) {
+      EXPECT_NEAR(curve[static_cast<size_t>(level)], c.expected[static_cast<size_t>(level)], 1e-12)
+          << "level " << level << ", R " << ranking.relevantCount() << ", rule "
+          << static_cast<int>(c.rule);
+      // The measure reads the same curve.
+      EXPECT_EQ(ranking.value({F::kIprecAtRecall, level}), curve[static_cast<size_t>(level)]);
+    }
+  }
+}
+
+TEST(JudgedRankingTest, RelevantNeededCountsInWholeNumbers) {
+  // r * R with no floating-point product: level 0.3 of R = 10 needs 3 under
+  // both rules ((0.1 * 3) * 10 is 3.0000000000000004 in doubles, whose
+  // ceiling is 4).
+  EXPECT_EQ(relevantNeeded(3, 10, RecallLevelRule::kCeil), 3);
+  EXPECT_EQ(relevantNeeded(3, 10, RecallLevelRule::kTrecEval), 3);
+  EXPECT_EQ(relevantNeeded(3, 4, RecallLevelRule::kCeil), 2);      // 1.2
+  EXPECT_EQ(relevantNeeded(3, 4, RecallLevelRule::kTrecEval), 1);  // 1.2
+  EXPECT_EQ(relevantNeeded(5, 5, RecallLevelRule::kTrecEval), 3);  // 2.5, halves up
+  EXPECT_EQ(relevantNeeded(10, 2000000000, RecallLevelRule::kCeil), 2000000000);
+  EXPECT_EQ(relevantNeeded(0, 7, RecallLevelRule::kTrecEval), 0);
 }
 
 TEST(JudgedRankingTest, CutOffMeasuresStopAtTheirCutoff) {

@@ -55,8 +55,119 @@ const FamilyEntry* findFamily(std::string_view name) {
   return nullptr;
 }
 
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The edit distance of `a` and `b`: insertions, deletions and substitutions.
+size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diagonal = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      const size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The names other tools and papers give measures, in lower case, and the
+// family they mean here; a cutoff after them ("mrr@10") carries over.
+struct Alias {
+  std::string_view alias;
+  std::string_view family;
+};
+constexpr Alias kAliases[] = {
+    {"mrr", "recip_rank"}, {"rr", "recip_rank"}, {"ap", "map"},           {"p", "P"},
+    {"prec", "P"},         {"precision", "P"},   {"r", "recall"},         {"rec", "recall"},
+    {"r-prec", "Rprec"},   {"r_prec", "Rprec"},  {"rprecision", "Rprec"}, {"nrel", "num_rel"},
+};
+
+// The family a mistyped name most likely means: an alias, the name in
+// another case, or the one a couple of edits away; null when none is near.
+const FamilyEntry* nearestFamily(std::string_view name) {
+  const std::string lower = lowerCase(name);
+  for (const Alias& alias : kAliases) {
+    if (alias.alias == lower) return findFamily(alias.family);
+  }
+  const FamilyEntry* nearest = nullptr;
+  size_t best = 0;
+  for (const FamilyEntry& entry : families()) {
+    const size_t distance = editDistance(lower, lowerCase(entry.name));
+    if (nearest == nullptr || distance < best) {
+      nearest = &entry;
+      best = distance;
+    }
+  }
+  // Two edits, and fewer than the name has letters: "mpa", "bperf", not "xy".
+  return best <= 2 && best < lower.size() ? nearest : nullptr;
+}
+
+// What `argument` most likely means as a measure name ("P@10": "P.10",
+// "ndcg@10": "ndcg_cut.10", "mrr": "recip_rank"); empty when nothing is near.
+std::string suggestedMeasure(std::string_view argument) {
+  // The name and its cutoffs: after "@", after the first ".", or the digits
+  // that end it ("P10", "ndcg_10").
+  std::string_view name = argument;
+  std::string_view cutoffs;
+  size_t split = argument.find_first_of("@.");
+  if (split == std::string_view::npos) {
+    split = argument.find_last_not_of("0123456789,");
+    if (split != std::string_view::npos && split + 1 < argument.size()) {
+      cutoffs = argument.substr(split + 1);
+      name = argument.substr(0, split + 1);
+      if (name.size() > 1 && (name.back() == '_' || name.back() == '-')) name.remove_suffix(1);
+    }
+  } else {
+    name = argument.substr(0, split);
+    cutoffs = argument.substr(split + 1);
+  }
+  const bool wholeCutoffs =
+      !cutoffs.empty() && cutoffs.find_first_not_of("0123456789,") == std::string_view::npos;
+  const FamilyEntry* entry = nearestFamily(name);
+  if (entry == nullptr) return "";
+  // A cutoff given to ndcg or map means their cut forms.
+  if (wholeCutoffs && entry->family == MeasureFamily::kNdcg) entry = findFamily("ndcg_cut");
+  if (wholeCutoffs && entry->family == MeasureFamily::kMap) entry = findFamily("map_cut");
+  std::string suggestion(entry->name);
+  if (wholeCutoffs && entry->cutoffs != Cutoffs::kNone) {
+    suggestion += '.';
+    suggestion.append(cutoffs);
+  }
+  return suggestion;
+}
+
+// The detail line of an unknown measure: the nearest name, when one is near,
+// and every name -m takes.
+std::string unknownMeasureDetail(std::string_view argument) {
+  std::string detail;
+  const std::string suggestion = suggestedMeasure(argument);
+  if (!suggestion.empty() && suggestion != argument) detail = "did you mean '" + suggestion + "'? ";
+  detail += "the measures are";
+  const char* separator = " ";
+  for (const FamilyEntry& entry : families()) {
+    detail += separator;
+    detail.append(entry.name);
+    if (entry.cutoffs == Cutoffs::kOptional) detail += "[.k]";
+    if (entry.cutoffs == Cutoffs::kList) detail += ".k";
+    separator = ", ";
+  }
+  detail += ", all_trec (k a cutoff or a list: P.5,10)";
+  return detail;
+}
+
 [[noreturn]] void failUnknown(std::string_view argument) {
-  failWith({.kind = ErrorKind::kUnknownMeasure, .value = std::string(argument)});
+  failWith({.kind = ErrorKind::kUnknownMeasure,
+            .detail = unknownMeasureDetail(argument),
+            .value = std::string(argument)});
 }
 
 // The cutoffs of "5,10,20": whole numbers from 1 to kLargestCutoff.

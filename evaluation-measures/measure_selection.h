@@ -25,10 +25,10 @@ class MeasureSelection {
   // accepted and add nothing (every report has them). The output name of a
   // cut measure ("P_10") is accepted as "P.10". Throws FatalError (standard
   // error, status 1) with "Error: unknown measure '<argument>'\n" for a name
-  // that is none of these, and "Error: measure '<argument>' needs whole
-  // cutoffs from 1\n" for a cutoff list that is not whole numbers from 1 to
-  // 1000000000 separated by commas (its detail line names the range and the
-  // cutoff refused).
+  // that is none of these (its detail line lists the measures and, when one
+  // is near, suggests it: "P@10" gives "did you mean 'P.10'?"), and "Error: measure '<argument>'
+  // needs whole cutoffs from 1\n" for a cutoff list that is not whole numbers from 1 to 1000000000
+  // separated by commas (its detail line names the range and the cutoff refused).
   void add(std::string_view argument);
 
   bool empty() const { return measures_.empty(); }

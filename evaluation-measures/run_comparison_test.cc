@@ -145,7 +145,9 @@ TEST(EvaluateComparisonTest, PlotOptionsNeedTheirRunsAndFiles) {
     std::string err;
   };
   const std::string usage =
-      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [--trec] [--pr] [--plot FILE.svg] "
+      "Usage: evaluate RUN QRELS [RUN2 ...] [-q] [-m MEASURE ...] [-l LEVEL] "
+      "[-c | --only-run-queries] [--trec | --json | --csv] [--pr] [--iprec ceil|trec_eval] "
+      "[--test t|randomization] [--correction holm|none] [--plot FILE.svg] "
       "[--plot-queries FILE.svg]\nTry 'evaluate --help'.\n";
   const Case cases[] = {
       {{"a.run", "qrels", "--plot-queries", "q.svg"}, "Error: --plot-queries needs two runs\n"},

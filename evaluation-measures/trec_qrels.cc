@@ -23,7 +23,10 @@ TrecQrels TrecQrels::load(const std::string& path) {
 void TrecQrels::add(std::string_view queryId, std::string_view docno, int relevance,
                     long lineNumber) {
   auto entry = queries_.find(queryId);
-  if (entry == queries_.end()) entry = queries_.try_emplace(std::string(queryId)).first;
+  if (entry == queries_.end()) {
+    entry = queries_.try_emplace(std::string(queryId)).first;
+    query_ids_.emplace_back(queryId);
+  }
   if (!entry->second.add(docno, relevance)) {
     repeats_.push_back(RepeatedLine{std::string(queryId), std::string(docno), lineNumber});
   }

@@ -39,8 +39,12 @@ class TrecQrels {
   // Every judged query by its id.
   const QueryMap& queries() const { return queries_; }
 
+  // The ids of the judged queries in the order they first appear.
+  const std::vector<std::string>& queryIds() const { return query_ids_; }
+
  private:
   QueryMap queries_;
+  std::vector<std::string> query_ids_;
   std::vector<RepeatedLine> repeats_;
 };
 

@@ -22,7 +22,10 @@ TrecRun TrecRun::load(const std::string& path) {
 
 void TrecRun::add(std::string_view queryId, std::string_view docno, double score, long lineNumber) {
   auto entry = queries_.find(queryId);
-  if (entry == queries_.end()) entry = queries_.try_emplace(std::string(queryId)).first;
+  if (entry == queries_.end()) {
+    entry = queries_.try_emplace(std::string(queryId)).first;
+    query_ids_.emplace_back(queryId);
+  }
   Query& query = entry->second;
   if (!query.docnos.emplace(docno).second) {
     repeats_.push_back(Repeat{std::string(queryId), std::string(docno), lineNumber});

@@ -38,6 +38,10 @@ class TrecRun {
   // True when the run has at least one line for `queryId`.
   bool hasQuery(std::string_view queryId) const { return queries_.count(queryId) > 0; }
 
+  // The ids of the queries the run has lines for, in the order they first
+  // appear.
+  const std::vector<std::string>& queryIds() const { return query_ids_; }
+
   // The lines that repeat a docno within their query, in file order.
   const std::vector<Repeat>& repeats() const { return repeats_; }
 
@@ -64,6 +68,7 @@ class TrecRun {
   };
 
   std::unordered_map<std::string, Query, TextHash, std::equal_to<>> queries_;
+  std::vector<std::string> query_ids_;
   std::vector<Repeat> repeats_;
   std::string tag_;
 };

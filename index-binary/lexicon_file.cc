@@ -203,11 +203,10 @@ uint32_t LexiconFile::entryOfNumber(int32_t termId) const {
 TermRecord LexiconFile::record(uint32_t entry) const {
   const Entry fields = entryAt(entry);
   TermRecord made;
-  made.text = std::string(textOf(fields));
+  made.text = textOf(fields);
   made.termId = fields.termId;
   made.occurrences = fields.occurrences;
   made.postingOffset = fields.postingOffset;
-  made.postingCursor = fields.postingCursor;
   made.lastDocument = fields.lastDocument;
   made.documentFrequency = fields.documentFrequency;
   made.uncounted = (fields.flags & kUncounted) != 0;

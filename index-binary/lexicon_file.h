@@ -77,7 +77,8 @@ class LexiconFile {
   // The entry term number `termId` finds, or kNone.
   uint32_t entryOfNumber(int32_t termId) const;
 
-  // The record of entry `entry` (below entryCount()).
+  // The record of entry `entry` (below entryCount()). Its text views the
+  // mapped file: valid as long as this object.
   TermRecord record(uint32_t entry) const;
 
  private:

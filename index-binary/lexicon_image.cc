@@ -62,7 +62,7 @@ std::string imageOf(const TermTrie& vocabulary, const LexiconSource& source) {
       entry.weight = weightAsRead(record.weight);
     } else {
       texts += record.text;
-      entry.postingCursor = record.postingCursor;
+      entry.postingCursor = TermRecord::postingCursor;
       entry.lastDocument = record.lastDocument;
       entry.weight = record.weight;
     }

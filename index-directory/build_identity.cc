@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "base/atomic_file.h"
@@ -243,6 +244,8 @@ void BuildIdentity::check(const std::string& directory) const { check(directory,
 
 void BuildIdentity::check(const std::string& directory,
                           const std::vector<std::string>& sizeOnly) const {
+  // Looked up once per listed file: an index of many shards lists many.
+  const std::unordered_set<std::string_view> leftToSize(sizeOnly.begin(), sizeOnly.end());
   for (const Entry& entry : files) {
     FileIdentity file;
     if (!fileIdentity(IndexDirectory::join(directory, entry.path), file)) {
@@ -252,8 +255,7 @@ void BuildIdentity::check(const std::string& directory,
       refuseMixed(directory, entry.path + " has " + std::to_string(file.size) + " bytes, build " +
                                  id + " wrote " + std::to_string(entry.size));
     }
-    if (entry.size <= kHashCheckedBytes &&
-        std::find(sizeOnly.begin(), sizeOnly.end(), entry.path) == sizeOnly.end()) {
+    if (entry.size <= kHashCheckedBytes && !leftToSize.contains(entry.path)) {
       int64_t size = 0;
       uint64_t hash = 0;
       if (!hashFile(IndexDirectory::join(directory, entry.path), size, hash) ||

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -132,17 +134,90 @@ TEST(TermTrieTest, PiecewiseDescentFindsWhatWholeKeysFind) {
   TermTrie trie;
   for (const char* text : {"and/or", "ab", "a"}) trie.insertTerm(text);
   EXPECT_EQ(TermTrie().rootPosition(), TermTrie::kNoPosition);
-  uint32_t root = trie.rootPosition();
-  uint32_t a = trie.descend(root, "a");
+  TermTrie::Position root = trie.rootPosition();
+  TermTrie::Position a = trie.descend(root, "a");
   EXPECT_EQ(trie.recordAt(a), trie.findTerm("a"));
   EXPECT_EQ(trie.recordAt(root), nullptr);
   // A blank is the key character of '/', so "and" + " " + "or" is "and/or".
-  uint32_t andOr = trie.descend(trie.descend(trie.descend(root, "and"), " "), "or");
+  TermTrie::Position andOr = trie.descend(trie.descend(trie.descend(root, "and"), " "), "or");
   EXPECT_EQ(trie.recordAt(andOr), trie.findTerm("and/or"));
   EXPECT_EQ(trie.recordAt(trie.descend(root, "an")), nullptr);
   EXPECT_EQ(trie.descend(a, "x"), TermTrie::kNoPosition);
   EXPECT_EQ(trie.descend(TermTrie::kNoPosition, ""), TermTrie::kNoPosition);
   EXPECT_EQ(trie.recordAt(TermTrie::kNoPosition), nullptr);
+}
+
+// The key of `text`: its bytes' slots.
+std::string keyOf(std::string_view text) {
+  std::string key;
+  for (unsigned char byte : text) key.push_back(static_cast<char>(TermTrie::childIndex(byte)));
+  return key;
+}
+
+// Keys that end inside one another's tails, leave them at their first byte,
+// their last, or past their end, that differ only in bytes of one key (a
+// blank and '/', 'X' and '#'), the empty key, keys that fill a node with
+// every slot, and a text longer than a text chunk.
+std::vector<std::string> awkwardTexts() {
+  std::vector<std::string> texts = {
+      "information",  "info",         "informal", "inform", "in",     "i",     "",
+      "a b",          "a/b",          "a/bc",     "aX",     "a#",     "a#y",   "ab",
+      "informations", "informationz", "zz-top",   "zz.top", "zz_top", "zz top"};
+  for (int b = 0; b < 256; ++b) texts.push_back(std::string("q") + static_cast<char>(b));
+  texts.emplace_back(70000, 'x');
+  texts.push_back(std::string(70000, 'x') + "y");
+  texts.emplace_back(69999, 'x');
+  return texts;
+}
+
+// Against a plain model of the vocabulary (keys to first spellings, in key
+// order), for the texts inserted in several orders: every key is found with
+// its first spelling and counts, and found piece by piece cut anywhere; a
+// prefix that is no key finds nothing; the numbering is the key order.
+TEST(TermTrieTest, AgreesWithAMapOfKeysInEveryInsertionOrder) {
+  const std::vector<std::string> texts = awkwardTexts();
+  std::vector<std::vector<std::string>> orders = {texts, texts, texts};
+  std::reverse(orders[1].begin(), orders[1].end());
+  for (size_t i = 0; i < orders[2].size(); ++i) {
+    std::swap(orders[2][i], orders[2][(i * 7919) % orders[2].size()]);
+  }
+  for (size_t o = 0; o < orders.size(); ++o) {
+    TermTrie trie;
+    std::map<std::string, std::pair<std::string, int32_t>> model;  // key -> text, count
+    for (const std::string& text : orders[o]) {
+      auto [at, isNew] = model.try_emplace(keyOf(text), text, 0);
+      at->second.second += 1;
+      EXPECT_EQ(trie.insertTerm(text), isNew) << o << " " << text.substr(0, 20);
+    }
+    ASSERT_EQ(trie.recordCount(), static_cast<int32_t>(model.size()));
+    trie.numberTerms();
+    int32_t id = 0;
+    for (const auto& [key, entry] : model) {
+      const std::string& text = entry.first;
+      const TermRecord* record = trie.findTerm(text);
+      ASSERT_NE(record, nullptr) << o << " " << text.substr(0, 20);
+      EXPECT_EQ(record->text, text);
+      EXPECT_EQ(record->occurrences, entry.second);
+      EXPECT_EQ(record->termId, id++) << text.substr(0, 20);
+      for (size_t cut = 0; cut <= text.size(); cut += text.size() > 100 ? 9999 : 1) {
+        const TermTrie::Position half =
+            trie.descend(trie.rootPosition(), std::string_view(text).substr(0, cut));
+        EXPECT_EQ(trie.recordAt(trie.descend(half, std::string_view(text).substr(cut))), record)
+            << o << " " << text.substr(0, 20) << " cut " << cut;
+      }
+      for (const std::string& longer : {text + "#", text + "0"}) {
+        const bool isKey = model.contains(keyOf(longer));
+        EXPECT_EQ(trie.findTerm(longer) != nullptr, isKey) << text.substr(0, 20);
+        EXPECT_EQ(trie.recordAt(trie.descend(trie.rootPosition(), longer)) != nullptr, isKey);
+      }
+    }
+    EXPECT_EQ(trie.findTerm("inf"), nullptr);
+    EXPECT_EQ(trie.findTerm("informat"), nullptr);
+    EXPECT_EQ(trie.findTerm("informationzz"), nullptr);
+    EXPECT_EQ(trie.recordAt(trie.descend(trie.rootPosition(), "informat")), nullptr);
+    EXPECT_NE(trie.descend(trie.rootPosition(), "informat"), TermTrie::kNoPosition);
+    EXPECT_EQ(trie.descend(trie.rootPosition(), "informatx"), TermTrie::kNoPosition);
+  }
 }
 
 TEST(TermTrieTest, RenumberingWithoutNewTermsTakesChangedCountsAndLoadedNumbers) {

@@ -56,7 +56,7 @@ void appendVocabularyText(std::string& out, std::string_view text) {
 }
 
 // `text` in the file form (see appendVocabularyText).
-std::string vocabularyTextOf(const std::string& text) {
+std::string vocabularyTextOf(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   appendVocabularyText(out, text);
@@ -76,7 +76,6 @@ TermRecord& applyLine(TermTrie& vocabulary, std::string_view key, const TermReco
   record.selected = numbers.selected;
   record.contextLength = numbers.contextLength;
   record.weight = numbers.weight;
-  record.postingCursor = 0;
   return record;
 }
 

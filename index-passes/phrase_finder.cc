@@ -4,7 +4,7 @@
 
 namespace toolchain {
 
-void PhraseFinder::addToken(uint32_t afterBlank) {
+void PhraseFinder::addToken(TermTrie::Position afterBlank) {
   Reach reach;
   reach.open = afterBlank;
   reach.tokens = 1;
@@ -23,7 +23,7 @@ bool PhraseFinder::windowKnown(const DocumentTokens& tokens, size_t first, size_
   Reach& reach = reach_[first];
   const uint32_t allButLast = static_cast<uint32_t>(end - first - 1);
   while (reach.tokens < allButLast && reach.open != TermTrie::kNoPosition) {
-    uint32_t closed = vocabulary.descend(reach.open, tokens.text(first + reach.tokens));
+    TermTrie::Position closed = vocabulary.descend(reach.open, tokens.text(first + reach.tokens));
     reach.open = vocabulary.descend(closed, " ");
     reach.tokens += 1;
   }

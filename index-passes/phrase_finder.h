@@ -56,13 +56,13 @@ class PhraseFinder {
   // How deep the vocabulary has been descended from one window start: the
   // position after `tokens` tokens joined by blanks and one more blank.
   struct Reach {
-    uint32_t open = TermTrie::kNoPosition;
+    TermTrie::Position open = TermTrie::kNoPosition;
     uint32_t tokens = 0;
   };
 
   // Records a token whose position after a blank is `afterBlank` at the end
   // of the window sequence.
-  void addToken(uint32_t afterBlank);
+  void addToken(TermTrie::Position afterBlank);
   // True when the text of tokens [first, end) joined by blanks is a key of
   // the vocabulary; `end - first` must not shrink between calls for the
   // same `first`.

@@ -89,10 +89,11 @@ bool TokenCatalog::stopwordOf(Entry* entry, std::string_view token, StopwordChec
   return (entry->flags & kStopword) != 0;
 }
 
-uint32_t TokenCatalog::afterBlankOf(Entry* entry, std::string_view token,
-                                    const TermTrie& vocabulary) {
+TermTrie::Position TokenCatalog::afterBlankOf(Entry* entry, std::string_view token,
+                                              const TermTrie& vocabulary) {
   if (entry != nullptr && (entry->flags & kPositionKnown) != 0) return entry->afterBlank;
-  uint32_t position = vocabulary.descend(vocabulary.descend(vocabulary.rootPosition(), token), " ");
+  TermTrie::Position position =
+      vocabulary.descend(vocabulary.descend(vocabulary.rootPosition(), token), " ");
   if (entry != nullptr) {
     entry->afterBlank = position;
     entry->flags |= kPositionKnown;

@@ -41,9 +41,9 @@ struct StopwordCheck {
 
 // What the postings pass needs to know about one token text.
 struct TokenFacts {
-  const TermRecord* record;  // the record of its stem, nullptr when none
-  uint32_t afterBlank;       // vocabulary position after its key and a blank
-  bool stopword;             // in the stopword table (false without a table)
+  const TermRecord* record;       // the record of its stem, nullptr when none
+  TermTrie::Position afterBlank;  // vocabulary position after its key and a blank
+  bool stopword;                  // in the stopword table (false without a table)
 };
 
 class TokenCatalog {
@@ -74,7 +74,7 @@ class TokenCatalog {
   struct Entry {
     uint64_t fingerprint = 0;
     TermRecord* record = nullptr;
-    uint32_t afterBlank = 0;
+    TermTrie::Position afterBlank = 0;
     uint32_t stopwordVersion = 0;  // 0: not looked up yet
     uint8_t state = 0;             // 0: free; else the text's length plus one
     uint8_t flags = 0;
@@ -92,7 +92,7 @@ class TokenCatalog {
   void keep(Entry& entry, TermRecord* record) const;
   // The stopword answer of `entry` (of `token`) for `stopwords`.
   bool stopwordOf(Entry* entry, std::string_view token, StopwordCheck stopwords);
-  uint32_t afterBlankOf(Entry* entry, std::string_view token, const TermTrie& vocabulary);
+  TermTrie::Position afterBlankOf(Entry* entry, std::string_view token, const TermTrie& vocabulary);
 
   std::vector<Entry> entries_;  // open addressing, size a power of two
   size_t entry_count_ = 0;

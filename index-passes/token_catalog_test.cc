@@ -51,7 +51,7 @@ TEST(TokenCatalogTest, AnswersAsTheDirectComputations) {
     std::string stem = token;
     stemWord(stem);
     const TermRecord* record = stem.empty() ? nullptr : vocabulary.findTerm(stem);
-    uint32_t afterBlank =
+    TermTrie::Position afterBlank =
         vocabulary.descend(vocabulary.descend(vocabulary.rootPosition(), token), " ");
     for (int round = 0; round < 2; ++round) {
       TokenFacts facts = catalog.factsOf(token, vocabulary, {});

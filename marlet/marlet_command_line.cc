@@ -62,6 +62,30 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
       commandLine.topicFields = std::move(fields);
       topicFieldsGiven = true;
       next += 2;
+    } else if (word == "--stopwords") {
+      const std::string_view value = next + 1 < argc ? argv[next + 1] : "";
+      if (value != "index" && value != "here") {
+        failOnStderr("Error: --stopwords needs index or here\n", 1);
+      }
+      commandLine.stopwords = value == "index" ? MarletCommandLine::Stopwords::kIndex
+                                               : MarletCommandLine::Stopwords::kWorkingFolder;
+      commandLine.stopwordsGiven = true;
+      next += 2;
+    } else if (word == "--output") {
+      if (next + 1 >= argc || argv[next + 1][0] == '\0') {
+        failOnStderr("Error: --output needs a file\n", 1);
+      }
+      commandLine.outputFile = argv[next + 1];
+      next += 2;
+    } else if (word == "--run-tag") {
+      if (next + 1 >= argc || !isRunTag(argv[next + 1])) {
+        failOnStderr("Error: --run-tag needs one word without blanks\n", 1,
+                     next + 1 < argc ? "the run tag '" + std::string(argv[next + 1]) +
+                                           "' is not one word: run lines are split at blanks"
+                                     : "");
+      }
+      commandLine.runTag = argv[next + 1];
+      next += 2;
     } else if (word == "-v") {
       commandLine.verbose = true;
       next += 1;
@@ -77,6 +101,12 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   }
   if (ranking.feedbackOn() && commandLine.rankDepth == 0) {
     failOnStderr("Error: --feedback needs --rank K\n", 1);
+  }
+  if (!commandLine.outputFile.empty() && commandLine.rankDepth == 0) {
+    failOnStderr("Error: --output needs --rank K\n", 1);
+  }
+  if (!commandLine.runTag.empty() && commandLine.rankDepth == 0) {
+    failOnStderr("Error: --run-tag needs --rank K\n", 1);
   }
   ranking.checkCombination();
   ranking.applyFeedbackDefault();
@@ -109,6 +139,15 @@ MarletCommandLine parseMarletCommandLine(int argc, const char* const* argv) {
   return commandLine;
 }
 
+bool isRunTag(std::string_view tag) {
+  if (tag.empty()) return false;
+  for (const char c : tag) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return false;
+  }
+  return true;
+}
+
 ProgramHelp marletHelp() {
   return ProgramHelp{
       "marlet",
@@ -119,8 +158,12 @@ ProgramHelp marletHelp() {
       "traceName/queryname.txt, traceName/queryvectors/query_matrix_count.txt and\n"
       "../tovrin/trel-results.txt (with --rank: the best documents of each query by\n"
       "the dot product of the vectors, by BM25, by query likelihood or by InL2).\n"
-      "Needs ./hashed.dat (run stopword here first) and the folder ../tovrin beside\n"
-      "the working directory. With --feedback M (rm3: a relevance model, bo1:\n"
+      "Needs ./hashed.dat (run stopword here first; --stopwords index takes the table\n"
+      "the index was built with instead, and a ./hashed.dat that differs from it is\n"
+      "named in a warning) and the folder ../tovrin beside the working directory\n"
+      "(--output FILE writes the run there instead; --run-tag NAME ends its lines\n"
+      "in NAME). With --topics or --queries and no --rank no run is written, and a\n"
+      "warning says so. With --feedback M (rm3: a relevance model, bo1:\n"
       "Bose-Einstein term weights) every query is expanded from the best documents\n"
       "of the first ranking and ranked again (by BM25 after the dot product, else by\n"
       "the same score); the run lines then end in marlet-rm3 or marlet-bo1.\n"
@@ -154,6 +197,9 @@ ProgramHelp marletHelp() {
           {"--jobs N",
            "work on N threads, 1 to 1024 (default: every processor this\n"
            "process may use); every output is the same for every N"},
+          {"--stopwords S", "stopword table: here (./hashed.dat, default) or index"},
+          {"--output FILE", "with --rank: write the run to FILE, not ../tovrin"},
+          {"--run-tag NAME", "with --rank: the run lines' tag (default marlet)"},
           {"-v", "say on stderr when the index is read from its text files"},
       },
       "  stopword ../stopwords.txt\n"

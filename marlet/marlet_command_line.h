@@ -6,6 +6,9 @@
 //          highPath traceName thesaurusFile IrMethod weightMethod
 //   marlet [options] --topics FILE [--topic-fields LIST] | --queries FILE
 //          traceName thesaurusFile IrMethod weightMethod
+// Options of every form: --stopwords index|here, and with --rank: --output
+// FILE (the run file in place of ../tovrin/trel-results.txt), --run-tag NAME
+// (the last field of every run line).
 //
 // With --topics (a TREC topics file) or --queries (a TSV file of
 // qid<TAB>text lines) the queries come from that file in place of the query
@@ -51,7 +54,22 @@ struct MarletCommandLine {
   std::string queryFile;
   bool topics = false;
   std::vector<std::string> topicFields{"title"};
+  // Which stopword table the queries lose their stopwords by: "./hashed.dat"
+  // of the working folder (the default, or "--stopwords here") or the table
+  // the index was built with ("--stopwords index").
+  enum class Stopwords { kWorkingFolder, kIndex };
+  Stopwords stopwords = Stopwords::kWorkingFolder;
+  bool stopwordsGiven = false;  // "--stopwords" was on the command line
+  // "--output FILE": the run file; empty for ../tovrin/trel-results.txt.
+  std::string outputFile;
+  // "--run-tag NAME": the tag of every run line; empty for the ranking's own
+  // ("marlet", "marlet-rm3", "marlet-bo1").
+  std::string runTag;
 };
+
+// True when `tag` can stand as the last field of a run line: one or more
+// bytes, none of them a blank or another control byte.
+bool isRunTag(std::string_view tag);
 
 // Parses `argv` (`argc` words, the first the invocation name). Numbers are
 // read as option_number.h says; a refused number has the detail line naming
@@ -85,6 +103,12 @@ struct MarletCommandLine {
 //   title, desc and narr: "Error: --topic-fields needs title, desc or narr
 //   (comma-separated)\n", without "--topics": "Error: --topic-fields needs
 //   --topics FILE\n";
+// - "--stopwords" without "index" or "here" after it: "Error: --stopwords
+//   needs index or here\n";
+// - "--output" without a file: "Error: --output needs a file\n"; "--run-tag"
+//   without a word of isRunTag: "Error: --run-tag needs one word without
+//   blanks\n"; either without "--rank": "Error: --output needs --rank K\n"
+//   (and so on);
 // - not exactly five arguments after the options: "Usage: " + invocation name
 //   + " highPath traceName thesaurusFile IrMethod weightMethod\n", then
 //   "Try '<invocation name> --help'.\n";

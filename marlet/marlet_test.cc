@@ -282,6 +282,30 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
        "marlet: --b takes a number from 0 to 1, not '1e-1'\n"},
       {{"--rank", "3", "--b", "0.5", dir, "../index", "none", "1", "1"},
        "Error: --b needs --score bm25 or --feedback\n"},
+      // The stopword table, the run file and the run tag.
+      {{"--stopwords", "mine", dir, "../index", "none", "1", "1"},
+       "Error: --stopwords needs index or here\n"},
+      {{"--stopwords"}, "Error: --stopwords needs index or here\n"},
+      {{"--rank", "3", "--output"}, "Error: --output needs a file\n"},
+      {{"--rank", "3", "--output", "", dir, "../index", "none", "1", "1"},
+       "Error: --output needs a file\n"},
+      {{"--output", "../run.txt", dir, "../index", "none", "1", "1"},
+       "Error: --output needs --rank K\n"},
+      {{"--run-tag", "bm25", dir, "../index", "none", "1", "1"},
+       "Error: --run-tag needs --rank K\n"},
+      {{"--rank", "3", "--run-tag"}, "Error: --run-tag needs one word without blanks\n"},
+      {{"--rank", "3", "--run-tag", "", dir, "../index", "none", "1", "1"},
+       "Error: --run-tag needs one word without blanks\nmarlet: the run tag '' is not one word: "
+       "run lines are split at blanks\n"},
+      {{"--rank", "3", "--run-tag", "my run", dir, "../index", "none", "1", "1"},
+       "Error: --run-tag needs one word without blanks\nmarlet: the run tag 'my run' is not one "
+       "word: run lines are split at blanks\n"},
+      {{"--rank", "3", "--run-tag", "a\tb", dir, "../index", "none", "1", "1"},
+       "Error: --run-tag needs one word without blanks\nmarlet: the run tag 'a\tb' is not one "
+       "word: run lines are split at blanks\n"},
+      {{"--rank", "3", "--run-tag", "run\n", dir, "../index", "none", "1", "1"},
+       "Error: --run-tag needs one word without blanks\nmarlet: the run tag 'run\n' is not one "
+       "word: run lines are split at blanks\n"},
   };
   for (const UsageCase& c : kCases) {
     RunResult run = runIn(work(), programPath("marlet"), c.arguments, "mymarlet");
@@ -295,7 +319,8 @@ TEST_F(MarletTest, CommandLineErrorsTouchNoFile) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: marlet [options] highPath", 0), 0u);
   for (const char* option : {"--score S", "--feedback [M]", "--fb-docs N", "--fb-terms N",
-                             "--fb-weight W", "--k1 K1", "--b B", "--mu N", "--c C", "--jobs N"}) {
+                             "--fb-weight W", "--k1 K1", "--b B", "--mu N", "--c C", "--jobs N",
+                             "--stopwords S", "--output FILE", "--run-tag NAME"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
 }
@@ -350,6 +375,76 @@ TEST_F(MarletTest, MissingHashedStopwordsEndsTheFirstQuery) {
   RunResult run = marlet({queries({{"q", "moon"}}), "../index", "none", "1", "1"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "error open file:./hashed.dat\n");
+  EXPECT_EQ(run.err,
+            "marlet: cannot open './hashed.dat': No such file or directory (stopword writes it "
+            "into the working directory)\nmarlet: or run marlet with --stopwords index, which "
+            "takes the table the index was built with ('../index/docs/hashed.dat')\n");
+}
+
+// The queries lose the stopwords of ./hashed.dat unless --stopwords index
+// takes the table the index was built with; a ./hashed.dat whose bytes differ
+// from that table is named in a warning, unless --stopwords here says it is
+// meant.
+TEST_F(MarletTest, StopwordTableOfTheWorkingFolderOrOfTheIndex) {
+  // "moon" is a stopword of the other list: the query keeps only crater.
+  const std::string dir = queries({{"q", "the moon crater"}});
+  const std::string asIndexed = " 1 1  1  0.447214  1  0  3  1  0.894427  1  0  \n";
+  const std::string withoutMoon = " 1 1  1  1  1  0  \n";
+  const std::string indexTable = readFile(index("docs/hashed.dat"));
+  ASSERT_EQ(readFile(work() + "/hashed.dat"), indexTable);
+  writeFile(sandbox_.path("other.txt"), "the of and a moon\n");
+  makeDir(sandbox_.path("other"));
+  ASSERT_EQ(
+      runIn(sandbox_.path("other"), programPath("stopword"), {sandbox_.path("other.txt")}).status,
+      0);
+  const std::string otherTable = readFile(sandbox_.path("other/hashed.dat"));
+  const std::string warning =
+      "marlet: warning: the stopword table ./hashed.dat differs from '../index/docs/hashed.dat', "
+      "the one the index was built with; the queries lose the stopwords of ./hashed.dat\n"
+      "marlet: --stopwords index analyses the queries with the index's table, as its documents "
+      "were; --stopwords here keeps ./hashed.dat without this warning\n";
+  struct TableCase {
+    const char* name;
+    const char* workingTable;  // "same", "other" or "none"
+    std::vector<std::string> options;
+    std::string err;
+    std::string vectors;
+  };
+  const TableCase kCases[] = {
+      {"the index's bytes", "same", {}, "", asIndexed},
+      {"another table", "other", {}, warning, withoutMoon},
+      {"another table, meant", "other", {"--stopwords", "here"}, "", withoutMoon},
+      {"another table, the index's taken", "other", {"--stopwords", "index"}, "", asIndexed},
+      {"no table here, the index's taken", "none", {"--stopwords", "index"}, "", asIndexed},
+  };
+  for (const TableCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string table = work() + "/hashed.dat";
+    removeFile(table);
+    if (std::string(c.workingTable) == "same") writeFile(table, indexTable);
+    if (std::string(c.workingTable) == "other") writeFile(table, otherTable);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {dir, "../index", "none", "1", "1"});
+    RunResult run = marlet(arguments);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(readFile(index("queryvectors/vector.001")), c.vectors);
+  }
+
+  // An index that kept no table: nothing to compare, and --stopwords index
+  // has nothing to read.
+  const std::string older = sandbox_.path("older");
+  for (const char* name : {"vocabulary", "docindex", "model"}) {
+    writeFile(older + "/docs/" + name, readFile(index(std::string("docs/") + name)));
+  }
+  makeDir(older + "/queryvectors");
+  writeFile(work() + "/hashed.dat", otherTable);
+  RunResult run = marlet({dir, older, "none", "1", "1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  run = marlet({"--stopwords", "index", dir, older, "none", "1", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, "error open file:" + older + "/docs/hashed.dat\n");
 }
 
 TEST_F(MarletTest, MissingOutputFoldersEndTheRunAfterWhatIsComplete) {
@@ -420,6 +515,80 @@ TEST_F(MarletTest, RanksDocumentsByDotProductAsRunLines) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(sandbox_.path("tovrin/trel-results.txt")), c.lines) << "K " << c.k;
     EXPECT_EQ(readFile(index("queryvectors/vector.001")), plain);
+  }
+}
+
+// --output puts the run where it is asked for (no ../tovrin needed) and
+// --run-tag names it in every line, feedback runs included; the rankings are
+// those of the default run file.
+TEST_F(MarletTest, RunsAreNamedAndPlaced) {
+  const std::string dir = queries({{"q1", "crater"}, {"q2", "moon"}});
+  const std::string results = sandbox_.path("tovrin/trel-results.txt");
+  struct RunCase {
+    std::vector<std::string> options;
+    const char* tag;  // the default run's tag
+  };
+  const RunCase kCases[] = {
+      {{"--rank", "5"}, "marlet"},
+      {{"--rank", "5", "--score", "bm25"}, "marlet"},
+      {{"--rank", "5", "--score", "bm25", "--feedback", "rm3"}, "marlet-rm3"},
+  };
+  // Elsewhere than in the sandbox's working folder: no ../tovrin beside it.
+  const std::string alone = sandbox_.path("alone/work");
+  writeFile(alone + "/hashed.dat", readFile(work() + "/hashed.dat"));
+  for (const RunCase& c : kCases) {
+    SCOPED_TRACE(c.options.back());
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {dir, index(""), "none", "1", "1"});
+    removeFile(results);
+    RunResult run = marlet(arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected = readFile(results);
+    ASSERT_NE(expected, "");
+    const std::string suffix = std::string(" ") + c.tag + "\n";
+    for (size_t at = 0; (at = expected.find(suffix, at)) != std::string::npos;) {
+      expected.replace(at, suffix.size(), " bm25.k1-1.2\n");
+      at += suffix.size();
+    }
+    removeFile(results);
+    std::vector<std::string> named = {"--output", "../runs.txt", "--run-tag", "bm25.k1-1.2"};
+    named.insert(named.end(), arguments.begin(), arguments.end());
+    run = runIn(alone, programPath("marlet"), named);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(readFile(sandbox_.path("alone/runs.txt")), expected);
+    EXPECT_FALSE(fileExists(results));
+  }
+  // A run file that cannot be made keeps its message and names the file.
+  RunResult run =
+      marlet({"--rank", "5", "--output", "../none/run.txt", dir, "../index", "none", "1", "1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "Error: Unable to create text file for query answer.\n"
+            "marlet: cannot create '../none/run.txt': No such file or directory\n");
+}
+
+// Queries from a topics or TSV file are there to be ranked: without --rank
+// a warning says that no run was asked for, the vectors are written and an
+// earlier run file stays as it was.
+TEST_F(MarletTest, QueriesFromAFileWithoutRankSayNoRunWasAskedFor) {
+  writeFile(sandbox_.path("queries.tsv"), "q1\tcrater\n");
+  writeFile(sandbox_.path("topics"), "<top>\n<num> Number: q1\n<title> crater\n</top>\n");
+  const std::string results = sandbox_.path("tovrin/trel-results.txt");
+  const std::string earlier = "q1 Q0 d2 1 0.9 earlier\n";
+  for (const char* option : {"--queries", "--topics"}) {
+    SCOPED_TRACE(option);
+    writeFile(results, earlier);
+    const std::string file =
+        sandbox_.path(std::string(option) == "--topics" ? "topics" : "queries.tsv");
+    RunResult run = marlet({option, file, "../index", "none", "1", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, std::string("marlet: warning: ") + option +
+                           " without --rank: no run was asked for (add --rank K); "
+                           "../tovrin/trel-results.txt is left as it was\n");
+    EXPECT_EQ(readFile(results), earlier);
+    EXPECT_EQ(readFile(index("queryname.txt")), "q1\n");
+    EXPECT_EQ(readFile(index("queryvectors/vector.001")), " 1 1  8  1  1  0  \n");
   }
 }
 

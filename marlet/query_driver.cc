@@ -13,7 +13,9 @@
 
 #include "base/atomic_file.h"
 #include "base/detail_line.h"
+#include "base/error_kind.h"
 #include "base/fatal_error.h"
+#include "base/file.h"
 #include "base/progress_meter.h"
 #include "concurrency/job_count.h"
 #include "concurrency/ordered_pipeline.h"
@@ -42,6 +44,22 @@ void scanQuery(const DocumentFeed::Document& document, const AnalysisSettings& s
                TokenList& list) {
   document.scan(settings,
                 [&list](int32_t type, std::string_view text) { list.append(type, text, 1.0f); });
+}
+
+// Reads the whole regular file `path` into `bytes`; false when it cannot be
+// opened or read.
+bool readWholeFile(const std::string& path, std::string& bytes) {
+  File file = File::openRegularForReading(path);
+  if (!file.isOpen()) return false;
+  constexpr size_t kChunk = 1 << 16;
+  bytes.clear();
+  for (;;) {
+    const size_t had = bytes.size();
+    bytes.resize(had + kChunk);
+    const size_t got = std::fread(bytes.data() + had, 1, kChunk, file.get());
+    bytes.resize(had + got);
+    if (got < kChunk) return std::ferror(file.get()) == 0;
+  }
 }
 
 // Refuses the run while a tarnix run holds this working folder alone: the
@@ -86,6 +104,7 @@ QueryDriver::QueryDriver(MarletCommandLine commandLine)
 
 void QueryDriver::loadIndex() {
   LoadedIndex::Options options;
+  options.indexStopwords = indexStopwords();
   options.loadJobs = jobs_;
   options.shardJobs = rankingThreads();
   options.rank = command_line_.rankDepth > 0;
@@ -112,10 +131,13 @@ int QueryDriver::run() {
     failOnStdout("Invalid File Handle. GetLastError reports " + std::to_string(listing) + "\n", 1,
                  failureDetail("cannot read directory", command_line_.highPath, listing));
   }
-  refuseTarnixTable();
+  // The index's own table is not the working folder's: a tarnix run here
+  // does not touch it.
+  if (!indexStopwords()) refuseTarnixTable();
   const FolderLock vectorsLock = lockQueryVectors(IndexDirectory(command_line_.traceName));
   loadIndex();
   const IndexDirectory& directory = index_->directory();
+  if (!indexStopwords() && !command_line_.stopwordsGiven) warnOfOtherStopwords();
   // Each output goes to a temporary beside it and replaces the file only
   // when complete. Neither open is checked here: a vector file that did not
   // open fails at the first vector written; a query name file that did not
@@ -147,7 +169,18 @@ int QueryDriver::run() {
     failOnStdout("Error opening file: \n", vector_file_.failureStatus(),
                  vector_file_.errorDetail());
   }
-  writeResults();
+  if (noRunAskedFor()) {
+    // Queries from a file are there to be ranked: a run without --rank is
+    // said, and an earlier run file is left as it was rather than emptied.
+    meter.eraseLine();
+    std::fprintf(stderr,
+                 "%s: warning: %s without --rank: no run was asked for (add --rank K); %s is "
+                 "left as it was\n",
+                 detailProgramName().c_str(), command_line_.topics ? "--topics" : "--queries",
+                 resultsPath().c_str());
+  } else {
+    writeResults();
+  }
   writeCounts();
   if (!name_file_written_) {
     failOnStderr("Error: unable to write query name file '" + namePath + "'\n", 1,
@@ -160,7 +193,7 @@ int QueryDriver::run() {
                   static_cast<long long>(vector_lines_), meter.secondsSinceStart());
     std::fprintf(stderr, "marlet: %s%s\n", figures,
                  index_->ranker() != nullptr
-                     ? "results in ../tovrin/trel-results.txt"
+                     ? ("results in " + resultsPath()).c_str()
                      : ("vectors in " + directory.queryVectorFile()).c_str());
   }
   return 0;
@@ -173,20 +206,35 @@ void QueryDriver::walkQueries(
   const size_t window = documentWindow(jobs_);
   std::vector<QueryItem> items(window);
   std::unique_ptr<DocumentFeed> feed;
+  // With the index's table the feed reads no "./hashed.dat": every query
+  // gets the table the load read.
+  const bool fromWorkingFolder = !indexStopwords();
   if (command_line_.queryFile.empty()) {
-    feed = std::make_unique<DocumentFeed>(std::vector<std::string>{command_line_.highPath}, true);
+    feed = std::make_unique<DocumentFeed>(std::vector<std::string>{command_line_.highPath},
+                                          fromWorkingFolder);
   } else {
     feed = std::make_unique<DocumentFeed>(
         std::make_unique<QuerySource>(
             command_line_.topics ? QuerySource::Kind::kTrecTopics : QuerySource::Kind::kTsv,
             command_line_.queryFile, command_line_.topicFields),
-        true);
+        fromWorkingFolder);
   }
   // A tarnix run that starts in this folder while the queries are walked
   // replaces "./hashed.dat": a table loaded then is refused.
-  feed->setStopwordLoadCheck(refuseTarnixTable);
+  if (fromWorkingFolder) feed->setStopwordLoadCheck(refuseTarnixTable);
+  // The index's table, lent to each query without ownership: the index
+  // outlives the walk.
+  const std::shared_ptr<const StopwordTable> indexTable =
+      fromWorkingFolder
+          ? nullptr
+          : std::shared_ptr<const StopwordTable>(std::shared_ptr<void>(), &index_->stopwords());
   OrderedPipeline pipeline;
-  pipeline.produce = [&](size_t slot) { return feed->next(items[slot].document); };
+  pipeline.produce = [&](size_t slot) {
+    DocumentFeed::Document& document = items[slot].document;
+    if (!feed->next(document)) return false;
+    if (indexTable != nullptr && document.step.isFile) document.stopwords = indexTable;
+    return true;
+  };
   pipeline.work = [&](size_t slot, int worker) {
     QueryItem& item = items[slot];
     if (item.document.step.isFile) work(item, scratch_[static_cast<size_t>(worker)]);
@@ -214,7 +262,7 @@ void QueryDriver::countWalk(ProgressMeter& meter) {
   };
   const auto consume = [&](QueryItem& item, const std::exception_ptr& failure) {
     if (failure) std::rethrow_exception(failure);
-    item.document.throwStopwordFailure();
+    throwStopwordFailure(item.document);
     if (command_line_.rankDepth > 0) checkRunId(item.document);
     if (item.tokens == 0) {
       meter.eraseLine();
@@ -253,7 +301,7 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
     nameLine.push_back('\n');
     name_file_written_ = name_file_.write(nameLine) && name_file_written_;
     if (failure) std::rethrow_exception(failure);
-    item.document.throwStopwordFailure();
+    throwStopwordFailure(item.document);
     if (!item.console.empty()) {
       meter.eraseLine();
       std::fwrite(item.console.data(), 1, item.console.size(), stdout);
@@ -279,6 +327,51 @@ void QueryDriver::processingWalk(ProgressMeter& meter) {
   walkQueries(work, consume, meter);
 }
 
+bool QueryDriver::indexStopwords() const {
+  return command_line_.stopwords == MarletCommandLine::Stopwords::kIndex;
+}
+
+bool QueryDriver::noRunAskedFor() const {
+  return !command_line_.queryFile.empty() && command_line_.rankDepth == 0;
+}
+
+std::string QueryDriver::resultsPath() const {
+  return command_line_.outputFile.empty() ? std::string(kResultsPath) : command_line_.outputFile;
+}
+
+void QueryDriver::warnOfOtherStopwords() const {
+  const std::string here = HashedStopwordFile::path();
+  const std::string own = index_->directory().docsFile(kHashedStopwordFile);
+  // Either table missing leaves nothing to compare: a missing ./hashed.dat
+  // is reported at the first query, and an index made before it kept its
+  // table has none.
+  std::string hereBytes;
+  std::string ownBytes;
+  if (!readWholeFile(here, hereBytes) || !readWholeFile(own, ownBytes)) return;
+  if (hereBytes == ownBytes) return;
+  std::fprintf(stderr,
+               "%s: warning: the stopword table %s differs from '%s', the one the index was "
+               "built with; the queries lose the stopwords of %s\n",
+               detailProgramName().c_str(), here.c_str(), own.c_str(), here.c_str());
+  printDetailLine(
+      "--stopwords index analyses the queries with the index's table, as its "
+      "documents were; --stopwords here keeps " +
+      here + " without this warning");
+}
+
+void QueryDriver::throwStopwordFailure(const DocumentFeed::Document& document) const {
+  try {
+    document.throwStopwordFailure();
+  } catch (const FatalError& error) {
+    if (error.kind() != ErrorKind::kStopwordFileUnopened) throw;
+    // A second detail line: the index may hold the table itself.
+    throw error.withDetail(error.detail() + "\n" + detailProgramName() +
+                           ": or run marlet with --stopwords index, which takes the table the "
+                           "index was built with ('" +
+                           index_->directory().docsFile(kHashedStopwordFile) + "')");
+  }
+}
+
 void QueryDriver::checkRunId(const DocumentFeed::Document& document) {
   // Where the query stands: its line in a query file, else its path.
   const auto where = [](const std::string& name, int64_t line) {
@@ -301,10 +394,12 @@ void QueryDriver::rankQuery(const std::string& path, const QueryVector& query,
       *index_->ranker(), scratch, query, command_line_.scoring.kind, command_line_.rankDepth,
       feedback_.has_value() ? &*feedback_ : nullptr, command_line_.feedback);
   const std::string queryId = runName(path);
+  const std::string_view tag =
+      command_line_.runTag.empty() ? ranking.tag : std::string_view(command_line_.runTag);
   int32_t rank = 0;
   for (const DocumentRanker::RankedDocument& document : ranking.documents) {
     appendRunLine(lines, queryId, index_->documentName(document.row), ++rank, document.score,
-                  ranking.scoreDigits, ranking.tag);
+                  ranking.scoreDigits, tag);
   }
 }
 
@@ -312,15 +407,16 @@ int QueryDriver::rankingThreads() { return std::clamp(availableProcessors(), 1, 
 
 void QueryDriver::writeResults() {
   if (index_->sharded() != nullptr && command_line_.rankDepth > 0) {
-    run_lines_ = index_->sharded()->runLines(command_line_.rankDepth, command_line_.bm25,
-                                             command_line_.bm25Parameters);
+    run_lines_ = index_->sharded()->runLines(
+        command_line_.rankDepth, command_line_.bm25, command_line_.bm25Parameters,
+        command_line_.runTag.empty() ? kRunTag : std::string_view(command_line_.runTag));
     // The shards were read just now: they must still be the loaded build's.
     index_->checkUnchanged();
   }
-  AtomicFile results = AtomicFile::create(kResultsPath);
+  AtomicFile results = AtomicFile::create(resultsPath());
   if (!results.write(run_lines_) || !results.commit()) {
     std::string detail = results.errorDetail();
-    if (results.errorCode() == ENOENT) {
+    if (results.errorCode() == ENOENT && command_line_.outputFile.empty()) {
       detail += " (the folder ../tovrin beside the working directory must exist)";
     }
     failOnStderr("Error: Unable to create text file for query answer.\n", 1, std::move(detail));

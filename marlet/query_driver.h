@@ -11,10 +11,13 @@
 // Files, with T = traceName as given (suffixes appended without a separator):
 //   read:    T/docs/vocabulary, T/docs/docindex, T/docs/model, T/docs/analysis
 //            (when present: how the documents were analysed), thesaurusFile,
-//            ./hashed.dat (stopword removal), every readable file below highPath;
+//            ./hashed.dat (stopword removal; with "--stopwords index"
+//            T/docs/hashed.dat instead, and without it T/docs/hashed.dat is
+//            compared with ./hashed.dat), every readable file below highPath;
 //   written: T/queryvectors/vector.001 (one vector line per non-empty query),
 //            T/queryname.txt (every query path as walked),
-//            ../tovrin/trel-results.txt (empty, or the run lines),
+//            ../tovrin/trel-results.txt or "--output FILE" (empty, or the run
+//            lines; not written for queries of a file without "--rank"),
 //            T/queryvectors/query_matrix_count.txt ("Q T": query files and
 //            vocabulary terms, no newline).
 // The directories are not created. Every output is written to a temporary
@@ -129,6 +132,21 @@ class QueryDriver {
   // '<file>' have the same run id '<id>'; rename one\n" (the lines and file
   // for the queries of a query file), standard error, status 1.
   void checkRunId(const DocumentFeed::Document& document);
+  // "--stopwords index": the queries lose the stopwords of the index's own
+  // table, and "./hashed.dat" is not read.
+  bool indexStopwords() const;
+  // Queries from a topics or TSV file without "--rank": the run file is not
+  // written, and a warning says so.
+  bool noRunAskedFor() const;
+  // The run file: "--output FILE", else kResultsPath.
+  std::string resultsPath() const;
+  // When "./hashed.dat" and the index's DIR/docs/hashed.dat both exist and
+  // their bytes differ: a warning naming both on standard error, and a
+  // detail line naming "--stopwords". Silent when either cannot be read.
+  void warnOfOtherStopwords() const;
+  // Throws the stopword failure of `document`, if any; one of a missing
+  // "./hashed.dat" gets a second detail line naming "--stopwords index".
+  void throwStopwordFailure(const DocumentFeed::Document& document) const;
   void writeResults();
   // Threads that score the shards of a sharded index: the processors this
   // process may use, at most 16 (each holds one shard).

@@ -398,6 +398,36 @@ TEST_F(ShardedIndexTest, EveryPlanStepLeavesTheUsersHashedStopwordFileAsItWas) {
   EXPECT_FALSE(fs::exists(planned.file("index/shard-plan")));
 }
 
+// An index in shards keeps one stopword table for all its shards: the one
+// ./hashed.dat is compared with and --stopwords index takes. --run-tag names
+// the merged run's lines.
+TEST_F(ShardedIndexTest, TheIndexsTableAndTheRunTagServeAnIndexInShards) {
+  const Collection& tricky = (*collections_)[1];
+  Build sharded(tricky, {"--shard-size", "5"});
+  ASSERT_EQ(sharded.built().status, 0) << sharded.built().err;
+  const std::string expected = sharded.rank({"--rank", "20"}, "1", "here");
+  ASSERT_NE(expected, "");
+  std::string tagged = expected;
+  for (size_t at = 0; (at = tagged.find(" marlet\n", at)) != std::string::npos; at += 8) {
+    tagged.replace(at, 8, " shards\n");
+  }
+  // Another table here: named in a warning, and not taken with --stopwords index.
+  writeFile(sharded.work() + "/hashed.dat", "0\n");
+  const std::vector<std::string> arguments = {"--rank", "20", tricky.queries, "../index", "none",
+                                              "1",      "1"};
+  RunResult run = runIn(sharded.work(), programPath("marlet"), arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("differs from '../index/docs/hashed.dat'"), std::string::npos) << run.err;
+  std::vector<std::string> indexTable = {"--stopwords", "index", "--run-tag", "shards"};
+  indexTable.insert(indexTable.end(), arguments.begin(), arguments.end());
+  run = runIn(sharded.work(), programPath("marlet"), indexTable);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err.find("warning"), std::string::npos) << run.err;
+  EXPECT_EQ(readFile(sharded.file("tovrin/trel-results.txt")), tagged);
+  EXPECT_EQ(readFile(sharded.file("index/queryvectors/vector.001")),
+            readFile(sharded.file("vectors.here")));
+}
+
 TEST_F(ShardedIndexTest, PathsOfAnyLengthAreIndexedAndNamedInFull) {
   ScratchDir dir;
   const std::string docs = dir.file("docs");

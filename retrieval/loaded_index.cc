@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,15 @@ namespace toolchain {
 
 namespace {
 
+// The bytes of the open stream `stream` from where it stands to its end.
+std::string readStream(std::FILE* stream) {
+  std::string bytes;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, stream)) > 0) bytes.append(chunk, got);
+  return bytes;
+}
+
 // The bytes and identity of the file at `path`, or none when it is not there
 // (or cannot be opened).
 std::optional<std::string> readMark(const std::string& path, FileIdentity& identity) {
@@ -34,11 +44,7 @@ std::optional<std::string> readMark(const std::string& path, FileIdentity& ident
   File file = File::openRegularForReading(path);
   if (!file.isOpen()) return std::nullopt;
   openFileIdentity(file.get(), identity);
-  std::string bytes;
-  char chunk[4096];
-  size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
-  return bytes;
+  return readStream(file.get());
 }
 
 // The bytes of the file at `path`, or none when it is not there (or cannot
@@ -109,7 +115,6 @@ void LoadedIndex::reset() {
   size_only_.clear();
   docs_folders_.clear();
   record_format_.reset();
-  origin_bytes_.clear();
   origins_.clear();
   loaded_ = false;
 }
@@ -260,10 +265,9 @@ std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) 
   // The binary files are tied to the record by the identity in their
   // headers; the text files they stand in for are not read; the manifest and
   // the stopword table are checked from the bytes the load reads.
-  auto listed = [&](const std::string& path) {
-    return std::any_of(build.files.begin(), build.files.end(),
-                       [&](const BuildIdentity::Entry& entry) { return entry.path == path; });
-  };
+  std::unordered_set<std::string_view> paths;
+  for (const BuildIdentity::Entry& entry : build.files) paths.insert(entry.path);
+  auto listed = [&](const std::string& path) { return paths.contains(path); };
   std::vector<std::string> sizeOnly;
   for (const BuildIdentity::Entry& entry : build.files) {
     const size_t slash = entry.path.rfind('/');
@@ -282,18 +286,23 @@ std::vector<std::string> LoadedIndex::sizeOnlyFiles(const BuildIdentity& build) 
       sizeOnly.push_back(entry.path);
     }
   }
+  // Sorted, for checkRead's lookups.
+  std::sort(sizeOnly.begin(), sizeOnly.end());
   return sizeOnly;
 }
 
 void LoadedIndex::checkRead(const std::string& path) const {
-  if (!build_.has_value() ||
-      std::find(size_only_.begin(), size_only_.end(), path) == size_only_.end()) {
+  if (!build_.has_value() || !std::binary_search(size_only_.begin(), size_only_.end(), path)) {
     return;
   }
   // A text file read after all although the record lists a binary file for
-  // it: checked by its bytes as every file read is.
-  BuildIdentity one = *build_;
-  std::erase_if(one.files, [&](const BuildIdentity::Entry& entry) { return entry.path != path; });
+  // it: checked by its bytes as every file read is, as the record's entry of
+  // it alone.
+  BuildIdentity one;
+  one.id = build_->id;
+  for (const BuildIdentity::Entry& entry : build_->files) {
+    if (entry.path == path) one.files.push_back(entry);
+  }
   one.check(directory_.root());
 }
 
@@ -414,26 +423,51 @@ void LoadedIndex::loadDocumentOrigins() {
     docs_folders_.push_back(IndexDirectory::join(directory_.root(), kDocsFolder));
     relative.emplace_back(kDocsFolder);
   }
+  // The records files are opened now and read when a document of their
+  // folder is first shown: opening costs the same for any collection, and a
+  // build that replaces the index meanwhile does not change what is read.
+  // Their sizes were checked with the record; their bytes are checked as
+  // they are read.
   for (const std::string& folder : relative) {
-    origin_bytes_.push_back(readChecked(IndexDirectory::join(folder, kDocumentOriginFile)));
+    auto origin = std::make_unique<OriginFolder>();
+    origin->relative = IndexDirectory::join(folder, kDocumentOriginFile);
+    origin->file = File::openRegularForReading(directory_.file(origin->relative));
+    // A process without a descriptor to spare (an index of very many
+    // shards) opens the file by its path when it is first asked for
+    // instead; one that is listed but not readable is refused now, as the
+    // record's check refuses it.
+    origin->byPath = !origin->file.isOpen() && (errno == EMFILE || errno == ENFILE);
+    if (!origin->file.isOpen() && !origin->byPath) checkRead(origin->relative);
+    origins_.push_back(std::move(origin));
   }
-  origins_.resize(docs_folders_.size());
 }
 
 const DocumentOriginTable& LoadedIndex::documentOrigins(size_t folder) const {
   static const DocumentOriginTable kNone;
   if (folder >= origins_.size()) return kNone;
-  const std::lock_guard<std::mutex> lock(origins_mutex_);
-  std::optional<DocumentOriginTable>& table = origins_[folder];
-  if (!table.has_value()) {
-    std::optional<std::string>& bytes = origin_bytes_[folder];
-    table = bytes.has_value()
-                ? DocumentOriginTable::parse(
-                      IndexDirectory::join(docs_folders_[folder], kDocumentOriginFile), *bytes)
-                : DocumentOriginTable();
-    bytes.reset();
+  OriginFolder& origin = *origins_[folder];
+  const std::lock_guard<std::mutex> lock(origin.mutex);
+  if (!origin.table.has_value()) {
+    if (origin.file.isOpen()) {
+      // Read once: a failed check below fails again the same way when the
+      // folder is asked for again.
+      origin.bytes = readStream(origin.file.get());
+      origin.file = File();
+    } else if (origin.byPath) {
+      origin.bytes = readWhole(directory_.file(origin.relative));
+      if (!origin.bytes.has_value()) checkRead(origin.relative);
+      origin.byPath = false;
+    }
+    if (origin.bytes.has_value()) {
+      if (build_.has_value()) build_->checkBytes(directory_.root(), origin.relative, *origin.bytes);
+      origin.table = DocumentOriginTable::parse(
+          IndexDirectory::join(docs_folders_[folder], kDocumentOriginFile), *origin.bytes);
+    } else {
+      origin.table = DocumentOriginTable();
+    }
+    origin.bytes.reset();
   }
-  return *table;
+  return *origin.table;
 }
 
 std::string LoadedIndex::documentName(int32_t row) const {

@@ -12,11 +12,12 @@
 //      size, the analysis settings must match, and its layout (one document
 //      index or shards) decides the next steps. The small files it lists
 //      are checked by their bytes, read once: the manifest, the analysis
-//      settings, the stopword table, the record format and records files
-//      (step 3a) and the shards' long-path files from what the load reads of
-//      them (the record format and records files by their size alone
-//      without step 3a: marlet does not read them); the binary files by the
-//      identity in their headers, and the text files they stand in for
+//      settings, the stopword table, the record format file (step 3a) and
+//      the shards' long-path files from what the load reads of them; the
+//      records files by their size at open and by their bytes when first
+//      read (step 3a); the record format and records files by their size
+//      alone without step 3a (marlet does not read them); the binary files
+//      by the identity in their headers, and the text files they stand in for
 //      (DIR/docs/vocabulary, a model) are not read. After step 3 the record
 //      must still be the file read (a build that replaced the index
 //      meanwhile renamed another over it) and every file must have its size
@@ -41,9 +42,13 @@
 //      line on standard error ("<program>: warning: the index in '<DIR>' has
 //      no terms; no query finds anything", or "no documents");
 //   3a. with options.documentOrigins: the record format file
-//      DIR/docs/recordformat and the records file of every docs folder
-//      (one, or one per shard), read once each, their bytes checked against
-//      the build record, and kept for the document pages;
+//      DIR/docs/recordformat, read once and its bytes checked against the
+//      build record, and the records file of every docs folder (one, or one
+//      per shard) opened and held open for the document pages (or, with no
+//      descriptor to spare, opened by its path later): each is read once,
+//      its bytes checked against the build record, when a document of its
+//      folder is first asked for (documentOrigins), so that opening the
+//      index costs the same for a collection of any size;
 //   4. with options.thesaurusFile: the thesaurus;
 //   5. with options.rank: for one document index the ranker (and, with
 //      feedback, the rows), after which the model's rows are cleared; for
@@ -59,6 +64,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "index-binary/lexicon_file.h"
 #include "index-binary/postings_file.h"
 #include "index-binary/vocabulary_view.h"
@@ -178,10 +184,13 @@ class LoadedIndex {
   // The path of DIR/docs/recordformat, as messages name it.
   std::string recordFormatPath() const { return directory_.docsFile(kRecordFormatFile); }
   // The records file of docs folder `folder` (below docsFolders().size()),
-  // parsed from the bytes step 3a read the first time it is asked for (its
-  // failure then: DocumentOriginTable::parse's); an empty table when that
-  // folder has none, or without options.documentOrigins. May be asked on
-  // several threads at once.
+  // read from the file step 3a opened the first time it is asked for,
+  // checked by its bytes against the build record and parsed; an empty
+  // table when that folder has none, or without options.documentOrigins.
+  // Its failures then, and again whenever it is asked for once more: the
+  // mixed-index error (BuildIdentity::checkBytes) for bytes other than the
+  // record's, DocumentOriginTable::parse's for a damaged table. May be asked
+  // on several threads at once.
   const DocumentOriginTable& documentOrigins(size_t folder) const;
   // The index's stopword table (empty unless options.indexStopwords).
   const StopwordTable& stopwords() const { return stopwords_; }
@@ -220,7 +229,7 @@ class LoadedIndex {
     }
   };
   static Marks readMarks(const std::string& directory);
-  // The files of `build` checked by their size alone (see step 0).
+  // The files of `build` checked by their size alone (see step 0), sorted.
   static std::vector<std::string> sizeOnlyFiles(const BuildIdentity& build);
   // Checks by its bytes the listed file `path` that the load reads although
   // it was left to its size (a text file whose binary file did not serve).
@@ -264,11 +273,21 @@ class LoadedIndex {
   StopwordTable stopwords_;
   std::vector<std::string> docs_folders_;
   std::optional<std::string> record_format_;
-  // Per docs folder: the records file's bytes until first asked for, then
-  // the table parsed from them (under the mutex).
-  mutable std::mutex origins_mutex_;
-  mutable std::vector<std::optional<std::string>> origin_bytes_;
-  mutable std::vector<std::optional<DocumentOriginTable>> origins_;
+  // The records file of one docs folder: open until first asked for, with
+  // its path as the record lists it; its bytes while they are checked and
+  // parsed; then the table parsed from them (all under the folder's own
+  // mutex, so that the tables of several folders are read at once).
+  struct OriginFolder {
+    std::mutex mutex;
+    File file;
+    // True when the file could not be held open for want of descriptors:
+    // it is opened by its path when first asked for.
+    bool byPath = false;
+    std::string relative;
+    std::optional<std::string> bytes;
+    std::optional<DocumentOriginTable> table;
+  };
+  std::vector<std::unique_ptr<OriginFolder>> origins_;
   int32_t document_count_ = 0;
   float log_document_count_ = 0.0f;
   std::optional<DocumentRanker> ranker_;

@@ -3,18 +3,25 @@
 // single document index measure the same collection.
 #include "retrieval/loaded_index.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
+#include "index-directory/document_origin_table.h"
 #include "index-directory/index_directory.h"
 #include "index-model/sparse_vector.h"
+#include "index-text/document_origin_file.h"
 #include "test-support/fatal_capture.h"
 #include "test-support/test_support.h"
 
@@ -348,6 +355,103 @@ TEST(LoadedIndexTest, TheRecordIsCheckedOnceLoadedWithoutReadingTheIndexAgain) {
                   std::to_string(stopwords.size() + 1) + " bytes, build " + loaded.build()->id +
                   " wrote " + std::to_string(stopwords.size()) + "); run tarnix again\n",
               1);
+}
+
+// Each shard's records file is opened with the index and read, checked by
+// its bytes, when a document of its shard is first asked for: opening costs
+// the same for any number of shards. One of the same size but other bytes
+// is refused then, and again each time it is asked for, while the other
+// shards' documents are found; one renamed over it after the open is not
+// what is read.
+TEST(LoadedIndexTest, RecordsFilesAreReadWhenADocumentOfTheirShardIsFirstAskedFor) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  makeDir(dir.file("work"));
+  makeDir(dir.file("collection"));
+  writeFile(dir.file("collection/passages.tsv"),
+            "p1\tretrieval of passages\np2\tranking of passages\n"
+            "p3\tretrieval again\np4\tpassages once more\n");
+  const RunResult tarnix =
+      runIn(dir.file("work"), programPath("tarnix"),
+            {"--format", "tsv", "--shard-size", "2", "--trace", "../index", "../collection", "none",
+             kSample + "/stopwords.txt", "../weights.txt"});
+  ASSERT_EQ(tarnix.status, 0) << tarnix.err;
+  const std::string index = dir.file("index");
+  const std::string records = index + "/shard-0001/docs/records";
+  ASSERT_TRUE(fs::exists(records));
+  std::string changed = readFile(records);
+  changed.back() = static_cast<char>(changed.back() ^ 1);
+
+  LoadedIndex::Options options;
+  options.documentOrigins = true;
+  options.keepShards = true;
+  // The files of a table's documents, in slot order.
+  auto filesOf = [](const DocumentOriginTable& table) {
+    std::vector<std::string> files;
+    table.forEach([&](int32_t, const DocumentOrigin& origin) { files.push_back(origin.file); });
+    return files;
+  };
+  const std::string file = "../collection/passages.tsv";
+  const LoadedIndex before(index, options);
+  ASSERT_EQ(before.docsFolders().size(), 2u);
+  // Without a descriptor to spare for the second records file, the index is
+  // opened all the same and that file is read by its path when first asked
+  // for. Only the load runs short of descriptors (without ranking, which
+  // needs none once the shards' files are open).
+  {
+    // The two lowest free descriptors: the limit lets the first be taken
+    // and not the second.
+    const int first = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int second = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(first, 0);
+    ASSERT_GT(second, first);
+    ::close(first);
+    ::close(second);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(second);
+    LoadedIndex::Options origins;
+    origins.rank = false;
+    origins.documentOrigins = true;
+    std::optional<LoadedIndex> scarce;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    scarce.emplace(index, origins);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(filesOf(scarce->documentOrigins(1)), std::vector<std::string>(2, file));
+    EXPECT_EQ(filesOf(scarce->documentOrigins(0)), std::vector<std::string>(2, file));
+  }
+  // Asked for on several threads at once, each folder's table is read once:
+  // every thread gets the same one.
+  {
+    const LoadedIndex shared(index, options);
+    std::vector<const DocumentOriginTable*> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t) {
+      threads.emplace_back([&, t] { seen[t] = &shared.documentOrigins(t % 2); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t t = 0; t < seen.size(); ++t) EXPECT_EQ(seen[t], &shared.documentOrigins(t % 2));
+  }
+  // Other bytes renamed over the file after the open: the open file is read.
+  writeFile(records + ".new", changed);
+  fs::rename(records + ".new", records);
+  for (size_t shard : {0u, 1u}) {
+    EXPECT_EQ(filesOf(before.documentOrigins(shard)), std::vector<std::string>(2, file)) << shard;
+  }
+
+  // Opened with the other bytes in place: refused when first read, not at
+  // open.
+  const LoadedIndex after(index, options);
+  ASSERT_NE(after.build(), nullptr);
+  EXPECT_EQ(filesOf(after.documentOrigins(0)), std::vector<std::string>(2, file));
+  for (int ask = 0; ask < 2; ++ask) {
+    expectFatal([&] { after.documentOrigins(1); }, ConsoleStream::kStderr,
+                detailProgramName() + ": the index in '" + index +
+                    "' is incomplete or mixed (shard-0001/docs/records is not the file build " +
+                    after.build()->id + " wrote); run tarnix again\n",
+                1);
+  }
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class RelevanceFeedbackTest : public ::testing::Test {
     std::string out;
     for (const DocumentRanker::WeightedTerm& t : terms) {
       if (!out.empty()) out += " ";
-      out += t.term->text + ":" + std::to_string(t.weight);
+      out += std::string(t.term->text) + ":" + std::to_string(t.weight);
     }
     return out;
   }

@@ -294,13 +294,14 @@ std::string ShardedRanker::keptPath(size_t shard, int32_t row) const {
   return loaded.documentIndex.isOpen() ? slotPathOf(loaded.documentIndex, row) : std::string();
 }
 
-std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters) {
+std::string ShardedRanker::runLines(int32_t depth, bool bm25, Bm25Parameters parameters,
+                                    std::string_view tag) {
   const int digits = bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
   std::string lines;
   auto append = [&](size_t q, const std::vector<Candidate>& best) {
     int32_t rank = 0;
     for (const Candidate& candidate : best) {
-      appendRunLine(lines, queries_[q].id, candidate.docno, ++rank, candidate.score, digits);
+      appendRunLine(lines, queries_[q].id, candidate.docno, ++rank, candidate.score, digits, tag);
     }
   };
   const bool mapped = std::all_of(postings_.begin(), postings_.end(),

@@ -34,6 +34,7 @@
 #include "platform/mapped_file.h"
 #include "ranking/bm25_parameters.h"
 #include "ranking/document_ranker.h"
+#include "retrieval/trec_run_line.h"
 
 namespace toolchain {
 
@@ -73,13 +74,15 @@ class ShardedRanker {
 
   // The run lines (trec_run_line.h) of every kept query, in the order they
   // were added, with its at most `depth` best documents by the dot product
-  // or, with `bm25`, by BM25 with `parameters`. Loads every shard's docindex, long-path file
+  // or, with `bm25`, by BM25 with `parameters`, each line ending in the run tag
+  // `tag`. Loads every shard's docindex, long-path file
   // and model; fatal conditions those of their readers. When every shard
   // has its postings file, the shards are kept (keepShards) and each query
   // is ranked across them on its own thread, so that a shard's ranking
   // leaves out what cannot pass the shards before it; else the shards are
   // loaded one at a time, each ranked for every query.
-  std::string runLines(int32_t depth, bool bm25, Bm25Parameters parameters);
+  std::string runLines(int32_t depth, bool bm25, Bm25Parameters parameters,
+                       std::string_view tag = kRunTag);
 
   // One document of a ranking over the shards. Its docno is a view of the
   // shard's postings (or of a copy the ranker keeps while it needs it).

@@ -103,6 +103,15 @@ SearchResponse SearchEngine::search(std::string_view query, const SearchOptions&
   return response;
 }
 
+QueryRanking SearchEngine::rankVector(const QueryVector& vector,
+                                      const SearchOptions& options) const {
+  SearchOptions ranked = options;
+  ranked.offset = 0;
+  ranked.countMatches = false;
+  std::optional<size_t> matches;
+  return rankQuery(vector, ranked, false, matches);
+}
+
 QueryWeighting SearchEngine::weightingFor(const SearchOptions& options, size_t queryLength) const {
   // IrMethod 1: every term of a query is weighted, as marlet's usual runs.
   QueryWeighting weighting(index_.vocabulary(), index_.thesaurus(), index_.documentCount(),
@@ -161,6 +170,8 @@ QueryRanking SearchEngine::rankShards(const QueryVector& vector, const SearchOpt
   }
   if (count) matches = shardMatches;
   ranking.scoreDigits = options.bm25 ? kBm25ScoreDigits : kDotProductScoreDigits;
+  // A ranking of shards is a single one (no feedback): marlet's tag.
+  ranking.tag = kRunTag;
   return ranking;
 }
 

@@ -106,6 +106,16 @@ class SearchEngine {
   SearchResponse search(std::string_view query, const SearchOptions& options,
                         const DocumentFilter* filter = nullptr) const;
 
+  // The best documents for the weighted query `vector`, at most options.k,
+  // by the options' score and feedback exactly as a search ranks them (the
+  // options' offset and count are not looked at): the ranking step alone,
+  // for callers that weigh a set of queries themselves. Document numbers are
+  // those documentName takes. May run on several threads at the same time.
+  QueryRanking rankVector(const QueryVector& vector, const SearchOptions& options) const;
+
+  // The index the engine opened, with its stopword table.
+  const LoadedIndex& loadedIndex() const { return index_; }
+
   // The processed terms of `query` (after stopword removal and stemming),
   // as a search of it would rank them.
   std::vector<std::string> queryTerms(std::string_view query) const;

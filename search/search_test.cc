@@ -1766,7 +1766,7 @@ TEST(SearchServerTest, ADamagedLexiconGroupRefusesOnlyTheSearchesThatReachIt) {
   ASSERT_GE(lastGroup, 1u);
   auto queryOf = [&](uint32_t from, uint32_t to) -> std::pair<std::string, uint32_t> {
     for (uint32_t e = from; e < to; ++e) {
-      const std::string text = lexicon->record(e).text;
+      const std::string text(lexicon->record(e).text);
       if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
           engine.queryTerms(text) == std::vector<std::string>{text}) {
         return {text, e};

@@ -352,8 +352,13 @@ void buildFittingIndex(const BuildSettings& settings) {
 // that an older "hashed.dat" is never used in its place. What the program
 // says on standard error (why it failed: "stopword: cannot write
 // 'hashed.dat': No space left on device") follows tarnix's own line; a
-// program that says nothing gets a detail line with its status.
-void runStopwordProgram(const std::string& stopwordFile) {
+// program that says nothing gets a detail line with its status. With
+// `makeTable` the table is made in this process instead.
+void runStopwordProgram(const std::string& stopwordFile, const StopwordTableMaker& makeTable) {
+  if (makeTable) {
+    makeTable(stopwordFile);
+    return;
+  }
   std::string program = findProgram(kStopwordProgram);
   // What this program printed so far must reach the console before the
   // child's output.
@@ -437,7 +442,8 @@ void printPlan(const BuildSettings& settings) {
 // a copy in DIR/shard-plan and puts the user's file back; the later steps
 // remove stopwords with that copy, which the finish step copies into the
 // index and removes with the plan's other files.
-void runPlanStep(const std::string& step, int64_t number, const BuildSettings& settings) {
+void runPlanStep(const std::string& step, int64_t number, const BuildSettings& settings,
+                 const StopwordTableMaker& makeTable) {
   const std::string planTable = ShardManifest::join(
       ShardManifest::join(settings.indexDirectory(), kShardPlanFolder), kPlanStopwordFile);
   if (settings.skipStopwords) {
@@ -447,7 +453,7 @@ void runPlanStep(const std::string& step, int64_t number, const BuildSettings& s
   if (step == "cut") {
     {
       const KeptFile userTable(kHashedStopwordFile);
-      runStopwordProgram(settings.stopwordFile);
+      runStopwordProgram(settings.stopwordFile, makeTable);
       makeDirectoryOrFail(ShardManifest::join(settings.indexDirectory(), kShardPlanFolder));
       copyFileOrFail(kHashedStopwordFile, planTable);
     }
@@ -464,11 +470,11 @@ void runPlanStep(const std::string& step, int64_t number, const BuildSettings& s
 // The whole build in this process, single or sharded. The stopword program
 // overwrites "hashed.dat"; one the user had is put back when the run ends,
 // however it ends, and one this run made goes.
-void runBuild(const BuildSettings& settings) {
+void runBuild(const BuildSettings& settings, const StopwordTableMaker& makeTable) {
   std::optional<KeptFile> userTable;
   if (!settings.skipStopwords) {
     userTable.emplace(kHashedStopwordFile);
-    runStopwordProgram(settings.stopwordFile);
+    runStopwordProgram(settings.stopwordFile, makeTable);
   }
   if (settings.autoShards) {
     buildFittingIndex(settings);
@@ -508,6 +514,11 @@ void explainUnreadableStopList(const std::string& stopwordFile) {
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
+  return runBuilder(invocationName, words, StopwordTableMaker());
+}
+
+int runBuilder(const std::string& invocationName, const std::vector<std::string>& words,
+               const StopwordTableMaker& makeTable) {
   Arguments arguments = parseArguments(invocationName, words);
   if (arguments.info != InfoRequest::kNone) {
     printInfo(arguments.info, tarnixHelp());
@@ -549,10 +560,14 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kDocsFolder));
     makeDirectoryOrFail(ShardManifest::join(*settings.traceDirectory, kQueryVectorsFolder));
   }
+  // A build reads the stopword table once, at its first document, and every
+  // pass, shard and thread of it shares that table: the file is not opened
+  // again for each document.
+  HashedStopwordFile::readOncePerRun(true);
   if (step.has_value()) {
-    runPlanStep(*step, arguments.shardStepNumber, settings);
+    runPlanStep(*step, arguments.shardStepNumber, settings, makeTable);
   } else {
-    runBuild(settings);
+    runBuild(settings, makeTable);
   }
   return 0;
 }

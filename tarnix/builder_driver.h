@@ -48,6 +48,7 @@
 #ifndef INDEX_BUILDER_BUILDER_DRIVER_H_
 #define INDEX_BUILDER_BUILDER_DRIVER_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,17 @@ namespace toolchain {
 // - a trace file that cannot be written: "Error opening file: <path>\n" on
 //   standard output, status -1.
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words);
+
+// Makes "hashed.dat" in the working directory from the stopword list at its
+// argument, as the stopword program does; throws FatalError on failure.
+using StopwordTableMaker = std::function<void(const std::string& stopwordFile)>;
+
+// The same run, with the stopword table made by `makeTable` in this process
+// in place of starting the stopword program (an empty function starts the
+// program): for callers that run a build in process, where no stopword
+// program stands beside the executable.
+int runBuilder(const std::string& invocationName, const std::vector<std::string>& words,
+               const StopwordTableMaker& makeTable);
 
 }  // namespace toolchain
 

@@ -773,6 +773,67 @@ TEST_F(TarnixTest, TracedRecordCollectionIsReadAtMostTwice) {
   }
 }
 
+// How often the strace log `log` (openat, with -f) shows `path` opened.
+int64_t opensOf(const std::string& log, const std::string& path) {
+  std::istringstream lines(log);
+  std::string line;
+  int64_t opens = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("openat(") != std::string::npos &&
+        line.find("\"" + path + "\"") != std::string::npos) {
+      ++opens;
+    }
+  }
+  return opens;
+}
+
+// The stopword table is read once per build, not once per document or
+// record: a build of many records opens "./hashed.dat" as often as one of
+// two, in one or several shards and with several threads.
+TEST_F(TarnixTest, StopwordTableIsOpenedAsOftenForManyRecordsAsForTwo) {
+  if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  struct BuildCase {
+    const char* name;
+    std::vector<std::string> options;
+  };
+  const BuildCase kCases[] = {
+      {"plain", {}},
+      {"jobs", {"--jobs", "3"}},
+      {"shards", {"--jobs", "2", "--trace", "TRACE", "--shard-size", "40"}},
+  };
+  for (const BuildCase& c : kCases) {
+    std::map<int, int64_t> opens;  // by record count
+    for (int count : {2, 300}) {
+      std::string records;
+      for (int i = 0; i < count; ++i) {
+        records += "doc" + std::to_string(i) + "\tthe cats chase birds number " +
+                   std::to_string(i % 17) + "\n";
+      }
+      const std::string folder = sandbox_.path(std::string(c.name) + std::to_string(count));
+      writeFile(folder + "/docs/all.tsv", records);
+      const std::string log = folder + "/strace.log";
+      std::vector<std::string> arguments = {
+          "-f", "-o", log, "-e", "trace=openat", programPath("tarnix"), "--format", "tsv"};
+      for (const std::string& option : c.options) {
+        arguments.push_back(option == "TRACE" ? folder + "/trace" : option);
+      }
+      for (const std::string& argument :
+           {folder + "/docs", std::string("none"), stopwords(), folder + "/weights.txt"}) {
+        arguments.push_back(argument);
+      }
+      const RunResult run = runIn(work(), "/usr/bin/strace", arguments);
+      if (run.status != 0 && !fileExists(folder + "/weights.txt")) {
+        GTEST_SKIP() << "strace cannot trace here: " << run.err;
+      }
+      ASSERT_EQ(run.status, 0) << c.name << run.out << run.err;
+      EXPECT_NE(readFile(folder + "/weights.txt").find("cat "), std::string::npos) << c.name;
+      opens[count] = opensOf(readFile(log), "./hashed.dat");
+    }
+    EXPECT_GE(opens[2], 1) << c.name;
+    EXPECT_EQ(opens[300], opens[2]) << c.name;
+  }
+}
+
 // A record collection found not to fit while pass 1 reads it is cut and
 // built in shards with nothing of that pass printed: the capacity line
 // once, the repeated id reported once, no scratch file left.

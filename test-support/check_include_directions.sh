@@ -11,7 +11,7 @@ set -u
 root=${1:?usage: check_include_directions.sh ROOT}
 
 # Folder -> the folders its sources may include (itself included).
-libraries="base error-messages concurrency platform connection-server text-analysis index-text index-model index-binary index-directory record-input index-passes index-build ranking retrieval tarnix marlet stopword evaluation-measures evaluate collection-splitters search-engine search-web search"
+libraries="base error-messages concurrency platform connection-server text-analysis index-text index-model index-binary index-directory record-input index-passes index-build ranking retrieval tarnix marlet stopword evaluation-measures evaluate collection-splitters fusion fuse search-engine search-web search"
 declare -A allowed=(
   [base]="base"
   [error-messages]="base error-messages"
@@ -37,6 +37,9 @@ declare -A allowed=(
   [search-engine]="base concurrency platform text-analysis index-text index-model index-directory record-input ranking retrieval search-engine"
   [search-web]="base platform connection-server text-analysis record-input ranking retrieval search-engine search-web"
   [search]="base concurrency platform text-analysis record-input ranking retrieval search-engine search-web search error-messages"
+  [fusion]="base platform fusion"
+  [fuse]="base platform fusion fuse error-messages"
+  [python]="base concurrency platform text-analysis index-text index-model index-binary index-directory record-input index-passes index-build ranking retrieval tarnix stopword evaluation-measures fusion search-engine error-messages python"
   [test-support]="$libraries test-support"
   [fuzz]="$libraries test-support fuzz"
   [bad-input-tests]="$libraries test-support bad-input-tests"

@@ -99,6 +99,11 @@ collection() {
   step "$name-evaluate-pr" "$bin/evaluate" --pr ../a.run "$qrels"
   step "$name-evaluate-3" "$bin/evaluate" -q ../a.run "$qrels" ../b.run ../c.run --plot ../pr.svg --plot-queries ../ap.svg
   keep "$name-evaluate-3" ../pr.svg ../ap.svg
+  step "$name-evaluate-iprec" "$bin/evaluate" --trec --pr --iprec trec_eval ../a.run "$qrels"
+  if [ -x "$bin/fuse" ]; then
+    step "$name-fuse-rrf" "$bin/fuse" ../a.run ../b.run ../c.run
+    step "$name-fuse-combmnz" "$bin/fuse" --method combmnz --depth 100 ../a.run ../b.run
+  fi
   # search, console
   if [ -x "$bin/search" ]; then
     local q
@@ -128,7 +133,7 @@ collection() {
   cd "$root" || exit 1
 }
 
-for p in stopword tarnix marlet evaluate search; do
+for p in stopword tarnix marlet evaluate fuse search; do
   [ -x "$bin/$p" ] || continue
   step "help-$p" "$bin/$p" --help
   step "version-$p" "$bin/$p" --version

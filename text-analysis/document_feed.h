@@ -3,7 +3,9 @@
 // directory in turn (platform/collection_walker.h), and
 // with each file the stopword table that stopword removal uses for it. The
 // table is checked at every file, as removal checks it, so a stopword file
-// that vanished or changed is noticed at the file where it did; a check that
+// that vanished or changed is noticed at the file where it did (in a run that
+// reads the table once, HashedStopwordFile::readOncePerRun, only the first
+// file's check reads it); a check that
 // fails is kept with the file and thrown when the file's turn comes
 // (throwStopwordFailure), after the file's own failures.
 //

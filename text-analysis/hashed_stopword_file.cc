@@ -1,6 +1,7 @@
 #include "text-analysis/hashed_stopword_file.h"
 
 #include <cerrno>
+#include <mutex>
 
 #include "base/detail_line.h"
 #include "base/fatal_error.h"
@@ -15,6 +16,18 @@ std::string& tablePath() {
   return path;
 }
 
+// The one table of a run that reads it once (readOncePerRun).
+struct RunTable {
+  std::mutex mutex;
+  bool once = false;
+  std::shared_ptr<const StopwordTable> table;
+};
+
+RunTable& runTable() {
+  static RunTable kept;
+  return kept;
+}
+
 // How often a table whose file was replaced while it was read and checked
 // is read again before the last reading is taken as it is.
 constexpr int kRereads = 100;
@@ -25,10 +38,32 @@ const std::string& HashedStopwordFile::path() { return tablePath(); }
 
 void HashedStopwordFile::useTableAt(std::string path) { tablePath() = std::move(path); }
 
+void HashedStopwordFile::readOncePerRun(bool once) {
+  RunTable& run = runTable();
+  const std::lock_guard<std::mutex> lock(run.mutex);
+  run.once = once;
+  run.table.reset();
+}
+
+std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* version) {
+  RunTable& run = runTable();
+  std::unique_lock<std::mutex> lock(run.mutex);
+  if (!run.once) {
+    lock.unlock();
+    return watchedTable(version);
+  }
+  // The first reading holds the lock, so the other threads of the run wait
+  // for it instead of reading the file as well; one that fails throws and
+  // releases the lock with nothing kept.
+  if (run.table == nullptr) run.table = watchedTable(nullptr);
+  if (version != nullptr) *version = 1;
+  return run.table;
+}
+
 // The identity is taken before the file is opened: if the file is replaced in
 // between, the table holds the newer content under the older identity and the
 // next call loads it again, never the reverse.
-std::shared_ptr<const StopwordTable> HashedStopwordFile::sharedTable(uint32_t* version) {
+std::shared_ptr<const StopwordTable> HashedStopwordFile::watchedTable(uint32_t* version) {
   const std::string& path = tablePath();
   for (int attempt = 0;; ++attempt) {
     FileIdentity identity;

@@ -271,6 +271,36 @@ TEST_F(RemoveStopwordsTest, EveryTableOfTheProcessReadsThePathItWasGiven) {
   EXPECT_TRUE(stopwords_.table().contains("the"));
 }
 
+// A run that reads the table once: every object hands out the table the
+// first successful reading gave, whatever happens to the file afterwards; a
+// reading that fails keeps nothing and fails the same way as without.
+TEST_F(RemoveStopwordsTest, ReadOncePerRunSharesTheFirstTableOfTheRun) {
+  HashedStopwordFile::readOncePerRun(true);
+  expectOpenError([&] { removeFrom("2:the"); }, "./hashed.dat");
+  makeDir(dir_.file("hashed.dat"));
+  expectOpenError([&] { removeFrom("2:the"); }, "./hashed.dat");
+  std::filesystem::remove(dir_.file("hashed.dat"));
+  writeTable({"the"});
+  EXPECT_EQ(removeFrom("2:the 2:cats"), "2:cats");
+  writeTable({"cats"});
+  EXPECT_EQ(removeFrom("2:the 2:cats"), "2:cats");
+  std::filesystem::remove(dir_.file("hashed.dat"));
+  HashedStopwordFile other;
+  uint32_t version = 0;
+  const bool shared = other.table(&version).contains("the");
+  const uint32_t ownVersion = [&] {
+    uint32_t v = 0;
+    stopwords_.table(&v);
+    return v;
+  }();
+  // Back to watching the file: the kept table is dropped.
+  HashedStopwordFile::readOncePerRun(false);
+  EXPECT_TRUE(shared);
+  EXPECT_EQ(version, 1u);
+  EXPECT_EQ(ownVersion, 1u);
+  expectOpenError([&] { removeFrom("2:the"); }, "./hashed.dat");
+}
+
 TEST(StopwordTypesTest, RemovableTypesAreTheWordTypes) {
   struct TypeCase {
     int32_t type;

@@ -42,7 +42,7 @@ void BM_TrieDescendPhrase(benchmark::State& state) {
   fillTrie(trie, text);
   for (auto _ : state) {
     for (size_t i = 0; i + 1 < words.size(); ++i) {
-      uint32_t at = trie.descend(trie.rootPosition(), words[i]);
+      TermTrie::Position at = trie.descend(trie.rootPosition(), words[i]);
       at = trie.descend(at, " ");
       at = trie.descend(at, words[i + 1]);
       benchmark::DoNotOptimize(trie.recordAt(at));
