@@ -377,11 +377,32 @@ int threadsStarted(const std::string& log) {
   return threads;
 }
 
+// Whether this build runs under the thread sanitizer (GCC says it by a
+// macro, clang by a feature).
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 // With --jobs 1 marlet --rank and search do all their work on the main
 // thread, on one document index and on shards alike; the hits are those of
 // the default run.
 TEST(SearchTest, OneJobStartsNoThreadInMarletOrSearch) {
   if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  if (kThreadSanitizer) GTEST_SKIP() << "the thread sanitizer starts a thread of its own";
+  // The leak checker cannot run in a traced process; the other address
+  // sanitizer options stay as the suite set them.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions =
+      "ASAN_OPTIONS=" + std::string(asan == nullptr ? "" : std::string(asan) + ":") +
+      "detect_leaks=0";
   struct Case {
     const char* label;
     const SearchIndex& index;
@@ -390,7 +411,8 @@ TEST(SearchTest, OneJobStartsNoThreadInMarletOrSearch) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.label);
     const std::string log = c.index.path("clones.log");
-    const std::vector<std::string> trace = {"-f", "-o", log, "-e", "trace=clone,clone3"};
+    std::vector<std::string> trace = {"-f", "-o", log, "-e", "trace=clone,clone3"};
+    trace.insert(trace.end(), {"-E", asanOptions});
     std::vector<std::string> marlet = trace;
     marlet.insert(marlet.end(),
                   {programPath("marlet"), "--jobs", "1", "--rank", "10", kSample + "/queries",
