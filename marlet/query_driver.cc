@@ -106,7 +106,9 @@ void QueryDriver::loadIndex() {
   LoadedIndex::Options options;
   options.indexStopwords = indexStopwords();
   options.loadJobs = jobs_;
-  options.shardJobs = rankingThreads();
+  // An explicit --jobs N bounds the shards' scoring too; without it they
+  // are scored on up to 16 processors.
+  options.shardJobs = command_line_.jobs > 0 ? jobs_ : rankingThreads();
   options.rank = command_line_.rankDepth > 0;
   options.feedback = command_line_.feedback.method != FeedbackSettings::Method::kNone;
   options.thesaurusFile = command_line_.thesaurusFile;

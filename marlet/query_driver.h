@@ -148,8 +148,8 @@ class QueryDriver {
   // "./hashed.dat" gets a second detail line naming "--stopwords index".
   void throwStopwordFailure(const DocumentFeed::Document& document) const;
   void writeResults();
-  // Threads that score the shards of a sharded index: the processors this
-  // process may use, at most 16 (each holds one shard).
+  // Threads that score the shards of a sharded index without --jobs: the
+  // processors this process may use, at most 16 (each holds one shard).
   static int rankingThreads();
   void writeCounts();
 

@@ -27,8 +27,9 @@ LoadedIndex::Options searchOptions(int jobs, const SearchEngine::Opening& openin
   // Opening reads the vocabulary and the shards on every processor: the
   // index is the same for any number of threads, and start-up is what a
   // search waits for.
-  options.loadJobs = availableProcessors();
-  options.shardJobs = std::max(jobs, availableProcessors());
+  // Asked to, it reads on `jobs` threads only.
+  options.loadJobs = opening.jobsBoundOpening ? jobs : availableProcessors();
+  options.shardJobs = opening.jobsBoundOpening ? jobs : std::max(jobs, availableProcessors());
   options.feedback = opening.keepRows;
   options.feedbackUnlessSharded = opening.keepRowsUnlessSharded;
   options.shardsRefusedFor = opening.shardsRefusedFor;

@@ -88,6 +88,9 @@ class SearchEngine {
     bool keepRowsUnlessSharded = false;
     bool verbose = false;
     std::optional<ScoringModel::Kind> shardsRefusedFor;
+    // Whether `jobs` bounds the opening's threads too; when not, the index
+    // is read on every processor.
+    bool jobsBoundOpening = false;
   };
   SearchEngine(const std::string& indexDirectory, int jobs, const Opening& opening);
   SearchEngine(const SearchEngine&) = delete;

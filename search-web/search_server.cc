@@ -160,7 +160,7 @@ bool isLoopbackIpv4(std::string_view name) {
 }  // namespace
 
 SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
-                           SearchOptions defaults, RankingOptions ranking)
+                           SearchOptions defaults, RankingOptions ranking, int workers)
     : engine_(engine), index_name_(std::move(indexName)), defaults_(defaults), ranking_(ranking) {
   ConnectionServer::Protocol protocol;
   protocol.frame = [](std::string_view received) {
@@ -193,7 +193,7 @@ SearchServer::SearchServer(const SearchEngine& engine, std::string indexName,
   protocol.timeoutAnswer = formatHttpAnswer(formAnswer(408), false);
   protocol.busyAnswer = formatHttpAnswer(formAnswer(503), false);
   ConnectionServer::Limits limits;
-  limits.workers = serverWorkers();
+  limits.workers = workers > 0 ? workers : serverWorkers();
   limits.requestSeconds = kTimeoutSeconds;
   limits.writeSeconds = kTimeoutSeconds;
   server_ = std::make_unique<ConnectionServer>(std::move(protocol), limits);

@@ -86,8 +86,9 @@ class SearchServer {
   // parameters). A request's score and feedback method replace those of
   // `ranking` before "--feedback default" fills in its figures, so a page
   // ranks as the command line with that --score and --feedback would.
+  // `workers` threads compute the answers (0: the processors, 4 to 16).
   SearchServer(const SearchEngine& engine, std::string indexName, SearchOptions defaults = {},
-               RankingOptions ranking = {});
+               RankingOptions ranking = {}, int workers = 0);
   SearchServer(const SearchServer&) = delete;
   SearchServer& operator=(const SearchServer&) = delete;
   ~SearchServer();

@@ -83,6 +83,7 @@ SearchCommandLine parseSearchCommandLine(int argc, const char* const* argv) {
           static_cast<int32_t>(number(kOffsetRange, "a number from 0 to 1000000000"));
     } else if (word == "--jobs") {
       command.jobs = static_cast<int32_t>(number(kJobsRange, "a number from 1 to 1024"));
+      command.jobsGiven = true;
     } else if (word == "--port") {
       command.port = static_cast<int>(number(kPortRange, "a port number from 0 to 65535"));
     } else if (word == "--listen") {
@@ -144,7 +145,9 @@ ProgramHelp searchHelp() {
            "\"hits\": [{\"rank\", \"score\", \"docno\", \"path\", \"title\", \"snippet\"}]}"},
           {"--jobs N",
            "threads that read the hits' snippets, 1 to 1024 (default 1;\n"
-           "the hits do not depend on it)"},
+           "the hits do not depend on it); when given, also the threads\n"
+           "that read the index and that answer --serve's requests\n"
+           "(without it: every processor)"},
           {"--feedback [M]",
            "expand every query from its best documents and rank again,\n"
            "as marlet --feedback does (M: rm3, bo1 or default, which\n"

@@ -34,6 +34,7 @@ struct SearchCommandLine {
   // result).
   RankingOptions ranking;
   int32_t jobs = 1;
+  bool jobsGiven = false;  // --jobs N was given: N bounds every thread of the run
   bool serve = false;
   bool count = false;    // --count: a count line before the hits
   bool json = false;     // --json: the answers as JSON

@@ -90,13 +90,17 @@ int searchMain(int argc, char** argv) {
   opening.keepRowsUnlessSharded = command.serve;
   opening.verbose = command.verbose;
   opening.shardsRefusedFor = command.options.scoring.kind;
+  opening.jobsBoundOpening = command.jobsGiven;
   SearchEngine engine(command.indexDirectory, command.jobs, opening);
   if (const std::string warning = engine.locateDocuments(command.indexDirectory);
       !warning.empty()) {
     printDetailLine(warning);
   }
   if (command.serve) {
-    SearchServer server(engine, command.indexDirectory, command.options, command.ranking);
+    // With --jobs N the answers are computed on N workers; the connections
+    // are still read and written on this thread.
+    SearchServer server(engine, command.indexDirectory, command.options, command.ranking,
+                        command.jobsGiven ? command.jobs : 0);
     server.setStatusWording(
         [](const ErrorStatus& status) { return wordedError("search", status); });
     const int port = server.bind(command.listenAddress, command.port);

@@ -364,6 +364,75 @@ TEST(SearchTest, ShardedHitsNameTheSamePathsWithAndWithoutPostingsFiles) {
   EXPECT_EQ(text.out, mapped.out);
 }
 
+// The threads a program started, from a log of strace -f -e
+// trace=clone,clone3: each call that makes a thread (CLONE_THREAD) once,
+// whether strace shows it whole or interrupted.
+int threadsStarted(const std::string& log) {
+  std::istringstream lines(log);
+  std::string line;
+  int threads = 0;
+  while (std::getline(lines, line)) {
+    if (line.find("CLONE_THREAD") != std::string::npos) ++threads;
+  }
+  return threads;
+}
+
+// Whether this build runs under the thread sanitizer (GCC says it by a
+// macro, clang by a feature).
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
+// With --jobs 1 marlet --rank and search do all their work on the main
+// thread, on one document index and on shards alike; the hits are those of
+// the default run.
+TEST(SearchTest, OneJobStartsNoThreadInMarletOrSearch) {
+  if (!fileExists("/usr/bin/strace")) GTEST_SKIP() << "no strace";
+  if (kThreadSanitizer) GTEST_SKIP() << "the thread sanitizer starts a thread of its own";
+  // The leak checker cannot run in a traced process; the other address
+  // sanitizer options stay as the suite set them.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions =
+      "ASAN_OPTIONS=" + std::string(asan == nullptr ? "" : std::string(asan) + ":") +
+      "detect_leaks=0";
+  struct Case {
+    const char* label;
+    const SearchIndex& index;
+  };
+  const Case kCases[] = {{"one index", SearchIndex::get()}, {"shards", SearchIndex::sharded()}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const std::string log = c.index.path("clones.log");
+    std::vector<std::string> trace = {"-f", "-o", log, "-e", "trace=clone,clone3"};
+    trace.insert(trace.end(), {"-E", asanOptions});
+    std::vector<std::string> marlet = trace;
+    marlet.insert(marlet.end(),
+                  {programPath("marlet"), "--jobs", "1", "--rank", "10", kSample + "/queries",
+                   "../index", kSample + "/thesaurus.txt", "1", "1"});
+    const RunResult ranked = runIn(c.index.path("work"), "/usr/bin/strace", marlet);
+    if (ranked.status != 0 && !fileExists(c.index.path("tovrin/trel-results.txt"))) {
+      GTEST_SKIP() << "strace cannot trace here: " << ranked.err;
+    }
+    ASSERT_EQ(ranked.status, 0) << ranked.err;
+    EXPECT_EQ(threadsStarted(readFile(log)), 0) << "marlet\n" << readFile(log);
+    std::vector<std::string> search = trace;
+    search.insert(search.end(),
+                  {programPath("search"), "--jobs", "1", "-k", "30", "../index", "rocket launch"});
+    const RunResult hits = runIn(c.index.path("work"), "/usr/bin/strace", search);
+    ASSERT_EQ(hits.status, 0) << hits.err;
+    EXPECT_EQ(threadsStarted(readFile(log)), 0) << "search\n" << readFile(log);
+    EXPECT_EQ(hits.out, c.index.run("search", {"-k", "30", "../index", "rocket launch"}).out);
+  }
+}
+
 TEST(SearchTest, StandardInputLoopAnswersLikeTheCommandLine) {
   const SearchIndex& index = SearchIndex::get();
   std::string input;
