@@ -51,6 +51,16 @@ struct BuildSettings {
   // Bytes of pass 1's document records kept in memory for pass 2 (beyond
   // them the records go to scratch files; hidden option --token-budget).
   int64_t tokenBudget = kDefaultTokenBudget;
+  // The folder of the run's scratch files and of its lock "tarnix.lock":
+  // "." (the working folder) for tarnix; a build run inside another
+  // program names a folder of its own, so that it needs no working folder.
+  std::string scratchFolder = ".";
+
+  // The path of the scratch file `name`: `name` itself in the working
+  // folder, else `name` inside scratchFolder.
+  std::string scratchFile(const std::string& name) const {
+    return scratchFolder == "." ? name : scratchFolder + "/" + name;
+  }
 
   // The index directory of a build that has one (std::bad_optional_access
   // without --trace, which the command line refuses for a shard build).

@@ -48,10 +48,10 @@ namespace {
 
 using Join = ShardManifest;
 
-// The scratch file of shard `shard`'s document records, in the working
-// folder.
-std::string tokenScratchFile(size_t shard) {
-  return "temptokens-" + std::to_string(shard) + ".bin";
+// The scratch file of shard `shard`'s document records, in the run's
+// scratch folder.
+std::string tokenScratchFile(const BuildSettings& settings, size_t shard) {
+  return settings.scratchFile("temptokens-" + std::to_string(shard) + ".bin");
 }
 
 }  // namespace
@@ -784,7 +784,7 @@ ShardPaths countRecordShards(const BuildSettings& settings, std::optional<ShardP
   // ends, and the counts are added in shard order.
   std::deque<std::future<std::unique_ptr<BuilderState>>> running;
   for (size_t i = first;; ++i) {
-    tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+    tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(settings, i)));
     // A given cut has reported the entries that are no readable file:
     // they are left out of the shards it gave.
     const int64_t records = cut.has_value() ? static_cast<int64_t>((*cut)[i].paths.size()) : -1;
@@ -868,7 +868,7 @@ void buildShardedIndex(const BuildSettings& settings, std::optional<ShardPaths> 
   if (!oneStream) {
     std::vector<std::unique_ptr<BuilderState>> counted(shards.size());
     for (size_t i = 0; i < shards.size(); ++i) {
-      tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(i)));
+      tokens.push_back(std::make_unique<TokenStore>(tokenMemory, tokenScratchFile(settings, i)));
     }
     runOrderedJobs(
         shards.size(), shardJobs, window,

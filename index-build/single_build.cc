@@ -157,8 +157,8 @@ std::jthread releaseBeside(T& value) {
 
 // Makes the scratch model file the staged `path`: renamed when both are on
 // one file system, else copied.
-void moveModelInto(const std::string& path) {
-  if (!renameFile(kModelScratchFile, path)) copyFileOrFail(kModelScratchFile, path);
+void moveModelInto(const std::string& scratch, const std::string& path) {
+  if (!renameFile(scratch, path)) copyFileOrFail(scratch, path);
 }
 
 // The text files of the vocabulary and the documents: the docindex file on
@@ -184,11 +184,12 @@ WrittenBytes writeTextFiles(BuilderState& state, const std::string& docs, Staged
   return vocabularyText;
 }
 
-// The model file moved into place and the origins; returns the build
+// The model file (the scratch model `scratch`) moved into place and the origins; returns the build
 // identity, which the text files now written give.
 uint64_t writeModelFiles(const BuilderState& state, const std::string& docs,
-                         StagedDocsFolder& staged, const WrittenBytes& model, bool splitHyphens) {
-  moveModelInto(Join::join(docs, kModelFile));
+                         StagedDocsFolder& staged, const WrittenBytes& model,
+                         const std::string& scratch, bool splitHyphens) {
+  moveModelInto(scratch, Join::join(docs, kModelFile));
   WrittenBytes origins;
   writeDocumentOrigins(state.origins, docs, &origins);
   if (!state.origins.empty()) staged.fileWritten(kDocumentOriginFile, origins);
@@ -272,13 +273,14 @@ struct BinaryLanes {
 // postings', the rest.
 void writeOtherFiles(BuilderState& state, const std::string& traceDirectory,
                      StagedDocsFolder& staged, BinaryLanes& binary, IdentityHandOver& identity,
-                     const WrittenBytes& model, bool splitHyphens) {
+                     const WrittenBytes& model, const std::string& modelScratch,
+                     bool splitHyphens) {
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
   std::exception_ptr filesFailure;
   std::exception_ptr laterFailure;
   try {
-    identity.handOver(writeModelFiles(state, docs, staged, model, splitHyphens));
+    identity.handOver(writeModelFiles(state, docs, staged, model, modelScratch, splitHyphens));
   } catch (...) {
     filesFailure = std::current_exception();
     // The lanes still write, so that a failure of theirs is reported as
@@ -305,14 +307,14 @@ void writeOtherFiles(BuilderState& state, const std::string& traceDirectory,
 // is: its failure comes first and leaves the index as it was. The
 // postings file's bytes and the lexicon's come from their lanes and go to
 // their files while the text files are written; the model file is the
-// scratch model, whose bytes `model` measured as they were written. The
+// scratch model `modelScratch`, whose bytes `model` measured as they were written. The
 // state's vocabulary is left empty once the text files are written. Every
 // file is measured for the build record as its bytes are written; none is
 // read back. Returns the removal of the replaced docs folder, which runs
 // on until it is joined.
 std::jthread writeTrace(BuilderState& state, const std::string& traceDirectory,
-                        const IndexAnalysis& analysis, TailLanes& lanes,
-                        const WrittenBytes& model) {
+                        const IndexAnalysis& analysis, TailLanes& lanes, const WrittenBytes& model,
+                        const std::string& modelScratch) {
   StagedDocsFolder staged(traceDirectory);
   const std::string& root = staged.stagingRoot();
   const std::string docs = Join::join(root, kDocsFolder);
@@ -327,7 +329,8 @@ std::jthread writeTrace(BuilderState& state, const std::string& traceDirectory,
       staged.fileWritten(kAnalysisFile, WrittenBytes::of(analysis.write(root)));
     }
     vocabularyText = writeTextFiles(state, docs, staged, lanes.weights);
-    writeOtherFiles(state, traceDirectory, staged, binary, identity, model, analysis.splitHyphens);
+    writeOtherFiles(state, traceDirectory, staged, binary, identity, model, modelScratch,
+                    analysis.splitHyphens);
   } catch (const FatalError& error) {
     staged.rethrowForDocs(error);
   }
@@ -437,12 +440,13 @@ void runPassTwo(SingleRun& run, ProgressMeter& meter) {
 // Writes the scratch model file of the rows. With an index to write, the
 // rows keep the weights the scratch file gives back, `modelText` measures
 // it and the returned count is its lines.
-int32_t writeScratchModel(BuilderState& state, bool trace, WrittenBytes& modelText) {
+int32_t writeScratchModel(BuilderState& state, const std::string& scratch, bool trace,
+                          WrittenBytes& modelText) {
   if (!trace) {
-    state.matrix.writeMatrix(kModelScratchFile, state.jobs);
+    state.matrix.writeMatrix(scratch, state.jobs);
     return 0;
   }
-  return state.matrix.writeMatrixAsRead(kModelScratchFile, state.jobs, &modelText);
+  return state.matrix.writeMatrixAsRead(scratch, state.jobs, &modelText);
 }
 
 // Starts making the postings file's bytes from the rows in memory;
@@ -492,7 +496,8 @@ std::jthread writeOutputs(BuilderState& state, const BuildSettings& settings, co
       [&] { VocabularyFile::writeTermWeights(state.vocabulary, settings.outPutPath, state.jobs); });
   std::jthread oldDocsGone;
   try {
-    oldDocsGone = writeTrace(state, *settings.traceDirectory, settings.analysis, lanes, modelText);
+    oldDocsGone = writeTrace(state, *settings.traceDirectory, settings.analysis, lanes, modelText,
+                             settings.scratchFile(kModelScratchFile));
   } catch (...) {
     if (std::exception_ptr failure = lanes.weights.join()) std::rethrow_exception(failure);
     throw;
@@ -530,7 +535,7 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize,
   // Pass 1 keeps every document's tokens for pass 2.
   std::atomic<int64_t> ownTokenMemory{settings.tokenBudget};
   auto tokens = std::make_unique<TokenStore>(start != nullptr ? start->tokenMemory : ownTokenMemory,
-                                             kTokenScratchFile);
+                                             settings.scratchFile(kTokenScratchFile));
   state.tokenStore = tokens.get();
 
   // Live progress on a terminal only; the closing summary always.
@@ -555,7 +560,8 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize,
   const std::jthread tokensGone = releaseBeside(tokens);
   const bool trace = settings.traceDirectory.has_value();
   WrittenBytes modelText;
-  const int32_t modelLines = writeScratchModel(state, trace, modelText);
+  const int32_t modelLines =
+      writeScratchModel(state, settings.scratchFile(kModelScratchFile), trace, modelText);
   TailLanes lanes;
   // Made after the lanes, so that it goes before them: a run that fails in
   // the model pass lets the postings lane end.
@@ -569,7 +575,7 @@ bool runSingleBuild(const BuildSettings& settings, int32_t cutSize,
   // gone before this function returns.
   const std::jthread oldDocsGone = writeOutputs(state, settings, sums, lanes, modelText);
 
-  removeFile(kModelScratchFile);
+  removeFile(settings.scratchFile(kModelScratchFile));
   BuildSummary summary;
   summary.documents = state.documentCount;
   summary.bytesRead = state.bytesRead;

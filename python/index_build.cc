@@ -18,24 +18,6 @@ namespace toolchain {
 
 namespace {
 
-// The working directory of the process, set to `folder` for the object's
-// life and put back when it ends (also when the build throws).
-class WorkingFolder {
- public:
-  explicit WorkingFolder(const std::string& folder) : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(folder);
-  }
-  WorkingFolder(const WorkingFolder&) = delete;
-  WorkingFolder& operator=(const WorkingFolder&) = delete;
-  ~WorkingFolder() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-  }
-
- private:
-  std::filesystem::path previous_;
-};
-
 // The scratch folder, removed with everything in it when the build ends.
 class ScratchFolder {
  public:
@@ -56,7 +38,8 @@ class ScratchFolder {
   std::string path_;
 };
 
-// Builds of one process share its working directory.
+// Builds of one process share the stopword table's path and the run state
+// of the builder.
 std::mutex& buildMutex() {
   static std::mutex mutex;
   return mutex;
@@ -67,7 +50,8 @@ std::mutex& buildMutex() {
 void buildIndex(const IndexBuildRequest& request) {
   const std::lock_guard<std::mutex> lock(buildMutex());
   makeDirectoryOrFail(request.indexDirectory);
-  // Every path is made absolute before the working directory changes.
+  // The paths are made absolute, so that the build's messages name files
+  // as before.
   const std::string index = absolutePath(request.indexDirectory);
   std::vector<std::string> words{"--trace", index, "--format", request.format};
   if (request.fields.has_value()) {
@@ -89,9 +73,9 @@ void buildIndex(const IndexBuildRequest& request) {
   words.push_back(index + "/term-weights.txt");
 
   const ScratchFolder scratch(index + "/.python-build-" + std::to_string(currentProcessId()));
-  const WorkingFolder working(scratch.path());
-  runBuilder("tarnix", words, [](const std::string& stopwordFile) {
-    buildStopwordTable(kStopwordBuckets, stopwordFile, "hashed.dat");
+  const std::string table = scratch.path() + "/hashed.dat";
+  runBuilderIn(scratch.path(), "tarnix", words, [&table](const std::string& stopwordFile) {
+    buildStopwordTable(kStopwordBuckets, stopwordFile, table);
   });
 }
 

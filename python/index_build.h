@@ -4,13 +4,14 @@
 // list, with no stopword program started and nothing written outside the
 // index directory.
 //
-// tarnix keeps its scratch files ("hashed.dat", "tempmodel.txt",
-// "temptokens.bin", the lock "tarnix.lock") in its working directory, so
-// the build works in a scratch folder of its own inside the index
-// directory (".python-build-<pid>"), made for the build and removed after
-// it however it ends; the process's working directory is that folder while
-// the build runs and is put back after it. Builds of one process therefore
-// run one at a time. The term weight file is written to
+// tarnix's scratch files ("hashed.dat", "tempmodel.txt", "temptokens.bin",
+// the lock "tarnix.lock") go to a scratch folder of the build's own inside
+// the index directory (".python-build-<pid>"), made for the build and
+// removed after it however it ends; the process's working directory is
+// neither used nor changed, so other threads' relative paths keep their
+// meaning, and relative paths in the request mean the caller's working
+// directory. Builds of one process run one at a time. The term weight file
+// is written to
 // DIR/term-weights.txt.
 #ifndef PYTHON_INDEX_BUILD_H_
 #define PYTHON_INDEX_BUILD_H_

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "base/detail_line.h"
@@ -452,10 +453,10 @@ void runPlanStep(const std::string& step, int64_t number, const BuildSettings& s
   }
   if (step == "cut") {
     {
-      const KeptFile userTable(kHashedStopwordFile);
+      const KeptFile userTable(settings.scratchFile(kHashedStopwordFile));
       runStopwordProgram(settings.stopwordFile, makeTable);
       makeDirectoryOrFail(ShardManifest::join(settings.indexDirectory(), kShardPlanFolder));
-      copyFileOrFail(kHashedStopwordFile, planTable);
+      copyFileOrFail(settings.scratchFile(kHashedStopwordFile), planTable);
     }
     runShardStep(step, number, settings);
     return;
@@ -473,7 +474,7 @@ void runPlanStep(const std::string& step, int64_t number, const BuildSettings& s
 void runBuild(const BuildSettings& settings, const StopwordTableMaker& makeTable) {
   std::optional<KeptFile> userTable;
   if (!settings.skipStopwords) {
-    userTable.emplace(kHashedStopwordFile);
+    userTable.emplace(settings.scratchFile(kHashedStopwordFile));
     runStopwordProgram(settings.stopwordFile, makeTable);
   }
   if (settings.autoShards) {
@@ -511,6 +512,27 @@ void explainUnreadableStopList(const std::string& stopwordFile) {
   }
 }
 
+// With a scratch folder of its own the run reads its stopword table from
+// there instead of "./hashed.dat"; the path before it is put back when the
+// run ends, however it ends, so that the process's later readers are not
+// sent to a folder that is gone.
+class TablePathGuard {
+ public:
+  TablePathGuard(const std::string& path, bool use)
+      : previous_(HashedStopwordFile::path()), used_(use) {
+    if (used_) HashedStopwordFile::useTableAt(path);
+  }
+  TablePathGuard(const TablePathGuard&) = delete;
+  TablePathGuard& operator=(const TablePathGuard&) = delete;
+  ~TablePathGuard() {
+    if (used_) HashedStopwordFile::useTableAt(previous_);
+  }
+
+ private:
+  std::string previous_;
+  bool used_;
+};
+
 }  // namespace
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words) {
@@ -519,6 +541,11 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
 
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words,
                const StopwordTableMaker& makeTable) {
+  return runBuilderIn(".", invocationName, words, makeTable);
+}
+
+int runBuilderIn(const std::string& scratchFolder, const std::string& invocationName,
+                 const std::vector<std::string>& words, const StopwordTableMaker& makeTable) {
   Arguments arguments = parseArguments(invocationName, words);
   if (arguments.info != InfoRequest::kNone) {
     printInfo(arguments.info, tarnixHelp());
@@ -532,6 +559,7 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
     return 0;
   }
   BuildSettings settings = buildSettings(arguments);
+  settings.scratchFolder = scratchFolder;
   if (arguments.shardPlan) {
     printPlan(settings);
     return 0;
@@ -540,7 +568,8 @@ int runBuilder(const std::string& invocationName, const std::vector<std::string>
   // Steps of a shard plan that may run side by side share the folder.
   // marlet looks at this lock before it reads "./hashed.dat".
   const FolderLock::Mode mode = shardStepLockMode(arguments.shardStep);
-  const FolderLock folderLock = FolderLock::acquire("tarnix", ".", mode, true);
+  const FolderLock folderLock = FolderLock::acquire("tarnix", settings.scratchFolder, mode, true);
+  const TablePathGuard tablePath(settings.scratchFile(kHashedStopwordFile), scratchFolder != ".");
   if (settings.skipStopwords) {
     std::fputs("warning : Invalid Stopword file. Continuing without stopword removal.", stdout);
     explainUnreadableStopList(settings.stopwordFile);

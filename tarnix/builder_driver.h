@@ -101,6 +101,17 @@ using StopwordTableMaker = std::function<void(const std::string& stopwordFile)>;
 int runBuilder(const std::string& invocationName, const std::vector<std::string>& words,
                const StopwordTableMaker& makeTable);
 
+// The same run with its scratch files, "hashed.dat" and the lock
+// "tarnix.lock" in the existing folder `scratchFolder` in place of the
+// working directory (which is neither read nor changed; "." is the working
+// directory, as runBuilder does). With a folder other than "." `makeTable`
+// must be given and make "hashed.dat" inside `scratchFolder`: the stopword
+// program would write it into the working directory. For callers that must
+// not change the process's working directory (other threads' relative paths
+// would change with it); the command-line paths keep their meaning.
+int runBuilderIn(const std::string& scratchFolder, const std::string& invocationName,
+                 const std::vector<std::string>& words, const StopwordTableMaker& makeTable);
+
 }  // namespace toolchain
 
 #endif  // INDEX_BUILDER_BUILDER_DRIVER_H_

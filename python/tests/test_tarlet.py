@@ -4,6 +4,7 @@ same figures as evaluate, builds from records, errors and threads."""
 import os
 import pathlib
 import re
+import shutil
 import subprocess
 import threading
 
@@ -168,6 +169,46 @@ def test_build_from_records_as_tarnix(tarlet_module, tmp_path, monkeypatch, form
     topics = {"a": "bread yeast", "b": "distant telescopes"}
     assert theirs.batch_search(topics) == built.batch_search(topics)
     assert (tmp_path / "weights.txt").read_bytes() == (cwd / "index" / "term-weights.txt").read_bytes()
+
+
+
+def test_build_leaves_the_working_folder_alone(tarlet_module, tmp_path, monkeypatch):
+    """A build in one thread never moves the working folder of the others,
+    relative paths keep meaning the caller's folder, and nothing is left
+    outside the index folder."""
+    cwd = tmp_path / "cwd"
+    (cwd / "input").mkdir(parents=True)
+    shutil.copytree(SAMPLE / "collection", cwd / "input" / "collection")
+    shutil.copy(SAMPLE / "stopwords.txt", cwd / "input" / "stop.txt")
+    monkeypatch.chdir(cwd)
+    seen = set()
+    building = threading.Event()
+    done = threading.Event()
+
+    def watch():
+        building.set()
+        while not done.is_set():
+            seen.add(os.getcwd())
+
+    watcher = threading.Thread(target=watch)
+    watcher.start()
+    building.wait()
+    try:
+        # The build releases the interpreter lock, so the watcher runs all
+        # through it; several builds give it time to look.
+        for _ in range(3):
+            built = tarlet_module.Index.build("index", "input/collection", "input/stop.txt")
+    finally:
+        done.set()
+        watcher.join()
+    assert seen == {str(cwd)}
+    assert sorted(p.name for p in cwd.iterdir()) == ["index", "input"]
+    # The scratch folder is gone with the build (the index itself is one
+    # document index or shards, as the paths' lengths give).
+    names = sorted(p.name for p in (cwd / "index").iterdir())
+    assert {"docs", "queryvectors", "term-weights.txt"} <= set(names)
+    assert not [name for name in names if name.startswith(".")]
+    assert len(built.search("telescopes", k=3)) > 0
 
 
 def damage_postings(index):
