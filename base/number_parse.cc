@@ -84,4 +84,42 @@ float parseLeadingFloat(std::string_view text) {
   return static_cast<float>(value);
 }
 
+namespace {
+
+// Advances `i` over decimal digits and returns how many there were.
+size_t skipDigits(std::string_view text, size_t& i) {
+  size_t start = i;
+  while (i < text.size() && isDigit(text[i])) ++i;
+  return i - start;
+}
+
+void skipSign(std::string_view text, size_t& i) {
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+}
+
+}  // namespace
+
+bool isDecimalInteger(std::string_view field) {
+  size_t i = 0;
+  skipSign(field, i);
+  return skipDigits(field, i) > 0 && i == field.size();
+}
+
+bool isDecimalReal(std::string_view field) {
+  size_t i = 0;
+  skipSign(field, i);
+  size_t digits = skipDigits(field, i);
+  if (i < field.size() && field[i] == '.') {
+    ++i;
+    digits += skipDigits(field, i);
+  }
+  if (digits == 0) return false;
+  if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
+    ++i;
+    skipSign(field, i);
+    if (skipDigits(field, i) == 0) return false;
+  }
+  return i == field.size();
+}
+
 }  // namespace toolchain

@@ -25,6 +25,16 @@ double parseLeadingReal(std::string_view text);
 // saturating at the largest finite float instead of becoming infinite.
 float parseLeadingFloat(std::string_view text);
 
+// True when `field` is an optional sign followed by one or more decimal digits
+// and nothing else.
+bool isDecimalInteger(std::string_view field);
+
+// True when `field` is a plain decimal real and nothing else: an optional
+// sign, digits with an optional fraction (or a fraction alone), and an
+// optional exponent with at least one digit. "inf", "nan" and hexadecimal
+// forms are rejected.
+bool isDecimalReal(std::string_view field);
+
 }  // namespace toolchain
 
 #endif  // BASE_NUMBER_PARSE_H_

@@ -1,7 +1,8 @@
 // Helpers for the white-space separated text files of retrieval experiments
 // (TREC run and judgement files, the Cranfield judgements): splitting a line
 // into fields and checking that a field holds a plain decimal number before
-// it is read.
+// it is read (splitFields, base/white_space.h; isDecimalInteger and
+// isDecimalReal, base/number_parse.h).
 #ifndef EVALUATION_TEXT_FIELDS_H_
 #define EVALUATION_TEXT_FIELDS_H_
 
@@ -10,22 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/number_parse.h"
+#include "base/white_space.h"
+
 namespace toolchain {
-
-// Replaces `fields` with the maximal runs of non-blank bytes of `line`; blanks
-// are space, tab, carriage return, newline, vertical tab and form feed. The
-// views point into `line`, which must outlive them.
-void splitFields(std::string_view line, std::vector<std::string_view>& fields);
-
-// True when `field` is an optional sign followed by one or more decimal digits
-// and nothing else.
-bool isDecimalInteger(std::string_view field);
-
-// True when `field` is a plain decimal real and nothing else: an optional
-// sign, digits with an optional fraction (or a fraction alone), and an
-// optional exponent with at least one digit. "inf", "nan" and hexadecimal
-// forms are rejected.
-bool isDecimalReal(std::string_view field);
 
 // Calls `handle` with the fields and the line number (from 1) of every line of
 // the file at `path` ("-": standard input, read to its end) that holds at least one field; blank

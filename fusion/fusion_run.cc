@@ -14,49 +14,6 @@ namespace toolchain {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-size_t skipDigits(std::string_view text, size_t& i) {
-  const size_t start = i;
-  while (i < text.size() && isDigit(text[i])) ++i;
-  return i - start;
-}
-
-void skipSign(std::string_view text, size_t& i) {
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-}
-
-// An optional sign, digits with an optional fraction (or a fraction alone),
-// an optional exponent with digits, and nothing else: the scores evaluate
-// reads, so that a run fuse takes is one evaluate takes.
-bool isDecimalScore(std::string_view field) {
-  size_t i = 0;
-  skipSign(field, i);
-  size_t digits = skipDigits(field, i);
-  if (i < field.size() && field[i] == '.') {
-    ++i;
-    digits += skipDigits(field, i);
-  }
-  if (digits == 0) return false;
-  if (i < field.size() && (field[i] == 'e' || field[i] == 'E')) {
-    ++i;
-    skipSign(field, i);
-    if (skipDigits(field, i) == 0) return false;
-  }
-  return i == field.size();
-}
-
-void splitFields(std::string_view line, std::vector<std::string_view>& fields) {
-  fields.clear();
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isWhiteSpace(line[i])) ++i;
-    const size_t start = i;
-    while (i < line.size() && !isWhiteSpace(line[i])) ++i;
-    if (i > start) fields.push_back(line.substr(start, i - start));
-  }
-}
-
 // Adds the run line `line` (line `lineNumber` of `name`) to `run`.
 void addLine(FusionRun& run, std::string_view line, long lineNumber, const std::string& name,
              std::vector<std::string_view>& fields) {
@@ -68,7 +25,8 @@ void addLine(FusionRun& run, std::string_view line, long lineNumber, const std::
                           (fields.size() == 1 ? " field" : " fields") +
                           ", not the 6 of qid Q0 docno rank score tag");
   }
-  if (!isDecimalScore(fields[4])) {
+  // The scores evaluate reads, so that a run fuse takes is one evaluate takes.
+  if (!isDecimalReal(fields[4])) {
     throw FusionError(FusionError::Kind::kMalformedLine, name, lineNumber, 0,
                       "the score '" + std::string(fields[4]) + "' is not a decimal number");
   }
